@@ -1,0 +1,34 @@
+// Composition root: creates the services and the state container, nothing else.
+#include "app/core/language_state.h"
+#include "app/core/qml_translations.h"
+#include "app/platform/preferences_store.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QStandardPaths>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Tirva_CorePlugin)
+
+int main(int argc, char* argv[]) {
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setOrganizationName(QStringLiteral("Kovlen Sarl-s"));
+  QGuiApplication::setApplicationName(QStringLiteral("Tirva"));
+  QQuickStyle::setStyle(QStringLiteral("Material"));
+
+  const QString settingsDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  QDir().mkpath(settingsDir);
+  tirva::SettingsPreferencesStore preferences(settingsDir + QStringLiteral("/preferences.ini"));
+  std::unique_ptr<tirva::LanguageState> language = tirva::LanguageState::create(preferences);
+
+  QQmlApplicationEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  tirva::QmlTranslations translations(engine, *language);
+  QObject::connect(
+      &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+  engine.load(QUrl(QStringLiteral("qrc:/Tirva/Core/AppWindow.qml")));
+  return QGuiApplication::exec();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+// The application's JSON is nlohmann::ordered_json: configuration files and several wire
+// messages need a fixed key order and compact output, which Qt's JSON classes cannot give.
+namespace tirva {
+
+using Json = nlohmann::ordered_json;
+
+// Compact UTF-8 text of `value`; invalid UTF-8 in texts is replaced, never thrown on.
+QByteArray toJsonBytes(const Json& value);
+QString toJsonText(const Json& value);
+
+// Parses UTF-8 JSON text; answers nothing for malformed input.
+std::optional<Json> parseJson(const QByteArray& text);
+
+// Bridges for QML and Qt APIs. Integers stay integers; objects keep their key order in Json
+// and become QVariantMap (sorted) on the Qt side.
+QVariant toVariant(const Json& value);
+Json fromVariant(const QVariant& value);
+
+}  // namespace tirva
+
+// Lets QString be read from and written to Json directly: json["a"] = qstring; j.get<QString>().
+template <>
+struct nlohmann::adl_serializer<QString> {
+  static void to_json(nlohmann::ordered_json& json, const QString& text) {
+    json = text.toStdString();
+  }
+  static void to_json(nlohmann::json& json, const QString& text) { json = text.toStdString(); }
+  template <typename BasicJson>
+  static void from_json(const BasicJson& json, QString& text) {
+    text = QString::fromStdString(json.template get<std::string>());
+  }
+};

@@ -1,0 +1,26 @@
+#include "tests/support/qml_window.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace tirva::test {
+
+QQuickItem* findItem(QObject* root, const QString& name) {
+  if (!root) return nullptr;
+  if (auto* window = qobject_cast<QQuickWindow*>(root)) root = window->contentItem();
+  if (root->objectName() == name) return qobject_cast<QQuickItem*>(root);
+  return root->findChild<QQuickItem*>(name);
+}
+
+QString saveScreenshot(QQuickWindow* window, const QString& name) {
+  if (!window) return {};
+  const QString folder = qEnvironmentVariableIsSet("TIRVA_SCREENSHOT_DIR")
+                             ? qEnvironmentVariable("TIRVA_SCREENSHOT_DIR")
+                             : QDir::currentPath() + QStringLiteral("/screenshots");
+  QDir().mkpath(folder);
+  const QString path = folder + u'/' + name + QStringLiteral(".png");
+  const QImage image = window->grabWindow();
+  return !image.isNull() && image.save(path) ? path : QString();
+}
+
+}  // namespace tirva::test

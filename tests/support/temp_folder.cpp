@@ -1,0 +1,29 @@
+#include "tests/support/temp_folder.h"
+
+#include <QDir>
+
+namespace tirva::test {
+
+TempFolder::TempFolder() = default;
+
+TempFolder::~TempFolder() {
+  for (const auto& [name, value] : saved_) {
+    if (value) {
+      qputenv(name.constData(), *value);
+    } else {
+      qunsetenv(name.constData());
+    }
+  }
+}
+
+QString TempFolder::bindVariable(const QByteArray& name, const QString& subFolder) {
+  saved_.append({name, qEnvironmentVariableIsSet(name.constData())
+                           ? std::optional<QByteArray>(qgetenv(name.constData()))
+                           : std::nullopt});
+  const QString folder = dir_.filePath(subFolder);
+  QDir().mkpath(folder);
+  qputenv(name.constData(), QFile::encodeName(folder));
+  return folder;
+}
+
+}  // namespace tirva::test
