@@ -7,7 +7,12 @@ namespace tirva::test {
 
 QQuickItem* findItem(QObject* root, const QString& name) {
   if (!root) return nullptr;
-  if (auto* window = qobject_cast<QQuickWindow*>(root)) root = window->contentItem();
+  if (auto* window = qobject_cast<QQuickWindow*>(root)) {
+    // Headers and footers hang off the window's root item, beside its content item.
+    if (QQuickItem* item = window->findChild<QQuickItem*>(name)) return item;
+    root = window->contentItem()->parentItem() ? window->contentItem()->parentItem()
+                                               : window->contentItem();
+  }
   if (root->objectName() == name) return qobject_cast<QQuickItem*>(root);
   return root->findChild<QQuickItem*>(name);
 }

@@ -1,0 +1,16 @@
+import QtQuick
+
+// Its content centred and at most `maxWidth` wide, as tall as itself.
+Item {
+    id: constrained
+    property real maxWidth: Number.POSITIVE_INFINITY
+    default property alias content: inner.data
+
+    Item {
+        id: inner
+        objectName: "constrainedContent"
+        width: Math.min(constrained.width, constrained.maxWidth)
+        height: constrained.height
+        anchors.horizontalCenter: parent.horizontalCenter
+    }
+}
