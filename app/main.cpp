@@ -1,5 +1,6 @@
 // Composition root: creates the services and the state container, nothing else.
 #include "app/core/language_state.h"
+#include "app/core/navigator.h"
 #include "app/core/qml_translations.h"
 #include "app/platform/preferences_store.h"
 
@@ -23,12 +24,17 @@ int main(int argc, char* argv[]) {
   tirva::SettingsPreferencesStore preferences(settingsDir + QStringLiteral("/preferences.ini"));
   std::unique_ptr<tirva::LanguageState> language = tirva::LanguageState::create(preferences);
 
+  tirva::Navigator navigator;
+
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/"));
   tirva::QmlTranslations translations(engine, *language);
   QObject::connect(
       &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
       [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+  engine.setInitialProperties({{QStringLiteral("navigator"), QVariant::fromValue(&navigator)}});
   engine.load(QUrl(QStringLiteral("qrc:/Tirva/Core/AppWindow.qml")));
+  // After the shell is loaded, so it shows the first route.
+  navigator.push(QStringLiteral("/"));
   return QGuiApplication::exec();
 }
