@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/platform/errors.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace tirva {
+
+class LanguageState;
+class PreferencesStore;
+
+// The one global state container: owns the application's state holders for the life of the
+// application, so screens and services outside the screens share one set.
+class ProviderContainer : public QObject {
+  Q_OBJECT
+public:
+  explicit ProviderContainer(PreferencesStore& preferences);
+  ~ProviderContainer() override;
+
+  LanguageState& languageState();
+
+  // Releases the state holders; a second call does nothing.
+  void dispose();
+  bool isDisposed() const { return disposed_; }
+
+private:
+  std::unique_ptr<LanguageState> languageState_;
+  bool disposed_ = false;
+};
+
+// Reading the container before start-up filled it or after shutdown cleared it.
+class ContainerNotInitializedError : public TirvaError {
+public:
+  ContainerNotInitializedError();
+};
+
+// The process-wide slot of the container.
+class GlobalProviderContainer {
+public:
+  static void initialize(std::unique_ptr<ProviderContainer> container);
+  // Throws ContainerNotInitializedError when the slot is empty.
+  static ProviderContainer& instance();
+  static bool isInitialized();
+  // Disposes the container when there is one and clears the slot.
+  static void disposeProviderContainer();
+};
+
+}  // namespace tirva
