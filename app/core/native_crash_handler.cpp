@@ -1,6 +1,7 @@
 #include "app/core/native_crash_handler.h"
 
 #include "app/core/crash_event.h"
+#include "app/platform/log.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,7 +115,12 @@ void onFatalSignal(int number) {
 void installNativeCrashHandler(const QString& folder) {
   QDir().mkpath(folder);
   const QByteArray encoded = QFile::encodeName(folder);
-  if (std::size_t(encoded.size()) >= kMaxPath - 64) return;
+  if (std::size_t(encoded.size()) >= kMaxPath - 64) {
+    logWarning(
+        QStringLiteral("CrashReporter: crash database path too long; native crashes "
+                       "are not recorded"));
+    return;
+  }
   std::memcpy(g_folder, encoded.constData(), std::size_t(encoded.size()) + 1);
 
   stack_t alternate{};
