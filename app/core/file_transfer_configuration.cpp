@@ -45,8 +45,9 @@ void readCommonFields(const Json& json, FileTransferConfiguration& config) {
 FileTransferConfiguration migrateLegacyGdt(const Json& legacy) {
   FileTransferConfiguration config;
   readCommonFields(legacy, config);
+  const Json defaults = FileTransferConfiguration::defaultGdtFieldMappings();
   Json mappings = Json::object();
-  for (const auto& [key, mapping] : FileTransferConfiguration::defaultGdtFieldMappings().items()) {
+  for (const auto& [key, mapping] : defaults.items()) {
     if (mapping["enabled"].get<bool>()) mappings[key] = mapping;
   }
   config.formatSettings = {
