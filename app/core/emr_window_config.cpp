@@ -15,6 +15,7 @@ EmrWindowConfig EmrWindowConfig::fromJson(const Json& json) {
       .windowTitle = text(json, "windowTitle", defaults.windowTitle),
       .status = text(json, "status", defaults.status),
   };
+  // Checked for their types only; the record does not keep them.
   optionalText(json, "processName");
   integer(json, "hwnd", 0);
   optionalText(json, "recordedAt");
