@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class PreferencesStore;
+
+// The stored "automation_mode" texts, in this order.
+QStringList knownAutomationModes();
+// Exactly one of the six mode names (case-sensitive).
+bool isKnownAutomationMode(const QString& mode);
+bool isGdtMode(const QString& mode);
+
+// The preference "windowTitleRegexPatternSet": which set of window-title patterns reads the
+// patient from the practice-system window ("A", "B" or "C").
+inline const QString kWindowTitlePatternSetKey = QStringLiteral("windowTitleRegexPatternSet");
+QCoro::Task<> saveWindowTitlePatternSet(PreferencesStore& preferences, QString patternSet);
+// Whether the preference exists, whatever its value (an empty text counts).
+QCoro::Task<bool> hasWindowTitlePatternSet(PreferencesStore& preferences);
+
+}  // namespace tirva

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/core/enum_table.h"
+#include "app/platform/json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class PreferencesStore;
+
+// The practice-system file formats of the file exchange, in declaration order.
+enum class FileTransferFormat {
+  isynetDachau,
+  gdt,
+  tomedo,
+  medisoftware,
+  pegamed,
+  interarzt,
+  s3,
+  dbi,
+  custom
+};
+inline constexpr EnumTable<FileTransferFormat, 9> kFileTransferFormats{
+    "FileTransferFormat",
+    {{{FileTransferFormat::isynetDachau, "isynet_dachau", "isynetDachau"},
+      {FileTransferFormat::gdt, "gdt", "gdt"},
+      {FileTransferFormat::tomedo, "tomedo", "tomedo"},
+      {FileTransferFormat::medisoftware, "medisoftware", "medisoftware"},
+      {FileTransferFormat::pegamed, "pegamed", "pegamed"},
+      {FileTransferFormat::interarzt, "interarzt", "interarzt"},
+      {FileTransferFormat::s3, "s3", "s3"},
+      {FileTransferFormat::dbi, "dbi", "dbi"},
+      {FileTransferFormat::custom, "custom", "custom"}}}};
+
+// The file-exchange settings, JSON text in the preference "file_transfer_configuration". The
+// member defaults are the defaults of the file-exchange page.
+struct FileTransferConfiguration {
+  static inline const QString kPreferenceKey = QStringLiteral("file_transfer_configuration");
+  static inline const QString kLegacyGdtKey = QStringLiteral("gdt_configuration");
+
+  QString importFolder;
+  QString exportFolder;
+  QString archiveFolder;
+  QString filePrefix = QStringLiteral("GDT");
+  QString exportPrefix = QStringLiteral("TIRVA");
+  QString importExtension = QStringLiteral(".gdt");
+  QString exportExtension = QStringLiteral(".gdt");
+  QString encoding = QStringLiteral("utf-8");
+  FileTransferFormat format = FileTransferFormat::gdt;
+  Json formatSettings = Json::object();  // the chosen format's settings, read by the exports
+
+  // The allowed "encoding" texts, in this order.
+  static QStringList encodings();
+  // The GDT field mappings of the file-exchange page, in order: category key to
+  // {"gdtField": number, "enabled": switch}; the first six are on.
+  static Json defaultGdtFieldMappings();
+
+  // The stored record; without one, a record migrated in memory from the legacy
+  // "gdt_configuration" (nothing is written). Nothing when neither is stored or readable (logged).
+  static QCoro::Task<std::optional<FileTransferConfiguration>> load(PreferencesStore& preferences);
+  // Store failures propagate to the caller, who also schedules the backup.
+  static QCoro::Task<> save(PreferencesStore& preferences, FileTransferConfiguration config);
+
+  // "intermedinet" reads as interarzt; another unknown format throws ConfigFormatError
+  // "Invalid FileTransferFormat: <text>"; an unknown encoding reads as "utf-8" (logged).
+  static FileTransferConfiguration fromJson(const Json& json);
+  Json toJson() const;
+  QString toString() const;
+
+  // Format settings compare by content, whatever their key order (also nested maps and lists).
+  bool operator==(const FileTransferConfiguration& other) const;
+};
+
+size_t qHash(const FileTransferConfiguration& config, size_t seed = 0);
+QString toString(FileTransferFormat format);
+
+}  // namespace tirva

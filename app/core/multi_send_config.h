@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/platform/json.h"
+
+#include <QHash>
+#include <QString>
+
+#include <variant>
+
+namespace tirva {
+
+// Sends a long text in pieces of at most `maxLength` characters. No range check here: the group
+// configuration screen validates.
+struct SplitLongTextConfig {
+  static inline const QString kType = QStringLiteral("split_long_text");
+  qint64 maxLength = 255;
+
+  static SplitLongTextConfig fromJson(const Json& json);  // throws ConfigFormatError
+  Json toJson() const;
+  QString toString() const;
+  bool operator==(const SplitLongTextConfig&) const = default;
+};
+
+// Sends each key of a JSON field on its own.
+struct SendEachJsonKeyConfig {
+  static inline const QString kType = QStringLiteral("send_each_json_key");
+  bool removePlusSigns = false;
+  bool extractIcdCodesOnly = false;
+  bool albisIcdFormat = false;
+
+  static SendEachJsonKeyConfig fromJson(const Json& json);  // throws ConfigFormatError
+  Json toJson() const;
+  QString toString() const;
+  bool operator==(const SendEachJsonKeyConfig&) const = default;
+};
+
+size_t qHash(const SplitLongTextConfig& config, size_t seed = 0);
+size_t qHash(const SendEachJsonKeyConfig& config, size_t seed = 0);
+
+// The repetition rule of one group of a sequence. Two rules are equal only when they are of the
+// same variant with equal fields.
+using MultiSendConfig = std::variant<SplitLongTextConfig, SendEachJsonKeyConfig>;
+
+// "split_long_text" or "send_each_json_key".
+QString multiSendType(const MultiSendConfig& config);
+// {"type": ..., then the variant's fields in order}.
+Json multiSendToJson(const MultiSendConfig& config);
+QString valueText(const MultiSendConfig& config);
+size_t qHash(const MultiSendConfig& config, size_t seed = 0);
+
+}  // namespace tirva
