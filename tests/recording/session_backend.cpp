@@ -26,7 +26,8 @@ ResilientWebSocket& SessionBackend::makeSocket(std::vector<std::optional<QString
   auto provider = [this, tokens]() -> QCoro::Task<std::optional<QString>> {
     const size_t index = std::min(static_cast<size_t>(tokenRequests), tokens.size() - 1);
     ++tokenRequests;
-    co_return tokens[index];
+    std::optional<QString> token = tokens[index];
+    co_return token;
   };
   return makeSocket(provider);
 }
