@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/platform/clock.h"
+#include "app/recording/connection_state.h"
+#include "app/recording/interruptible_wait.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include <qcoro/qcorotask.h>
+
+class QWebSocket;
+
+namespace tirva {
+
+// One frame from the backend: text or bytes.
+using SocketMessage = std::variant<QString, QByteArray>;
+// Yields the current access token, or nothing when the session has none.
+using TokenProvider = std::function<QCoro::Task<std::optional<QString>>()>;
+
+// The session's WebSocket to the backend. It hides short drops from its owner: while down it
+// keeps the newest audio in a bounded buffer, reconnects up to three times with growing waits,
+// sends the buffer once back, and otherwise gives up with one short reason ("AUTH_EXPIRED",
+// "POLICY_VIOLATION" or the whole seconds the reconnect took).
+class ResilientWebSocket : public QObject {
+  Q_OBJECT
+public:
+  static constexpr qint64 kBufferLimitBytes = 1'048'576;
+  static constexpr int kMaxReconnectAttempts = 3;
+  static constexpr std::chrono::milliseconds kFlushPacing{100};
+  static constexpr std::chrono::milliseconds kOpenLimit{10'000};
+  static constexpr std::chrono::milliseconds kSinkCloseLimit{2'000};
+  static constexpr std::chrono::milliseconds kRapidCloseWindow{5'000};
+  static constexpr int kRapidClosesToGiveUp = 5;
+
+  struct Handlers {
+    std::function<void(const SocketMessage&)> onMessage;
+    std::function<void(ConnectionState)> onStateChange;
+    std::function<void(const QString& reason)> onFailure;
+  };
+
+  ResilientWebSocket(Clock& clock, QUrl url, TokenProvider tokenProvider, Handlers handlers,
+                     QObject* parent = nullptr);
+  ~ResilientWebSocket() override;
+
+  // Opens the first connection. Throws AuthError("No valid auth token") or
+  // SocketError("Connection handshake failed"); a failure here starts no reconnect.
+  QCoro::Task<> connect();
+  // Sends one binary frame, or buffers it while down; true only when it went out at once.
+  bool send(const QByteArray& chunk);
+  // Sends one text frame; never buffered, never starts a reconnect.
+  bool sendText(const QString& text);
+  // Ends the socket for good: nothing is sent, forwarded or reported afterwards.
+  QCoro::Task<> dispose();
+
+  ConnectionState connectionState() const { return state_; }
+  qint64 bufferedBytes() const { return bufferedBytes_; }
+  int bufferedChunkCount() const { return static_cast<int>(buffer_.size()); }
+
+private:
+  struct DeleteLater {
+    void operator()(QWebSocket* socket) const;
+  };
+  using Channel = std::unique_ptr<QWebSocket, DeleteLater>;
+
+  QCoro::Task<std::optional<QString>> fetchToken();
+  QCoro::Task<bool> openConnection(QString token);
+  void forwardFrames(QWebSocket* socket);
+  void subscribe();
+  void cancelSubscription();
+  QCoro::Task<> closeChannel();
+  void abortOpening();
+  void setState(ConnectionState state);
+  // Writes one binary frame; answers the error text when it could not.
+  std::optional<QString> writeFrame(const QByteArray& chunk);
+  void bufferChunk(QByteArray chunk);
+  QCoro::Task<> reconnect();
+  QCoro::Task<> flushBuffer();
+  void onStreamError();
+  void onStreamEnd();
+  void giveUp();
+  void fail(const QString& reason);
+  bool isCurrent(quint64 procedure) const;
+
+  Clock& clock_;
+  const QUrl url_;
+  const TokenProvider tokenProvider_;
+  const Handlers handlers_;
+  InterruptibleWait wait_;
+
+  ConnectionState state_ = ConnectionState::disconnected;
+  Channel channel_;
+  Channel opening_;
+  std::function<void()> abortPendingOpen_;
+  std::deque<QByteArray> buffer_;
+  qint64 bufferedBytes_ = 0;
+  qint64 lastLoggedBufferBytes_ = 0;
+  bool isReconnecting_ = false;
+  quint64 procedure_ = 0;
+  int reconnectAttempt_ = 0;
+  qint64 reconnectStartedAtMs_ = 0;
+  std::optional<qint64> connectedAtMs_;
+  int rapidCloseCount_ = 0;
+  bool isDisposed_ = false;
+};
+
+}  // namespace tirva

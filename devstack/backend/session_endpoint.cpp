@@ -1,0 +1,204 @@
+#include "devstack/backend/session_endpoint.h"
+
+#include "app/platform/log.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTcpServer>
+#include <QWebSocket>
+
+#include <algorithm>
+
+namespace tirva::devstack {
+
+// A connection after its upgrade: the socket and the timers of its script.
+struct SessionEndpoint::Live {
+  int id = 0;
+  std::unique_ptr<QWebSocket> socket;
+  std::unique_ptr<ClockTimer> closeTimer;
+  std::unique_ptr<ClockTimer> dropTimer;
+};
+
+namespace {
+
+QString bearerToken(const QHttpServerRequest& request) {
+  const QByteArray header = request.value(QByteArrayLiteral("authorization"));
+  const QByteArray prefix = QByteArrayLiteral("Bearer ");
+  if (!header.startsWith(prefix)) return {};
+  return QString::fromUtf8(header.mid(prefix.size()));
+}
+
+}  // namespace
+
+ConnectionScript ConnectionScript::refuse(int status) {
+  ConnectionScript script;
+  script.refuseWithStatus = status;
+  return script;
+}
+
+ConnectionScript ConnectionScript::closeWith(int code, std::chrono::milliseconds after) {
+  ConnectionScript script;
+  script.closeCode = code;
+  script.closeAfter = after;
+  return script;
+}
+
+ConnectionScript ConnectionScript::drop(std::chrono::milliseconds after) {
+  ConnectionScript script;
+  script.dropAfter = after;
+  return script;
+}
+
+ConnectionScript ConnectionScript::sendBurst(QStringList texts) {
+  ConnectionScript script;
+  script.burst = std::move(texts);
+  return script;
+}
+
+SessionEndpoint::SessionEndpoint(QHttpServer& server, Clock& clock, TokenVerifier verifier,
+                                 QObject* parent)
+    : QObject(parent), server_(server), clock_(clock), verifier_(std::move(verifier)) {
+  server_.route(QStringLiteral("/stream-ambient/<arg>"), [this](const QString& patientId,
+                                                                const QHttpServerRequest& request,
+                                                                QHttpServerResponder&& responder) {
+    Q_UNUSED(patientId);
+    ++upgradeRequests_;
+    lastToken_ = bearerToken(request);
+    ConnectionScript script = takeScript();
+    if (lastToken_.isEmpty() || !verifier_(lastToken_)) {
+      responder.write(QHttpServerResponder::StatusCode::Unauthorized);
+      return;
+    }
+    if (script.refuseWithStatus) {
+      responder.write(static_cast<QHttpServerResponder::StatusCode>(*script.refuseWithStatus));
+      return;
+    }
+    // Left unanswered, the request is upgraded by the server.
+    onUpgradeRequested(std::move(script));
+  });
+  connect(&server_, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+    while (server_.hasPendingWebSocketConnections())
+      accept(server_.nextPendingWebSocketConnection());
+  });
+}
+
+SessionEndpoint::~SessionEndpoint() {
+  for (auto& connection : live_) connection->socket->disconnect(this);
+}
+
+void SessionEndpoint::scriptNextConnection(ConnectionScript script) {
+  scripts_.push_back(std::move(script));
+}
+
+ConnectionScript SessionEndpoint::takeScript() {
+  if (scripts_.empty()) return {};
+  ConnectionScript script = std::move(scripts_.front());
+  scripts_.pop_front();
+  return script;
+}
+
+void SessionEndpoint::onUpgradeRequested(ConnectionScript script) {
+  acceptedScripts_.push_back(std::move(script));
+}
+
+void SessionEndpoint::accept(std::unique_ptr<QWebSocket> socket) {
+  if (!socket) return;
+  ConnectionScript script;
+  if (!acceptedScripts_.empty()) {
+    script = std::move(acceptedScripts_.front());
+    acceptedScripts_.pop_front();
+  }
+  const int id = static_cast<int>(connections_.size()) + 1;
+  const QString path = socket->requestUrl().path();
+  connections_.push_back({id, path.section(QLatin1Char('/'), 2),
+                          socket->state() == QAbstractSocket::ConnectedState, std::nullopt});
+
+  auto connection = std::make_unique<Live>();
+  connection->id = id;
+  QWebSocket* raw = socket.get();
+  connection->socket = std::move(socket);
+  auto record = [this, id](bool binary, QByteArray data) {
+    frames_.push_back(
+        {id, binary, std::move(data), clock_.elapsedMs(), std::chrono::steady_clock::now()});
+    emit frameReceived();
+  };
+  connect(raw, &QWebSocket::binaryMessageReceived, this,
+          [record](const QByteArray& data) { record(true, data); });
+  connect(raw, &QWebSocket::textMessageReceived, this,
+          [record](const QString& text) { record(false, text.toUtf8()); });
+  connect(raw, &QWebSocket::disconnected, this, [this, id] { onClosed(id); });
+
+  if (script.closeCode) {
+    connection->closeTimer = clock_.createTimer();
+    connect(connection->closeTimer.get(), &ClockTimer::timeout, raw,
+            [raw, code = *script.closeCode] {
+              raw->close(static_cast<QWebSocketProtocol::CloseCode>(code));
+            });
+    connection->closeTimer->start(script.closeAfter, true);
+  }
+  if (script.dropAfter) {
+    connection->dropTimer = clock_.createTimer();
+    connect(connection->dropTimer.get(), &ClockTimer::timeout, raw, [raw] { raw->abort(); });
+    connection->dropTimer->start(*script.dropAfter, true);
+  }
+  live_.push_back(std::move(connection));
+  for (const QString& text : script.burst) raw->sendTextMessage(text);
+  emit connectionsChanged();
+}
+
+std::vector<std::unique_ptr<SessionEndpoint::Live>>::iterator SessionEndpoint::findLive(int id) {
+  return std::find_if(live_.begin(), live_.end(),
+                      [id](const std::unique_ptr<Live>& c) { return c->id == id; });
+}
+
+void SessionEndpoint::onClosed(int id) {
+  auto found = findLive(id);
+  if (found == live_.end()) return;
+  Connection& record = connections_[static_cast<size_t>(id - 1)];
+  record.open = false;
+  record.clientCloseCode = static_cast<int>((*found)->socket->closeCode());
+  // Deleting the socket inside its own signal is unsafe; let it go on the next turn.
+  (*found)->socket.release()->deleteLater();
+  live_.erase(found);
+  emit connectionsChanged();
+}
+
+int SessionEndpoint::openConnectionCount() const {
+  return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
+                                        [](const Connection& c) { return c.open; }));
+}
+
+QByteArray SessionEndpoint::receivedAudio() const {
+  QByteArray audio;
+  for (const ReceivedFrame& frame : frames_) {
+    if (frame.binary) audio.append(frame.data);
+  }
+  return audio;
+}
+
+void SessionEndpoint::sendText(int connection, const QString& text) {
+  auto found = findLive(connection);
+  if (found != live_.end()) (*found)->socket->sendTextMessage(text);
+}
+
+void SessionEndpoint::setStalled(bool stalled) {
+  // Paused listeners leave new connections in the kernel's backlog: the client's TCP connect
+  // succeeds, its upgrade request is never read.
+  for (QTcpServer* listener : server_.servers()) {
+    if (stalled) {
+      listener->pauseAccepting();
+    } else {
+      listener->resumeAccepting();
+    }
+  }
+}
+
+void SessionEndpoint::dropAll() {
+  // Aborting closes at once and edits the list; work on a copy.
+  std::vector<QWebSocket*> sockets;
+  for (auto& connection : live_) sockets.push_back(connection->socket.get());
+  for (QWebSocket* socket : sockets) socket->abort();
+}
+
+}  // namespace tirva::devstack

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/platform/clock.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QHttpServer;
+class QWebSocket;
+
+namespace tirva::devstack {
+
+// What the stand-in does with one incoming session connection; scripted by tests. Stalling is
+// not per connection (see SessionEndpoint::setStalled): a connection that is never read is
+// never seen.
+struct ConnectionScript {
+  // Answer the upgrade request with this HTTP status instead of upgrading.
+  std::optional<int> refuseWithStatus;
+  // Text messages sent at once after the upgrade.
+  QStringList burst;
+  // Close with this code once `closeAfter` has passed since the upgrade.
+  std::optional<int> closeCode;
+  std::chrono::milliseconds closeAfter{0};
+  // Drop the TCP connection without a close frame once this has passed since the upgrade.
+  std::optional<std::chrono::milliseconds> dropAfter;
+
+  static ConnectionScript refuse(int status);
+  static ConnectionScript closeWith(int code, std::chrono::milliseconds after);
+  static ConnectionScript drop(std::chrono::milliseconds after);
+  static ConnectionScript sendBurst(QStringList texts);
+};
+
+// One frame the stand-in received, with the time it arrived.
+struct ReceivedFrame {
+  int connection = 0;
+  bool binary = false;
+  QByteArray data;
+  qint64 clockMs = 0;  // the injected clock's reading
+  std::chrono::steady_clock::time_point arrivedAt;
+};
+
+// The session WebSocket "/stream-ambient/{patient id}" of the maker's backend. It serves on a
+// QHttpServer it is given: the route checks the bearer token and refuses the upgrade with 401,
+// otherwise leaves the request unanswered so that the server upgrades it.
+class SessionEndpoint : public QObject {
+  Q_OBJECT
+public:
+  using TokenVerifier = std::function<bool(const QString& token)>;
+
+  struct Connection {
+    int id = 0;
+    QString patientId;
+    bool open = false;
+    std::optional<int> clientCloseCode;
+  };
+
+  SessionEndpoint(QHttpServer& server, Clock& clock, TokenVerifier verifier,
+                  QObject* parent = nullptr);
+  ~SessionEndpoint() override;
+
+  // Scripts the next connection that has not been scripted yet; unscripted ones are accepted.
+  void scriptNextConnection(ConnectionScript script);
+
+  // Every upgrade request seen, refused ones included.
+  int upgradeRequestCount() const { return upgradeRequests_; }
+  const std::vector<Connection>& connections() const { return connections_; }
+  int openConnectionCount() const;
+  const std::vector<ReceivedFrame>& frames() const { return frames_; }
+  // The payloads of every binary frame, in arrival order.
+  QByteArray receivedAudio() const;
+  // The last token a request carried ("" when none).
+  const QString& lastToken() const { return lastToken_; }
+
+  // Sends a text frame on an open connection.
+  void sendText(int connection, const QString& text);
+  // While stalled, new connections are never answered (an overloaded backend); the ones
+  // already open carry on.
+  void setStalled(bool stalled);
+  // Drops every open connection's TCP link at once.
+  void dropAll();
+
+signals:
+  void frameReceived();
+  void connectionsChanged();
+
+private:
+  struct Live;
+  void onUpgradeRequested(ConnectionScript script);
+  void accept(std::unique_ptr<QWebSocket> socket);
+  void onClosed(int id);
+  std::vector<std::unique_ptr<Live>>::iterator findLive(int id);
+  ConnectionScript takeScript();
+
+  QHttpServer& server_;
+  Clock& clock_;
+  TokenVerifier verifier_;
+  std::deque<ConnectionScript> scripts_;
+  std::deque<ConnectionScript> acceptedScripts_;
+  std::vector<std::unique_ptr<Live>> live_;
+  std::vector<Connection> connections_;
+  std::vector<ReceivedFrame> frames_;
+  QString lastToken_;
+  int upgradeRequests_ = 0;
+};
+
+}  // namespace tirva::devstack
