@@ -81,7 +81,9 @@ QCoro::Task<> PatientFormService::save() {
   autoSave_->stop();
   logInfo(QStringLiteral("[PATIENT_SAVE] Starting save operation..."));
   retryFailedSavesOfOtherPatients();
-  co_await requestSave({patientId_, form_, generation_});
+  // A named snapshot: GCC 12 destroys braced temporaries inside a co_await expression twice.
+  PatientFormSnapshot current{patientId_, form_, generation_};
+  co_await requestSave(std::move(current));
 }
 
 QCoro::Task<> PatientFormService::requestSave(PatientFormSnapshot snapshot) {

@@ -23,7 +23,7 @@ public:
   explicit FakePatientRowStore(Clock& clock) : clock_(clock) {}
 
   void addRow(const QString& patientId) { rows_.insert(patientId, Json::object()); }
-  const Json& row(const QString& patientId) const { return rows_[patientId]; }
+  Json row(const QString& patientId) const { return rows_.value(patientId); }
   const std::vector<Update>& updates() const { return updates_; }
   // Delays of the next writes, one each, in order.
   void slowNextWrites(std::initializer_list<std::chrono::milliseconds> delays) {
