@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/platform/json.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace tirva {
+
+// Which rule of the backend added an ICD code automatically ("ebm:" rules mark codes added for
+// an EBM item).
+struct IcdProvenance {
+  QString source = QStringLiteral("validator");
+  QString rule;
+
+  QString toString() const;
+  bool operator==(const IcdProvenance&) const = default;
+};
+
+size_t qHash(const IcdProvenance& provenance, size_t seed = 0);
+
+// Trimmed ICD code -> where it came from.
+using IcdProvenanceMap = QMap<QString, IcdProvenance>;
+
+// Reads the "icd_provenance" member of a backend message: an object, or a JSON text holding
+// one. Members without a rule or with a non-object value are skipped. Nothing when the value
+// is malformed (not an object, or a text that does not decode to one).
+std::optional<IcdProvenanceMap> parseIcdProvenance(const Json& value);
+
+// The observable ICD provenance of the open patient.
+class IcdProvenanceNotifier : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+
+  const IcdProvenanceMap& provenance() const { return provenance_; }
+
+  // Replaces the whole map with the parsed value (an empty object empties it); a malformed
+  // value is logged and leaves the map as it is.
+  void apply(const Json& rawValue);
+  void clear();
+
+signals:
+  void provenanceChanged();
+
+private:
+  IcdProvenanceMap provenance_;
+};
+
+}  // namespace tirva
