@@ -19,6 +19,11 @@ QString errorText(const std::exception& error) {
 AuthService::AuthService(HostedClient& client, SecureStore& secureStore, LocalDataOwners& localData)
     : client_(client), secureStore_(secureStore), localData_(localData) {}
 
+// Integer division of the result rounds toward zero, as the expiry rules want.
+qint64 AuthService::millisecondsUntil(qint64 expiresAtSeconds) const {
+  return expiresAtSeconds * 1000 - client_.clock().now().toMSecsSinceEpoch();
+}
+
 std::optional<HostedSession> AuthService::currentSession() const {
   return client_.auth().currentSession();
 }
@@ -31,7 +36,7 @@ QCoro::Task<std::optional<QString>> AuthService::getValidToken() {
   const auto session = currentSession();
   if (!session) co_return std::nullopt;
   if (!session->expiresAt) co_return session->accessToken;
-  const qint64 remaining = *session->expiresAt - client_.clock().now().toSecsSinceEpoch();
+  const qint64 remaining = millisecondsUntil(*session->expiresAt) / 1000;
   if (remaining >= kTokenRefreshAheadSeconds) co_return session->accessToken;
   logInfo(QStringLiteral("[AUTH] Token expires in %1s, refreshing...").arg(remaining));
   try {

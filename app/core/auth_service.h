@@ -47,6 +47,7 @@ public:
   QCoro::Task<> clearLocalData();
 
 private:
+  qint64 millisecondsUntil(qint64 expiresAtSeconds) const;
   QCoro::Task<AuthResponse> challengeAndVerify(QString factorId, QString code);
 
   HostedClient& client_;
