@@ -6,7 +6,7 @@ namespace tirva {
 
 namespace {
 
-// Each segment percent-encoded, the slashes kept: a path cannot climb out of its bucket.
+// Each segment percent-encoded, the slashes kept.
 QString objectPath(const QString& bucket, const QString& path) {
   QStringList segments{QString::fromLatin1(QUrl::toPercentEncoding(bucket))};
   for (const QString& segment : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
@@ -27,6 +27,12 @@ QUrl HostedStorage::publicUrl(const QString& bucket, const QString& path) const 
 
 QCoro::Task<QByteArray> HostedStorage::download(QString bucket, QString path,
                                                 std::chrono::milliseconds limit) {
+  // URLs resolve "." and ".." before any server sees them: refuse them here.
+  const QStringList segments = path.split(QLatin1Char('/'));
+  if (segments.contains(QStringLiteral(".")) || segments.contains(QStringLiteral(".."))) {
+    throw HttpStatusError(
+        400, QStringLiteral("Download of ") + bucket + QStringLiteral(": invalid object path"));
+  }
   HostedCall call{"GET",
                   QStringLiteral("/storage/v1/object/") + objectPath(bucket, path),
                   {},

@@ -20,7 +20,8 @@ public:
 
   // The address anyone can fetch an object of a public bucket from.
   QUrl publicUrl(const QString& bucket, const QString& path) const;
-  // The object's bytes; a failed answer throws HttpStatusError.
+  // The object's bytes; a failed answer or a path with "." or ".." segments throws
+  // HttpStatusError.
   QCoro::Task<QByteArray> download(QString bucket, QString path, std::chrono::milliseconds limit);
 
 private:

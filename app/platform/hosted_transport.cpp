@@ -11,7 +11,8 @@ QUrl HostedTransport::url(const QString& path, const QUrlQuery& query) const {
   QUrl target = baseUrl_;
   QString basePath = target.path();
   if (basePath.endsWith(QLatin1Char('/'))) basePath.chop(1);
-  target.setPath(basePath + path);
+  // Callers percent-encode what they put into the path.
+  target.setPath(basePath + path, QUrl::TolerantMode);
   if (!query.isEmpty()) target.setQuery(query);
   return target;
 }
