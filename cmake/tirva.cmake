@@ -10,14 +10,18 @@ function(tirva_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# tirva_add_test(<target> DEPS <libs...>)
+# tirva_add_test(<target> DEPS <libs...> [FIXTURES <ctest fixtures...>])
 # One GoogleTest executable from the .cpp files of the calling test folder, with the shared
-# test main, registered test by test with ctest.
+# test main, registered test by test with ctest. FIXTURES names ctest fixtures the tests need,
+# such as "hosted_db" (the test cluster behind the devstack).
 function(tirva_add_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;FIXTURES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE tirva_test_support ${ARG_DEPS})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_FIXTURES)
+    list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

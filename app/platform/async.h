@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
@@ -48,7 +49,9 @@ public:
   QCoro::Task<T> wait() {
     if (!settled_) co_await qCoro(&signal_, &SettleSignal::settled);
     if (error_) std::rethrow_exception(error_);
-    if constexpr (!std::is_void_v<T>) co_return *value_;
+    // A copy for every waiter: QCoro's return_value moves from a non-const lvalue, which
+    // would leave the later waiters an emptied value.
+    if constexpr (!std::is_void_v<T>) co_return std::as_const(*value_);
   }
 
 private:

@@ -82,6 +82,20 @@ TEST(SingleFlightTest, ConcurrentCallersShareOneRun) {
   EXPECT_EQ(starts, 2);
 }
 
+TEST(SingleFlightTest, EveryCallerGetsTheWholeValue) {
+  ManualClock clock;
+  SingleFlight<QString> flight;
+  auto start = [&]() -> QCoro::Task<QString> {
+    co_await clock.sleep(10ms);
+    co_return QStringLiteral("session");
+  };
+  auto first = flight.run(start);
+  auto second = flight.run(start);
+  clock.advance(10ms);
+  EXPECT_EQ(test::runTask(std::move(first)), QStringLiteral("session"));
+  EXPECT_EQ(test::runTask(std::move(second)), QStringLiteral("session"));
+}
+
 TEST(SingleFlightTest, EveryWaitingCallerSeesTheSharedError) {
   ManualClock clock;
   SingleFlight<int> flight;

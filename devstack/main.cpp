@@ -1,0 +1,112 @@
+// devstack: the local stand-in for the outside parties, on loopback ports it is told or picks.
+// It prints one JSON line with its addresses and keys once it listens.
+#include "devstack/hosted/database_setup.h"
+#include "devstack/hosted/hosted_server.h"
+
+#include "app/platform/json.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+void fail(const QString& message) {
+  std::fprintf(stderr, "devstack: %s\n", message.toUtf8().constData());
+  std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Local stand-in for the hosted project"));
+  parser.addHelpOption();
+  const QCommandLineOption port(QStringLiteral("port"),
+                                QStringLiteral("Port of the hosted project (0 picks one)."),
+                                QStringLiteral("port"), QStringLiteral("0"));
+  const QCommandLineOption database(QStringLiteral("database"),
+                                    QStringLiteral("libpq conninfo of the database to serve."),
+                                    QStringLiteral("conninfo"));
+  const QCommandLineOption clusterFile(
+      QStringLiteral("cluster-file"),
+      QStringLiteral(
+          "File with the conninfo of a test cluster; serves a fresh copy of its template."),
+      QStringLiteral("file"));
+  const QCommandLineOption apply(
+      QStringLiteral("apply"),
+      QStringLiteral("SQL file applied to the fresh database (repeatable)."),
+      QStringLiteral("file"));
+  const QCommandLineOption secret(
+      QStringLiteral("jwt-secret"),
+      QStringLiteral(
+          "Signing secret of the tokens (else DEVSTACK_JWT_SECRET, else the development default)."),
+      QStringLiteral("secret"));
+  const QCommandLineOption storage(
+      QStringLiteral("storage-dir"),
+      QStringLiteral("Folder of the public buckets (else a temporary one)."),
+      QStringLiteral("folder"));
+  const QCommandLineOption confirmation(QStringLiteral("email-confirmation-required"),
+                                        QStringLiteral("Sign-ups wait for e-mail confirmation."));
+  const QCommandLineOption stdinBound(
+      QStringLiteral("exit-on-stdin-close"),
+      QStringLiteral("Stop when standard input closes (the parent has gone)."));
+  parser.addOptions(
+      {port, database, clusterFile, apply, secret, storage, confirmation, stdinBound});
+  parser.process(app);
+
+  devstack::HostedSettings settings;
+  settings.jwtSecret =
+      parser.isSet(secret) ? parser.value(secret).toUtf8() : qgetenv("DEVSTACK_JWT_SECRET");
+  if (settings.jwtSecret.isEmpty()) settings.jwtSecret = devstack::kDevJwtSecret;
+  settings.emailConfirmationRequired = parser.isSet(confirmation);
+  QTemporaryDir temporaryStorage;
+  settings.storageFolder = parser.isSet(storage) ? parser.value(storage) : temporaryStorage.path();
+
+  std::unique_ptr<devstack::FreshDatabase> fresh;
+  QString conninfo = parser.value(database);
+  std::unique_ptr<devstack::HostedServer> server;
+  try {
+    if (parser.isSet(clusterFile)) {
+      const QString cluster = devstack::readClusterConninfo(parser.value(clusterFile));
+      if (cluster.isEmpty())
+        fail(QStringLiteral("cluster file unreadable: ") + parser.value(clusterFile));
+      fresh = std::make_unique<devstack::FreshDatabase>(cluster);
+      conninfo = fresh->conninfo();
+      devstack::applySqlFiles(conninfo, parser.values(apply));
+    }
+    if (conninfo.isEmpty()) fail(QStringLiteral("give --database or --cluster-file"));
+    server = std::make_unique<devstack::HostedServer>(settings, conninfo);
+  } catch (const std::exception& error) {
+    fail(QString::fromUtf8(error.what()));
+  }
+  const quint16 listening = server->listenOnLoopback(parser.value(port).toUShort());
+  if (listening == 0) fail(QStringLiteral("cannot listen on port ") + parser.value(port));
+  QObject::connect(server.get(), &devstack::HostedServer::stopRequested, &app,
+                   &QCoreApplication::quit, Qt::QueuedConnection);
+
+  std::unique_ptr<QSocketNotifier> stdinWatch;
+  if (parser.isSet(stdinBound)) {
+    stdinWatch = std::make_unique<QSocketNotifier>(0, QSocketNotifier::Read);
+    QObject::connect(stdinWatch.get(), &QSocketNotifier::activated, &app, [&] {
+      char buffer[256];
+      if (::read(0, buffer, sizeof buffer) <= 0) app.quit();
+    });
+  }
+
+  const tirva::Json report{{"hosted_url", QStringLiteral("http://127.0.0.1:%1").arg(listening)},
+                           {"anon_key", QString::fromLatin1(server->anonKey())},
+                           {"service_role_key", QString::fromLatin1(server->serviceRoleKey())}};
+  std::printf("%s\n", tirva::toJsonBytes(report).constData());
+  std::fflush(stdout);
+  const int status = app.exec();
+  server.reset();
+  return status;
+}

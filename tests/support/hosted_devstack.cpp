@@ -1,0 +1,143 @@
+#include "tests/support/hosted_devstack.h"
+
+#include "devstack/hosted/totp.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace tirva::test {
+
+namespace {
+constexpr int kStartBoundMs = 20000;
+constexpr int kControlBoundMs = 10000;
+}  // namespace
+
+HostedDevstack::HostedDevstack() : HostedDevstack(Options{}) {}
+
+HostedDevstack::HostedDevstack(const Options& options) {
+  QStringList arguments{QStringLiteral("--cluster-file"),
+                        QStringLiteral(TIRVA_DEVSTACK_CLUSTER_FILE),
+                        QStringLiteral("--exit-on-stdin-close")};
+  for (const QString& file : options.applySql) arguments << QStringLiteral("--apply") << file;
+  if (options.emailConfirmationRequired)
+    arguments << QStringLiteral("--email-confirmation-required");
+  process_.setProgram(QStringLiteral(TIRVA_DEVSTACK_PROGRAM));
+  process_.setArguments(arguments);
+  process_.setProcessChannelMode(QProcess::SeparateChannels);
+  process_.start();
+  QByteArray line;
+  QEventLoop loop;
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(&process_, &QProcess::readyReadStandardOutput, &loop, [&] {
+    if (process_.canReadLine()) loop.quit();
+  });
+  QObject::connect(&process_, &QProcess::finished, &loop, &QEventLoop::quit);
+  bound.start(kStartBoundMs);
+  if (!process_.canReadLine()) loop.exec();
+  line = process_.readLine();
+  const auto report = parseJson(line);
+  if (!report || !report->is_object()) {
+    ADD_FAILURE() << "devstack did not start: " << process_.readAllStandardError().toStdString();
+    return;
+  }
+  url_ = QUrl(report->value("hosted_url", QString()));
+  anonKey_ = report->value("anon_key", QString());
+  serviceRoleKey_ = report->value("service_role_key", QString());
+}
+
+HostedDevstack::~HostedDevstack() {
+  stop();
+}
+
+HostedClientOptions HostedDevstack::clientOptions(bool autoRefreshToken) const {
+  HostedClientOptions options;
+  options.url = url_;
+  options.anonKey = anonKey_;
+  options.autoRefreshToken = autoRefreshToken;
+  return options;
+}
+
+bool HostedDevstack::isRunning() const {
+  return process_.state() == QProcess::Running;
+}
+
+void HostedDevstack::stop() {
+  if (!isRunning()) return;
+  // Closing its standard input stops it cleanly: it drops its database on the way out.
+  process_.closeWriteChannel();
+  if (!process_.waitForFinished(kControlBoundMs)) {
+    process_.kill();
+    process_.waitForFinished(kControlBoundMs);
+  }
+}
+
+Json HostedDevstack::control(const QByteArray& method, const QString& path, const Json& body) {
+  QNetworkAccessManager network;
+  QUrl target = url_;
+  const qsizetype question = path.indexOf(QLatin1Char('?'));
+  target.setPath(QStringLiteral("/control") + path.left(question));
+  if (question >= 0) target.setQuery(path.mid(question + 1));
+  QNetworkRequest request(target);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  QNetworkReply* reply =
+      network.sendCustomRequest(request, method, body.is_null() ? QByteArray() : toJsonBytes(body));
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(kControlBoundMs, &loop, &QEventLoop::quit);
+  if (!reply->isFinished()) loop.exec();
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QByteArray answer = reply->readAll();
+  reply->deleteLater();
+  if (status < 200 || status >= 300) {
+    ADD_FAILURE() << "control call " << method.toStdString() << " " << path.toStdString()
+                  << " failed: " << status << " " << answer.toStdString();
+    return nullptr;
+  }
+  return answer.isEmpty() ? Json(nullptr) : parseJson(answer).value_or(Json(nullptr));
+}
+
+QString HostedDevstack::createUser(const QString& email, const QString& password) {
+  const Json answer =
+      control("POST", QStringLiteral("/users"), Json{{"email", email}, {"password", password}});
+  return answer.is_object() ? answer.value("id", QString()) : QString();
+}
+
+int HostedDevstack::countRequests(const QByteArray& method, const QString& path,
+                                  const QString& queryKey, const QString& queryValue) {
+  int count = 0;
+  for (const Json& entry : control("GET", QStringLiteral("/requests"))) {
+    if (entry.value("method", QString()) != QString::fromLatin1(method) ||
+        entry.value("path", QString()) != path)
+      continue;
+    if (!queryKey.isEmpty() &&
+        entry["query"].value(queryKey.toStdString(), QString()) != queryValue)
+      continue;
+    ++count;
+  }
+  return count;
+}
+
+void HostedDevstack::failRequests(const QByteArray& method, const QString& pathPrefix, int status,
+                                  const Json& body, int times) {
+  control("POST", QStringLiteral("/faults"),
+          Json{{"method", QString::fromLatin1(method)},
+               {"path", pathPrefix},
+               {"status", status},
+               {"body", body},
+               {"times", times}});
+}
+
+QString currentTotpCode(const QString& base32Secret) {
+  return devstack::totpCode(devstack::base32Decode(base32Secret),
+                            QDateTime::currentSecsSinceEpoch());
+}
+
+}  // namespace tirva::test

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/platform/hosted_client.h"
+#include "app/platform/json.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace tirva::test {
+
+// The devstack program serving the hosted project on a free loopback port, with a fresh
+// database copied from the test cluster's template (ctest fixture "hosted_db"). The control
+// calls block with a real-time safety bound; they are test set-up, not product behaviour.
+class HostedDevstack {
+public:
+  struct Options {
+    QStringList applySql;  // extra SQL files for this test's database (tests/.../*.sql)
+    bool emailConfirmationRequired = false;
+  };
+  HostedDevstack();
+  explicit HostedDevstack(const Options& options);
+  ~HostedDevstack();
+  HostedDevstack(const HostedDevstack&) = delete;
+  HostedDevstack& operator=(const HostedDevstack&) = delete;
+
+  bool isRunning() const;
+  QUrl url() const { return url_; }
+  QString anonKey() const { return anonKey_; }
+  QString serviceRoleKey() const { return serviceRoleKey_; }
+  // Options of a client of this stand-in; the refresh timer is off unless a test wants it.
+  HostedClientOptions clientOptions(bool autoRefreshToken = false) const;
+  // Stops the program; its port refuses connections afterwards.
+  void stop();
+
+  // A call of the control API; answers its JSON (null for an empty answer).
+  Json control(const QByteArray& method, const QString& path, const Json& body = nullptr);
+  // A confirmed account; answers its user id.
+  QString createUser(const QString& email, const QString& password);
+  // Requests of `method` on `path` so far, optionally only those with the query item.
+  int countRequests(const QByteArray& method, const QString& path, const QString& queryKey = {},
+                    const QString& queryValue = {});
+  // Every request of `method` on paths starting with `pathPrefix` fails with `status` (and
+  // `body`), `times` times (-1: until cleared).
+  void failRequests(const QByteArray& method, const QString& pathPrefix, int status,
+                    const Json& body = Json::object(), int times = -1);
+
+private:
+  QProcess process_;
+  QUrl url_;
+  QString anonKey_;
+  QString serviceRoleKey_;
+};
+
+// The current TOTP code of a base32 secret, as an authenticator app shows it.
+QString currentTotpCode(const QString& base32Secret);
+
+}  // namespace tirva::test
