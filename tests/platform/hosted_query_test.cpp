@@ -2,6 +2,7 @@
 #include "app/platform/hosted_client.h"
 #include "app/platform/manual_clock.h"
 
+#include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/run_task.h"
 
@@ -13,7 +14,6 @@ namespace tirva {
 namespace {
 
 constexpr auto kLimit = 5s;
-const QString kPassword = QStringLiteral("Wartezimmer-3");
 
 QStringList titles(const Json& rows) {
   QStringList list;
@@ -21,26 +21,7 @@ QStringList titles(const Json& rows) {
   return list;
 }
 
-// One signed-in user with a client of its own.
-struct Account {
-  Account(test::HostedDevstack& devstack, Clock& clock, const QString& email,
-          bool secondFactor = true)
-      : client(devstack.clientOptions(), clock, store) {
-    devstack.createUser(email, kPassword);
-    test::runTask(client.auth().signInWithPassword(email, kPassword, kLimit));
-    id = client.auth().currentUser()->id;
-    if (!secondFactor) return;
-    const TotpEnrollment enrollment =
-        test::runTask(client.auth().enrollTotp(QStringLiteral("Praxis"), kLimit));
-    const QString challenge = test::runTask(client.auth().challenge(enrollment.factorId, kLimit));
-    test::runTask(client.auth().verify(enrollment.factorId, challenge,
-                                       test::currentTotpCode(enrollment.secret), kLimit));
-  }
-
-  MemorySecureStore store;
-  HostedClient client;
-  QString id;
-};
+using Account = test::HostedAccount;
 
 class HostedQueryTest : public ::testing::Test {
 protected:
@@ -224,7 +205,7 @@ TEST_F(HostedQueryTest, AnAal1TokenCannotReadOrWriteDataTables) {
   MemorySecureStore store;
   HostedClient passwordOnly(devstack.clientOptions(), clock, store);
   test::runTask(passwordOnly.auth().signInWithPassword(QStringLiteral("alice@praxis.example"),
-                                                       kPassword, kLimit));
+                                                       test::kAccountPassword, kLimit));
   ASSERT_EQ(passwordOnly.auth().assuranceLevel().currentLevel, QStringLiteral("aal1"));
   EXPECT_TRUE(
       test::runTask(passwordOnly.from(QStringLiteral("users")).select().execute(kLimit)).empty());
