@@ -2,6 +2,7 @@
 #include "app/core/automation_config_path.h"
 #include "app/core/category_configuration_service.h"
 #include "app/core/crash_reporter.h"
+#include "app/core/crash_reporting.h"
 #include "app/core/deep_link_queue.h"
 #include "app/core/local_data.h"
 #include "app/core/navigator.h"
@@ -11,6 +12,7 @@
 #include "app/platform/preferences_store.h"
 #include "app/platform/secure_store.h"
 
+#include "tests/support/hosted_devstack.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"
@@ -236,6 +238,23 @@ TEST_F(BootstrapTest, LaunchLinksWaitUntilHomeIsPushedNotWhenTheGateReplacesToIt
   navigator.push("/home");
   clock.advance(0ms);
   EXPECT_EQ(drained, QStringList{"TIRVA://duria?x=1"});
+}
+
+TEST_F(BootstrapTest, TheCrashReportUserFollowsTheSignInState) {
+  test::HostedDevstack devstack;
+  ASSERT_TRUE(devstack.isRunning());
+  const QString userId = devstack.createUser("crash@praxis.example", "Sprechstunde-9");
+  writeEnv("SUPABASE_URL=" + devstack.url().toString().toUtf8() +
+           "\nSUPABASE_ANON_KEY=" + devstack.anonKey().toUtf8() + "\n");
+  AppRuntime& app = makeRuntime();
+  setCrashReportUser(std::nullopt);
+  test::runTask(app.bootstrapApp({"scribe_app"}));
+  EXPECT_FALSE(crashReportUserId());
+  HostedAuth& auth = app.hostedClient()->auth();
+  test::runTask(auth.signInWithPassword("crash@praxis.example", "Sprechstunde-9", 10s));
+  EXPECT_EQ(crashReportUserId(), userId);
+  test::runTask(auth.signOut(10s));
+  EXPECT_FALSE(crashReportUserId());
 }
 
 TEST_F(BootstrapTest, ShutdownDisposesWhatExistsInOrderAndOnlyOnce) {
