@@ -164,7 +164,8 @@ QCoro::Task<> AppRuntime::initializeHostedClient() {
 }
 
 QCoro::Task<> AppRuntime::startServices() {
-  breadcrumbs_ = std::make_unique<DiagnosticBreadcrumbLogger>(platform_.diagnosticLogPath);
+  breadcrumbs_ =
+      std::make_unique<DiagnosticBreadcrumbLogger>(platform_.clock, platform_.diagnosticLogPath);
   breadcrumbs_->warmUp();
   breadcrumbs_->mark(QStringLiteral("main"), QStringLiteral("startup"),
                      QStringLiteral("Diagnostic breadcrumb logger initialized"));

@@ -1,6 +1,7 @@
 #include "app/core/startup_services.h"
 
 #include "app/core/provider_container.h"
+#include "app/platform/clock.h"
 #include "app/platform/log.h"
 
 #include <QDateTime>
@@ -10,8 +11,8 @@
 
 namespace tirva {
 
-DiagnosticBreadcrumbLogger::DiagnosticBreadcrumbLogger(PathResolver resolvePath)
-    : resolvePath_(std::move(resolvePath)) {}
+DiagnosticBreadcrumbLogger::DiagnosticBreadcrumbLogger(const Clock& clock, PathResolver resolvePath)
+    : clock_(clock), resolvePath_(std::move(resolvePath)) {}
 
 void DiagnosticBreadcrumbLogger::warmUp() {
   if (path_.isEmpty()) path_ = resolvePath_();
@@ -22,10 +23,9 @@ void DiagnosticBreadcrumbLogger::mark(const QString& area, const QString& event,
   warmUp();
   QFile file(path_);
   if (!file.open(QIODevice::Append | QIODevice::Text)) return;
-  file.write(
-      QStringLiteral("%1 [%2] %3: %4\n")
-          .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), area, event, message)
-          .toUtf8());
+  file.write(QStringLiteral("%1 [%2] %3: %4\n")
+                 .arg(clock_.now().toString(Qt::ISODateWithMs), area, event, message)
+                 .toUtf8());
 }
 
 HotkeyService::HotkeyService(Navigator& navigator, PatientImportService& importService)

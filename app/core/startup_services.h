@@ -9,6 +9,7 @@
 
 namespace tirva {
 
+class Clock;
 class Navigator;
 
 // The long-lived services that start-up creates beside the shell. Their platform work (global
@@ -19,14 +20,15 @@ class Navigator;
 class DiagnosticBreadcrumbLogger {
 public:
   using PathResolver = std::function<QString()>;
-  explicit DiagnosticBreadcrumbLogger(PathResolver resolvePath);
+  DiagnosticBreadcrumbLogger(const Clock& clock, PathResolver resolvePath);
 
   void warmUp();
-  // Appends "<area> <event> <message>"; resolves the path first when needed; write failures
-  // are ignored.
+  // Appends "<time> [<area>] <event>: <message>"; resolves the path first when needed; write
+  // failures are ignored.
   void mark(const QString& area, const QString& event, const QString& message);
 
 private:
+  const Clock& clock_;
   PathResolver resolvePath_;
   QString path_;
 };

@@ -7,6 +7,7 @@
 #include "app/core/local_data.h"
 #include "app/core/navigator.h"
 #include "app/core/provider_container.h"
+#include "app/core/route_observer.h"
 #include "app/core/startup.h"
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"
@@ -18,6 +19,8 @@
 #include "tests/support/temp_folder.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -225,7 +228,10 @@ TEST_F(BootstrapTest, LaunchLinksWaitUntilHomeIsPushedNotWhenTheGateReplacesToIt
        {"Main: Preloading all settings...", "Main: All settings preloaded successfully",
         "Main: Categories loaded: 0", "Main: Speech-to-Cursor service initialized"})
     EXPECT_TRUE(log.lines().contains(line)) << line;
-  EXPECT_TRUE(QFile::exists(folder.filePath("stc.log")));
+  QFile breadcrumbs(folder.filePath("stc.log"));
+  ASSERT_TRUE(breadcrumbs.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(
+      breadcrumbs.readAll().endsWith("[main] startup: Diagnostic breadcrumb logger initialized\n"));
   EXPECT_TRUE(app.services().speechToCursor->hasInAppPasteCallback());
 
   AppShell shell(navigator, deepLinks, clock, preferences, {}, {});
@@ -279,6 +285,29 @@ TEST_F(BootstrapTest, ShutdownDisposesWhatExistsInOrderAndOnlyOnce) {
   EXPECT_EQ(shutdownLog.lines(), QStringList{"[SpeechToCursor] Disposing service..."});
   EXPECT_TRUE(app.services().hotkey->isDisposed());
   EXPECT_FALSE(GlobalProviderContainer::isInitialized());
+}
+
+struct CoverRecorder : RouteAware {
+  void didPushNext() override { ++covered; }
+  int covered = 0;
+};
+
+TEST_F(BootstrapTest, TheShellPutsTheThreeObserversOnTheNavigator) {
+  CrashReporter reporter(clock, CrashReportOptions{});
+  Navigator nav;
+  AppShell shell(nav, deepLinks, clock, preferences, {}, {});
+  nav.push("/");
+  CoverRecorder gate;
+  shell.routeObserver().subscribe(&gate, nav.current()->id);
+  nav.push("/home");
+  EXPECT_EQ(gate.covered, 1);
+  clock.advance(0ms);
+  EXPECT_TRUE(deepLinks.homeReached());
+  const auto navigations =
+      std::count_if(reporter.breadcrumbs().begin(), reporter.breadcrumbs().end(),
+                    [](const CrashBreadcrumb& crumb) { return crumb.category == "navigation"; });
+  EXPECT_EQ(navigations, 2);
+  shell.routeObserver().unsubscribe(&gate);
 }
 
 TEST_F(BootstrapTest, TheShellStartsTheGdtImportAfterTheFirstFrameInFileWatchingModes) {
