@@ -1,48 +1,141 @@
-// Composition root: creates the services and the state container, nothing else.
+// Composition root: creates the process-wide pieces, hands them to start-up, nothing else.
+#include "app/core/app_shell.h"
+#include "app/core/auth_gate_state.h"
+#include "app/core/automation_config_path.h"
+#include "app/core/crash_reporting.h"
+#include "app/core/deep_link_queue.h"
 #include "app/core/language_state.h"
+#include "app/core/local_data.h"
 #include "app/core/navigator.h"
 #include "app/core/provider_container.h"
 #include "app/core/qml_translations.h"
+#include "app/core/startup.h"
+#include "app/platform/clock.h"
+#include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
+#include "app/platform/secure_store.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tirva_CorePlugin)
 
+namespace {
+
+// Log lines go nowhere but into crash breadcrumbs; the local run asks for them on stderr.
+void installLogHook() {
+  if (qEnvironmentVariableIsSet("TIRVA_CONSOLE_LOG")) return;  // the console default
+  tirva::setLogHook([](tirva::LogLevel, const QString&) {});
+}
+
+// The desktop keyring through its session bus; without a session bus there is no keyring,
+// and secrets live in memory for this run only.
+std::unique_ptr<tirva::SecureStore> makeSecureStore(tirva::Clock& clock) {
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    return std::make_unique<tirva::MemorySecureStore>();
+  return std::make_unique<tirva::KeychainSecureStore>(QStringLiteral("Tirva"), clock);
+}
+
+std::optional<QString> configFolderIfKnown() {
+  try {
+    return tirva::configFolder();
+  } catch (const tirva::StorageError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  installLogHook();
   QGuiApplication app(argc, argv);
   QGuiApplication::setOrganizationName(QStringLiteral("Kovlen Sarl-s"));
   QGuiApplication::setApplicationName(QStringLiteral("Tirva"));
   QQuickStyle::setStyle(QStringLiteral("Material"));
 
+  tirva::QtClock clock;
   const QString settingsDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   QDir().mkpath(settingsDir);
   tirva::SettingsPreferencesStore preferences(settingsDir + QStringLiteral("/preferences.ini"));
-  tirva::GlobalProviderContainer::initialize(
-      std::make_unique<tirva::ProviderContainer>(preferences));
-  tirva::LanguageState& language = tirva::GlobalProviderContainer::instance().languageState();
+  const std::unique_ptr<tirva::SecureStore> secureStore = makeSecureStore(clock);
+  tirva::LocalDataOwners localData;
+  tirva::Navigator navigator;
+  tirva::DeepLinkQueue deepLinks;
 
-  int exitCode = 0;
-  {  // The shell and its engine go before the state holders they show.
-    tirva::Navigator navigator;
+  tirva::CrashReporter reporter(clock, tirva::configureCrashReporting(configFolderIfKnown()));
+  reporter.start();
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    tirva::QmlTranslations translations(engine, language);
+  const QString executableFolder = QCoreApplication::applicationDirPath();
+  std::unique_ptr<tirva::AuthGateFactory> authGates;
+  std::unique_ptr<QQmlApplicationEngine> engine;
+  std::unique_ptr<tirva::QmlTranslations> translations;
+  std::unique_ptr<tirva::AppShell> shell;
+  std::unique_ptr<tirva::AppRuntime> runtime;
+
+  tirva::StartupPlatform platform{
+      clock,
+      preferences,
+      *secureStore,
+      localData,
+      navigator,
+      deepLinks,
+      qEnvironmentVariable("TIRVA_ENV_FILE", executableFolder + QStringLiteral("/.env")),
+      {},  // the deep-link handling comes with the practice-system connectors
+      tirva::registerUrlProtocol,
+      [] {
+        return QDir(tirva::configFolder())
+            .filePath(QStringLiteral("speech_to_cursor_diagnostic.log"));
+      },
+      {}};
+  platform.showShell = [&] {
+    shell = std::make_unique<tirva::AppShell>(navigator, deepLinks, clock, preferences,
+                                              tirva::AppShell::StartGdtImport{},
+                                              [&] { runtime->shutdown(); });
+    authGates =
+        std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), *secureStore, localData);
+    engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    translations = std::make_unique<tirva::QmlTranslations>(
+        *engine, tirva::GlobalProviderContainer::instance().languageState());
     QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+        engine.get(), &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.setInitialProperties({{QStringLiteral("navigator"), QVariant::fromValue(&navigator)}});
-    engine.load(QUrl(QStringLiteral("qrc:/Tirva/Core/AppWindow.qml")));
-    // After the shell is loaded, so it shows the first route.
+    engine->setInitialProperties(
+        {{QStringLiteral("navigator"), QVariant::fromValue(&navigator)},
+         {QStringLiteral("authGateFactory"), QVariant::fromValue(authGates.get())}});
+    engine->load(QUrl(QStringLiteral("qrc:/Tirva/Core/AppWindow.qml")));
     navigator.push(QStringLiteral("/"));
-    exitCode = QGuiApplication::exec();
-  }
+    if (auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0))) {
+      QObject::connect(
+          window, &QQuickWindow::frameSwapped, &app, [&] { shell->afterFirstFrame(); },
+          static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+  };
+  runtime = std::make_unique<tirva::AppRuntime>(std::move(platform));
+
+  // Inside the event loop, so that a start-up that ends early can end the loop.
+  const auto startupFlow = [&]() -> QCoro::Task<> {
+    const bool started = co_await tirva::runStartup(
+        reporter, [&] { return runtime->bootstrapApp(QCoreApplication::arguments()); },
+        executableFolder);
+    if (!started) QCoreApplication::exit(1);  // a broken installation: no window
+  };
+  std::optional<QCoro::Task<>> startup;
+  QTimer::singleShot(0, &app, [&] { startup = startupFlow(); });
+  const int exitCode = QGuiApplication::exec();
+
+  // The pages go before the state holders they show; then the services and the container.
+  translations.reset();
+  engine.reset();
+  shell.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();
   return exitCode;
 }

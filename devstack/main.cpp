@@ -1,12 +1,17 @@
 // devstack: the local stand-in for the outside parties, on loopback ports it is told or picks.
 // It prints one JSON line with its addresses and keys once it listens.
+#include "devstack/backend/session_endpoint.h"
 #include "devstack/hosted/database_setup.h"
 #include "devstack/hosted/hosted_server.h"
+#include "devstack/hosted/jwt.h"
 
+#include "app/platform/clock.h"
 #include "app/platform/json.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QHttpServer>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 
@@ -58,8 +63,16 @@ int main(int argc, char** argv) {
   const QCommandLineOption stdinBound(
       QStringLiteral("exit-on-stdin-close"),
       QStringLiteral("Stop when standard input closes (the parent has gone)."));
-  parser.addOptions(
-      {port, database, clusterFile, apply, secret, storage, confirmation, stdinBound});
+  const QCommandLineOption backendPort(
+      QStringLiteral("backend-port"),
+      QStringLiteral("Also serve the backend's session endpoint on this loopback port."),
+      QStringLiteral("port"));
+  const QCommandLineOption devRoutes(
+      QStringLiteral("dev-routes"),
+      QStringLiteral("Local runs only: GET /dev/totp?email=... tells an account's current "
+                     "second-factor code."));
+  parser.addOptions({port, database, clusterFile, apply, secret, storage, confirmation, stdinBound,
+                     backendPort, devRoutes});
   parser.process(app);
 
   devstack::HostedSettings settings;
@@ -67,6 +80,7 @@ int main(int argc, char** argv) {
       parser.isSet(secret) ? parser.value(secret).toUtf8() : qgetenv("DEVSTACK_JWT_SECRET");
   if (settings.jwtSecret.isEmpty()) settings.jwtSecret = devstack::kDevJwtSecret;
   settings.emailConfirmationRequired = parser.isSet(confirmation);
+  settings.devRoutes = parser.isSet(devRoutes);
   QTemporaryDir temporaryStorage;
   settings.storageFolder = parser.isSet(storage) ? parser.value(storage) : temporaryStorage.path();
 
@@ -92,6 +106,24 @@ int main(int argc, char** argv) {
   QObject::connect(server.get(), &devstack::HostedServer::stopRequested, &app,
                    &QCoreApplication::quit, Qt::QueuedConnection);
 
+  // The backend's session endpoint accepts the hosted project's access tokens.
+  tirva::QtClock clock;
+  QHttpServer backend;
+  std::unique_ptr<tirva::devstack::SessionEndpoint> sessions;
+  quint16 backendListening = 0;
+  if (parser.isSet(backendPort)) {
+    const QByteArray jwtSecret = settings.jwtSecret;
+    sessions = std::make_unique<tirva::devstack::SessionEndpoint>(
+        backend, clock, [jwtSecret](const QString& token) {
+          return devstack::verifyJwt(token.toUtf8(), jwtSecret, QDateTime::currentSecsSinceEpoch())
+              .has_value();
+        });
+    backendListening =
+        backend.listen(QHostAddress::LocalHost, parser.value(backendPort).toUShort());
+    if (backendListening == 0)
+      fail(QStringLiteral("cannot listen on backend port ") + parser.value(backendPort));
+  }
+
   std::unique_ptr<QSocketNotifier> stdinWatch;
   if (parser.isSet(stdinBound)) {
     stdinWatch = std::make_unique<QSocketNotifier>(0, QSocketNotifier::Read);
@@ -101,12 +133,17 @@ int main(int argc, char** argv) {
     });
   }
 
-  const tirva::Json report{{"hosted_url", QStringLiteral("http://127.0.0.1:%1").arg(listening)},
-                           {"anon_key", QString::fromLatin1(server->anonKey())},
-                           {"service_role_key", QString::fromLatin1(server->serviceRoleKey())}};
+  const tirva::Json report{
+      {"hosted_url", QStringLiteral("http://127.0.0.1:%1").arg(listening)},
+      {"anon_key", QString::fromLatin1(server->anonKey())},
+      {"service_role_key", QString::fromLatin1(server->serviceRoleKey())},
+      {"backend_url", backendListening
+                          ? tirva::Json(QStringLiteral("http://127.0.0.1:%1").arg(backendListening))
+                          : tirva::Json(nullptr)}};
   std::printf("%s\n", tirva::toJsonBytes(report).constData());
   std::fflush(stdout);
   const int status = app.exec();
+  sessions.reset();
   server.reset();
   return status;
 }

@@ -1,5 +1,6 @@
 #include "app/core/provider_container.h"
 
+#include "app/core/category_configurations_state.h"
 #include "app/core/language_state.h"
 
 namespace tirva {
@@ -13,8 +14,12 @@ std::unique_ptr<ProviderContainer>& slot() {
 
 }  // namespace
 
-ProviderContainer::ProviderContainer(PreferencesStore& preferences)
-    : languageState_(LanguageState::create(preferences)) {}
+ProviderContainer::ProviderContainer(PreferencesStore& preferences,
+                                     CategoryConfigurationService* categories)
+    : languageState_(LanguageState::create(preferences)) {
+  if (categories)
+    categoryConfigurations_ = std::make_unique<CategoryConfigurationsState>(*categories);
+}
 
 ProviderContainer::~ProviderContainer() {
   dispose();
@@ -25,9 +30,15 @@ LanguageState& ProviderContainer::languageState() {
   return *languageState_;
 }
 
+CategoryConfigurationsState& ProviderContainer::categoryConfigurations() {
+  if (disposed_ || !categoryConfigurations_) throw ContainerNotInitializedError();
+  return *categoryConfigurations_;
+}
+
 void ProviderContainer::dispose() {
   if (disposed_) return;
   disposed_ = true;
+  categoryConfigurations_.reset();
   languageState_.reset();
 }
 

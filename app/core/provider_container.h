@@ -8,6 +8,8 @@
 
 namespace tirva {
 
+class CategoryConfigurationService;
+class CategoryConfigurationsState;
 class LanguageState;
 class PreferencesStore;
 
@@ -16,10 +18,14 @@ class PreferencesStore;
 class ProviderContainer : public QObject {
   Q_OBJECT
 public:
-  explicit ProviderContainer(PreferencesStore& preferences);
+  // Without a category service (screen tests) the container has no category holder.
+  explicit ProviderContainer(PreferencesStore& preferences,
+                             CategoryConfigurationService* categories = nullptr);
   ~ProviderContainer() override;
 
   LanguageState& languageState();
+  // Throws ContainerNotInitializedError when disposed or built without a category service.
+  CategoryConfigurationsState& categoryConfigurations();
 
   // Releases the state holders; a second call does nothing.
   void dispose();
@@ -27,6 +33,7 @@ public:
 
 private:
   std::unique_ptr<LanguageState> languageState_;
+  std::unique_ptr<CategoryConfigurationsState> categoryConfigurations_;
   bool disposed_ = false;
 };
 

@@ -427,6 +427,28 @@ ApiResponse AuthApi::enroll(const TokenClaims& caller, const Json& body) {
                          {"uri", uri}}}});
 }
 
+QString AuthApi::addVerifiedTotpFactor(const QString& userId, const QString& friendlyName) {
+  if (!isUuid(userId))
+    throw ApiFailure(400, QStringLiteral("bad_request"), QStringLiteral("user_id is no uuid"));
+  return valueText(
+      database_
+          .exec(QStringLiteral("insert into auth.mfa_factors (user_id, friendly_name, "
+                               "secret, status) values ($1::uuid, $2, $3, "
+                               "'verified') returning id"),
+                {text(userId), text(friendlyName), text(base32Encode(newTotpSecret()))})
+          .scalar());
+}
+
+std::optional<QString> AuthApi::currentTotpCode(const QString& email) {
+  const PgResult secret = database_.exec(
+      QStringLiteral("select f.secret from auth.mfa_factors f join auth.users u on u.id = "
+                     "f.user_id where lower(u.email) = lower($1) and f.status = 'verified' "
+                     "order by f.created_at limit 1"),
+      {text(email)});
+  if (secret.empty()) return std::nullopt;
+  return totpCode(base32Decode(valueText(secret.scalar())), nowSeconds());
+}
+
 ApiResponse AuthApi::challenge(const TokenClaims& caller, const QString& factorId) {
   factorOwnedBy(factorId, caller.userId);
   const QString challengeId = valueText(

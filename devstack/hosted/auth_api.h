@@ -35,6 +35,10 @@ public:
   // Creates a user directly (control API); answers its id.
   QString createUser(const QString& email, const QString& password, bool confirmed,
                      const tirva::Json& metadata);
+  // Local runs: gives a user a verified TOTP factor (answers its id), and tells the code that
+  // the user's first verified factor shows now (none without one).
+  QString addVerifiedTotpFactor(const QString& userId, const QString& friendlyName);
+  std::optional<QString> currentTotpCode(const QString& email);
   // Confirms the e-mail of a user; answers the auth code of its pending PKCE flow, if any.
   std::optional<QString> confirmEmail(const QString& email);
   const QList<tirva::Json>& recoveryRequests() const { return recoveries_; }

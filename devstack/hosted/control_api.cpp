@@ -17,6 +17,14 @@ ControlApi::ControlApi(HostedSettings& settings, AuthApi& auth, RestApi& rest, S
       stop_(std::move(stop)) {}
 
 std::optional<ApiResponse> ControlApi::handle(const ApiRequest& request) {
+  if (settings_.devRoutes && request.method == "GET" &&
+      request.path == QLatin1String("/dev/totp")) {
+    const auto code = auth_.currentTotpCode(request.queryValue(QStringLiteral("email")));
+    if (!code)
+      return ApiResponse::json(
+          404, Json{{"code", "not_found"}, {"message", "No verified factor for this account"}});
+    return ApiResponse::json(200, Json{{"code", *code}});
+  }
   if (!request.path.startsWith(QLatin1String("/control/"))) return std::nullopt;
   try {
     auto body = request.body.trimmed().isEmpty() ? std::optional<Json>(Json::object())
@@ -41,6 +49,11 @@ ApiResponse ControlApi::route(const ApiRequest& request, const Json& body) {
     const QString id =
         auth_.createUser(body.at("email").get<QString>(), body.at("password").get<QString>(),
                          body.value("confirmed", true), body.value("metadata", Json::object()));
+    return ApiResponse::json(201, Json{{"id", id}});
+  }
+  if (method == "POST" && path == QLatin1String("/factors")) {
+    const QString id = auth_.addVerifiedTotpFactor(body.at("user_id").get<QString>(),
+                                                   body.at("friendly_name").get<QString>());
     return ApiResponse::json(201, Json{{"id", id}});
   }
   if (method == "POST" && path == QLatin1String("/confirm")) {

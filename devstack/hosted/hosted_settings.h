@@ -12,6 +12,8 @@ struct HostedSettings {
   qint64 accessTokenLifetimeSeconds = 3600;
   bool emailConfirmationRequired = false;
   QString issuer = QStringLiteral("devstack");
+  // Local runs only: GET /dev/totp?email=... tells the current second-factor code.
+  bool devRoutes = false;
 };
 
 // The development default of the signing secret, for runs that set none. Never a production

@@ -3,6 +3,7 @@
 #include "app/platform/errors.h"
 #include "app/platform/manual_clock.h"
 
+#include "tests/core/devstack_account.h"
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
@@ -45,17 +46,10 @@ protected:
     test::runTask(auth.signIn(kEmail, kPassword));
   }
 
-  // Moves the clock to `left` before the session's expiry.
   void leaveUntilExpiry(std::chrono::milliseconds left) {
-    const qint64 expiresAt = *auth.currentSession()->expiresAt;
-    clock.advance(std::chrono::milliseconds(expiresAt * 1000 - clock.now().toMSecsSinceEpoch()) -
-                  left);
+    test::leaveUntilExpiry(clock, *auth.currentSession(), left);
   }
-
-  int refreshRequests() {
-    return devstack.countRequests("POST", QStringLiteral("/auth/v1/token"),
-                                  QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
-  }
+  int refreshRequests() { return test::refreshRequests(devstack); }
 
   test::HostedDevstack devstack;
   ManualClock clock{QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())};

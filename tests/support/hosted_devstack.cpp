@@ -27,6 +27,7 @@ HostedDevstack::HostedDevstack(const Options& options) {
   for (const QString& file : options.applySql) arguments << QStringLiteral("--apply") << file;
   if (options.emailConfirmationRequired)
     arguments << QStringLiteral("--email-confirmation-required");
+  if (options.devRoutes) arguments << QStringLiteral("--dev-routes");
   process_.setProgram(QStringLiteral(TIRVA_DEVSTACK_PROGRAM));
   process_.setArguments(arguments);
   process_.setProcessChannelMode(QProcess::SeparateChannels);
@@ -79,11 +80,15 @@ void HostedDevstack::stop() {
   }
 }
 
-Json HostedDevstack::control(const QByteArray& method, const QString& path, const Json& body) {
+namespace {
+
+// One blocking request of `method` on `path` (with its query) below `base`.
+std::pair<int, QByteArray> sendBlocking(const QUrl& base, const QByteArray& method,
+                                        const QString& path, const Json& body) {
   QNetworkAccessManager network;
-  QUrl target = url_;
+  QUrl target = base;
   const qsizetype question = path.indexOf(QLatin1Char('?'));
-  target.setPath(QStringLiteral("/control") + path.left(question));
+  target.setPath(path.left(question));
   if (question >= 0) target.setQuery(path.mid(question + 1));
   QNetworkRequest request(target);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -96,12 +101,28 @@ Json HostedDevstack::control(const QByteArray& method, const QString& path, cons
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QByteArray answer = reply->readAll();
   reply->deleteLater();
+  return {status, answer};
+}
+
+Json jsonOf(const QByteArray& answer) {
+  return answer.isEmpty() ? Json(nullptr) : parseJson(answer).value_or(Json(nullptr));
+}
+
+}  // namespace
+
+Json HostedDevstack::control(const QByteArray& method, const QString& path, const Json& body) {
+  const auto [status, answer] = sendBlocking(url_, method, QStringLiteral("/control") + path, body);
   if (status < 200 || status >= 300) {
     ADD_FAILURE() << "control call " << method.toStdString() << " " << path.toStdString()
                   << " failed: " << status << " " << answer.toStdString();
     return nullptr;
   }
-  return answer.isEmpty() ? Json(nullptr) : parseJson(answer).value_or(Json(nullptr));
+  return jsonOf(answer);
+}
+
+std::pair<int, Json> HostedDevstack::get(const QString& pathAndQuery) {
+  const auto [status, answer] = sendBlocking(url_, "GET", pathAndQuery, nullptr);
+  return {status, jsonOf(answer)};
 }
 
 QString HostedDevstack::createUser(const QString& email, const QString& password) {

@@ -18,6 +18,7 @@ public:
   struct Options {
     QStringList applySql;  // extra SQL files for this test's database (tests/.../*.sql)
     bool emailConfirmationRequired = false;
+    bool devRoutes = false;  // the local run's development routes
   };
   HostedDevstack();
   explicit HostedDevstack(const Options& options);
@@ -34,6 +35,8 @@ public:
   // Stops the program; its port refuses connections afterwards.
   void stop();
 
+  // A GET of any path; answers status and JSON (null for an empty or non-JSON answer).
+  std::pair<int, Json> get(const QString& pathAndQuery);
   // A call of the control API; answers its JSON (null for an empty answer).
   Json control(const QByteArray& method, const QString& path, const Json& body = nullptr);
   // A confirmed account; answers its user id.

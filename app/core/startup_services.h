@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class Clock;
+class Navigator;
+
+// The long-lived services that start-up creates beside the shell. Their platform work (global
+// hotkeys, the key monitor, the dictation overlay) comes with their own subsystem; what lives
+// here is their start-up and shutdown contract.
+
+// The speech-to-cursor diagnostic log: one line per mark, in the file resolved by warmUp.
+class DiagnosticBreadcrumbLogger {
+public:
+  using PathResolver = std::function<QString()>;
+  DiagnosticBreadcrumbLogger(const Clock& clock, PathResolver resolvePath);
+
+  void warmUp();
+  // Appends "<time> [<area>] <event>: <message>"; resolves the path first when needed; write
+  // failures are ignored.
+  void mark(const QString& area, const QString& event, const QString& message);
+
+private:
+  const Clock& clock_;
+  PathResolver resolvePath_;
+  QString path_;
+};
+
+// Imports a patient detected in the practice system; one process-wide instance.
+class PatientImportService {
+public:
+  explicit PatientImportService(Navigator& navigator) : navigator_(navigator) {}
+  Navigator& navigator() { return navigator_; }
+
+private:
+  Navigator& navigator_;
+};
+
+// The global hotkey. This build has no global hotkeys, so nothing is registered.
+class HotkeyService {
+public:
+  HotkeyService(Navigator& navigator, PatientImportService& importService);
+  QCoro::Task<> initialize();
+  QCoro::Task<> dispose();
+  bool isDisposed() const { return disposed_; }
+
+private:
+  Navigator& navigator_;
+  PatientImportService& importService_;
+  bool disposed_ = false;
+};
+
+// Dictation into whichever field has the keyboard focus.
+class SpeechToCursor {
+public:
+  using PasteCallback = std::function<bool()>;
+  QCoro::Task<> initialize();
+  QCoro::Task<> dispose();
+  void setInAppPasteCallback(PasteCallback callback) { paste_ = std::move(callback); }
+  bool hasInAppPasteCallback() const { return static_cast<bool>(paste_); }
+  bool isDisposed() const { return disposed_; }
+
+private:
+  PasteCallback paste_;
+  bool disposed_ = false;
+};
+
+// The in-app paste of speech-to-cursor: pastes into the application's keyboard-focused field
+// when it has a paste action, and answers whether it did.
+bool pasteIntoFocusedField();
+
+// The slots that start-up fills and shutdown empties; each is empty until its step has run.
+struct AppServices {
+  std::unique_ptr<PatientImportService> patientImport;
+  std::unique_ptr<HotkeyService> hotkey;
+  std::unique_ptr<SpeechToCursor> speechToCursor;
+  // Stops the GDT import service; empty until the file exchange provides one.
+  std::function<QCoro::Task<>()> disposeGdtImport;
+};
+
+// Starts the disposals of what exists, in order (hotkey, speech-to-cursor, GDT import), then
+// disposes the global state container. A second call does nothing more.
+void disposeAppServices(AppServices& services);
+
+}  // namespace tirva
