@@ -49,19 +49,26 @@ Page {
         }
         Repeater {
             model: page.screenState.factors
-            Pane {
+            Rectangle {
                 required property var modelData
                 objectName: "factorCard:" + modelData.id
                 Layout.fillWidth: true
-                background: Rectangle { color: "white"; radius: 8; border.color: "#DADCE0" }
+                implicitHeight: 68
+                color: "white"
+                radius: 8
+                border.color: "#DADCE0"
                 RowLayout {
                     anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 8
+                    spacing: 16
                     Label { text: "🔑"; font.pixelSize: 22 }
                     ColumnLayout {
                         Layout.fillWidth: true
                         Label {
                             text: modelData.name ? modelData.name : qsTr("mfa.unnamedFactor")
                             font.bold: true
+                            Layout.fillWidth: true
                         }
                         Label {
                             text: qsTr("mfa.factorStatus") + " " + modelData.status
