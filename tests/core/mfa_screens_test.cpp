@@ -1,5 +1,7 @@
 #include "tests/core/screen_fixture.h"
 
+#include "app/core/mfa_manage_screen_state.h"
+
 #include "tests/support/log_capture.h"
 
 #include <QClipboard>
@@ -88,6 +90,42 @@ TEST_F(MfaVerifyScreenTest, LogoutSignsOutAndLeavesOnlyLogin) {
   EXPECT_FALSE(auth.currentSession().has_value());
 }
 
+TEST_F(MfaVerifyScreenTest, SwitchingTheDeviceClearsTheCodeOnlyForAnotherDevice) {
+  const QStringList twoSecrets = createAccount(kEmail, 2);
+  test::runTask(auth.signIn(kEmail, kPassword));
+  const std::vector<HostedFactor> factors = test::runTask(auth.listFactors());
+  QVariantList all;
+  for (const HostedFactor& factor : factors)
+    all.append(QVariantMap{{"id", factor.id}, {"name", *factor.friendlyName}});
+  show("/mfa",
+       QVariantMap{{"factorId", factors[0].id}, {"factorName", "Gerät 1"}, {"allFactors", all}});
+  ASSERT_TRUE(visible("switchDeviceButton"));
+  QObject* state = screenState();
+  QMetaObject::invokeMethod(state, "enterText", Q_ARG(int, 0), Q_ARG(QString, "12"));
+  QMetaObject::invokeMethod(state, "selectFactor", Q_ARG(int, 0));
+  EXPECT_EQ(text("digit1"), QStringLiteral("2"));  // the same device keeps the digits
+  QMetaObject::invokeMethod(state, "selectFactor", Q_ARG(int, 1));
+  EXPECT_TRUE(text("digit1").isEmpty());
+  EXPECT_EQ(text("verifyingWith"), QStringLiteral("Verifizierung mit: Gerät 2"));
+  QMetaObject::invokeMethod(state, "enterText", Q_ARG(int, 0),
+                            Q_ARG(QString, test::currentTotpCode(twoSecrets[1])));
+  EXPECT_TRUE(waitForRoute("/home"));
+}
+
+TEST(QrCodeImageTest, OnlySvgDataUrisAreDrawn) {
+  EXPECT_THROW(qrCodeImageUrl("https://example.org/qr.png", 200), TirvaError);
+  EXPECT_THROW(qrCodeImageUrl("data:image/svg+xml;utf-8,kein svg", 200), TirvaError);
+  const QString url = qrCodeImageUrl(
+      "data:image/svg+xml;utf-8,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 2'%3E"
+      "%3Crect width='1' height='1'/%3E%3C/svg%3E",
+      200);
+  const QImage image = QImage::fromData(
+      QByteArray::fromBase64(url.mid(QStringLiteral("data:image/png;base64,").size()).toLatin1()));
+  EXPECT_EQ(image.size(), QSize(400, 400));
+  EXPECT_LT(qGray(image.pixel(50, 50)), 64);
+  EXPECT_GT(qGray(image.pixel(350, 350)), 192);
+}
+
 using MfaManageScreenTest = test::ScreenFixture;
 
 TEST_F(MfaManageScreenTest, EnrolmentEndToEndLeadsToProfileWithoutSpecialty) {
@@ -162,6 +200,10 @@ TEST_F(MfaManageScreenTest, FinishingWithASpecialtyLeadsHome) {
   click("addFactorButton");
   click("startEnrollment");
   ASSERT_TRUE(test::waitUntil([&] { return visible("setupView"); }));
+  click("verifyAndEnable");  // an empty code is refused without a call
+  EXPECT_EQ(text("errorMessage"), QStringLiteral("Geben Sie Ihren 6-stelligen Code ein"));
+  const QString pending = test::runTask(auth.listFactors()).front().id;
+  EXPECT_EQ(devstack.countRequests("POST", "/auth/v1/factors/" + pending + "/verify"), 0);
   type("codeField", test::currentTotpCode(text("secretText")));
   click("verifyAndEnable");
   ASSERT_TRUE(test::waitUntil([&] { return visible("setupDone"); }));
