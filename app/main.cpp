@@ -1,7 +1,9 @@
 // Composition root: creates the process-wide pieces, hands them to start-up, nothing else.
 #include "app/core/app_shell.h"
 #include "app/core/auth_gate_state.h"
+#include "app/core/auth_service.h"
 #include "app/core/automation_config_path.h"
+#include "app/core/category_configuration_service.h"
 #include "app/core/crash_reporting.h"
 #include "app/core/deep_link_queue.h"
 #include "app/core/language_state.h"
@@ -9,7 +11,10 @@
 #include "app/core/navigator.h"
 #include "app/core/provider_container.h"
 #include "app/core/qml_translations.h"
+#include "app/core/screen_services.h"
+#include "app/core/secret_clipboard.h"
 #include "app/core/startup.h"
+#include "app/core/update_service.h"
 #include "app/platform/clock.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
@@ -44,6 +49,38 @@ std::unique_ptr<tirva::SecureStore> makeSecureStore(tirva::Clock& clock) {
   return std::make_unique<tirva::KeychainSecureStore>(QStringLiteral("Tirva"), clock);
 }
 
+// What the sign-in and second-factor screens work with, created once the hosted client exists.
+struct ScreenWiring {
+  ScreenWiring(tirva::AppRuntime& runtime, tirva::Navigator& navigator,
+               tirva::SecureStore& secureStore, tirva::LocalDataOwners& localData,
+               tirva::Clock& clock)
+      : auth(*runtime.hostedClient(), secureStore, localData),
+        clipboard(clock),
+        launcher(tirva::createPlatformInstallerLauncher()),
+        updates(*runtime.hostedClient(), clock, *launcher, QDir::tempPath()),
+        services(navigator, auth, secureStore,
+                 tirva::GlobalProviderContainer::instance().languageState(), clock, clipboard,
+                 &updates, hooksFor(*runtime.categories())) {}
+
+  static tirva::ScreenHooks hooksFor(tirva::CategoryConfigurationService& categories) {
+    return {[&categories]() -> QCoro::Task<> {
+              try {
+                co_await categories.loadCategories(true);
+              } catch (...) {
+                tirva::logWarning(QStringLiteral("Main: category reload after sign-in failed: ") +
+                                  tirva::describeError(std::current_exception()));
+              }
+            },
+            [&categories]() { return categories.isProfileSetUp(); }};
+  }
+
+  tirva::AuthService auth;
+  tirva::SecretClipboard clipboard;
+  std::unique_ptr<tirva::InstallerLauncher> launcher;
+  tirva::UpdateService updates;
+  tirva::ScreenServices services;
+};
+
 std::optional<QString> configFolderIfKnown() {
   try {
     return tirva::configFolder();
@@ -75,6 +112,7 @@ int main(int argc, char* argv[]) {
 
   const QString executableFolder = QCoreApplication::applicationDirPath();
   std::unique_ptr<tirva::AuthGateFactory> authGates;
+  std::unique_ptr<ScreenWiring> screens;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
   std::unique_ptr<tirva::AppShell> shell;
@@ -101,6 +139,7 @@ int main(int argc, char* argv[]) {
                                               [&] { runtime->shutdown(); });
     authGates =
         std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), *secureStore, localData);
+    screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock);
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
     translations = std::make_unique<tirva::QmlTranslations>(
@@ -110,7 +149,8 @@ int main(int argc, char* argv[]) {
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine->setInitialProperties(
         {{QStringLiteral("navigator"), QVariant::fromValue(&navigator)},
-         {QStringLiteral("authGateFactory"), QVariant::fromValue(authGates.get())}});
+         {QStringLiteral("authGateFactory"), QVariant::fromValue(authGates.get())},
+         {QStringLiteral("services"), QVariant::fromValue<QObject*>(&screens->services)}});
     engine->load(QUrl(QStringLiteral("qrc:/Tirva/Core/AppWindow.qml")));
     navigator.push(QStringLiteral("/"));
     if (auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0))) {
@@ -135,6 +175,7 @@ int main(int argc, char* argv[]) {
   // The pages go before the state holders they show; then the services and the container.
   translations.reset();
   engine.reset();
+  screens.reset();
   shell.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();
   return exitCode;

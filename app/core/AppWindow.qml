@@ -7,13 +7,15 @@ ApplicationWindow {
     required property var navigator
     // Makes the state of the "/" page; without one (screen tests) "/" shows its placeholder.
     property var authGateFactory: null
+    // The screens' services (ScreenServices); without it the screens show their placeholders.
+    property var services: null
 
     width: 1280
     height: 800
     visible: true
     title: "Tirva"
 
-    // The screens built so far, by route name; every other route shows its placeholder.
+    // Pages made in code, by route name.
     readonly property var screens: ({
         "/": function (args) {
             return window.authGateFactory
@@ -23,11 +25,28 @@ ApplicationWindow {
         }
     })
 
+    // The routes whose screens are QML files. A page gets the services and the route's
+    // arguments as its initial properties.
+    readonly property var screenPages: ({
+        "/login": "LoginScreen.qml",
+        "/register": "RegistrationScreen.qml",
+        "/forgot-password": "PasswordResetScreen.qml",
+        "/mfa": "MfaVerifyScreen.qml",
+        "/mfa-setup": "MfaManageScreen.qml"
+    })
+
     function pageFor(name, args) {
         const make = window.screens[name]
-        const page = make ? make(args) : null
-        if (page)
-            return page
+        const made = make ? make(args) : null
+        if (made)
+            return made
+        const url = window.screenPages[name]
+        if (url && window.services) {
+            const component = Qt.createComponent(url)
+            if (component.status === Component.Ready)
+                return component.createObject(null, { services: window.services, routeArguments: args })
+            console.warn("Cannot load " + url + ": " + component.errorString())
+        }
         return placeholder.createObject(null, {
             routeName: name,
             screenName: window.navigator.screenFor(name, args),
@@ -57,10 +76,13 @@ ApplicationWindow {
         }
     }
 
+    ToastHost { services: window.services }
+
     Connections {
         target: window.navigator
         function onPushed(name, args) { stack.push(window.pageFor(name, args)) }
         function onReplacedTop(name, args) { stack.replace(window.pageFor(name, args)) }
         function onPoppedTop() { stack.pop() }
+        function onReplacedAll(name, args) { stack.clear(); stack.push(window.pageFor(name, args)) }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "app/core/route_table.h"
 
+#include <algorithm>
+
 namespace tirva {
 
 Navigator::Navigator(QObject* parent) : QObject(parent) {}
@@ -38,6 +40,25 @@ void Navigator::replace(const QString& name, const QVariant& arguments) {
   emit replacedTop(name, arguments);
   emit changed();
   for (NavigatorObserver* observer : observers_) observer->didReplace(route, old);
+}
+
+void Navigator::replaceAll(const QString& name, const QVariant& arguments) {
+  if (stack_.empty()) {
+    push(name, arguments);
+    return;
+  }
+  const Route old = stack_.back();
+  stack_.clear();
+  stack_.push_back(makeRoute(name, arguments));
+  const Route route = stack_.back();
+  emit replacedAll(name, arguments);
+  emit changed();
+  for (NavigatorObserver* observer : observers_) observer->didReplace(route, old);
+}
+
+bool Navigator::hasRoute(quint64 id) const {
+  return std::any_of(stack_.begin(), stack_.end(),
+                     [id](const Route& route) { return route.id == id; });
 }
 
 bool Navigator::pop() {

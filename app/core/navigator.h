@@ -41,6 +41,8 @@ public:
   Q_INVOKABLE void replace(const QString& name, const QVariant& arguments = {});
   // Removes the current route; the first route is never popped.
   Q_INVOKABLE bool pop();
+  // Empties the stack and shows `name` alone; observers see it as a replacement of the top.
+  Q_INVOKABLE void replaceAll(const QString& name, const QVariant& arguments = {});
 
   // The screen that `name` shows with `arguments` (see the route table).
   Q_INVOKABLE QString screenFor(const QString& name, const QVariant& arguments = {}) const;
@@ -48,12 +50,15 @@ public:
   const Route* current() const { return stack_.empty() ? nullptr : &stack_.back(); }
   QString currentRouteName() const { return stack_.empty() ? QString() : stack_.back().name; }
   int depth() const { return static_cast<int>(stack_.size()); }
+  // Whether the route opened with `id` is still on the stack (its screen is still shown).
+  bool hasRoute(quint64 id) const;
 
 signals:
   // The QML shell follows these to show pages.
   void pushed(const QString& name, const QVariant& arguments);
   void replacedTop(const QString& name, const QVariant& arguments);
   void poppedTop();
+  void replacedAll(const QString& name, const QVariant& arguments);
   void changed();
 
 private:

@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The message below a form field. `key` is a translation key or a fixed text; empty hides it.
+Label {
+    property string key
+    visible: key.length > 0
+    text: key.length > 0 ? qsTr(key) : ""
+    color: "#B3261E"
+    font.pixelSize: 12
+    wrapMode: Text.Wrap
+    Layout.fillWidth: true
+}
