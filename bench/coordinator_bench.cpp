@@ -124,12 +124,3 @@ void BM_LongTranscriptUpdate(benchmark::State& state) {
 BENCHMARK(BM_LongTranscriptUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  setLogHook([](LogLevel, const QString&) {});
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
