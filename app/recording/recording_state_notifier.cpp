@@ -548,9 +548,8 @@ void RecordingStateNotifier::processBatch() {
       changeState({.state = RecordingState::idle});
       finalTranscriptTimer_->stop();
       handOn(text);
-      cleanup(final ? QStringLiteral("Final transcript received")
-                    : QStringLiteral("Recording complete received"),
-              true);
+      endFromBatch(final ? QStringLiteral("Final transcript received")
+                         : QStringLiteral("Recording complete received"));
       return;
     }
     if (status == session_status::kNoAudioWarning) {
@@ -572,11 +571,20 @@ void RecordingStateNotifier::processBatch() {
       const QString message = memberText(*parsed, "message");
       reportError(message.isEmpty() ? QStringLiteral("Transcription service error") : message);
       finalTranscriptTimer_->stop();
-      cleanup(QStringLiteral("Server error received"), true);
+      endFromBatch(QStringLiteral("Server error received"));
       return;
     }
     handOn(text);
   }
+}
+
+void RecordingStateNotifier::endFromBatch(const QString& reason) {
+  // Inside a clean-up the running one finishes the job, with completion, once.
+  if (cleaningUp_) {
+    batchEndedSession_ = true;
+    return;
+  }
+  cleanup(reason, true);
 }
 
 void RecordingStateNotifier::handOn(const QString& text) {
@@ -821,7 +829,11 @@ void RecordingStateNotifier::cleanup(const QString& reason, bool complete,
   invalidateStart();
   if (!pendingMessages_.isEmpty()) {
     batchTimer_->stop();
+    cleaningUp_ = true;
+    batchEndedSession_ = false;
     processBatch();
+    cleaningUp_ = false;
+    complete = complete || std::exchange(batchEndedSession_, false);
   }
   if (SocketPtr socket = std::exchange(sessionSocket_, nullptr)) {
     logInfo(QStringLiteral("[CLEANUP] Disposing resilience service"));

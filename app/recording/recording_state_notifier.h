@@ -155,6 +155,7 @@ private:
   void onSocketMessage(const SocketMessage& message);
   void processBatch();
   void handOn(const QString& text);
+  void endFromBatch(const QString& reason);
   void sendRequestedAudioConfig();
   void sendMeasuredAudioConfig(const QString& logPrefix);
   void replayTemplate();
@@ -187,6 +188,8 @@ private:
   quint64 startToken_ = 0;      // grows whenever a running start must give up
   quint64 sessionNumber_ = 0;
   std::optional<TemplateBinding> templateBinding_;
+  bool cleaningUp_ = false;         // a clean-up is processing the pending texts
+  bool batchEndedSession_ = false;  // ... and one of them ended the session
 
   std::function<void(const QString&)> onServerMessage_;
   std::function<void(const QString&)> onError_;

@@ -156,6 +156,16 @@ TEST_F(RecordingSessionTest, PatientSwitchWhileRecordingSavesTheFirstAndLeavesTh
   EXPECT_FALSE(store.row(kOtherPatient).contains("diagnosis"));
 }
 
+TEST_F(RecordingSessionTest, CompletionPendingAtAPatientSwitchCompletesOnce) {
+  startRecording();
+  backend.endpoint.sendText(1, json({{"status", "recording_complete"}}));
+  backend.pumpNetwork();
+  session.setPatientId(kOtherPatient);
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(logs.contains(QStringLiteral("[WEBSOCKET] Received recording_complete signal")));
+  EXPECT_EQ(session.state().state, RecordingState::idle);
+}
+
 TEST_F(RecordingSessionTest, StopWhileTheSocketOpensLeavesNothingRunning) {
   session.start(kPatient);
   EXPECT_EQ(session.state().state, RecordingState::connecting);
