@@ -135,12 +135,3 @@ void BM_BufferWhileDown(benchmark::State& state) {
 BENCHMARK(BM_BufferWhileDown)->Arg(400);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  setLogHook([](LogLevel, const QString&) {});
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

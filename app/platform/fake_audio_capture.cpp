@@ -32,7 +32,11 @@ QCoro::Task<QList<AudioInputDevice>> FakeAudioRecorder::listInputDevices() {
 
 QCoro::Task<> FakeAudioRecorder::start(AudioCaptureConfig config) {
   backend_.starts.append(config);
-  if (backend_.failStart) throw AudioCaptureError(QStringLiteral("The audio input did not start"));
+  if (backend_.failNextStarts > 0) {
+    --backend_.failNextStarts;
+    throw AudioCaptureError(backend_.startFailure);
+  }
+  if (backend_.failStart) throw AudioCaptureError(backend_.startFailure);
   recording_ = true;
   co_return;
 }

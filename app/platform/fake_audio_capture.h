@@ -19,6 +19,9 @@ public:
   QList<AudioInputDevice> devices;
   bool failDeviceList = false;
   bool failStart = false;
+  // The next starts that fail, each with `startFailure` as the error.
+  int failNextStarts = 0;
+  QString startFailure = QStringLiteral("The audio input did not start");
   NegotiatedAudioFormat format{16000, 1, 16};
   bool failFormatQuery = false;
 

@@ -8,9 +8,11 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -67,6 +69,12 @@ public:
   void loadFromDatabase(const Json& row);
   // Overwrites the columns present in `values`; locks nothing.
   void applyTemplateFields(const Json& values);
+  // Merges one backend message into the form: transcript, category texts, error and billing
+  // texts, ICD provenance. Locked fields keep the doctor's text (the server text waits as a
+  // pending version) unless the message's source overrides; fields of a bound template take
+  // only updates that keep its markers. `categoryKeys` are the user's category keys in list
+  // order, none while the categories are not loaded (a fixed default mapping applies then).
+  void applyServerUpdate(const QString& message, const std::optional<QStringList>& categoryKeys);
   // Takes the held-back server text of a locked field: the field is unlocked and gets the text.
   void acceptPendingAiVersion(const QString& key);
   // Empties the form and forgets the patient (used when the patient is deleted, so its waiting

@@ -1,5 +1,6 @@
 #include "devstack/backend/session_endpoint.h"
 
+#include "app/platform/json.h"
 #include "app/platform/log.h"
 
 #include <QHttpServer>
@@ -29,6 +30,11 @@ QString bearerToken(const QHttpServerRequest& request) {
   return QString::fromUtf8(header.mid(prefix.size()));
 }
 
+bool isRecordingStopped(const QByteArray& frame) {
+  const std::optional<Json> message = parseJson(frame);
+  return message && message->is_object() && message->value("type", "") == "recording_stopped";
+}
+
 }  // namespace
 
 ConnectionScript ConnectionScript::refuse(int status) {
@@ -47,6 +53,30 @@ ConnectionScript ConnectionScript::closeWith(int code, std::chrono::milliseconds
 ConnectionScript ConnectionScript::drop(std::chrono::milliseconds after) {
   ConnectionScript script;
   script.dropAfter = after;
+  return script;
+}
+
+ConnectionScript ConnectionScript::consultation() {
+  using S = ScriptedConsultation;
+  const auto text = [](const Json& message) { return QString::fromUtf8(toJsonBytes(message)); };
+  ConnectionScript script;
+  script.onFirstAudio = {
+      text({{"transcript", "Arzt: Guten Tag."}, {"temporarytranscript", "Patient: Seit"}}),
+      text({{"category", "history"}, {"history", S::kHistory.toStdString()}}),
+      text({{"type", "voice_mode"}, {"mode", "directed"}, {"category", "findings"}}),
+      text({{"category", "findings"}, {"findings", S::kFindings.toStdString()}}),
+      text({{"type", "session_phase"}, {"phase", "ending_soon"}, {"elapsed_seconds", 540}}),
+      text({{"type", "translation_update"},
+            {"final", "Doctor: Good day."},
+            {"partial", ""},
+            {"language", "en"}}),
+      text({{"category", "therapy"}, {"therapy", S::kTherapy.toStdString()}}),
+  };
+  script.onRecordingStopped = {
+      text({{"status", "recording_stopped_acknowledged"}}),
+      text({{"transcript", S::kFinalTranscript.toStdString()}, {"temporarytranscript", ""}}),
+      text({{"status", "transcription_complete"}}),
+  };
   return script;
 }
 
@@ -92,7 +122,7 @@ void SessionEndpoint::scriptNextConnection(ConnectionScript script) {
 }
 
 ConnectionScript SessionEndpoint::takeScript() {
-  if (scripts_.empty()) return {};
+  if (scripts_.empty()) return defaultScript_;
   ConnectionScript script = std::move(scripts_.front());
   scripts_.pop_front();
   return script;
@@ -118,10 +148,20 @@ void SessionEndpoint::accept(std::unique_ptr<QWebSocket> socket) {
   connection->id = id;
   QWebSocket* raw = socket.get();
   connection->socket = std::move(socket);
-  auto record = [this, id](bool binary, QByteArray data) {
+  // The consultation's answers follow what the client sends: audio, then its stop.
+  auto answers = std::make_shared<ConnectionScript>(script);
+  auto record = [this, id, raw, answers](bool binary, QByteArray data) {
+    const bool stopped = binary && data.startsWith('{') && isRecordingStopped(data);
     frames_.push_back(
         {id, binary, std::move(data), clock_.elapsedMs(), std::chrono::steady_clock::now()});
     emit frameReceived();
+    QStringList due;
+    if (stopped) {
+      due = std::exchange(answers->onRecordingStopped, {});
+    } else if (binary) {
+      due = std::exchange(answers->onFirstAudio, {});
+    }
+    for (const QString& text : due) raw->sendTextMessage(text);
   };
   connect(raw, &QWebSocket::binaryMessageReceived, this,
           [record](const QByteArray& data) { record(true, data); });

@@ -32,11 +32,29 @@ struct ConnectionScript {
   std::chrono::milliseconds closeAfter{0};
   // Drop the TCP connection without a close frame once this has passed since the upgrade.
   std::optional<std::chrono::milliseconds> dropAfter;
+  // Text messages sent when the first audio frame arrives (the live part of a consultation).
+  QStringList onFirstAudio;
+  // Text messages sent when the client's "recording_stopped" arrives (the final part).
+  QStringList onRecordingStopped;
 
   static ConnectionScript refuse(int status);
   static ConnectionScript closeWith(int code, std::chrono::milliseconds after);
   static ConnectionScript drop(std::chrono::milliseconds after);
   static ConnectionScript sendBurst(QStringList texts);
+  // A whole consultation: transcript updates, category texts, a voice-mode change, a session
+  // phase and a translation update once audio flows, then the final transcript and
+  // "transcription_complete" after "recording_stopped".
+  static ConnectionScript consultation();
+};
+
+// The texts of the scripted consultation, for tests that check what arrived.
+struct ScriptedConsultation {
+  static inline const QString kFinalTranscript = QStringLiteral(
+      "Arzt: Guten Tag. Patient: Seit drei Tagen Halsschmerzen. Arzt: Wir machen "
+      "einen Abstrich.");
+  static inline const QString kHistory = QStringLiteral("Halsschmerzen seit drei Tagen.");
+  static inline const QString kFindings = QStringLiteral("Rachen gerötet, Tonsillen geschwollen.");
+  static inline const QString kTherapy = QStringLiteral("Abstrich, Ibuprofen 400 mg bei Bedarf.");
 };
 
 // One frame the stand-in received, with the time it arrived.
@@ -69,6 +87,8 @@ public:
 
   // Scripts the next connection that has not been scripted yet; unscripted ones are accepted.
   void scriptNextConnection(ConnectionScript script);
+  // The script of connections that were not scripted one by one (default: accept only).
+  void setDefaultScript(ConnectionScript script) { defaultScript_ = std::move(script); }
 
   // Every upgrade request seen, refused ones included.
   int upgradeRequestCount() const { return upgradeRequests_; }
@@ -104,6 +124,7 @@ private:
   Clock& clock_;
   TokenVerifier verifier_;
   std::deque<ConnectionScript> scripts_;
+  ConnectionScript defaultScript_;
   std::deque<ConnectionScript> acceptedScripts_;
   std::vector<std::unique_ptr<Live>> live_;
   std::vector<Connection> connections_;

@@ -18,6 +18,10 @@ SessionBackend::~SessionBackend() {
   QCoreApplication::processEvents();
 }
 
+QString SessionBackend::webSocketBase() const {
+  return QStringLiteral("ws://127.0.0.1:%1").arg(port_);
+}
+
 QUrl SessionBackend::sessionUrl() const {
   return QUrl(QStringLiteral("ws://127.0.0.1:%1/stream-ambient/patient-4711").arg(port_));
 }

@@ -22,6 +22,8 @@ public:
   ~SessionBackend();
 
   QUrl sessionUrl() const;
+  // "ws://127.0.0.1:<port>", the WebSocket base of the local server mode.
+  QString webSocketBase() const;
   // A socket that asks `tokens` for its tokens in turn (the last one repeats).
   ResilientWebSocket& makeSocket(std::vector<std::optional<QString>> tokens = {kValidToken});
   ResilientWebSocket& makeSocket(TokenProvider provider);

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "app/platform/audio_capture.h"
+#include "app/platform/json.h"
+#include "app/recording/field_protection_ownership.h"
+#include "app/recording/recording_session_ports.h"
+#include "app/recording/recording_state.h"
+#include "app/recording/resilient_web_socket.h"
+#include "app/recording/session_protocol.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class AudioHelper;
+class Clock;
+class ClockTimer;
+class DiagnosticLog;
+class FieldProtectionNotifier;
+class PatientFormService;
+class PreferencesStore;
+class SessionPhaseNotifier;
+class TestAudio;
+class TranslationNotifier;
+class VoiceModeNotifier;
+
+// What the recording session works with; all outlive it.
+struct RecordingSessionServices {
+  Clock& clock;
+  TokenProvider tokenProvider;             // AuthService::getValidToken
+  std::function<QString()> webSocketBase;  // AppConfig::baseWsUrl
+  AudioCaptureBackend& capture;
+  PreferencesStore& preferences;
+  DiagnosticLog& diagnostics;
+  MicrophonePermissionFacility& permission;
+  StoredDurationReader& durations;
+  PatientFormService& form;
+  FieldProtectionNotifier& protection;
+  VoiceModeNotifier& voiceMode;
+  SessionPhaseNotifier& sessionPhase;
+  TranslationNotifier& translation;
+  QString testAudioFolder;
+  RecordingNoticeSink* notices = nullptr;
+  // Remembers a template with a document map for the patient (runs without waiting).
+  std::function<void(const QString& patientId, const QString& templateId)> saveTemplateBinding = {};
+  // Tells the field protection which fields the bound template fills.
+  std::function<void(const std::optional<TemplateBinding>&)> syncTemplateExemptKeys = {};
+};
+
+// The recording of one consultation: binds the session to a patient, opens the session socket,
+// runs the microphone or the test audio, streams, times the session, stops and waits briefly
+// for the final transcript, and releases everything in one clean-up. Also keeps the bound
+// quick template so that every (re)connect replays it, and reports lock changes to the backend.
+class RecordingStateNotifier : public QObject, public FieldOwnershipSender {
+  Q_OBJECT
+  Q_PROPERTY(QString state READ stateName NOTIFY stateChanged)
+  Q_PROPERTY(qint64 elapsedSeconds READ elapsedSeconds NOTIFY stateChanged)
+  Q_PROPERTY(bool silentAudioDetected READ silentAudioDetected NOTIFY stateChanged)
+
+public:
+  static constexpr std::chrono::milliseconds kMicrophoneRetryDelay{750};
+  static constexpr std::chrono::milliseconds kFinalTranscriptWait{1500};
+  static constexpr std::chrono::milliseconds kBatchDelay{100};
+  static constexpr std::chrono::milliseconds kTick{1000};
+  static inline const QString kUseTestAudioKey = QStringLiteral("use_test_audio");
+  static inline const QString kSelectedTestAudioKey = QStringLiteral("selected_test_audio");
+  static inline const QString kMissingPatientText =
+      QStringLiteral("Aufnahme nicht möglich: Patienten-ID fehlt.");
+
+  struct StartOptions {
+    bool translate = false;
+    std::optional<QString> outputMode;
+    std::optional<QString> outputModeRecommendation;
+    std::optional<AudioInputDevice> device;
+  };
+
+  explicit RecordingStateNotifier(RecordingSessionServices services, QObject* parent = nullptr);
+  ~RecordingStateNotifier() override;
+
+  const RecordingStateData& state() const { return state_; }
+  QString stateName() const { return recordingStateName(state_.state); }
+  qint64 elapsedSeconds() const { return state_.elapsed.count() / 1000; }
+  bool silentAudioDetected() const { return state_.silentAudioDetected; }
+  // Grows with every start and every patient switch: texts of one session never count for
+  // another.
+  quint64 sessionNumber() const { return sessionNumber_; }
+  const std::optional<TemplateBinding>& templateBinding() const { return templateBinding_; }
+  // The session socket's state, for tests and diagnostics; none without a socket.
+  bool hasSessionSocket() const { return sessionSocket_ != nullptr; }
+  bool hasAudioHelper() const { return audioHelper_ != nullptr; }
+
+  // Set by the consultation screen before every start.
+  void setCallbacks(std::function<void(const QString&)> onServerMessage,
+                    std::function<void(const QString&)> onError, std::function<void()> onComplete);
+
+  QCoro::Task<> start(QString patientId, StartOptions options);
+  QCoro::Task<> start(QString patientId) { return start(std::move(patientId), StartOptions{}); }
+  QCoro::Task<> stop(bool force = false);
+  QCoro::Task<> stopRecordingAndShowSendDialog();
+  void setPatientId(const QString& patientId);
+  void loadInitialElapsed(std::chrono::milliseconds duration);
+  void clearState();
+  void clearPendingAction();
+  void setIdle();
+  void cleanup(const QString& reason, bool complete, std::optional<quint64> generation = {});
+
+  // `fieldTexts`: field key -> text as the template apply service hands them over.
+  bool bindTemplate(const QString& templateId, const QString& templateName, const Json& fieldTexts,
+                    std::optional<QString> docMap, std::optional<WordDocumentRef> wordDocument);
+  void restoreTemplateBinding(const QSet<QString>& fieldKeys, std::optional<QString> docMap,
+                              const QString& templateId, const QString& templateName);
+  bool sendTemplateApplied(const Json& fieldTexts);
+  bool sendTemplateFieldUpdated(const QString& field, const QString& text);
+  bool sendOwnership(bool edited, const QString& key) override;
+
+signals:
+  void stateChanged();
+
+private:
+  using SocketPtr = std::shared_ptr<ResilientWebSocket>;
+  using HelperPtr = std::shared_ptr<AudioHelper>;
+
+  void setState(const RecordingStateData& next);
+  void changeState(RecordingStateData::Changes changes) { setState(state_.copyWith(changes)); }
+  void logStateChange(RecordingState to, const QString& suffix = {});
+  bool isLive(quint64 startToken) const { return startToken == startToken_; }
+  void invalidateStart() { ++startToken_; }
+
+  QCoro::Task<> startMicrophoneSession(QString patientId, StartOptions options, quint64 token);
+  QCoro::Task<> startTestAudioSession(QString patientId, quint64 token);
+  SocketPtr makeSocket(const QUrl& url, const QString& tag);
+  HelperPtr makeAudioHelper();
+  QCoro::Task<> activateMicrophone(HelperPtr helper, std::optional<AudioInputDevice> device,
+                                   quint64 token);
+  QCoro::Task<std::optional<AudioInputDevice>> savedMicrophone();
+  void microphoneError(const QString& code);
+  void reportError(const QString& text);
+  void abandon(const SocketPtr& socket, const HelperPtr& helper);
+  static void disposeSocket(SocketPtr socket);
+  static void disposeAudio(HelperPtr helper);
+
+  bool isCurrentSocket(quint64 serial) const {
+    return sessionSocket_ && sessionSocketSerial_ == serial;
+  }
+  void onSocketState(ConnectionState state, const QString& tag);
+  void onSocketFailure(const QString& reason, const QString& tag);
+  void onSocketMessage(const SocketMessage& message);
+  void processBatch();
+  void handOn(const QString& text);
+  void endFromBatch(const QString& reason);
+  void sendRequestedAudioConfig();
+  void sendMeasuredAudioConfig(const QString& logPrefix);
+  void replayTemplate();
+  void sendLockedFields();
+  void setNoAudio(double level);
+  void clearNoAudio();
+  void resetVoiceAndPhase(const QString& context);
+
+  QCoro::Task<> startSessionTimer();
+  std::chrono::milliseconds stopwatchElapsed() const;
+  void onFinalTranscriptTimeout();
+
+  RecordingSessionServices services_;
+  std::unique_ptr<TestAudio> testAudio_;
+  FieldOwnershipReporter ownershipReporter_;
+  RecordingStateData state_;
+
+  SocketPtr sessionSocket_;
+  quint64 sessionSocketSerial_ = 0;
+  quint64 socketSerial_ = 0;
+  HelperPtr audioHelper_;
+  QStringList pendingMessages_;
+  std::unique_ptr<ClockTimer> batchTimer_;
+  std::unique_ptr<ClockTimer> finalTranscriptTimer_;
+  std::unique_ptr<ClockTimer> tickTimer_;
+  std::optional<qint64> stopwatchStartedAtMs_;
+  std::chrono::milliseconds baseElapsed_{0};
+  quint64 generation_ = 0;
+  quint64 stopGeneration_ = 0;  // the generation noted by the stop that started the wait
+  quint64 startToken_ = 0;      // grows whenever a running start must give up
+  quint64 sessionNumber_ = 0;
+  std::optional<TemplateBinding> templateBinding_;
+  bool cleaningUp_ = false;         // a clean-up is processing the pending texts
+  bool batchEndedSession_ = false;  // ... and one of them ended the session
+
+  std::function<void(const QString&)> onServerMessage_;
+  std::function<void(const QString&)> onError_;
+  std::function<void()> onComplete_;
+};
+
+}  // namespace tirva

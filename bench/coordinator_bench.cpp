@@ -1,0 +1,126 @@
+// The server message coordinator: texts per second parsed, de-duplicated and applied to the
+// form with the user's categories (pacing off), and the cost of one 10,000-character
+// transcript update.
+// Run: build/bench/coordinator_bench
+#include "app/platform/diagnostic_log.h"
+#include "app/platform/fake_audio_capture.h"
+#include "app/platform/log.h"
+#include "app/platform/manual_clock.h"
+#include "app/platform/preferences_store.h"
+#include "app/recording/field_protection_notifier.h"
+#include "app/recording/icd_provenance.h"
+#include "app/recording/patient_form_service.h"
+#include "app/recording/recording_state_notifier.h"
+#include "app/recording/session_phase_state.h"
+#include "app/recording/translation_state.h"
+#include "app/recording/voice_mode_state_notifier.h"
+#include "app/recording/web_socket_coordinator.h"
+#include "tests/recording/fake_patient_row_store.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace tirva;
+
+namespace {
+
+class NoDiagnostics final : public DiagnosticLog {
+public:
+  void write(const QString&) override {}
+};
+
+class Granting final : public MicrophonePermissionFacility {
+public:
+  QCoro::Task<std::optional<MicrophonePermission>> request() override {
+    co_return MicrophonePermission::granted;
+  }
+};
+
+class NoDurations final : public StoredDurationReader {
+public:
+  QCoro::Task<std::optional<qint64>> storedSeconds(QString) override { co_return std::nullopt; }
+};
+
+const QStringList kCategories{"history",    "findings",    "procedures",    "recommendation",
+                              "diagnosis",  "therapy",     "icd",           "ebmleistung",
+                              "hno_befund", "audiometrie", "op_indikation", "opIndikation"};
+
+// One consultation screen's worth of state holders, bound to one patient.
+struct Screen {
+  Screen()
+      : store(clock),
+        voiceMode(clock),
+        preferences(folder.filePath("prefs.ini")),
+        form(clock, store, {protection, icdProvenance, voiceMode}),
+        session(RecordingSessionServices{
+            clock, []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+            [] { return QStringLiteral("ws://127.0.0.1:1"); }, capture, preferences, diagnostics,
+            permission, durations, form, protection, voiceMode, sessionPhase, translation,
+            folder.path()}),
+        coordinator(clock,
+                    {session, form, voiceMode, sessionPhase, translation,
+                     [] { return std::optional<QStringList>(kCategories); }},
+                    std::chrono::milliseconds{0}) {
+    store.addRow("p1");
+    form.setPatientId("p1");
+    session.setPatientId("p1");
+  }
+
+  QTemporaryDir folder;
+  ManualClock clock;
+  test::FakePatientRowStore store;
+  FieldProtectionNotifier protection;
+  IcdProvenanceNotifier icdProvenance;
+  VoiceModeNotifier voiceMode;
+  SessionPhaseNotifier sessionPhase;
+  TranslationNotifier translation;
+  FakeAudioCaptureBackend capture;
+  SettingsPreferencesStore preferences;
+  NoDiagnostics diagnostics;
+  Granting permission;
+  NoDurations durations;
+  PatientFormService form;
+  RecordingStateNotifier session;
+  WebSocketCoordinator coordinator;
+};
+
+QString categoryMessage(qint64 n) {
+  const QString key = kCategories[static_cast<int>(n % 10)];
+  Json message = Json::object();
+  message["category"] = key;
+  message[key.toStdString()] = QStringLiteral("Befund Nummer %1, unauffällig.").arg(n);
+  return QString::fromUtf8(toJsonBytes(message));
+}
+
+void BM_CoordinatorThroughput(benchmark::State& state) {
+  Screen screen;
+  qint64 n = 0;
+  for (auto _ : state) {
+    // Every text is new, so each one is parsed, de-duplicated and applied.
+    screen.coordinator.handleMessage(categoryMessage(++n), true, screen.session.sessionNumber());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CoordinatorThroughput)->Unit(benchmark::kMicrosecond);
+
+void BM_LongTranscriptUpdate(benchmark::State& state) {
+  Screen screen;
+  const QString words = QStringLiteral("Patient berichtet über Schmerzen. ");
+  QString transcript;
+  while (transcript.size() < 10'000) transcript += words;
+  transcript.truncate(10'000);
+  qint64 n = 0;
+  for (auto _ : state) {
+    Json message = Json::object();
+    message["transcript"] = transcript;
+    message["temporarytranscript"] = QString::number(++n);
+    screen.coordinator.handleMessage(QString::fromUtf8(toJsonBytes(message)), true,
+                                     screen.session.sessionNumber());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LongTranscriptUpdate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
