@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
           return devstack::verifyJwt(token.toUtf8(), jwtSecret, QDateTime::currentSecsSinceEpoch())
               .has_value();
         });
+    // A local run's sessions answer with the sample consultation.
+    sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
     backendListening =
         backend.listen(QHostAddress::LocalHost, parser.value(backendPort).toUShort());
     if (backendListening == 0)
