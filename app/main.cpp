@@ -1,24 +1,25 @@
 // Composition root: creates the process-wide pieces, hands them to start-up, nothing else.
-#include "app/core/app_shell.h"
-#include "app/core/auth_gate_state.h"
-#include "app/core/auth_service.h"
-#include "app/core/automation_config_path.h"
-#include "app/core/category_configuration_service.h"
-#include "app/core/crash_reporting.h"
-#include "app/core/deep_link_queue.h"
+#include "app/auth/auth_gate_state.h"
+#include "app/auth/auth_service.h"
+#include "app/auth/local_data.h"
+#include "app/auth/secret_clipboard.h"
+#include "app/auth/sign_in_screen_state.h"
+#include "app/auth/update_service.h"
+#include "app/config/automation_config_path.h"
 #include "app/core/language_state.h"
-#include "app/core/local_data.h"
-#include "app/core/navigator.h"
-#include "app/core/provider_container.h"
 #include "app/core/qml_translations.h"
-#include "app/core/screen_services.h"
-#include "app/core/secret_clipboard.h"
-#include "app/core/startup.h"
-#include "app/core/update_service.h"
+#include "app/crash/crash_reporting.h"
+#include "app/documentation/category_configuration_service.h"
 #include "app/platform/clock.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
 #include "app/platform/secure_store.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/deep_link_queue.h"
+#include "app/shell/navigator.h"
+#include "app/shell/provider_container.h"
+#include "app/shell/screen_services.h"
+#include "app/shell/startup.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -32,6 +33,9 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tirva_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
 
@@ -58,9 +62,12 @@ struct ScreenWiring {
         clipboard(clock),
         launcher(tirva::createPlatformInstallerLauncher()),
         updates(*runtime.hostedClient(), clock, *launcher, QDir::tempPath()),
-        services(navigator, auth, secureStore,
-                 tirva::GlobalProviderContainer::instance().languageState(), clock, clipboard,
-                 &updates, hooksFor(*runtime.categories())) {}
+        services(navigator, tirva::GlobalProviderContainer::instance().languageState()),
+        signIn(navigator, auth, secureStore,
+               tirva::GlobalProviderContainer::instance().languageState(), clock, clipboard,
+               &updates, services, hooksFor(*runtime.categories())) {
+    services.addStateFactories(tirva::signInScreenStates(signIn));
+  }
 
   static tirva::ScreenHooks hooksFor(tirva::CategoryConfigurationService& categories) {
     return {[&categories]() -> QCoro::Task<> {
@@ -79,6 +86,7 @@ struct ScreenWiring {
   std::unique_ptr<tirva::InstallerLauncher> launcher;
   tirva::UpdateService updates;
   tirva::ScreenServices services;
+  tirva::SignInServices signIn;
 };
 
 std::optional<QString> configFolderIfKnown() {
@@ -151,7 +159,7 @@ int main(int argc, char* argv[]) {
         {{QStringLiteral("navigator"), QVariant::fromValue(&navigator)},
          {QStringLiteral("authGateFactory"), QVariant::fromValue(authGates.get())},
          {QStringLiteral("services"), QVariant::fromValue<QObject*>(&screens->services)}});
-    engine->load(QUrl(QStringLiteral("qrc:/Tirva/Core/AppWindow.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
     navigator.push(QStringLiteral("/"));
     if (auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0))) {
       QObject::connect(

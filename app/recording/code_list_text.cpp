@@ -1,6 +1,6 @@
 #include "app/recording/code_list_text.h"
 
-#include "app/core/config_json_fields.h"
+#include "app/config/config_json_fields.h"
 
 #include <QRegularExpression>
 

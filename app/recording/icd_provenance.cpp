@@ -1,6 +1,6 @@
 #include "app/recording/icd_provenance.h"
 
-#include "app/core/config_json_fields.h"
+#include "app/config/config_json_fields.h"
 #include "app/core/value_text.h"
 #include "app/platform/log.h"
 

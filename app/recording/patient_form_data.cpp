@@ -1,6 +1,6 @@
 #include "app/recording/patient_form_data.h"
 
-#include "app/core/config_json_fields.h"
+#include "app/config/config_json_fields.h"
 
 namespace tirva {
 

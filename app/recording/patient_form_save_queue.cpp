@@ -1,6 +1,6 @@
 #include "app/recording/patient_form_save_queue.h"
 
-#include "app/core/config_json_fields.h"
+#include "app/config/config_json_fields.h"
 #include "app/core/local_time_text.h"
 #include "app/platform/clock.h"
 #include "app/platform/log.h"

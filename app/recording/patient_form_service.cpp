@@ -1,6 +1,6 @@
 #include "app/recording/patient_form_service.h"
 
-#include "app/core/config_json_fields.h"
+#include "app/config/config_json_fields.h"
 #include "app/platform/clock.h"
 #include "app/platform/errors.h"
 #include "app/platform/log.h"

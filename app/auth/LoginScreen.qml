@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tirva.Ui
+
+// "/login": sign-in with e-mail and password, the language menu and the update banner.
+Page {
+    id: page
+    required property var services
+    property var routeArguments
+    readonly property var screenState: services.createState("LoginScreen")
+
+    objectName: "page:/login"
+    background: null
+    header: GradientAppBar {
+        title: qsTr("auth.login")
+        maxContentWidth: 800
+        showBackButton: false
+        LanguageMenu { services: page.services }
+    }
+
+    ScreenColumn {
+        anchors.fill: parent
+
+        Pane {
+            objectName: "updateBanner"
+            visible: page.screenState.updateVisible
+            Layout.fillWidth: true
+            background: Rectangle { color: "#E8F0FE"; radius: 8; border.color: "#AECBFA" }
+            RowLayout {
+                anchors.fill: parent
+                spacing: 12
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        objectName: "updateTitle"
+                        text: page.screenState.updateTitle
+                        font.bold: true
+                    }
+                    Label {
+                        visible: text.length > 0
+                        text: page.screenState.updateNotes
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+                Button {
+                    objectName: "updateDownload"
+                    text: "Download"
+                    onClicked: page.screenState.downloadUpdate()
+                }
+                ToolButton {
+                    objectName: "updateClose"
+                    text: "✕"
+                    onClicked: page.screenState.dismissUpdate()
+                }
+            }
+        }
+
+        ProductLogo {}
+
+        TextField {
+            id: emailField
+            objectName: "emailField"
+            placeholderText: qsTr("auth.email")
+            text: page.screenState.email
+            onTextEdited: page.screenState.email = text
+            onAccepted: page.screenState.signIn()
+            Layout.fillWidth: true
+        }
+        FieldError { objectName: "emailError"; key: page.screenState.emailError }
+
+        PasswordField {
+            field.objectName: "passwordField"
+            placeholderText: qsTr("auth.password")
+            obscured: page.screenState.obscurePassword
+            onEdited: text => page.screenState.password = text
+            onToggled: page.screenState.obscurePassword = !page.screenState.obscurePassword
+            onAccepted: page.screenState.signIn()
+        }
+        FieldError { objectName: "passwordError"; key: page.screenState.passwordError }
+
+        ErrorLine { objectName: "errorMessage"; text: page.screenState.errorMessage }
+
+        BusyButton {
+            objectName: "loginButton"
+            text: qsTr("auth.loginButton")
+            busy: page.screenState.isLoading
+            onClicked: page.screenState.signIn()
+        }
+
+        Button {
+            objectName: "forgotPasswordButton"
+            flat: true
+            text: qsTr("auth.forgotPassword")
+            onClicked: page.screenState.openPasswordReset()
+            Layout.alignment: Qt.AlignHCenter
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Label { text: qsTr("auth.dontHaveAccount") }
+            Button {
+                objectName: "registerButton"
+                flat: true
+                text: qsTr("auth.register")
+                onClicked: page.screenState.openRegistration()
+            }
+        }
+    }
+
+    FactorChooser {
+        id: chooser
+        objectName: "factorChooser"
+        factors: page.screenState.factorChoices
+        closePolicy: Popup.NoAutoClose
+        showCancel: true
+        description: qsTr("mfa.selectDeviceDesc")
+        onChosen: index => page.screenState.chooseFactor(index)
+        onCancelled: page.screenState.chooseFactor(-1)
+    }
+
+    Connections {
+        target: page.screenState
+        function onFactorChoicesChanged() {
+            if (page.screenState.factorChoices.length > 0) chooser.open()
+        }
+    }
+}

@@ -1,0 +1,287 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tirva.Ui
+
+// "/mfa-setup": the user's second factors, TOTP enrolment and removal.
+Page {
+    id: page
+    required property var services
+    property var routeArguments
+    readonly property var screenState: services.createState("MfaManageScreen")
+
+    objectName: "page:/mfa-setup"
+    background: null
+    header: GradientAppBar {
+        title: qsTr("mfa.manage")
+        maxContentWidth: 800
+        showBackButton: false
+        ToolButton {
+            objectName: "logoutButton"
+            text: "⎋"
+            font.pixelSize: 20
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("common.logout")
+            onClicked: page.screenState.logout()
+        }
+    }
+
+    readonly property bool busy: page.screenState.isLoading
+
+    ScreenColumn {
+        anchors.fill: parent
+        onPulledDown: page.screenState.loadFactors()
+
+        Label {
+            text: qsTr("mfa.registeredFactors")
+            font.pixelSize: 20
+            font.bold: true
+        }
+
+        BusyIndicator {
+            visible: page.busy && page.screenState.factors.length === 0
+            running: visible
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            objectName: "noFactors"
+            visible: !page.busy && page.screenState.factors.length === 0 && !page.screenState.enrolling
+            text: qsTr("mfa.noFactorsRegistered")
+        }
+        Repeater {
+            model: page.screenState.factors
+            Rectangle {
+                required property var modelData
+                objectName: "factorCard:" + modelData.id
+                Layout.fillWidth: true
+                implicitHeight: 68
+                color: "white"
+                radius: 8
+                border.color: "#DADCE0"
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 8
+                    spacing: 16
+                    Label { text: "🔑"; font.pixelSize: 22 }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Label {
+                            text: modelData.name ? modelData.name : qsTr("mfa.unnamedFactor")
+                            font.bold: true
+                            Layout.fillWidth: true
+                        }
+                        Label {
+                            text: qsTr("mfa.factorStatus") + " " + modelData.status
+                            color: "#5F6368"
+                        }
+                    }
+                    ToolButton {
+                        objectName: "removeFactor:" + modelData.id
+                        text: "🗑"
+                        palette.buttonText: "#B3261E"
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("mfa.removeFactor")
+                        onClicked: {
+                            confirmRemoval.factorId = modelData.id
+                            confirmRemoval.open()
+                        }
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "addForm"
+            visible: page.screenState.showAddForm && !page.screenState.enrolling
+            Layout.fillWidth: true
+            Label { text: qsTr("mfa.addNewFactor"); font.bold: true }
+            TextField {
+                objectName: "friendlyNameField"
+                placeholderText: qsTr("mfa.friendlyNameOptional") + " — " + qsTr("mfa.friendlyNameHint")
+                text: page.screenState.friendlyName
+                onTextEdited: page.screenState.friendlyName = text
+                Layout.fillWidth: true
+            }
+            RowLayout {
+                Button {
+                    objectName: "cancelAddForm"
+                    flat: true
+                    text: qsTr("common.cancel")
+                    onClicked: page.screenState.closeAddForm()
+                }
+                Button {
+                    objectName: "startEnrollment"
+                    highlighted: true
+                    enabled: !page.busy
+                    text: qsTr("common.next")
+                    onClicked: page.screenState.startEnrollment()
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "enrollmentPanel"
+            visible: page.screenState.enrolling && page.screenState.hasEnrollment
+            spacing: 12
+            Layout.fillWidth: true
+
+            Label {
+                objectName: "enrollmentUnreadable"
+                visible: !page.screenState.enrollmentReadable
+                text: qsTr("error.unexpected")
+                color: "#B3261E"
+            }
+
+            ColumnLayout {
+                objectName: "setupDone"
+                visible: page.screenState.enrollmentReadable && page.screenState.setupComplete
+                spacing: 12
+                Layout.fillWidth: true
+                Label { text: "✔"; color: "#2E7D32"; font.pixelSize: 72; Layout.alignment: Qt.AlignHCenter }
+                Label {
+                    text: qsTr("mfa.setupComplete")
+                    font.pixelSize: 22
+                    font.bold: true
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Label {
+                    text: qsTr("mfa.setupCompleteDesc")
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    Layout.fillWidth: true
+                }
+                BusyButton {
+                    objectName: "finishSetup"
+                    text: qsTr("mfa.backToPatientPage")
+                    onClicked: page.screenState.finishSetup()
+                }
+            }
+
+            ColumnLayout {
+                objectName: "setupView"
+                visible: page.screenState.enrollmentReadable && !page.screenState.setupComplete
+                spacing: 12
+                Layout.fillWidth: true
+                Label { text: qsTr("mfa.setupAuthenticator"); font.pixelSize: 20; font.bold: true }
+                Label {
+                    text: qsTr("mfa.setupInstructions")
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Rectangle {
+                    color: "white"
+                    border.color: "#DADCE0"
+                    radius: 8
+                    Layout.preferredWidth: 224
+                    Layout.preferredHeight: 224
+                    Layout.alignment: Qt.AlignHCenter
+                    Image {
+                        id: qrImage
+                        objectName: "qrCode"
+                        anchors.centerIn: parent
+                        width: 200
+                        height: 200
+                        source: page.screenState.qrImage
+                        smooth: false
+                    }
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        running: qrImage.status === Image.Loading
+                        visible: running
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label { text: qsTr("mfa.secretKey") }
+                    TextEdit {
+                        objectName: "secretText"
+                        text: page.screenState.secret
+                        readOnly: true
+                        selectByMouse: true
+                        font.family: "monospace"
+                        Layout.fillWidth: true
+                    }
+                    ToolButton {
+                        objectName: "copySecret"
+                        text: "⧉"
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("mfa.copySecretKey")
+                        onClicked: page.screenState.copySecret()
+                    }
+                }
+                TextField {
+                    objectName: "codeField"
+                    placeholderText: qsTr("mfa.verificationCode") + " — " + qsTr("mfa.verificationCodeHint")
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    maximumLength: 6
+                    text: page.screenState.code
+                    onTextEdited: page.screenState.code = text
+                    onAccepted: page.screenState.verifyEnrollment()
+                    Layout.fillWidth: true
+                }
+                BusyButton {
+                    objectName: "verifyAndEnable"
+                    text: qsTr("mfa.verifyAndEnable")
+                    busy: page.busy
+                    onClicked: page.screenState.verifyEnrollment()
+                }
+                Button {
+                    objectName: "cancelSetup"
+                    flat: true
+                    text: qsTr("mfa.cancelSetup")
+                    palette.buttonText: "#5F6368"
+                    onClicked: page.screenState.cancelSetup()
+                    Layout.alignment: Qt.AlignHCenter
+                }
+            }
+        }
+
+        ErrorLine { objectName: "errorMessage"; text: page.screenState.errorMessage }
+
+        Button {
+            objectName: "addFactorButton"
+            visible: !page.screenState.enrolling && !page.screenState.showAddForm
+            enabled: !page.busy
+            text: "+  " + qsTr("mfa.addNewFactor")
+            onClicked: page.screenState.openAddForm()
+        }
+
+        BusyIndicator {
+            visible: page.busy && page.screenState.factors.length > 0
+            running: visible
+            Layout.alignment: Qt.AlignHCenter
+        }
+    }
+
+    Dialog {
+        id: confirmRemoval
+        objectName: "confirmRemoval"
+        property string factorId
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(460, page.width - 32)
+        title: qsTr("mfa.unenrollConfirmTitle")
+        Label {
+            text: qsTr("mfa.unenrollConfirmDesc")
+            wrapMode: Text.Wrap
+            width: confirmRemoval.availableWidth
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "confirmRemovalCancel"
+                flat: true
+                text: qsTr("common.cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "confirmRemovalAccept"
+                flat: true
+                text: qsTr("mfa.unenrollButton")
+                palette.buttonText: "#B3261E"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: page.screenState.removeFactor(factorId)
+    }
+}

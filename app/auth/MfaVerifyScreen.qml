@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tirva.Core
+import Tirva.Ui
+
+// "/mfa": the six-digit code of the authenticator app.
+Page {
+    id: page
+    required property var services
+    property var routeArguments
+    readonly property var screenState: services.createState("MfaVerifyScreen", routeArguments)
+
+    objectName: "page:/mfa"
+    background: null
+    header: GradientAppBar {
+        title: qsTr("mfa.title")
+        maxContentWidth: 800
+        showBackButton: false
+        ToolButton {
+            objectName: "logoutButton"
+            text: "⎋"
+            font.pixelSize: 20
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("common.logout")
+            onClicked: page.screenState.logout()
+        }
+    }
+
+    function focusDigit(index) {
+        const field = digitFields.itemAt(index)
+        if (field) field.forceActiveFocus()
+    }
+
+    ScreenColumn {
+        anchors.fill: parent
+
+        Pane {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: Math.min(500, parent.width)
+            padding: 24
+            background: Rectangle { color: "white"; radius: 12; border.color: "#DADCE0" }
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 14
+
+                Label {
+                    text: "🛡"
+                    font.pixelSize: 56
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Label {
+                    text: qsTr("mfa.confirmIdentity")
+                    font.pixelSize: 22
+                    font.bold: true
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Label {
+                    text: qsTr("mfa.enterCodeFromApp")
+                    color: "#5F6368"
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    Layout.fillWidth: true
+                }
+                Label {
+                    readonly property var name: page.screenState.selectedFactorName
+                    objectName: "verifyingWith"
+                    visible: name !== undefined && name !== null
+                    text: name !== undefined && name !== null
+                          ? I18n.withParams(qsTr("mfa.verifyingWith"), { name: name }) : ""
+                    Layout.alignment: Qt.AlignHCenter
+                }
+
+                Row {
+                    id: digitRow
+                    spacing: 8
+                    Layout.alignment: Qt.AlignHCenter
+                    Repeater {
+                        id: digitFields
+                        model: 6
+                        TextField {
+                            required property int index
+                            objectName: "digit" + index
+                            width: 48
+                            height: 56
+                            font.pixelSize: 22
+                            horizontalAlignment: TextInput.AlignHCenter
+                            inputMethodHints: Qt.ImhDigitsOnly
+                            text: page.screenState.digits[index]
+                            // The state decides what stays: one digit, a pasted code spread over
+                            // the fields, or nothing.
+                            onTextEdited: {
+                                page.screenState.enterText(index, text)
+                                text = Qt.binding(() => page.screenState.digits[index])
+                            }
+                        }
+                    }
+                }
+
+                ErrorLine { objectName: "errorMessage"; text: page.screenState.errorMessage }
+
+                BusyButton {
+                    objectName: "confirmButton"
+                    text: qsTr("mfa.confirm")
+                    busy: page.screenState.isLoading
+                    enabled: !page.screenState.isLoading && page.screenState.codeComplete
+                    onClicked: page.screenState.verify()
+                }
+                Button {
+                    objectName: "switchDeviceButton"
+                    visible: page.screenState.canSwitchDevice
+                    flat: true
+                    text: "📱  " + qsTr("mfa.switchDevice")
+                    onClicked: chooser.open()
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Button {
+                    objectName: "cancelAuthButton"
+                    flat: true
+                    text: qsTr("mfa.cancelAuth")
+                    onClicked: page.screenState.cancel()
+                    Layout.alignment: Qt.AlignHCenter
+                }
+            }
+        }
+    }
+
+    FactorChooser {
+        id: chooser
+        objectName: "deviceChooser"
+        factors: page.screenState.allFactors
+        selectedId: page.screenState.selectedFactorId
+        onChosen: index => page.screenState.selectFactor(index)
+    }
+
+    Connections {
+        target: page.screenState
+        function onFocusRequested(index) { page.focusDigit(index) }
+    }
+    StackView.onActivated: focusDigit(0)
+}

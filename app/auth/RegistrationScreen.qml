@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tirva.Ui
+
+// "/register": creates an account on the hosted backend.
+Page {
+    id: page
+    required property var services
+    property var routeArguments
+    readonly property var screenState: services.createState("RegistrationScreen")
+
+    objectName: "page:/register"
+    background: null
+    header: GradientAppBar {
+        title: qsTr("auth.createAccountTitle")
+        maxContentWidth: 800
+        onBackRequested: page.screenState.backToLogin()
+        LanguageMenu { services: page.services }
+    }
+
+    ScreenColumn {
+        anchors.fill: parent
+
+        ProductLogo {}
+
+        TextField {
+            objectName: "emailField"
+            placeholderText: qsTr("auth.email")
+            onTextEdited: page.screenState.email = text
+            Layout.fillWidth: true
+        }
+        FieldError { objectName: "emailError"; key: page.screenState.emailError }
+
+        TextField {
+            objectName: "confirmEmailField"
+            placeholderText: qsTr("auth.confirmEmail")
+            onTextEdited: page.screenState.confirmEmail = text
+            Layout.fillWidth: true
+        }
+        FieldError { objectName: "confirmEmailError"; key: page.screenState.confirmEmailError }
+
+        PasswordField {
+            field.objectName: "passwordField"
+            placeholderText: qsTr("auth.password")
+            obscured: page.screenState.obscurePassword
+            onEdited: text => page.screenState.password = text
+            onToggled: page.screenState.obscurePassword = !page.screenState.obscurePassword
+        }
+        Label {
+            visible: page.screenState.passwordError.length === 0
+            text: "Passwort muss mindestens 8 Zeichen lang sein"
+            color: "#5F6368"
+            font.pixelSize: 12
+        }
+        FieldError { objectName: "passwordError"; key: page.screenState.passwordError }
+
+        PasswordField {
+            field.objectName: "confirmPasswordField"
+            placeholderText: qsTr("auth.confirmPassword")
+            obscured: page.screenState.obscureConfirmPassword
+            onEdited: text => page.screenState.confirmPassword = text
+            onToggled: page.screenState.obscureConfirmPassword = !page.screenState.obscureConfirmPassword
+        }
+        FieldError { objectName: "confirmPasswordError"; key: page.screenState.confirmPasswordError }
+
+        ErrorLine { objectName: "errorMessage"; text: page.screenState.errorMessage }
+
+        BusyButton {
+            objectName: "registerSubmit"
+            text: qsTr("auth.registerButton")
+            busy: page.screenState.isLoading
+            onClicked: page.screenState.registerAccount()
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Label { text: qsTr("auth.alreadyHaveAccount") }
+            Button {
+                objectName: "backToLogin"
+                flat: true
+                text: qsTr("auth.login")
+                onClicked: page.screenState.backToLogin()
+            }
+        }
+    }
+}

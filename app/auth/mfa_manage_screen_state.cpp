@@ -1,0 +1,245 @@
+#include "app/auth/mfa_manage_screen_state.h"
+
+#include "app/auth/auth_service.h"
+#include "app/auth/secret_clipboard.h"
+#include "app/auth/sign_in_services.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/ui/screen_navigation.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QSvgRenderer>
+#include <QUrl>
+
+namespace tirva {
+
+namespace {
+
+constexpr int kToastDurationMs = 4000;
+const QString kSvgPrefix = QStringLiteral("data:image/svg+xml;utf-8,");
+
+}  // namespace
+
+QString qrCodeImageUrl(const QString& qrCode, int size) {
+  if (!qrCode.startsWith(kSvgPrefix))
+    throw TirvaError(QStringLiteral("QR code is no SVG data URI"));
+  QString markup = qrCode.mid(kSvgPrefix.size());
+  if (!markup.trimmed().startsWith(QLatin1Char('<')))
+    markup = QUrl::fromPercentEncoding(markup.toUtf8());
+  QSvgRenderer renderer(markup.toUtf8());
+  if (!renderer.isValid()) throw TirvaError(QStringLiteral("QR code SVG cannot be drawn"));
+  // Twice the shown size keeps the modules sharp on high-density screens.
+  QImage image(size * 2, size * 2, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  renderer.render(&painter);
+  painter.end();
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+MfaManageScreenState::MfaManageScreenState(SignInServices& services) : SignInScreenState(services) {
+  loadFactors();
+}
+
+QVariantList MfaManageScreenState::factors() const {
+  QVariantList list;
+  for (const HostedFactor& factor : factors_) {
+    list.append(QVariantMap{
+        {QStringLiteral("id"), factor.id},
+        {QStringLiteral("name"), factor.friendlyName ? QVariant(*factor.friendlyName) : QVariant()},
+        {QStringLiteral("status"), factor.status}});
+  }
+  return list;
+}
+
+void MfaManageScreenState::fail(const char* prefixKey, const std::exception_ptr& error) {
+  errorMessage_ =
+      strings().tr(QLatin1String(prefixKey)) + QStringLiteral(": ") + describeError(error);
+  isLoading_ = false;
+}
+
+void MfaManageScreenState::loadFactors() {
+  runLoadFactors();
+}
+
+QCoro::Task<> MfaManageScreenState::runLoadFactors() {
+  QPointer<MfaManageScreenState> self(this);
+  isLoading_ = true;
+  emit changed();
+  try {
+    std::vector<HostedFactor> factors = co_await services_.auth().listFactors();
+    if (!shown(self)) co_return;
+    factors_ = std::move(factors);
+    isLoading_ = false;
+  } catch (...) {
+    if (!shown(self)) co_return;
+    fail("error.load", std::current_exception());
+  }
+  emit changed();
+}
+
+void MfaManageScreenState::openAddForm() {
+  if (isLoading_) return;
+  showAddForm_ = true;
+  errorMessage_.clear();
+  emit changed();
+}
+
+void MfaManageScreenState::closeAddForm() {
+  showAddForm_ = false;
+  friendlyName_.clear();
+  emit changed();
+}
+
+void MfaManageScreenState::startEnrollment() {
+  if (isLoading_) return;
+  const QString name = friendlyName_.trimmed();
+  runStartEnrollment(name.isEmpty() ? QStringLiteral("My Authenticator") : name);
+}
+
+QCoro::Task<> MfaManageScreenState::runStartEnrollment(QString friendlyName) {
+  QPointer<MfaManageScreenState> self(this);
+  isLoading_ = true;
+  errorMessage_.clear();
+  enrollment_.reset();
+  qrImage_.clear();
+  showAddForm_ = false;
+  emit changed();
+  try {
+    TotpEnrollment enrollment = co_await services_.auth().enrollTotp(friendlyName);
+    if (!shown(self)) co_return;
+    setEnrollment(std::move(enrollment));
+    enrolling_ = true;
+    isLoading_ = false;
+  } catch (...) {
+    if (!shown(self)) co_return;
+    fail("error.create", std::current_exception());
+    showAddForm_ = false;
+  }
+  emit changed();
+}
+
+void MfaManageScreenState::setEnrollment(TotpEnrollment enrollment) {
+  try {
+    if (enrollment.secret.isEmpty()) throw TirvaError(QStringLiteral("enrolment has no secret"));
+    qrImage_ = qrCodeImageUrl(enrollment.qrCode, kQrSize);
+  } catch (...) {
+    // The answer holds the secret: only its type is logged.
+    logWarning(
+        QStringLiteral("DEBUG: Error accessing expected properties from _enrollmentDetails."));
+    logWarning(QStringLiteral("DEBUG: _enrollmentDetails runtimeType: TotpEnrollment"));
+    logWarning(QStringLiteral("DEBUG: _enrollmentDetails value: [redacted]"));
+    logWarning(QStringLiteral("DEBUG: Error details: ") + describeError(std::current_exception()));
+    qrImage_.clear();
+  }
+  enrollment_ = std::move(enrollment);
+}
+
+void MfaManageScreenState::copySecret() {
+  if (!enrollment_ || enrollment_->secret.isEmpty()) return;
+  services_.clipboard().copySecret(enrollment_->secret);
+  services_.showToast(QStringLiteral("success"),
+                      strings().tr(QStringLiteral("mfa.secretKeyCopied")), kToastDurationMs);
+}
+
+void MfaManageScreenState::verifyEnrollment() {
+  if (isLoading_) return;
+  if (!enrollment_ || code_.isEmpty()) {
+    errorMessage_ = strings().tr(QStringLiteral("mfa.enterCode"));
+    emit changed();
+    return;
+  }
+  runVerifyEnrollment(enrollment_->factorId, code_.trimmed());
+}
+
+QCoro::Task<> MfaManageScreenState::runVerifyEnrollment(QString factorId, QString code) {
+  QPointer<MfaManageScreenState> self(this);
+  isLoading_ = true;
+  errorMessage_.clear();
+  emit changed();
+  try {
+    co_await services_.auth().verifyEnrollment(factorId, code);
+    if (!shown(self)) co_return;
+    setupComplete_ = true;
+    isLoading_ = false;
+    emit changed();
+    services_.showToast(QStringLiteral("success"),
+                        strings().tr(QStringLiteral("mfa.factorEnabledSuccess")), kToastDurationMs);
+    loadFactors();
+    co_return;
+  } catch (...) {
+    if (!shown(self)) co_return;
+    fail("error.update", std::current_exception());
+  }
+  emit changed();
+}
+
+void MfaManageScreenState::cancelSetup() {
+  enrolling_ = false;
+  setupComplete_ = false;
+  enrollment_.reset();
+  qrImage_.clear();
+  friendlyName_.clear();
+  code_.clear();
+  showAddForm_ = false;
+  emit changed();
+}
+
+void MfaManageScreenState::finishSetup() {
+  runFinishSetup();
+}
+
+QCoro::Task<> MfaManageScreenState::runFinishSetup() {
+  QPointer<MfaManageScreenState> self(this);
+  bool profileSetUp = false;
+  try {
+    if (services_.hooks().isProfileSetUp)
+      profileSetUp = co_await services_.hooks().isProfileSetUp();
+  } catch (...) {
+    logWarning(QStringLiteral("Error checking profile setup: ") +
+               describeError(std::current_exception()));
+  }
+  if (!shown(self)) co_return;
+  services_.navigator().replaceAll(profileSetUp ? QStringLiteral("/home")
+                                                : QStringLiteral("/profile"));
+  cancelSetup();
+}
+
+void MfaManageScreenState::removeFactor(const QString& factorId) {
+  if (isLoading_) return;
+  runRemoveFactor(factorId);
+}
+
+QCoro::Task<> MfaManageScreenState::runRemoveFactor(QString factorId) {
+  QPointer<MfaManageScreenState> self(this);
+  isLoading_ = true;
+  emit changed();
+  try {
+    co_await services_.auth().unenrollFactor(factorId);
+    if (!shown(self)) co_return;
+    isLoading_ = false;
+    errorMessage_.clear();
+    emit changed();
+    services_.showToast(QStringLiteral("warning"),
+                        strings().tr(QStringLiteral("mfa.factorRemoved")), kToastDurationMs);
+    loadFactors();
+    co_return;
+  } catch (...) {
+    if (!shown(self)) co_return;
+    fail("error.delete", std::current_exception());
+  }
+  emit changed();
+}
+
+void MfaManageScreenState::logout() {
+  signOutAndShowLogin();
+}
+
+}  // namespace tirva

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace tirva {
+
+// The arguments of "/mfa": a map with "factorId" (required), "factorName" and "allFactors",
+// or a bare factor id.
+struct MfaRouteArguments {
+  struct Factor {
+    QString id;
+    QString name;
+  };
+  QString factorId;
+  std::optional<QString> factorName;
+  std::optional<QList<Factor>> allFactors;
+};
+std::optional<MfaRouteArguments> parseMfaRouteArguments(const QVariant& arguments);
+
+}  // namespace tirva

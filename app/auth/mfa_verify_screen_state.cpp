@@ -1,0 +1,146 @@
+#include "app/auth/mfa_verify_screen_state.h"
+
+#include "app/auth/auth_service.h"
+#include "app/auth/sign_in_services.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/ui/screen_navigation.h"
+
+#include <QPointer>
+
+namespace tirva {
+
+namespace {
+
+bool isDigitRun(const QString& text) {
+  return !text.isEmpty() &&
+         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The hosted project's answer to a wrong or expired code: the normal case, not a fault.
+bool isRejectedCode(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const AuthError& authError) {
+    return authError.errorCode() == QLatin1String("mfa_verification_failed") ||
+           authError.errorCode() == QLatin1String("mfa_challenge_expired");
+  } catch (...) {
+  }
+  return false;
+}
+
+}  // namespace
+
+MfaVerifyScreenState::MfaVerifyScreenState(SignInServices& services,
+                                           const MfaRouteArguments& arguments)
+    : SignInScreenState(services),
+      digits_(kCodeLength, QString()),
+      selectedFactorId_(arguments.factorId),
+      selectedFactorName_(arguments.factorName),
+      allFactors_(arguments.allFactors.value_or(QList<MfaRouteArguments::Factor>{})) {}
+
+bool MfaVerifyScreenState::codeComplete() const {
+  return std::none_of(digits_.begin(), digits_.end(), [](const QString& d) { return d.isEmpty(); });
+}
+
+QVariant MfaVerifyScreenState::selectedFactorName() const {
+  return selectedFactorName_ ? QVariant(*selectedFactorName_) : QVariant();
+}
+
+QVariantList MfaVerifyScreenState::allFactors() const {
+  QVariantList list;
+  for (const auto& factor : allFactors_) {
+    list.append(
+        QVariantMap{{QStringLiteral("id"), factor.id}, {QStringLiteral("name"), factor.name}});
+  }
+  return list;
+}
+
+void MfaVerifyScreenState::enterText(int index, const QString& text) {
+  if (index < 0 || index >= kCodeLength) return;
+  int last = index;
+  if (isDigitRun(text)) {
+    for (int i = 0; i < text.size() && index + i < kCodeLength; ++i) {
+      digits_[index + i] = text.at(i);
+      last = index + i;
+    }
+  } else {
+    digits_[index].clear();
+  }
+  emit digitsChanged();
+  if (!digits_[last].isEmpty() && last < kCodeLength - 1) emit focusRequested(last + 1);
+  if (codeComplete() && !isLoading_ && !autoSubmitting_) {
+    autoSubmitting_ = true;
+    verify();
+  }
+}
+
+void MfaVerifyScreenState::verify() {
+  if (isLoading_) return;
+  if (!codeComplete()) {
+    errorMessage_ = strings().tr(QStringLiteral("mfa.enterCode"));
+    emit changed();
+    return;
+  }
+  runVerification();
+}
+
+QCoro::Task<> MfaVerifyScreenState::runVerification() {
+  QPointer<MfaVerifyScreenState> self(this);
+  isLoading_ = true;
+  errorMessage_.clear();
+  emit changed();
+  const QString code = digits_.join(QString());
+  try {
+    const AuthResponse answer = co_await services_.auth().verifyMfa(selectedFactorId_, code);
+    if (!shown(self)) co_return;
+    const bool verified = answer.session && answer.user;
+    onResult(verified);
+    if (!verified && shown(self)) failWith(strings().tr(QStringLiteral("mfa.invalidCode")));
+  } catch (...) {
+    if (!shown(self)) co_return;
+    const std::exception_ptr error = std::current_exception();
+    failWith(isRejectedCode(error) ? strings().tr(QStringLiteral("mfa.invalidCode"))
+                                   : strings().tr(QStringLiteral("error.unexpected")) +
+                                         QStringLiteral(": ") + describeError(error));
+  }
+}
+
+void MfaVerifyScreenState::failWith(const QString& message) {
+  errorMessage_ = message;
+  isLoading_ = false;
+  emit changed();
+  clearCode();
+}
+
+void MfaVerifyScreenState::onResult(bool verified) {
+  services_.navigator().replace(verified ? QStringLiteral("/home") : QStringLiteral("/login"));
+}
+
+void MfaVerifyScreenState::clearCode() {
+  digits_.fill(QString());
+  autoSubmitting_ = false;
+  emit digitsChanged();
+  emit focusRequested(0);
+}
+
+void MfaVerifyScreenState::selectFactor(int index) {
+  if (index < 0 || index >= allFactors_.size()) return;
+  const MfaRouteArguments::Factor& factor = allFactors_.at(index);
+  if (factor.id == selectedFactorId_) return;
+  selectedFactorId_ = factor.id;
+  selectedFactorName_ = factor.name;
+  errorMessage_.clear();
+  emit changed();
+  clearCode();
+}
+
+void MfaVerifyScreenState::cancel() {
+  if (isShown()) onResult(false);
+}
+
+void MfaVerifyScreenState::logout() {
+  signOutAndShowLogin();
+}
+
+}  // namespace tirva

@@ -1,0 +1,107 @@
+#include "app/auth/registration_screen_state.h"
+
+#include "app/auth/auth_service.h"
+#include "app/auth/password_secret.h"
+#include "app/auth/sign_in_services.h"
+#include "app/core/email_address.h"
+#include "app/platform/crypto.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/ui/screen_navigation.h"
+
+#include <QPointer>
+
+namespace tirva {
+
+namespace {
+
+constexpr int kMinimumPasswordLength = 8;
+constexpr int kToastDurationMs = 4000;
+
+}  // namespace
+
+bool RegistrationScreenState::validate() {
+  emailError_ = emailFieldError(email_);
+  confirmEmailError_ =
+      confirmEmail_.isEmpty()   ? QStringLiteral("E-Mail-Bestätigung ist erforderlich")
+      : confirmEmail_ != email_ ? QStringLiteral("E-Mail-Adressen stimmen nicht überein")
+                                : QString();
+  passwordError_ = password_.isEmpty() ? QStringLiteral("Passwort ist erforderlich")
+                   : password_.size() < kMinimumPasswordLength
+                       ? QStringLiteral("Passwort muss mindestens 8 Zeichen lang sein")
+                       : QString();
+  confirmPasswordError_ = confirmPassword_ != password_
+                              ? QStringLiteral("Passwörter stimmen nicht überein")
+                              : QString();
+  emit changed();
+  return emailError_.isEmpty() && confirmEmailError_.isEmpty() && passwordError_.isEmpty() &&
+         confirmPasswordError_.isEmpty();
+}
+
+void RegistrationScreenState::registerAccount() {
+  if (isLoading_ || !validate()) return;
+  runRegistration();
+}
+
+void RegistrationScreenState::backToLogin() {
+  if (isShown()) services_.navigator().pop();
+}
+
+QCoro::Task<> RegistrationScreenState::runRegistration() {
+  QPointer<RegistrationScreenState> self(this);
+  isLoading_ = true;
+  errorMessage_.clear();
+  emit changed();
+  const QString password = password_;
+  try {
+    const AuthResponse answer =
+        co_await services_.auth().signUp(Json::object(), email_.trimmed(), password);
+    if (!shown(self)) co_return;
+    const bool hasSession = answer.session && !answer.session->accessToken.isEmpty();
+    logInfo(QStringLiteral("Registration response - User: ") +
+            (answer.user ? answer.user->id : QStringLiteral("null")));
+    logInfo(QStringLiteral("Registration response - Session: ") +
+            (hasSession ? QStringLiteral("true") : QStringLiteral("false")));
+    logInfo(QStringLiteral("Registration response - User email confirmed: ") +
+            (answer.user && answer.user->emailConfirmedAt ? *answer.user->emailConfirmedAt
+                                                          : QStringLiteral("null")));
+    if (!answer.user) {
+      errorMessage_ =
+          QStringLiteral("Registrierung fehlgeschlagen. Bitte versuchen Sie es erneut.");
+    } else {
+      co_await storeHashedPassword(services_.secureStore(), sha256Hex(password));
+      if (!shown(self)) co_return;
+      if (!answer.session) {
+        services_.showToast(QStringLiteral("success"),
+                            strings().tr(QStringLiteral("auth.registrationSuccessCanLogin")),
+                            kToastDurationMs);
+        services_.navigator().pop();
+      } else {
+        services_.showToast(QStringLiteral("success"),
+                            strings().tr(QStringLiteral("auth.registrationSuccess")),
+                            kToastDurationMs);
+        services_.navigator().replace(QStringLiteral("/mfa-setup"));
+      }
+      co_return;
+    }
+  } catch (...) {
+    if (shown(self)) reportFailure(std::current_exception());
+  }
+  if (!shown(self)) co_return;
+  isLoading_ = false;
+  emit changed();
+}
+
+void RegistrationScreenState::reportFailure(const std::exception_ptr& error) {
+  logWarning(QStringLiteral("Registration Error: ") + describeError(error));
+  logAuthErrorDetails(error);
+  try {
+    std::rethrow_exception(error);
+  } catch (const AuthError& authError) {
+    errorMessage_ = QStringLiteral("Registrierung fehlgeschlagen: ") + authError.message();
+  } catch (...) {
+    errorMessage_ = QStringLiteral("Registrierung fehlgeschlagen: ") + describeError(error);
+  }
+}
+
+}  // namespace tirva

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/auth/sign_in_screen_state.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+// The registration screen ("/register"). Its field messages are fixed German texts.
+class RegistrationScreenState : public SignInScreenState {
+  Q_OBJECT
+  Q_PROPERTY(QString email MEMBER email_ NOTIFY changed)
+  Q_PROPERTY(QString confirmEmail MEMBER confirmEmail_ NOTIFY changed)
+  Q_PROPERTY(QString password MEMBER password_ NOTIFY changed)
+  Q_PROPERTY(QString confirmPassword MEMBER confirmPassword_ NOTIFY changed)
+  Q_PROPERTY(bool obscurePassword MEMBER obscurePassword_ NOTIFY changed)
+  Q_PROPERTY(bool obscureConfirmPassword MEMBER obscureConfirmPassword_ NOTIFY changed)
+  Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+  Q_PROPERTY(QString errorMessage MEMBER errorMessage_ NOTIFY changed)
+  Q_PROPERTY(QString emailError MEMBER emailError_ NOTIFY changed)
+  Q_PROPERTY(QString confirmEmailError MEMBER confirmEmailError_ NOTIFY changed)
+  Q_PROPERTY(QString passwordError MEMBER passwordError_ NOTIFY changed)
+  Q_PROPERTY(QString confirmPasswordError MEMBER confirmPasswordError_ NOTIFY changed)
+
+public:
+  using SignInScreenState::SignInScreenState;
+
+  bool isLoading() const { return isLoading_; }
+
+  Q_INVOKABLE void registerAccount();
+  Q_INVOKABLE void backToLogin();
+
+signals:
+  void changed();
+
+private:
+  bool validate();
+  QCoro::Task<> runRegistration();
+  void reportFailure(const std::exception_ptr& error);
+
+  QString email_, confirmEmail_, password_, confirmPassword_;
+  bool obscurePassword_ = true;
+  bool obscureConfirmPassword_ = true;
+  bool isLoading_ = false;
+  QString errorMessage_;
+  QString emailError_, confirmEmailError_, passwordError_, confirmPasswordError_;
+};
+
+}  // namespace tirva

@@ -1,0 +1,53 @@
+#include "app/auth/sign_in_screen_state.h"
+
+#include "app/auth/auth_service.h"
+#include "app/auth/login_screen_state.h"
+#include "app/auth/mfa_manage_screen_state.h"
+#include "app/auth/mfa_route_arguments.h"
+#include "app/auth/mfa_verify_screen_state.h"
+#include "app/auth/password_reset_screen_state.h"
+#include "app/auth/registration_screen_state.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/ui/screen_navigation.h"
+
+namespace tirva {
+
+SignInScreenState::SignInScreenState(SignInServices& services)
+    : ScreenState(services.navigator(), services.languageState()), services_(services) {}
+
+void SignInScreenState::logAuthErrorDetails(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const AuthError& authError) {
+    logWarning(QStringLiteral("AuthException Details: {message: ") + authError.message() +
+               QStringLiteral(", statusCode: ") + authError.status() + QLatin1Char('}'));
+  } catch (...) {
+  }
+}
+
+QCoro::Task<> SignInScreenState::signOutAndShowLogin() {
+  QPointer<SignInScreenState> self(this);
+  co_await services_.auth().signOut();
+  if (shown(self)) services_.navigator().replaceAll(QStringLiteral("/login"));
+}
+
+QList<ScreenStateFactory> signInScreenStates(SignInServices& services) {
+  SignInServices* s = &services;
+  return {
+      {QStringLiteral("LoginScreen"), [s](const QVariant&) { return new LoginScreenState(*s); }},
+      {QStringLiteral("RegistrationScreen"),
+       [s](const QVariant&) { return new RegistrationScreenState(*s); }},
+      {QStringLiteral("PasswordResetScreen"),
+       [s](const QVariant&) { return new PasswordResetScreenState(*s); }},
+      {QStringLiteral("MfaVerifyScreen"),
+       [s](const QVariant& arguments) {
+         return new MfaVerifyScreenState(
+             *s, parseMfaRouteArguments(arguments).value_or(MfaRouteArguments{}));
+       }},
+      {QStringLiteral("MfaManageScreen"),
+       [s](const QVariant&) { return new MfaManageScreenState(*s); }},
+  };
+}
+
+}  // namespace tirva

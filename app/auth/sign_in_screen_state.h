@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/auth/sign_in_services.h"
+#include "app/ui/screen_state.h"
+
+#include <QList>
+
+#include <exception>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+// The base of the sign-in and second-factor screens.
+class SignInScreenState : public ScreenState {
+  Q_OBJECT
+public:
+  explicit SignInScreenState(SignInServices& services);
+
+protected:
+  // The "AuthException Details: ..." line for an authentication error of the backend client.
+  static void logAuthErrorDetails(const std::exception_ptr& error);
+  // The app-bar logout of the second-factor screens: signs out, then shows "/login" alone.
+  QCoro::Task<> signOutAndShowLogin();
+
+  SignInServices& services_;
+};
+
+// The states of the sign-in screens, by the screen names of the route table.
+QList<ScreenStateFactory> signInScreenStates(SignInServices& services);
+
+}  // namespace tirva

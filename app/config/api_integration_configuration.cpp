@@ -1,0 +1,79 @@
+#include "app/config/api_integration_configuration.h"
+
+#include "app/config/config_format_error.h"
+#include "app/config/config_json_fields.h"
+#include "app/core/value_text.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/platform/preferences_store.h"
+
+namespace tirva {
+
+namespace {
+
+template <typename Section>
+std::optional<Section> readSection(const Json& json, const char* key) {
+  const Json* section = config_json::find(json, key);
+  if (!section || !section->is_object()) return std::nullopt;
+  return Section::fromJson(*section);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<ApiIntegrationConfiguration>> ApiIntegrationConfiguration::load(
+    PreferencesStore& preferences) {
+  const std::optional<QString> stored = co_await preferences.getString(kPreferenceKey);
+  if (!stored) co_return std::nullopt;
+  try {
+    co_return fromJson(config_json::decodeObjectText(stored->toUtf8(),
+                                                     QStringLiteral("The stored configuration")));
+  } catch (...) {
+    logError(QStringLiteral("ApiIntegrationConfiguration: Error loading configuration: ") +
+             describeError(std::current_exception()));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<> ApiIntegrationConfiguration::save(PreferencesStore& preferences,
+                                                ApiIntegrationConfiguration config) {
+  co_await preferences.setString(kPreferenceKey, toJsonText(config.toJson()));
+  logInfo(QStringLiteral("ApiIntegrationConfiguration: Saved configuration for ") +
+          kApiProviders.stored(config.activeProvider));
+}
+
+ApiIntegrationConfiguration ApiIntegrationConfiguration::fromJson(const Json& json) {
+  const QString providerText =
+      config_json::text(json, "activeProvider", kApiProviders.stored(ApiProvider::t2med));
+  const std::optional<ApiProvider> provider = kApiProviders.fromStored(providerText);
+  if (!provider) throw ConfigFormatError(QStringLiteral("Invalid ApiProvider: ") + providerText);
+  return {.activeProvider = *provider,
+          .t2med = readSection<T2medConfiguration>(json, "t2med"),
+          .duria = readSection<DuriaConfiguration>(json, "duria")};
+}
+
+Json ApiIntegrationConfiguration::toJson() const {
+  Json json = {{"activeProvider", kApiProviders.stored(activeProvider)}};
+  if (t2med) json["t2med"] = t2med->toJson();
+  if (duria) json["duria"] = duria->toJson();
+  return json;
+}
+
+QString ApiIntegrationConfiguration::toString() const {
+  return ValueText(QStringLiteral("ApiIntegrationConfiguration"))
+      .field(u"activeProvider", kApiProviders.stored(activeProvider))
+      .field(u"t2med", t2med.has_value())
+      .field(u"duria", duria.has_value())
+      .str();
+}
+
+size_t qHash(const ApiIntegrationConfiguration& config, size_t seed) {
+  return qHashMulti(seed, static_cast<int>(config.activeProvider),
+                    config.t2med ? qHash(*config.t2med) : 0,
+                    config.duria ? qHash(*config.duria) : 0);
+}
+
+QString toString(ApiProvider provider) {
+  return kApiProviders.text(provider);
+}
+
+}  // namespace tirva

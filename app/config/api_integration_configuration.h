@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/config/duria_configuration.h"
+#include "app/config/t2med_configuration.h"
+#include "app/core/enum_table.h"
+#include "app/platform/json.h"
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class PreferencesStore;
+
+enum class ApiProvider { t2med, duria };
+inline constexpr EnumTable<ApiProvider, 2> kApiProviders{
+    "ApiProvider",
+    {{{ApiProvider::t2med, "t2med", "t2med"}, {ApiProvider::duria, "duria", "duria"}}}};
+
+// The practice-system API settings, JSON text in the preference "api_integration_configuration".
+struct ApiIntegrationConfiguration {
+  static inline const QString kPreferenceKey = QStringLiteral("api_integration_configuration");
+
+  ApiProvider activeProvider = ApiProvider::t2med;
+  std::optional<T2medConfiguration> t2med;
+  std::optional<DuriaConfiguration> duria;
+
+  // Nothing when the preference is absent or unreadable (logged).
+  static QCoro::Task<std::optional<ApiIntegrationConfiguration>> load(
+      PreferencesStore& preferences);
+  // Store failures propagate to the caller, who also schedules the backup.
+  static QCoro::Task<> save(PreferencesStore& preferences, ApiIntegrationConfiguration config);
+
+  // A provider text that names no provider throws ConfigFormatError "Invalid ApiProvider: <text>";
+  // a section that is no object reads as none.
+  static ApiIntegrationConfiguration fromJson(const Json& json);
+  Json toJson() const;
+  QString toString() const;
+
+  bool operator==(const ApiIntegrationConfiguration&) const = default;
+};
+
+size_t qHash(const ApiIntegrationConfiguration& config, size_t seed = 0);
+QString toString(ApiProvider provider);
+
+}  // namespace tirva

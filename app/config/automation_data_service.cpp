@@ -1,0 +1,84 @@
+#include "app/config/automation_data_service.h"
+
+#include "app/config/automation_config_loader.h"
+#include "app/config/automation_config_path.h"
+#include "app/config/config_file_io.h"
+#include "app/core/local_time_text.h"
+#include "app/platform/clock.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+
+#include <QFile>
+
+namespace tirva {
+
+namespace {
+
+constexpr qint64 kCacheLifetimeMs = 300 * 1000;
+
+}  // namespace
+
+AutomationDataService::AutomationDataService(Clock& clock, AutomationConfigLoader& loader,
+                                             ConfigSaveFollowUps followUps)
+    : clock_(clock), loader_(loader), followUps_(std::move(followUps)) {}
+
+QCoro::Task<std::optional<SetupData>> AutomationDataService::loadSetupData() {
+  if (cache_) {
+    const qint64 ageMs = clock_.elapsedMs() - cache_->readAtMs;
+    if (ageMs < kCacheLifetimeMs) {
+      logDebug(
+          QStringLiteral("[CACHE HIT] Returning cached SetupData (age: %1s)").arg(ageMs / 1000));
+      co_return cache_->data;
+    }
+  }
+  try {
+    const QString path = automationConfigPath();
+    if (!QFile::exists(path)) co_return std::nullopt;
+    SetupData data = SetupData::fromJson(readJsonObjectFile(path));
+    cache_ = CachedSetup{data, clock_.elapsedMs()};
+    logDebug(QStringLiteral("[CACHE UPDATE] SetupData cached at ") +
+             readableLocalTime(clock_.now()));
+    co_return data;
+  } catch (...) {
+    // Reported, never repaired: the file stays as it is until the user saves a new setup.
+    logWarning(QStringLiteral("[DATA_SERVICE] Could not read local config: ") +
+               describeError(std::current_exception()));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<bool> AutomationDataService::saveLocalConfig(SetupData data) {
+  try {
+    ensureConfigDirectory();
+    writeFileAtomically(automationConfigPath(), toJsonBytes(data.toJson(clock_.now())));
+  } catch (...) {
+    logError(QStringLiteral("[DATA_SERVICE] Failed to save local config: ") +
+             describeError(std::current_exception()));
+    co_return false;
+  }
+  logInfo(QStringLiteral("[DATA_SERVICE] Local config file saved successfully"));
+  cache_.reset();
+  logInfo(QStringLiteral("[CACHE CLEAR] Cache invalidated after save"));
+  loader_.clearCache();
+  logInfo(QStringLiteral(
+      "[DATA_SERVICE] AutomationConfigLoader cache cleared after saving configuration"));
+  co_await runFollowUps();
+  co_return true;
+}
+
+QCoro::Task<> AutomationDataService::runFollowUps() {
+  if (followUps_.reloadWindowCache) {
+    try {
+      co_await followUps_.reloadWindowCache();
+      logInfo(QStringLiteral(
+          "[DATA_SERVICE] PatientValidator window cache reloaded after saving configuration"));
+    } catch (...) {
+      // The file is saved; a detection that could not reload reads it on its next use.
+      logWarning(QStringLiteral("[DATA_SERVICE] PatientValidator window cache reload failed: ") +
+                 describeError(std::current_exception()));
+    }
+  }
+  if (followUps_.scheduleNativeBackup) followUps_.scheduleNativeBackup();
+}
+
+}  // namespace tirva

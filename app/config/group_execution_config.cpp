@@ -1,0 +1,131 @@
+#include "app/config/group_execution_config.h"
+
+#include "app/config/config_debug_log.h"
+#include "app/core/map_hash.h"
+#include "app/core/value_text.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+
+#include <QRegularExpression>
+
+namespace tirva {
+
+namespace {
+
+std::optional<int> groupIndex(const std::string& key) {
+  bool ok = false;
+  const int index = QString::fromStdString(key).toInt(&ok, 10);
+  return ok ? std::optional<int>(index) : std::nullopt;
+}
+
+std::optional<MultiSendConfig> readMultiSend(const Json& value) {
+  const auto type = value.find("type");
+  if (type == value.end() || !type->is_string()) return std::nullopt;
+  const QString typeText = type->get<QString>();
+  if (typeText == SplitLongTextConfig::kType) return SplitLongTextConfig::fromJson(value);
+  if (typeText == SendEachJsonKeyConfig::kType) return SendEachJsonKeyConfig::fromJson(value);
+  return std::nullopt;
+}
+
+QMap<int, MultiSendConfig> readGroupConfigs(const Json& json) {
+  QMap<int, MultiSendConfig> configs;
+  const auto section = json.find("groupConfigs");
+  if (section == json.end() || !section->is_object()) return configs;
+  for (const auto& [key, value] : section->items()) {
+    const std::optional<int> index = groupIndex(key);
+    if (!index || !value.is_object()) continue;
+    try {
+      if (const auto config = readMultiSend(value)) configs.insert(*index, *config);
+    } catch (...) {
+      logConfigDebug(QStringLiteral("Warning: Failed to load group config for entry ") +
+                     QString::fromStdString(key) + QStringLiteral(": ") +
+                     describeError(std::current_exception()) + QStringLiteral(". Entry ignored."));
+    }
+  }
+  logConfigDebug(QStringLiteral("Total configs loaded: ") + QString::number(configs.size()));
+  return configs;
+}
+
+QMap<int, QString> readSkipConditions(const Json& json) {
+  QMap<int, QString> conditions;
+  const auto section = json.find("groupSkipConditions");
+  if (section == json.end() || !section->is_object()) return conditions;
+  for (const auto& [key, value] : section->items()) {
+    const std::optional<int> index = groupIndex(key);
+    if (!index || !value.is_string()) continue;
+    const QString expression = value.get<QString>();
+    if (expression.isEmpty()) continue;
+    if (isValidSkipConditionSyntax(expression)) {
+      conditions.insert(*index, expression);
+    } else {
+      logWarning(QStringLiteral("Warning: Invalid skip condition syntax for group %1: \"%2\". "
+                                "Condition ignored.")
+                     .arg(*index)
+                     .arg(expression));
+    }
+  }
+  return conditions;
+}
+
+}  // namespace
+
+std::optional<GroupExecutionConfig> GroupExecutionConfig::fromJson(const Json& json) {
+  try {
+    GroupExecutionConfig config{.groupConfigs = readGroupConfigs(json),
+                                .groupSkipConditions = readSkipConditions(json)};
+    if (!config.hasEntries()) return std::nullopt;
+    return config;
+  } catch (...) {
+    logWarning(QStringLiteral("Error: Failed to load GroupExecutionConfig from JSON: ") +
+               describeError(std::current_exception()) + QStringLiteral(". Returning null."));
+    return std::nullopt;
+  }
+}
+
+Json GroupExecutionConfig::toJson() const {
+  Json configs = Json::object();
+  for (auto it = groupConfigs.constBegin(); it != groupConfigs.constEnd(); ++it) {
+    configs[std::to_string(it.key())] = multiSendToJson(it.value());
+  }
+  Json json = {{"groupConfigs", configs}};
+  if (!groupSkipConditions.isEmpty()) {
+    Json conditions = Json::object();
+    for (auto it = groupSkipConditions.constBegin(); it != groupSkipConditions.constEnd(); ++it) {
+      conditions[std::to_string(it.key())] = it.value();
+    }
+    json["groupSkipConditions"] = conditions;
+  }
+  return json;
+}
+
+bool GroupExecutionConfig::hasEntries() const {
+  return !groupConfigs.isEmpty() || !groupSkipConditions.isEmpty();
+}
+
+QString GroupExecutionConfig::toString() const {
+  return ValueText(QStringLiteral("GroupExecutionConfig"))
+      .field(u"groupConfigs", groupConfigs)
+      .field(u"groupSkipConditions", groupSkipConditions)
+      .str();
+}
+
+size_t qHash(const GroupExecutionConfig& config, size_t seed) {
+  return qHashMulti(seed, mapContentHash(config.groupConfigs),
+                    mapContentHash(config.groupSkipConditions));
+}
+
+bool isValidSkipConditionSyntax(const QString& expression) {
+  if (expression.size() < 3 || !expression.startsWith(u'{') || !expression.endsWith(u'}')) {
+    return false;
+  }
+  const QString content = expression.mid(1, expression.size() - 2);
+  const qsizetype open = content.indexOf(u'[');
+  if (open < 0) return true;
+  const qsizetype close = content.lastIndexOf(u']');
+  if (close <= open) return false;
+  static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+  const QString index = content.mid(open + 1, close - open - 1);
+  return decimal.match(index).hasMatch() && index.toLongLong() >= 0;
+}
+
+}  // namespace tirva

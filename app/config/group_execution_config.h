@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/config/multi_send_config.h"
+#include "app/platform/json.h"
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace tirva {
+
+// The per-group settings of one action sequence: the "groupConfigs" and "groupSkipConditions"
+// of the automation configuration, keyed by the automation engine's group index.
+struct GroupExecutionConfig {
+  QMap<int, MultiSendConfig> groupConfigs;
+  QMap<int, QString> groupSkipConditions;
+
+  // Tolerant: a broken entry costs only that entry (with a warning); nothing when no entry
+  // survives. Never throws.
+  static std::optional<GroupExecutionConfig> fromJson(const Json& json);
+  // "groupConfigs" always, "groupSkipConditions" only when not empty; indexes as decimal texts.
+  Json toJson() const;
+  bool hasEntries() const;
+  QString toString() const;
+
+  bool operator==(const GroupExecutionConfig&) const = default;
+};
+
+size_t qHash(const GroupExecutionConfig& config, size_t seed = 0);
+
+// The syntax a skip condition needs before the engine evaluates it: "{content}" with non-empty
+// content; an "[index]" inside must close and hold a decimal integer of at least 0.
+bool isValidSkipConditionSyntax(const QString& expression);
+
+}  // namespace tirva

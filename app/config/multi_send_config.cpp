@@ -1,0 +1,67 @@
+#include "app/config/multi_send_config.h"
+
+#include "app/config/config_json_fields.h"
+#include "app/core/value_text.h"
+
+namespace tirva {
+
+SplitLongTextConfig SplitLongTextConfig::fromJson(const Json& json) {
+  return {.maxLength = config_json::integer(json, "maxLength", SplitLongTextConfig{}.maxLength)};
+}
+
+Json SplitLongTextConfig::toJson() const {
+  return {{"type", kType}, {"maxLength", maxLength}};
+}
+
+QString SplitLongTextConfig::toString() const {
+  return ValueText(QStringLiteral("SplitLongTextConfig")).field(u"maxLength", maxLength).str();
+}
+
+SendEachJsonKeyConfig SendEachJsonKeyConfig::fromJson(const Json& json) {
+  using config_json::boolean;
+  return {.removePlusSigns = boolean(json, "removePlusSigns", false),
+          .extractIcdCodesOnly = boolean(json, "extractIcdCodesOnly", false),
+          .albisIcdFormat = boolean(json, "albisIcdFormat", false)};
+}
+
+Json SendEachJsonKeyConfig::toJson() const {
+  return {{"type", kType},
+          {"removePlusSigns", removePlusSigns},
+          {"extractIcdCodesOnly", extractIcdCodesOnly},
+          {"albisIcdFormat", albisIcdFormat}};
+}
+
+QString SendEachJsonKeyConfig::toString() const {
+  return ValueText(QStringLiteral("SendEachJsonKeyConfig"))
+      .field(u"removePlusSigns", removePlusSigns)
+      .field(u"extractIcdCodesOnly", extractIcdCodesOnly)
+      .field(u"albisIcdFormat", albisIcdFormat)
+      .str();
+}
+
+size_t qHash(const SplitLongTextConfig& config, size_t seed) {
+  return qHashMulti(seed, config.maxLength);
+}
+
+size_t qHash(const SendEachJsonKeyConfig& config, size_t seed) {
+  return qHashMulti(seed, SendEachJsonKeyConfig::kType, config.removePlusSigns,
+                    config.extractIcdCodesOnly, config.albisIcdFormat);
+}
+
+QString multiSendType(const MultiSendConfig& config) {
+  return std::visit([](const auto& variant) { return variant.kType; }, config);
+}
+
+Json multiSendToJson(const MultiSendConfig& config) {
+  return std::visit([](const auto& variant) { return variant.toJson(); }, config);
+}
+
+QString valueText(const MultiSendConfig& config) {
+  return std::visit([](const auto& variant) { return variant.toString(); }, config);
+}
+
+size_t qHash(const MultiSendConfig& config, size_t seed) {
+  return std::visit([seed](const auto& variant) { return qHash(variant, seed); }, config);
+}
+
+}  // namespace tirva

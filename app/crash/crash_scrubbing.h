@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/crash/crash_event.h"
+
+#include <optional>
+
+namespace tirva {
+
+// Replaces patient identifiers ("Müller, Anna, 01.02.1980, 12345", also with "|") by
+// "[patient]", then e-mail addresses by "[email]", then the remaining dd.mm.yyyy dates by
+// "[date]". Nothing and the empty text come back unchanged.
+std::optional<QString> scrubPii(const std::optional<QString>& text);
+QString scrubPii(const QString& text);
+
+// The breadcrumb with its message scrubbed and its data map removed.
+std::optional<CrashBreadcrumb> scrubBreadcrumb(std::optional<CrashBreadcrumb> breadcrumb);
+
+// A lone SocketError about a connection the peer closed, raised entirely inside the runtime's
+// own libraries: nothing the application can act on.
+bool isClosedSocketNoise(const CrashEvent& event);
+
+// The event as it may leave the machine, or nothing to drop it: the user reduced to the kept
+// crash-report user id, and message, exception values and breadcrumbs scrubbed.
+std::optional<CrashEvent> scrubEvent(CrashEvent event);
+
+}  // namespace tirva

@@ -1,0 +1,180 @@
+#include "app/documentation/category_configuration_service.h"
+
+#include "app/platform/hosted_client.h"
+#include "app/platform/log.h"
+
+namespace tirva {
+
+namespace {
+
+const QString kTag = QStringLiteral("[CategoryConfigurationService] ");
+
+struct CategoryCache {
+  std::optional<CategoryList> categories;
+  std::optional<QString> userId;
+  std::optional<bool> fromTemplates;
+  // Grows with every load that queries and with every clearing; a load stores its result only
+  // while the number is still its own.
+  quint64 generation = 0;
+};
+
+CategoryCache& cache() {
+  static CategoryCache instance;
+  return instance;
+}
+
+void log(const QString& line) {
+  logInfo(kTag + line);
+}
+
+QString boolText(bool value) {
+  return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+CategoryList convertRows(const Json& rows) {
+  CategoryList list;
+  for (const Json& row : rows) list.append(CategoryConfiguration::fromJson(row));
+  return list;
+}
+
+std::optional<QString> signedInUserId(const HostedClient& client) {
+  const auto user = client.auth().currentUser();
+  if (!user) return std::nullopt;
+  return user->id;
+}
+
+// The specialty of the user's profile row.
+HostedQuery profileQuery(HostedClient& client, const QString& userId) {
+  HostedQuery query = client.from(QStringLiteral("users"));
+  query.select(QStringLiteral("specialty")).eq(QStringLiteral("user_id"), userId);
+  return query;
+}
+
+}  // namespace
+
+CategoryConfigurationService::CategoryConfigurationService(HostedClient& client, QObject* parent)
+    : QObject(parent), client_(client) {
+  connect(&client_.auth(), &HostedAuth::authStateChanged, this, [](AuthChangeEvent event) {
+    if (event == AuthChangeEvent::signedOut) clearCache();
+  });
+}
+
+QCoro::Task<CategoryList> CategoryConfigurationService::loadCategories(bool forceRefresh) {
+  const std::optional<QString> userId = signedInUserId(client_);
+  if (!userId) {
+    log(QStringLiteral("No user logged in"));
+    co_return CategoryList{};
+  }
+  CategoryCache& state = cache();
+  if (!forceRefresh && state.categories && state.userId == userId) {
+    log(QStringLiteral("Returning cached categories (templates: %1) for user: %2")
+            .arg(boolText(*state.fromTemplates), *userId));
+    const CategoryList cached = *state.categories;
+    co_return cached;
+  }
+  const quint64 generation = ++state.generation;
+  try {
+    const Loaded loaded = co_await query(*userId);
+    // A newer load, a clearing (sign-out) or another user's sign-in since this one started
+    // makes the result stale: its caller gets it, the cache does not.
+    if (state.generation == generation && signedInUserId(client_) == userId) {
+      state.categories = loaded.categories;
+      state.userId = userId;
+      state.fromTemplates = loaded.fromTemplates;
+    }
+    const CategoryList result = loaded.categories;
+    co_return result;
+  } catch (...) {
+    log(QStringLiteral("Error loading categories: ") + describeError(std::current_exception()));
+    co_return CategoryList{};
+  }
+}
+
+QCoro::Task<CategoryConfigurationService::Loaded> CategoryConfigurationService::query(
+    QString userId) {
+  log(QStringLiteral("Loading categories for user: ") + userId);
+  HostedQuery ownQuery = client_.from(QStringLiteral("user_report_categories"));
+  ownQuery.select(QStringLiteral("category_key, display_name, enabled, display_order, is_json"))
+      .eq(QStringLiteral("user_id"), userId)
+      .order(QStringLiteral("display_order"));
+  const Json ownRows = co_await ownQuery.execute(kQueryLimit);
+  if (!ownRows.empty()) {
+    log(QStringLiteral("Found %1 user-specific categories").arg(ownRows.size()));
+    co_return Loaded{convertRows(ownRows), false};
+  }
+  log(QStringLiteral("No user-specific categories, loading templates"));
+  log(QStringLiteral("loadCategories - Querying users table with user_id: ") + userId);
+  Json userRow;
+  try {
+    HostedQuery userQuery = profileQuery(client_, userId);
+    userRow = co_await userQuery.single(kQueryLimit);
+  } catch (...) {
+    log(QStringLiteral("loadCategories - ERROR querying users table: ") +
+        describeError(std::current_exception()));
+    throw;
+  }
+  log(QStringLiteral("loadCategories - Users query successful: ") +
+      QString::fromUtf8(toJsonBytes(userRow)));
+  const Json* stored = userRow.contains("specialty") && !userRow.at("specialty").is_null()
+                           ? &userRow.at("specialty")
+                           : nullptr;
+  if (stored && !stored->is_string())
+    throw DatabaseError(QString(), QStringLiteral("users.specialty is not a text"));
+  const QString specialty = stored ? stored->get<QString>() : kDefaultSpecialty;
+  log(QStringLiteral("Using specialty: ") + specialty);
+  CategoryList result = co_await queryTemplates(specialty);
+  if (result.isEmpty()) {
+    log(QStringLiteral("WARNING: No templates found for specialty: ") + specialty);
+    if (specialty != kDefaultSpecialty) {
+      log(QStringLiteral("Falling back to hno_praxis templates"));
+      result = co_await queryTemplates(kDefaultSpecialty);
+    }
+  } else {
+    log(QStringLiteral("Found %1 template categories").arg(result.size()));
+  }
+  QStringList keys;
+  for (const CategoryConfiguration& category : result) keys << category.categoryKey;
+  log(QStringLiteral("Loaded template categories: ") + keys.join(QStringLiteral(", ")));
+  co_return Loaded{result, true};
+}
+
+QCoro::Task<CategoryList> CategoryConfigurationService::queryTemplates(QString specialty) {
+  HostedQuery templateQuery = client_.from(QStringLiteral("report_category_templates"));
+  templateQuery.select(QStringLiteral("category_key, display_name, display_order, is_json"))
+      .eq(QStringLiteral("specialty"), specialty)
+      .order(QStringLiteral("display_order"));
+  const Json rows = co_await templateQuery.execute(kQueryLimit);
+  co_return convertRows(rows);
+}
+
+QCoro::Task<bool> CategoryConfigurationService::isProfileSetUp() {
+  const std::optional<QString> userId = signedInUserId(client_);
+  if (!userId) co_return false;
+  try {
+    HostedQuery userQuery = profileQuery(client_, *userId);
+    const std::optional<Json> row = co_await userQuery.maybeSingle(kQueryLimit);
+    co_return row && row->contains("specialty") && !row->at("specialty").is_null();
+  } catch (...) {
+    log(QStringLiteral("Error checking profile setup: ") + describeError(std::current_exception()));
+    co_return false;
+  }
+}
+
+void CategoryConfigurationService::clearCache() {
+  log(QStringLiteral("Clearing category cache"));
+  CategoryCache& state = cache();
+  state.categories.reset();
+  state.userId.reset();
+  state.fromTemplates.reset();
+  ++state.generation;
+}
+
+std::optional<CategoryList> CategoryConfigurationService::cachedCategories() {
+  return cache().categories;
+}
+
+std::optional<bool> CategoryConfigurationService::fromTemplates() {
+  return cache().fromTemplates;
+}
+
+}  // namespace tirva

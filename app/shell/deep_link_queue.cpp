@@ -1,0 +1,40 @@
+#include "app/shell/deep_link_queue.h"
+
+#include "app/platform/clock.h"
+
+namespace tirva {
+
+bool isTirvaDeepLink(const QString& text) {
+  return text.trimmed().toLower().startsWith(QLatin1String("tirva://"));
+}
+
+void DeepLinkQueue::enqueueDeepLink(const QString& text) {
+  if (!isTirvaDeepLink(text)) return;
+  pending_.append(text.trimmed());
+  startDrain();
+}
+
+void DeepLinkQueue::enqueueLaunchArguments(const QStringList& arguments) {
+  for (const QString& argument : arguments) enqueueDeepLink(argument);
+}
+
+void DeepLinkQueue::markHomeReached() {
+  homeReached_ = true;
+  startDrain();
+}
+
+void DeepLinkQueue::startDrain() {
+  if (drain_) drain_();
+}
+
+HomeReachedObserver::HomeReachedObserver(DeepLinkQueue& queue, Clock& clock)
+    : queue_(queue), clock_(clock) {}
+
+HomeReachedObserver::~HomeReachedObserver() = default;
+
+void HomeReachedObserver::didPush(const Route& route, const Route*) {
+  if (route.name != QLatin1String("/home")) return;
+  clock_.singleShot(std::chrono::milliseconds(0), &context_, [this] { queue_.markHomeReached(); });
+}
+
+}  // namespace tirva

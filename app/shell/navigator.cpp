@@ -1,0 +1,75 @@
+#include "app/shell/navigator.h"
+
+#include "app/shell/route_table.h"
+
+#include <algorithm>
+
+namespace tirva {
+
+Navigator::Navigator(QObject* parent) : QObject(parent) {}
+
+void Navigator::addObserver(NavigatorObserver* observer) {
+  observers_.push_back(observer);
+}
+
+Route Navigator::makeRoute(const QString& name, const QVariant& arguments) {
+  return Route{name, arguments, nextId_++};
+}
+
+QString Navigator::screenFor(const QString& name, const QVariant& arguments) const {
+  return screenForRoute(name, arguments);
+}
+
+void Navigator::push(const QString& name, const QVariant& arguments) {
+  stack_.push_back(makeRoute(name, arguments));
+  const Route* previous = stack_.size() > 1 ? &stack_[stack_.size() - 2] : nullptr;
+  const Route route = stack_.back();
+  emit pushed(name, arguments);
+  emit changed();
+  for (NavigatorObserver* observer : observers_) observer->didPush(route, previous);
+}
+
+void Navigator::replace(const QString& name, const QVariant& arguments) {
+  if (stack_.empty()) {
+    push(name, arguments);
+    return;
+  }
+  const Route old = stack_.back();
+  stack_.back() = makeRoute(name, arguments);
+  const Route route = stack_.back();
+  emit replacedTop(name, arguments);
+  emit changed();
+  for (NavigatorObserver* observer : observers_) observer->didReplace(route, old);
+}
+
+void Navigator::replaceAll(const QString& name, const QVariant& arguments) {
+  if (stack_.empty()) {
+    push(name, arguments);
+    return;
+  }
+  const Route old = stack_.back();
+  stack_.clear();
+  stack_.push_back(makeRoute(name, arguments));
+  const Route route = stack_.back();
+  emit replacedAll(name, arguments);
+  emit changed();
+  for (NavigatorObserver* observer : observers_) observer->didReplace(route, old);
+}
+
+bool Navigator::hasRoute(quint64 id) const {
+  return std::any_of(stack_.begin(), stack_.end(),
+                     [id](const Route& route) { return route.id == id; });
+}
+
+bool Navigator::pop() {
+  if (stack_.size() < 2) return false;
+  const Route route = stack_.back();
+  stack_.pop_back();
+  const Route* previous = &stack_.back();
+  emit poppedTop();
+  emit changed();
+  for (NavigatorObserver* observer : observers_) observer->didPop(route, previous);
+  return true;
+}
+
+}  // namespace tirva

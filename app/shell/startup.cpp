@@ -1,0 +1,208 @@
+#include "app/shell/startup.h"
+
+#include "app/config/automation_config_loader.h"
+#include "app/config/automation_config_path.h"
+#include "app/config/automation_data_service.h"
+#include "app/config/hotkey_preferences.h"
+#include "app/config/legacy_config_migration.h"
+#include "app/core/app_config.h"
+#include "app/crash/crash_reporting.h"
+#include "app/documentation/category_configuration_service.h"
+#include "app/platform/async.h"
+#include "app/platform/hosted_client.h"
+#include "app/platform/log.h"
+#include "app/platform/preferences_store.h"
+#include "app/shell/deep_link_queue.h"
+#include "app/shell/env_asset.h"
+#include "app/shell/provider_container.h"
+#include "app/shell/startup_cleanup.h"
+
+namespace tirva {
+
+namespace {
+
+// Preferences of earlier versions that nothing reads any more.
+const QStringList kRemovedPreferences{QStringLiteral("pending_config_sync"),
+                                      QStringLiteral("local_action_count"),
+                                      QStringLiteral("supabase_action_count")};
+
+template <typename T>
+QCoro::Task<> ignoreResult(QCoro::Task<T> task) {
+  co_await std::move(task);
+}
+
+// Waits for every task and then rethrows the first failure, so one failing load never hides
+// the others' completion.
+QCoro::Task<> runAll(std::vector<QCoro::Task<>> tasks) {
+  std::vector<std::shared_ptr<Settlement<void>>> settlements;
+  for (QCoro::Task<>& task : tasks) {
+    settlements.push_back(std::make_shared<Settlement<void>>());
+    settleFrom(std::move(task), settlements.back());
+  }
+  std::exception_ptr firstFailure;
+  for (const auto& settlement : settlements) {
+    try {
+      co_await settlement->wait();
+    } catch (...) {
+      if (!firstFailure) firstFailure = std::current_exception();
+    }
+  }
+  if (firstFailure) std::rethrow_exception(firstFailure);
+}
+
+QCoro::Task<> waitQuietly(std::shared_ptr<Settlement<void>> settlement) {
+  try {
+    co_await settlement->wait();
+  } catch (...) {
+  }
+}
+
+QCoro::Task<> registerProtocolWithinLimit(PreloadContext& context) {
+  try {
+    co_await withTimeout(context.clock, kUrlProtocolLimit, context.registerUrlProtocol(),
+                         QStringLiteral("URL protocol registration"));
+  } catch (...) {
+    logWarning(QStringLiteral("Main: Tirva protocol registration skipped: ") +
+               describeError(std::current_exception()));
+  }
+}
+
+// The four loads side by side, at most kPreloadLimit; they run on after a time-out.
+QCoro::Task<> runLoadsWithinLimit(PreloadContext& context) {
+  std::vector<QCoro::Task<>> loads;
+  loads.push_back(context.loads.appConfig());
+  loads.push_back(context.loads.automationConfig());
+  loads.push_back(context.loads.setupData());
+  loads.push_back(context.loads.categories());
+  auto all = std::make_shared<Settlement<void>>();
+  settleFrom(runAll(std::move(loads)), all);
+  try {
+    co_await withTimeout(context.clock, kPreloadLimit, waitQuietly(all),
+                         QStringLiteral("Settings preload"));
+  } catch (const TimeoutError&) {
+    logWarning(QStringLiteral("Main: WARNING - Settings preload timed out after 5 seconds"));
+    co_return;
+  }
+  co_await all->wait();  // rethrows a load's failure
+}
+
+}  // namespace
+
+QCoro::Task<> preloadSettings(PreloadContext context) {
+  try {
+    logInfo(QStringLiteral("Main: Preloading all settings..."));
+    const QString mode = co_await HotkeyPreferences::loadAutomationMode(context.preferences);
+    if (mode == QLatin1String("api")) co_await registerProtocolWithinLimit(context);
+    initConfigPath();
+    if (migrateLegacyConfig()) logInfo(QStringLiteral("Main: Configuration migrated to AppData"));
+    for (const QString& key : kRemovedPreferences) co_await context.preferences.remove(key);
+    co_await runLoadsWithinLimit(context);
+    logInfo(QStringLiteral("Main: All settings preloaded successfully"));
+    logInfo(QStringLiteral("Main: Categories loaded: %1").arg(context.cachedCategoryCount()));
+  } catch (...) {
+    logWarning(QStringLiteral("Main: WARNING - Failed to preload settings: ") +
+               describeError(std::current_exception()));
+  }
+}
+
+QCoro::Task<> registerUrlProtocol() {
+  logInfo(QStringLiteral("Main: URL protocol registration is not needed on this platform"));
+  co_return;
+}
+
+AppRuntime::AppRuntime(StartupPlatform platform)
+    : platform_(std::move(platform)),
+      configLoader_(std::make_unique<AutomationConfigLoader>(platform_.clock)),
+      dataService_(std::make_unique<AutomationDataService>(platform_.clock, *configLoader_)) {}
+
+AppRuntime::~AppRuntime() = default;
+
+QCoro::Task<> AppRuntime::bootstrapApp(QStringList arguments) {
+  DeepLinkQueue& links = platform_.deepLinks;
+  links.setDrain([this] {
+    if (platform_.deepLinks.homeReached() && platform_.drainDeepLinks)
+      platform_.drainDeepLinks(platform_.deepLinks);
+  });
+  links.enqueueLaunchArguments(arguments);
+
+  const HostedProjectSettings project = loadEnvAsset(platform_.envAssetPath);
+  HostedClientOptions options;
+  options.url = QUrl(project.url);
+  options.anonKey = project.anonKey;
+  client_ = std::make_unique<HostedClient>(options, platform_.clock, platform_.secureStore);
+  categories_ = std::make_unique<CategoryConfigurationService>(*client_);
+  co_await initializeHostedClient();
+
+  PreloadContext preload{
+      platform_.clock, platform_.preferences, platform_.registerUrlProtocol, PreloadLoads{}, {}};
+  preload.loads.appConfig = [this] { return AppConfig::initialize(platform_.preferences); };
+  preload.loads.automationConfig = [this] { return ignoreResult(configLoader_->loadConfig()); };
+  preload.loads.setupData = [this] { return ignoreResult(dataService_->loadSetupData()); };
+  preload.loads.categories = [this] { return ignoreResult(categories_->loadCategories(true)); };
+  preload.cachedCategoryCount = [] {
+    const auto cached = CategoryConfigurationService::cachedCategories();
+    return cached ? static_cast<int>(cached->size()) : 0;
+  };
+  co_await preloadSettings(std::move(preload));
+
+  co_await startServices();
+  runStartupCleanup(platform_.clock);
+  GlobalProviderContainer::initialize(
+      std::make_unique<ProviderContainer>(platform_.preferences, categories_.get()));
+  if (platform_.showShell) platform_.showShell();
+}
+
+QCoro::Task<> AppRuntime::initializeHostedClient() {
+  co_await client_->auth().initialize();
+  const auto userId = [this]() -> std::optional<QString> {
+    const auto user = client_->auth().currentUser();
+    return user ? std::optional<QString>(user->id) : std::nullopt;
+  };
+  setCrashReportUser(userId());
+  QObject::connect(&client_->auth(), &HostedAuth::authStateChanged, &client_->auth(),
+                   [userId](AuthChangeEvent) { setCrashReportUser(userId()); });
+}
+
+QCoro::Task<> AppRuntime::startServices() {
+  breadcrumbs_ =
+      std::make_unique<DiagnosticBreadcrumbLogger>(platform_.clock, platform_.diagnosticLogPath);
+  breadcrumbs_->warmUp();
+  breadcrumbs_->mark(QStringLiteral("main"), QStringLiteral("startup"),
+                     QStringLiteral("Diagnostic breadcrumb logger initialized"));
+
+  services_.patientImport = std::make_unique<PatientImportService>(platform_.navigator);
+  services_.hotkey = std::make_unique<HotkeyService>(platform_.navigator, *services_.patientImport);
+  co_await services_.hotkey->initialize();
+
+  services_.speechToCursor = std::make_unique<SpeechToCursor>();
+  co_await services_.speechToCursor->initialize();
+  services_.speechToCursor->setInAppPasteCallback(pasteIntoFocusedField);
+  logInfo(QStringLiteral("Main: Speech-to-Cursor service initialized"));
+}
+
+void AppRuntime::shutdown() {
+  disposeAppServices(services_);
+}
+
+namespace {
+
+// The reason start-up ended also goes into the log (its texts carry no patient data).
+QCoro::Task<> loggingFailure(std::function<QCoro::Task<>()> bootstrap) {
+  try {
+    co_await bootstrap();
+  } catch (...) {
+    logError(QStringLiteral("Main: ") + describeError(std::current_exception()));
+    throw;
+  }
+}
+
+}  // namespace
+
+QCoro::Task<bool> runStartup(CrashReporter& reporter, std::function<QCoro::Task<>()> bootstrap,
+                             QString executableFolder) {
+  const bool started = co_await reporter.runGuarded(loggingFailure(std::move(bootstrap)));
+  co_await checkNativeCrashHandler(reporter, executableFolder);
+  co_return started;
+}
+
+}  // namespace tirva

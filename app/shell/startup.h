@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app/shell/startup_services.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class AutomationConfigLoader;
+class AutomationDataService;
+class CategoryConfigurationService;
+class Clock;
+class CrashReporter;
+class DeepLinkQueue;
+class HostedClient;
+class LocalDataOwners;
+class Navigator;
+class PreferencesStore;
+class SecureStore;
+
+inline constexpr std::chrono::milliseconds kUrlProtocolLimit = std::chrono::seconds(3);
+inline constexpr std::chrono::milliseconds kPreloadLimit = std::chrono::seconds(5);
+
+// The four loads that the settings preload runs side by side.
+struct PreloadLoads {
+  std::function<QCoro::Task<>()> appConfig;
+  std::function<QCoro::Task<>()> automationConfig;
+  std::function<QCoro::Task<>()> setupData;
+  std::function<QCoro::Task<>()> categories;
+};
+
+struct PreloadContext {
+  Clock& clock;
+  PreferencesStore& preferences;
+  // Registers the "tirva" URL protocol (automation mode "api" only); its answer is not read.
+  std::function<QCoro::Task<>()> registerUrlProtocol;
+  PreloadLoads loads;
+  std::function<int()> cachedCategoryCount;
+};
+
+// Reads the settings that the first screens need. Waits at most kPreloadLimit for the four
+// loads, which are never cancelled; any failure is logged and start-up goes on. Never fails.
+QCoro::Task<> preloadSettings(PreloadContext context);
+
+// The URL-protocol registration of this platform: there is no per-user protocol registry on
+// Linux (the desktop file of the installation declares the scheme), so it only logs.
+QCoro::Task<> registerUrlProtocol();
+
+// What the composition root hands to start-up.
+struct StartupPlatform {
+  Clock& clock;
+  PreferencesStore& preferences;
+  SecureStore& secureStore;
+  LocalDataOwners& localData;
+  Navigator& navigator;
+  DeepLinkQueue& deepLinks;
+  QString envAssetPath;
+  // Handles the queued deep links; runs only once the home screen has been reached.
+  std::function<void(DeepLinkQueue&)> drainDeepLinks;
+  std::function<QCoro::Task<>()> registerUrlProtocol = tirva::registerUrlProtocol;
+  // The speech-to-cursor diagnostic log file.
+  std::function<QString()> diagnosticLogPath;
+  // Shows the app shell; called last, once the global state container exists.
+  std::function<void()> showShell;
+};
+
+// Everything start-up creates, kept for the run. Destroying it tears the run down.
+class AppRuntime {
+public:
+  explicit AppRuntime(StartupPlatform platform);
+  ~AppRuntime();
+
+  // Start-up in its fixed order; throws StartupAbortedError for a broken ".env" before any
+  // screen is shown.
+  QCoro::Task<> bootstrapApp(QStringList arguments);
+
+  HostedClient* hostedClient() { return client_.get(); }
+  CategoryConfigurationService* categories() { return categories_.get(); }
+  AppServices& services() { return services_; }
+
+  // The shell went away: disposeAppServices (only what exists; a second call does nothing).
+  void shutdown();
+
+private:
+  QCoro::Task<> initializeHostedClient();
+  QCoro::Task<> startServices();
+
+  StartupPlatform platform_;
+  std::unique_ptr<AutomationConfigLoader> configLoader_;
+  std::unique_ptr<AutomationDataService> dataService_;
+  std::unique_ptr<HostedClient> client_;
+  std::unique_ptr<CategoryConfigurationService> categories_;
+  std::unique_ptr<DiagnosticBreadcrumbLogger> breadcrumbs_;
+  AppServices services_;
+};
+
+// Runs `bootstrap` in the crash reporter's guarded zone (an escaping error becomes a crash
+// report), then checks the native crash handler. Answers whether start-up succeeded.
+QCoro::Task<bool> runStartup(CrashReporter& reporter, std::function<QCoro::Task<>()> bootstrap,
+                             QString executableFolder);
+
+}  // namespace tirva

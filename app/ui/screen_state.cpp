@@ -1,0 +1,21 @@
+#include "app/ui/screen_state.h"
+
+#include "app/core/language_state.h"
+#include "app/ui/screen_navigation.h"
+
+namespace tirva {
+
+ScreenState::ScreenState(ScreenNavigation& navigation, const LanguageState& language)
+    : navigation_(navigation),
+      language_(language),
+      routeId_(navigation.current() ? navigation.current()->id : 0) {}
+
+bool ScreenState::isShown() const {
+  return routeId_ != 0 && navigation_.hasRoute(routeId_);
+}
+
+AppStrings ScreenState::strings() const {
+  return AppStrings(language_.language());
+}
+
+}  // namespace tirva

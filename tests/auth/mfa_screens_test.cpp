@@ -1,0 +1,233 @@
+#include "tests/auth/screen_fixture.h"
+
+#include "app/auth/mfa_manage_screen_state.h"
+
+#include "tests/support/log_capture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+
+namespace tirva {
+namespace {
+
+const QString kEmail = QStringLiteral("arzt@praxis.example");
+
+class MfaVerifyScreenTest : public test::ScreenFixture {
+protected:
+  // Signs in with password (aal1) and opens "/mfa" for the account's only factor.
+  void openVerification() {
+    secrets = createAccount(kEmail, 1);
+    test::runTask(auth.signIn(kEmail, kPassword));
+    factorId = test::runTask(auth.listFactors()).front().id;
+    enrolmentRequests = devstack.countRequests("POST", "/auth/v1/factors/" + factorId + "/verify");
+    show("/mfa", QVariantMap{{"factorId", factorId}, {"factorName", "Gerät 1"}});
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(test::waitUntil([&] { return item("digit0")->hasActiveFocus(); }));
+  }
+  // Verifications since the screen opened (the enrolment verified through the same path).
+  int verifyRequests() {
+    return devstack.countRequests("POST", "/auth/v1/factors/" + factorId + "/verify") -
+           enrolmentRequests;
+  }
+  void typeCode(const QString& code) {
+    for (const QChar digit : code) QTest::keyClick(window.get(), digit.toLatin1());
+  }
+
+  QStringList secrets;
+  QString factorId;
+  int enrolmentRequests = 0;
+};
+
+TEST_F(MfaVerifyScreenTest, SixTypedDigitsSubmitOnceAndAWrongCodeShowsTheInvalidCodeTextAndClears) {
+  openVerification();
+  test::saveScreenshot(window.get(), "mfa_verify");
+  QString wrong = test::currentTotpCode(secrets.first());
+  wrong[5] = wrong[5] == u'0' ? u'1' : u'0';
+  typeCode(wrong.left(5));
+  EXPECT_TRUE(item("digit5")->hasActiveFocus());  // the focus advanced with each digit
+  typeCode(wrong.right(1));
+  ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
+  EXPECT_EQ(text("errorMessage"), QStringLiteral("Ungültiger Code"));
+  EXPECT_EQ(verifyRequests(), 1);
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(text("digit" + QString::number(i)).isEmpty());
+  EXPECT_TRUE(item("digit0")->hasActiveFocus());
+  EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/mfa"));
+
+  typeCode(test::currentTotpCode(secrets.first()));
+  ASSERT_TRUE(waitForRoute("/home"));
+  EXPECT_EQ(verifyRequests(), 2);
+  EXPECT_EQ(test::runTask(auth.assuranceLevel()).currentLevel, QStringLiteral("aal2"));
+}
+
+TEST_F(MfaVerifyScreenTest, APastedCodeFillsTheFieldsAndLettersAreRefused) {
+  openVerification();
+  QObject* state = screenState();
+  QMetaObject::invokeMethod(state, "enterText", Q_ARG(int, 0), Q_ARG(QString, "a"));
+  EXPECT_TRUE(text("digit0").isEmpty());
+  QMetaObject::invokeMethod(state, "enterText", Q_ARG(int, 0),
+                            Q_ARG(QString, test::currentTotpCode(secrets.first())));
+  ASSERT_TRUE(waitForRoute("/home"));
+  EXPECT_EQ(verifyRequests(), 1);
+}
+
+TEST_F(MfaVerifyScreenTest, CancelReturnsToLoginAndKeepsTheSession) {
+  openVerification();
+  click("cancelAuthButton");
+  ASSERT_TRUE(waitForRoute("/login"));
+  EXPECT_TRUE(auth.currentSession().has_value());
+}
+
+TEST_F(MfaVerifyScreenTest, LogoutSignsOutAndLeavesOnlyLogin) {
+  openVerification();
+  click("logoutButton");
+  ASSERT_TRUE(waitForRoute("/login"));
+  EXPECT_EQ(navigator.depth(), 1);
+  EXPECT_FALSE(auth.currentSession().has_value());
+}
+
+TEST_F(MfaVerifyScreenTest, SwitchingTheDeviceClearsTheCodeOnlyForAnotherDevice) {
+  const QStringList twoSecrets = createAccount(kEmail, 2);
+  test::runTask(auth.signIn(kEmail, kPassword));
+  const std::vector<HostedFactor> factors = test::runTask(auth.listFactors());
+  QVariantList all;
+  for (const HostedFactor& factor : factors)
+    all.append(QVariantMap{{"id", factor.id}, {"name", *factor.friendlyName}});
+  show("/mfa",
+       QVariantMap{{"factorId", factors[0].id}, {"factorName", "Gerät 1"}, {"allFactors", all}});
+  ASSERT_TRUE(visible("switchDeviceButton"));
+  QObject* state = screenState();
+  QMetaObject::invokeMethod(state, "enterText", Q_ARG(int, 0), Q_ARG(QString, "12"));
+  QMetaObject::invokeMethod(state, "selectFactor", Q_ARG(int, 0));
+  EXPECT_EQ(text("digit1"), QStringLiteral("2"));  // the same device keeps the digits
+  QMetaObject::invokeMethod(state, "selectFactor", Q_ARG(int, 1));
+  EXPECT_TRUE(text("digit1").isEmpty());
+  EXPECT_EQ(text("verifyingWith"), QStringLiteral("Verifizierung mit: Gerät 2"));
+  QMetaObject::invokeMethod(state, "enterText", Q_ARG(int, 0),
+                            Q_ARG(QString, test::currentTotpCode(twoSecrets[1])));
+  EXPECT_TRUE(waitForRoute("/home"));
+}
+
+TEST(QrCodeImageTest, OnlySvgDataUrisAreDrawn) {
+  EXPECT_THROW(qrCodeImageUrl("https://example.org/qr.png", 200), TirvaError);
+  EXPECT_THROW(qrCodeImageUrl("data:image/svg+xml;utf-8,kein svg", 200), TirvaError);
+  const QString url = qrCodeImageUrl(
+      "data:image/svg+xml;utf-8,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 2'%3E"
+      "%3Crect width='1' height='1'/%3E%3C/svg%3E",
+      200);
+  const QImage image = QImage::fromData(
+      QByteArray::fromBase64(url.mid(QStringLiteral("data:image/png;base64,").size()).toLatin1()));
+  EXPECT_EQ(image.size(), QSize(400, 400));
+  EXPECT_LT(qGray(image.pixel(50, 50)), 64);
+  EXPECT_GT(qGray(image.pixel(350, 350)), 192);
+}
+
+using MfaManageScreenTest = test::ScreenFixture;
+
+TEST_F(MfaManageScreenTest, EnrolmentEndToEndLeadsToProfileWithoutSpecialty) {
+  createAccount(kEmail, 0);
+  test::runTask(auth.signIn(kEmail, kPassword));
+  show("/mfa-setup");
+  ASSERT_TRUE(test::waitUntil([&] { return visible("noFactors"); }));
+
+  click("addFactorButton");
+  ASSERT_TRUE(visible("addForm"));
+  type("friendlyNameField", "   ");
+  click("startEnrollment");
+  ASSERT_TRUE(test::waitUntil([&] { return visible("setupView"); }));
+  EXPECT_FALSE(visible("noFactors"));
+
+  // The QR code is drawn at 200 x 200 with dark modules on white.
+  QQuickItem* qr = item("qrCode");
+  ASSERT_TRUE(test::waitUntil([&] { return qr->property("status").toInt() == 1; }));
+  EXPECT_EQ(qr->width(), 200);
+  const QImage picture = window->grabWindow();
+  test::saveScreenshot(window.get(), "mfa_enrolment");
+  const QPointF corner = qr->mapToScene(QPointF(0, 0));
+  int dark = 0;
+  for (int x = 0; x < 200; x += 4) {
+    for (int y = 0; y < 200; y += 4) {
+      if (qGray(picture.pixel(int(corner.x()) + x, int(corner.y()) + y)) < 64) ++dark;
+    }
+  }
+  EXPECT_GT(dark, 100);
+
+  // The secret copies, marked for clipboard managers, and is gone 60 s later.
+  const QString secret = text("secretText");
+  test::LogCapture logs;
+  click("copySecret");
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  EXPECT_EQ(clipboard->text(), secret);
+  EXPECT_EQ(clipboard->mimeData()->data("x-kde-passwordManagerHint"), QByteArray("secret"));
+  clock.advance(std::chrono::seconds(59));
+  EXPECT_EQ(clipboard->text(), secret);
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_TRUE(clipboard->text().isEmpty());
+
+  // A wrong code keeps the field; the right one completes the setup.
+  type("codeField", "000000");
+  click("verifyAndEnable");
+  ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
+  EXPECT_TRUE(text("errorMessage").startsWith("Fehler beim Aktualisieren."));
+  type("codeField", test::currentTotpCode(secret));
+  click("verifyAndEnable");
+  ASSERT_TRUE(test::waitUntil([&] { return visible("setupDone"); }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return item("factorCard:" + test::runTask(auth.listFactors()).front().id) != nullptr;
+  }));
+  EXPECT_EQ(test::runTask(auth.listFactors()).front().friendlyName,
+            QStringLiteral("My Authenticator"));
+  EXPECT_FALSE(logs.contains(secret));
+  test::saveScreenshot(window.get(), "mfa_enrolment_done");
+
+  click("finishSetup");
+  ASSERT_TRUE(waitForRoute("/profile"));
+  EXPECT_EQ(navigator.depth(), 1);
+}
+
+TEST_F(MfaManageScreenTest, FinishingWithASpecialtyLeadsHome) {
+  const QString userId = devstack.createUser(kEmail, kPassword);
+  devstack.control("POST", "/rows",
+                   Json{{"table", "users"},
+                        {"rows", Json::array({Json{{"user_id", userId}, {"specialty", "HNO"}}})}});
+  test::runTask(auth.signIn(kEmail, kPassword));
+  show("/mfa-setup");
+  ASSERT_TRUE(test::waitUntil([&] { return visible("noFactors"); }));
+  click("addFactorButton");
+  click("startEnrollment");
+  ASSERT_TRUE(test::waitUntil([&] { return visible("setupView"); }));
+  click("verifyAndEnable");  // an empty code is refused without a call
+  EXPECT_EQ(text("errorMessage"), QStringLiteral("Geben Sie Ihren 6-stelligen Code ein"));
+  const QString pending = test::runTask(auth.listFactors()).front().id;
+  EXPECT_EQ(devstack.countRequests("POST", "/auth/v1/factors/" + pending + "/verify"), 0);
+  type("codeField", test::currentTotpCode(text("secretText")));
+  click("verifyAndEnable");
+  ASSERT_TRUE(test::waitUntil([&] { return visible("setupDone"); }));
+  click("finishSetup");
+  ASSERT_TRUE(waitForRoute("/home"));
+}
+
+TEST_F(MfaManageScreenTest, RemovingAFactorNeedsTheConfirmation) {
+  createAccount(kEmail, 0);
+  test::runTask(auth.signIn(kEmail, kPassword));
+  const TotpEnrollment abandoned = test::runTask(auth.enrollTotp("Alt"));
+  show("/mfa-setup");
+  const QString card = "factorCard:" + abandoned.factorId;
+  ASSERT_TRUE(test::waitUntil([&] { return findVisual(page(), card) != nullptr; }));
+  QObject* dialog = page()->findChild<QObject*>("confirmRemoval");
+  click("removeFactor:" + abandoned.factorId);
+  QMetaObject::invokeMethod(dialog, "reject");
+  EXPECT_EQ(test::runTask(auth.listFactors()).size(), 1u);
+
+  click("removeFactor:" + abandoned.factorId);
+  QMetaObject::invokeMethod(dialog, "accept");
+  ASSERT_TRUE(test::waitUntil([&] { return visible("noFactors"); }));
+  EXPECT_TRUE(test::runTask(auth.listFactors()).empty());
+}
+
+}  // namespace
+}  // namespace tirva

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "app/auth/auth_service.h"
+#include "app/auth/secret_clipboard.h"
+#include "app/auth/sign_in_screen_state.h"
+#include "app/auth/update_service.h"
+#include "app/core/language_state.h"
+#include "app/core/qml_translations.h"
+#include "app/platform/errors.h"
+#include "app/platform/manual_clock.h"
+#include "app/platform/preferences_store.h"
+#include "app/shell/navigator.h"
+#include "app/shell/screen_services.h"
+
+#include "tests/support/hosted_devstack.h"
+#include "tests/support/qml_window.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_folder.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tirva::test {
+
+// A launcher that records what would run; its signature check passes only when told so.
+class RecordingInstallerLauncher : public InstallerLauncher {
+public:
+  void verifyPublisher(const QString& path) override {
+    checked.append(path);
+    if (!signatureValid) throw TirvaError(QStringLiteral("no valid signature of the publisher"));
+  }
+  void startAndQuit(const QString& path, const QStringList& arguments) override {
+    started.append(path + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+  }
+  bool signatureValid = false;
+  QStringList checked;
+  QStringList started;
+};
+
+// The app shell with the sign-in screens over the devstack, driven the way a user would.
+class ScreenFixture : public ::testing::Test {
+protected:
+  static inline const QString kPassword = QStringLiteral("Sprechstunde-9");
+
+  void SetUp() override { ASSERT_TRUE(devstack.isRunning()); }
+  void TearDown() override { window.reset(); }
+
+  void show(const QString& route, const QVariant& arguments = {}) {
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
+    window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+        {{"navigator", QVariant::fromValue(&navigator)},
+         {"services", QVariant::fromValue<QObject*>(&services)}})));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    navigator.push(route, arguments);
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->objectName() == "page:" + route; }));
+  }
+
+  // The page on top of the shell's stack.
+  QQuickItem* page() const {
+    QQuickItem* stack = findItem(window.get(), QStringLiteral("routeStack"));
+    return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+  }
+  QObject* screenState() const { return page()->property("screenState").value<QObject*>(); }
+  // Items made by a Repeater or shown in a popup hang only in the visual tree: search it too.
+  static QQuickItem* findVisual(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    if (QQuickItem* found = findItem(root, name)) return found;
+    for (QQuickItem* child : root->childItems()) {
+      if (QQuickItem* found = findVisual(child, name)) return found;
+    }
+    return nullptr;
+  }
+  // Anywhere in the window, popups included.
+  QQuickItem* windowItem(const QString& name) const {
+    QQuickItem* top = window->contentItem();
+    while (top->parentItem()) top = top->parentItem();
+    return findVisual(top, name);
+  }
+  QQuickItem* item(const QString& name) const {
+    QQuickItem* found = findVisual(page(), name);
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+  }
+  QString text(const QString& name) const { return item(name)->property("text").toString(); }
+  bool visible(const QString& name) const { return item(name)->isVisible(); }
+
+  // What a user's typing ends in: the new text and the edit signal.
+  void type(const QString& name, const QString& value) {
+    QQuickItem* field = item(name);
+    field->setProperty("text", value);
+    QMetaObject::invokeMethod(field, "textEdited");
+  }
+  void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
+  bool waitForRoute(const QString& route) {
+    return waitUntil([&] { return page() && page()->objectName() == "page:" + route; });
+  }
+
+  // A confirmed account with `verifiedFactors` verified TOTP factors; answers their secrets.
+  QStringList createAccount(const QString& email, int verifiedFactors) {
+    devstack.createUser(email, kPassword);
+    QStringList secrets;
+    if (verifiedFactors == 0) return secrets;
+    runTask(auth.signIn(email, kPassword));
+    for (int i = 0; i < verifiedFactors; ++i) {
+      const TotpEnrollment enrollment =
+          runTask(auth.enrollTotp(QStringLiteral("Gerät ") + QString::number(i + 1)));
+      runTask(auth.verifyEnrollment(enrollment.factorId, currentTotpCode(enrollment.secret)));
+      secrets.append(enrollment.secret);
+    }
+    runTask(auth.signOut());
+    return secrets;
+  }
+
+  // What the documentation categories answer: whether users.specialty is set.
+  QCoro::Task<bool> userHasSpecialty() {
+    HostedQuery query = client.from(QStringLiteral("users"));
+    query.select(QStringLiteral("specialty"))
+        .eq(QStringLiteral("user_id"), Json(auth.currentUser()->id));
+    const std::optional<Json> row = co_await query.maybeSingle(std::chrono::seconds(5));
+    co_return row && row->value("specialty", Json()).is_string() &&
+        !row->value("specialty", QString()).isEmpty();
+  }
+
+  HostedDevstack devstack;
+  TempFolder folder;
+  ManualClock clock{QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())};
+  MemorySecureStore store;
+  HostedClient client{devstack.clientOptions(), clock, store};
+  LocalDataOwners localData;
+  AuthService auth{client, store, localData};
+  SettingsPreferencesStore preferences{folder.filePath(QStringLiteral("preferences.ini"))};
+  std::unique_ptr<LanguageState> language = LanguageState::create(preferences, "de");
+  Navigator navigator;
+  SecretClipboard clipboard{clock};
+  RecordingInstallerLauncher launcher;
+  UpdateService updates{client, clock, launcher, folder.path()};
+  int categoryReloads = 0;
+  ScreenServices services{navigator, *language};
+  SignInServices signIn{navigator,
+                        auth,
+                        store,
+                        *language,
+                        clock,
+                        clipboard,
+                        &updates,
+                        services,
+                        ScreenHooks{[this]() -> QCoro::Task<> {
+                                      ++categoryReloads;
+                                      co_return;
+                                    },
+                                    [this] { return userHasSpecialty(); }}};
+  const bool factoriesAdded = [this] {
+    services.addStateFactories(signInScreenStates(signIn));
+    return true;
+  }();
+  QQmlEngine engine;
+  QmlTranslations translations{engine, *language};
+  std::unique_ptr<QQuickWindow> window;
+};
+
+}  // namespace tirva::test

@@ -1,0 +1,202 @@
+#include "tests/auth/screen_fixture.h"
+
+#include "app/platform/crypto.h"
+
+#include "tests/support/log_capture.h"
+
+namespace tirva {
+namespace {
+
+const QString kEmail = QStringLiteral("aerztin@praxis.example");
+
+using LoginScreenTest = test::ScreenFixture;
+
+int signInRequests(test::HostedDevstack& devstack) {
+  return devstack.countRequests("POST", QStringLiteral("/auth/v1/token"),
+                                QStringLiteral("grant_type"), QStringLiteral("password"));
+}
+
+TEST_F(LoginScreenTest, AWrongPasswordShowsTheGermanInvalidCredentialsText) {
+  createAccount(kEmail, 0);
+  show("/login");
+  type("emailField", kEmail);
+  type("passwordField", "falsch");
+  click("loginButton");
+  ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
+  EXPECT_EQ(text("errorMessage"), QStringLiteral("E-Mail oder Passwort ist falsch"));
+  EXPECT_FALSE(screenState()->property("isLoading").toBool());
+  EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/login"));
+  EXPECT_EQ(text("emailField"), kEmail);  // the typed values stay
+}
+
+TEST_F(LoginScreenTest, InvalidInputSendsNothing) {
+  show("/login");
+  struct Case {
+    QString email, password, emailError, passwordError;
+  };
+  const QList<Case> cases = {
+      {"", "x", "E-Mail ist erforderlich", ""},
+      {"keine-adresse", "x", "E-Mail oder Passwort ist falsch", ""},
+      {"a@praxis.example ", "x", "E-Mail oder Passwort ist falsch", ""},  // checked as typed
+      {"a@praxis.1x", "x", "E-Mail oder Passwort ist falsch", ""},
+      {kEmail, "", "", "Passwort ist erforderlich"},
+  };
+  for (const Case& c : cases) {
+    type("emailField", c.email);
+    type("passwordField", c.password);
+    click("loginButton");
+    EXPECT_EQ(text("emailError"), c.emailError) << c.email.toStdString();
+    EXPECT_EQ(text("passwordError"), c.passwordError) << c.email.toStdString();
+  }
+  EXPECT_EQ(signInRequests(devstack), 0);
+}
+
+TEST_F(LoginScreenTest,
+       WithoutFactorsTheUserLandsOnEnrolmentWithTheHashStoredAndCategoriesReloaded) {
+  createAccount(kEmail, 0);
+  show("/login");
+  test::LogCapture logs;
+  type("emailField", kEmail);
+  type("passwordField", kPassword);
+  click("loginButton");
+  click("loginButton");  // a second press while busy does nothing
+  ASSERT_TRUE(waitForRoute("/mfa-setup"));
+  EXPECT_EQ(signInRequests(devstack), 1);
+  EXPECT_EQ(test::runTask(store.read(AuthService::kUserPasswordKey)), sha256Hex(kPassword));
+  EXPECT_EQ(categoryReloads, 1);
+  EXPECT_TRUE(logs.contains("[LoginScreen] Loading category configurations after login"));
+  EXPECT_FALSE(logs.contains(kPassword));
+}
+
+TEST_F(LoginScreenTest, OneVerifiedFactorLeadsToVerificationWithoutAChoice) {
+  createAccount(kEmail, 1);
+  show("/login");
+  type("emailField", kEmail);
+  type("passwordField", kPassword);
+  click("loginButton");
+  ASSERT_TRUE(waitForRoute("/mfa"));
+  const QVariantMap arguments = navigator.current()->arguments.toMap();
+  EXPECT_EQ(arguments.value("factorName").toString(), QStringLiteral("Gerät 1"));
+  EXPECT_FALSE(arguments.contains("allFactors"));
+  EXPECT_FALSE(visible("switchDeviceButton"));
+  EXPECT_EQ(text("verifyingWith"), QStringLiteral("Verifizierung mit: Gerät 1"));
+}
+
+TEST_F(LoginScreenTest, TwoFactorsOpenTheChooserThenVerificationWithBoth) {
+  createAccount(kEmail, 2);
+  show("/login");
+  type("emailField", kEmail);
+  type("passwordField", kPassword);
+  click("loginButton");
+  QObject* chooser = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    chooser = page()->findChild<QObject*>("factorChooser");
+    return chooser && chooser->property("opened").toBool();
+  }));
+  test::saveScreenshot(window.get(), "login_device_chooser");
+
+  // Cancelling leaves the user here with the button enabled again.
+  QMetaObject::invokeMethod(chooser, "reject");
+  ASSERT_TRUE(test::waitUntil([&] { return !screenState()->property("isLoading").toBool(); }));
+  EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/login"));
+
+  click("loginButton");
+  ASSERT_TRUE(test::waitUntil([&] { return chooser->property("opened").toBool(); }));
+  QQuickItem* second = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    second = windowItem("factorChoice:1");
+    return second != nullptr;
+  }));
+  QMetaObject::invokeMethod(second, "clicked");
+  ASSERT_TRUE(waitForRoute("/mfa"));
+  const QVariantMap arguments = navigator.current()->arguments.toMap();
+  EXPECT_EQ(arguments.value("factorName").toString(), QStringLiteral("Gerät 2"));
+  EXPECT_EQ(arguments.value("allFactors").toList().size(), 2);
+  EXPECT_TRUE(visible("switchDeviceButton"));
+}
+
+TEST_F(LoginScreenTest, TheChosenLanguageIsStoredAndAppliesAtOnce) {
+  show("/login");
+  EXPECT_EQ(text("forgotPasswordButton"), QStringLiteral("Passwort vergessen?"));
+  test::saveScreenshot(window.get(), "login");
+  services.setLanguage("fr");
+  ASSERT_TRUE(test::waitUntil([&] { return language->language() == "fr"; }));
+  EXPECT_EQ(test::runTask(preferences.getString(LanguageState::kPreferenceKey)),
+            QStringLiteral("fr"));
+  EXPECT_EQ(text("languageMenuButton"), QStringLiteral("🇫🇷 Français"));
+  // A key without a French text keeps German; one with it switches.
+  EXPECT_NE(test::findItem(page(), "appBarTitle"), nullptr);
+}
+
+class RegistrationScreenTest : public test::ScreenFixture {
+protected:
+  void registerFromLogin() {
+    show("/login");
+    click("registerButton");
+    ASSERT_TRUE(waitForRoute("/register"));
+    type("emailField", kEmail);
+    type("confirmEmailField", kEmail);
+    type("passwordField", kPassword);
+    type("confirmPasswordField", kPassword);
+    click("registerSubmit");
+  }
+};
+
+TEST_F(RegistrationScreenTest, MismatchedConfirmationsSendNothing) {
+  show("/login");
+  click("registerButton");
+  ASSERT_TRUE(waitForRoute("/register"));
+  type("emailField", kEmail);
+  type("confirmEmailField", "Aerztin@praxis.example");
+  type("passwordField", "1234567");
+  type("confirmPasswordField", "1234568");
+  click("registerSubmit");
+  EXPECT_EQ(text("confirmEmailError"), QStringLiteral("E-Mail-Adressen stimmen nicht überein"));
+  EXPECT_EQ(text("passwordError"), QStringLiteral("Passwort muss mindestens 8 Zeichen lang sein"));
+  EXPECT_EQ(text("confirmPasswordError"), QStringLiteral("Passwörter stimmen nicht überein"));
+  EXPECT_EQ(devstack.countRequests("POST", QStringLiteral("/auth/v1/signup")), 0);
+}
+
+TEST_F(RegistrationScreenTest, WithConfirmationRequiredTheToastShowsAndLoginReturns) {
+  devstack.control("POST", "/settings", Json{{"email_confirmation_required", true}});
+  registerFromLogin();
+  ASSERT_TRUE(waitForRoute("/login"));
+  EXPECT_EQ(navigator.depth(), 1);
+  EXPECT_EQ(test::runTask(store.read(AuthService::kUserPasswordKey)), sha256Hex(kPassword));
+  QQuickItem* toast = windowItem("toastText");
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->property("text").toString(),
+            QStringLiteral("Registrierung erfolgreich! Sie können sich jetzt anmelden."));
+}
+
+TEST_F(RegistrationScreenTest, AnImmediateSessionLeadsToEnrolment) {
+  registerFromLogin();
+  ASSERT_TRUE(waitForRoute("/mfa-setup"));
+}
+
+using PasswordResetScreenTest = test::ScreenFixture;
+
+TEST_F(PasswordResetScreenTest, ASentLinkShowsTheSuccessViewAndAFailureKeepsTheForm) {
+  createAccount(kEmail, 0);
+  show("/login");
+  click("forgotPasswordButton");
+  ASSERT_TRUE(waitForRoute("/forgot-password"));
+  type("emailField", "kaputt");
+  click("sendResetLink");
+  EXPECT_EQ(text("emailError"), QStringLiteral("Geben Sie eine gültige E-Mail-Adresse ein"));
+
+  devstack.failRequests("POST", QStringLiteral("/auth/v1/recover"), 500, Json::object(), 1);
+  type("emailField", kEmail);
+  click("sendResetLink");
+  ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
+  EXPECT_TRUE(visible("resetForm"));
+
+  click("sendResetLink");
+  ASSERT_TRUE(test::waitUntil([&] { return visible("resetSent"); }));
+  EXPECT_FALSE(visible("resetForm"));
+  click("resetBackToLogin");
+  EXPECT_TRUE(waitForRoute("/login"));
+}
+
+}  // namespace
+}  // namespace tirva

@@ -1,0 +1,162 @@
+#include "app/platform/manual_clock.h"
+#include "app/shell/deep_link_queue.h"
+#include "app/shell/navigator.h"
+#include "app/shell/route_observer.h"
+#include "app/shell/route_table.h"
+
+#include "tests/support/qml_window.h"
+#include "tests/support/run_task.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace tirva {
+namespace {
+
+struct RecordingObserver : NavigatorObserver {
+  explicit RecordingObserver(QString tag, QStringList& events) : tag(std::move(tag)), log(events) {}
+  void didPush(const Route& route, const Route* previous) override {
+    log << tag + " push " + route.name + " over " + (previous ? previous->name : "-");
+  }
+  void didReplace(const Route& route, const Route& old) override {
+    log << tag + " replace " + old.name + " by " + route.name;
+  }
+  void didPop(const Route& route, const Route* previous) override {
+    log << tag + " pop " + route.name + " to " + (previous ? previous->name : "-");
+  }
+  QString tag;
+  QStringList& log;
+};
+
+TEST(NavigatorTest, TellsObserversInTheirOrderAndNeverPopsTheFirstRoute) {
+  Navigator navigator;
+  QStringList events;
+  RecordingObserver first("a", events), second("b", events);
+  navigator.addObserver(&first);
+  navigator.addObserver(&second);
+
+  navigator.push("/");
+  navigator.replace("/login");
+  navigator.push("/register");
+  EXPECT_TRUE(navigator.pop());
+  EXPECT_FALSE(navigator.pop());
+  EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/login"));
+  EXPECT_EQ(events, (QStringList{"a push / over -", "b push / over -", "a replace / by /login",
+                                 "b replace / by /login", "a push /register over /login",
+                                 "b push /register over /login", "a pop /register to /login",
+                                 "b pop /register to /login"}));
+}
+
+struct CoverRecorder : RouteAware {
+  void didPushNext() override { events << "covered"; }
+  void didPopNext() override { events << "uncovered"; }
+  QStringList events;
+};
+
+TEST(RouteObserverTest, TellsASubscribedScreenWhenItIsCoveredAndUncovered) {
+  Navigator navigator;
+  RouteObserver observer;
+  navigator.addObserver(&observer);
+  navigator.push("/home");
+  CoverRecorder home;
+  observer.subscribe(&home, navigator.current()->id);
+
+  navigator.push("/settings");
+  navigator.push("/settings/hotkeys");  // covers /settings, not /home again
+  navigator.pop();
+  navigator.pop();
+  EXPECT_EQ(home.events, (QStringList{"covered", "uncovered"}));
+
+  observer.unsubscribe(&home);
+  navigator.push("/settings");
+  navigator.pop();
+  EXPECT_EQ(home.events.size(), 2);
+}
+
+TEST(DeepLinkQueueTest, QueuesTrimmedTirvaLinksOnly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"  TIRVA://duria?x=1 ", true},
+      {"tirva://t2med", true},
+      {"x://y", false},
+      {"tirva:/missing", false},
+      {"", false},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(isTirvaDeepLink(text), expected) << text;
+
+  DeepLinkQueue queue;
+  int drains = 0;
+  queue.setDrain([&] { ++drains; });
+  queue.enqueueLaunchArguments({"scribe_app", "  TIRVA://duria?x=1 ", "x://y"});
+  EXPECT_EQ(queue.pending(), QStringList{"TIRVA://duria?x=1"});
+  EXPECT_EQ(drains, 1);
+}
+
+TEST(HomeReachedObserverTest, OnlyAPushOfHomeReleasesTheQueueAfterTheFrame) {
+  ManualClock clock;
+  DeepLinkQueue queue;
+  int drains = 0;
+  queue.setDrain([&] { ++drains; });
+  Navigator navigator;
+  HomeReachedObserver observer(queue, clock);
+  navigator.addObserver(&observer);
+
+  navigator.push("/");
+  navigator.replace("/home");  // the gate reaches home by replacement
+  clock.advance(100ms);
+  EXPECT_FALSE(queue.homeReached());
+
+  navigator.push("/settings");
+  navigator.pop();
+  navigator.push("/home");
+  EXPECT_FALSE(queue.homeReached());  // not during the push itself
+  clock.advance(0ms);
+  EXPECT_TRUE(queue.homeReached());
+  EXPECT_EQ(drains, 1);
+}
+
+TEST(RouteTableTest, HasTheNamedRoutesAndTheSequenceBuilderFallback) {
+  EXPECT_EQ(routeTable().size(), 24);
+  EXPECT_EQ(screenForRoute("/automatisierung/group-configuration", {}),
+            QStringLiteral("SequenceBuilderScreen"));
+  EXPECT_EQ(screenForRoute("/automatisierung/group-configuration", QVariantMap{}),
+            QStringLiteral("GroupConfigurationScreen"));
+  EXPECT_EQ(screenForRoute("/mfa", "f1"), QStringLiteral("MfaVerifyScreen"));
+  EXPECT_FALSE(isKnownRoute("/nowhere"));
+}
+
+TEST(AppShellTest, ShowsTheNavigatorsRoutesAsPages) {
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  Navigator navigator;
+  QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
+  std::unique_ptr<QObject> root(
+      component.createWithInitialProperties({{"navigator", QVariant::fromValue(&navigator)}}));
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  QQuickItem* stack = test::findItem(window, "routeStack");
+  ASSERT_TRUE(stack);
+
+  const auto settled = [stack] { return !stack->property("busy").toBool(); };
+  navigator.push("/");
+  navigator.replace("/login");
+  EXPECT_EQ(stack->property("depth").toInt(), 1);
+  ASSERT_TRUE(test::waitUntil(settled));
+  test::saveScreenshot(window, "shell_login");
+  navigator.push("/settings");
+  EXPECT_EQ(stack->property("depth").toInt(), 2);
+  ASSERT_TRUE(test::waitUntil(settled));
+  auto* top = qvariant_cast<QQuickItem*>(stack->property("currentItem"));
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->property("screenName").toString(), QStringLiteral("SettingsScreen"));
+  test::saveScreenshot(window, "shell_settings");
+  navigator.pop();
+  EXPECT_EQ(stack->property("depth").toInt(), 1);
+}
+
+}  // namespace
+}  // namespace tirva

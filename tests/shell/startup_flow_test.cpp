@@ -1,0 +1,338 @@
+#include "app/auth/local_data.h"
+#include "app/config/automation_config_path.h"
+#include "app/crash/crash_reporter.h"
+#include "app/crash/crash_reporting.h"
+#include "app/documentation/category_configuration_service.h"
+#include "app/platform/manual_clock.h"
+#include "app/platform/preferences_store.h"
+#include "app/platform/secure_store.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/deep_link_queue.h"
+#include "app/shell/navigator.h"
+#include "app/shell/provider_container.h"
+#include "app/shell/route_observer.h"
+#include "app/shell/startup.h"
+
+#include "tests/support/hosted_devstack.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_folder.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace tirva {
+namespace {
+
+QCoro::Task<> instantly() {
+  co_return;
+}
+
+QCoro::Task<> sleepThen(Clock& clock, std::chrono::milliseconds delay, std::function<void()> done) {
+  co_await clock.sleep(delay);
+  done();
+}
+
+// A finished flag for a task that runs while the test drives the manual clock.
+QCoro::Task<> flagWhenDone(QCoro::Task<> task, bool& done) {
+  co_await std::move(task);
+  done = true;
+}
+
+class PreloadTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder.bindVariable("APPDATA", "appdata");
+    resetConfigPathForTesting();
+  }
+  void TearDown() override { resetConfigPathForTesting(); }
+
+  PreloadContext context(PreloadLoads loads = {}) {
+    const auto quick = [] { return instantly(); };
+    if (!loads.appConfig) loads.appConfig = quick;
+    if (!loads.automationConfig) loads.automationConfig = quick;
+    if (!loads.setupData) loads.setupData = quick;
+    if (!loads.categories) loads.categories = quick;
+    return PreloadContext{clock, preferences,
+                          [this] {
+                            ++registrations;
+                            return instantly();
+                          },
+                          loads, [this] { return cachedCategories; }};
+  }
+
+  test::TempFolder folder;
+  ManualClock clock;
+  SettingsPreferencesStore preferences{folder.filePath("prefs.ini")};
+  int registrations = 0;
+  int cachedCategories = 0;
+};
+
+TEST_F(PreloadTest, ASlowCategoryLoadTimesOutAfterFiveSecondsAndStillFillsTheCacheLater) {
+  PreloadLoads loads;
+  loads.categories = [this] { return sleepThen(clock, 6s, [this] { cachedCategories = 8; }); };
+  test::LogCapture log;
+  bool done = false;
+  QCoro::Task<> preload = flagWhenDone(preloadSettings(context(loads)), done);
+  clock.advance(4999ms);
+  EXPECT_FALSE(done);
+  clock.advance(1ms);
+  ASSERT_TRUE(done);  // start-up goes on
+  EXPECT_EQ(
+      log.lines().mid(log.lines().size() - 3),
+      (QStringList{"Main: WARNING - Settings preload timed out after 5 seconds",
+                   "Main: All settings preloaded successfully", "Main: Categories loaded: 0"}));
+  clock.advance(1s);
+  EXPECT_EQ(cachedCategories, 8);  // the load was not cancelled
+}
+
+TEST_F(PreloadTest, ALoadFailureIsReportedOnceAllLoadsHaveEnded) {
+  PreloadLoads loads;
+  bool slowEnded = false;
+  loads.automationConfig = [this, &slowEnded] {
+    return sleepThen(clock, 2s, [&slowEnded] { slowEnded = true; });
+  };
+  loads.setupData = []() -> QCoro::Task<> {
+    throw StorageError(QStringLiteral("disk gone"));
+    co_return;
+  };
+  test::LogCapture log;
+  bool done = false;
+  QCoro::Task<> preload = flagWhenDone(preloadSettings(context(loads)), done);
+  clock.advance(1s);
+  EXPECT_FALSE(done);
+  clock.advance(1s);
+  ASSERT_TRUE(test::waitUntil([&] { return done; }));
+  EXPECT_TRUE(slowEnded);
+  EXPECT_TRUE(log.contains("Main: WARNING - Failed to preload settings: disk gone"));
+  EXPECT_FALSE(log.contains("Main: All settings preloaded successfully"));
+}
+
+TEST_F(PreloadTest, OnlyModeApiRegistersTheProtocolAndTheRemovedPreferencesGo) {
+  for (const char* key : {"pending_config_sync", "local_action_count", "supabase_action_count"})
+    test::runTask(preferences.setInt(key, 3));
+  const std::pair<const char*, int> cases[] = {{"API", 0}, {"native", 0}, {"api", 1}};
+  for (const auto& [mode, expected] : cases) {
+    registrations = 0;
+    test::runTask(preferences.setString("automation_mode", mode));
+    test::runTask(preloadSettings(context()));
+    EXPECT_EQ(registrations, expected) << mode;
+  }
+  for (const char* key : {"pending_config_sync", "local_action_count", "supabase_action_count"})
+    EXPECT_FALSE(test::runTask(preferences.contains(key))) << key;
+}
+
+TEST_F(PreloadTest, AHangingProtocolRegistrationIsSkippedAfterThreeSeconds) {
+  test::runTask(preferences.setString("automation_mode", "api"));
+  PreloadContext hanging = context();
+  hanging.registerUrlProtocol = [this] { return clock.sleep(1h); };
+  test::LogCapture log;
+  bool done = false;
+  QCoro::Task<> preload = flagWhenDone(preloadSettings(std::move(hanging)), done);
+  clock.advance(3s);
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(
+      log.contains("Main: Tirva protocol registration skipped: URL protocol "
+                   "registration timed out after 3000 ms"));
+  EXPECT_TRUE(log.contains("Main: All settings preloaded successfully"));
+}
+
+class BootstrapTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder.bindVariable("APPDATA", "appdata");
+    folder.bindVariable("TMPDIR", "tmp");
+    resetConfigPathForTesting();
+    CategoryConfigurationService::clearCache();
+  }
+  void TearDown() override {
+    runtime.reset();
+    GlobalProviderContainer::disposeProviderContainer();
+    resetConfigPathForTesting();
+  }
+
+  void writeEnv(const QByteArray& content) {
+    QFile file(envPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+
+  AppRuntime& makeRuntime() {
+    StartupPlatform platform{clock,
+                             preferences,
+                             secureStore,
+                             localData,
+                             navigator,
+                             deepLinks,
+                             envPath,
+                             [this](DeepLinkQueue& queue) {
+                               while (queue.hasPending()) drained << queue.takeNext();
+                             },
+                             [] { return instantly(); },
+                             [this] { return folder.filePath("stc.log"); },
+                             [this] { ++shellShown; }};
+    runtime = std::make_unique<AppRuntime>(std::move(platform));
+    return *runtime;
+  }
+
+  test::TempFolder folder;
+  QString envPath = folder.filePath(".env");
+  ManualClock clock;
+  SettingsPreferencesStore preferences{folder.filePath("prefs.ini")};
+  MemorySecureStore secureStore;
+  LocalDataOwners localData;
+  Navigator navigator;
+  DeepLinkQueue deepLinks;
+  QStringList drained;
+  int shellShown = 0;
+  std::unique_ptr<AppRuntime> runtime;
+};
+
+TEST_F(BootstrapTest, ABrokenEnvStopsStartUpBeforeAnyWindow) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"OTHER=1\n",
+       "Startup aborted: bundled .env is missing SUPABASE_URL - broken or tampered installation."},
+      {"SUPABASE_URL=http://127.0.0.1:9\n",
+       "Startup aborted: bundled .env is missing SUPABASE_ANON_KEY - broken or tampered "
+       "installation."},
+  };
+  for (const auto& [content, message] : cases) {
+    writeEnv(content);
+    AppRuntime& app = makeRuntime();
+    CrashReporter reporter(clock, CrashReportOptions{});
+    test::LogCapture log;
+    const bool started = test::runTask(runStartup(
+        reporter, [&] { return app.bootstrapApp({"scribe_app"}); }, folder.path()));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(shellShown, 0);
+    EXPECT_FALSE(GlobalProviderContainer::isInitialized());
+    EXPECT_FALSE(app.services().hotkey);
+    EXPECT_TRUE(log.contains(QStringLiteral("Main: ") + message)) << message;
+  }
+}
+
+TEST_F(BootstrapTest, LaunchLinksWaitUntilHomeIsPushedNotWhenTheGateReplacesToIt) {
+  writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
+  AppRuntime& app = makeRuntime();
+  test::LogCapture log;
+  test::runTask(app.bootstrapApp({"scribe_app", "  TIRVA://duria?x=1 ", "x://y"}));
+  EXPECT_EQ(shellShown, 1);
+  ASSERT_TRUE(GlobalProviderContainer::isInitialized());
+  EXPECT_NO_THROW(GlobalProviderContainer::instance().categoryConfigurations());
+  for (const char* line :
+       {"Main: Preloading all settings...", "Main: All settings preloaded successfully",
+        "Main: Categories loaded: 0", "Main: Speech-to-Cursor service initialized"})
+    EXPECT_TRUE(log.lines().contains(line)) << line;
+  QFile breadcrumbs(folder.filePath("stc.log"));
+  ASSERT_TRUE(breadcrumbs.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(
+      breadcrumbs.readAll().endsWith("[main] startup: Diagnostic breadcrumb logger initialized\n"));
+  EXPECT_TRUE(app.services().speechToCursor->hasInAppPasteCallback());
+
+  AppShell shell(navigator, deepLinks, clock, preferences, {}, {});
+  navigator.push("/");
+  navigator.replace("/home");
+  clock.advance(0ms);
+  EXPECT_EQ(deepLinks.pending(), QStringList{"TIRVA://duria?x=1"});
+  EXPECT_TRUE(drained.isEmpty());
+  navigator.push("/settings");
+  navigator.push("/home");
+  clock.advance(0ms);
+  EXPECT_EQ(drained, QStringList{"TIRVA://duria?x=1"});
+}
+
+TEST_F(BootstrapTest, TheCrashReportUserFollowsTheSignInState) {
+  test::HostedDevstack devstack;
+  ASSERT_TRUE(devstack.isRunning());
+  const QString userId = devstack.createUser("crash@praxis.example", "Sprechstunde-9");
+  writeEnv("SUPABASE_URL=" + devstack.url().toString().toUtf8() +
+           "\nSUPABASE_ANON_KEY=" + devstack.anonKey().toUtf8() + "\n");
+  AppRuntime& app = makeRuntime();
+  setCrashReportUser(std::nullopt);
+  test::runTask(app.bootstrapApp({"scribe_app"}));
+  EXPECT_FALSE(crashReportUserId());
+  HostedAuth& auth = app.hostedClient()->auth();
+  test::runTask(auth.signInWithPassword("crash@praxis.example", "Sprechstunde-9", 10s));
+  EXPECT_EQ(crashReportUserId(), userId);
+  test::runTask(auth.signOut(10s));
+  EXPECT_FALSE(crashReportUserId());
+}
+
+TEST_F(BootstrapTest, ShutdownDisposesWhatExistsInOrderAndOnlyOnce) {
+  AppServices partial;
+  PreferencesStore& store = preferences;
+  GlobalProviderContainer::initialize(std::make_unique<ProviderContainer>(store));
+  Navigator nav;
+  partial.patientImport = std::make_unique<PatientImportService>(nav);
+  partial.hotkey = std::make_unique<HotkeyService>(nav, *partial.patientImport);
+  test::LogCapture log;
+  disposeAppServices(partial);  // closed before speech-to-cursor existed
+  EXPECT_TRUE(partial.hotkey->isDisposed());
+  EXPECT_FALSE(GlobalProviderContainer::isInitialized());
+  EXPECT_FALSE(log.contains("[SpeechToCursor]"));
+
+  writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
+  AppRuntime& app = makeRuntime();
+  test::runTask(app.bootstrapApp({"scribe_app"}));
+  test::LogCapture shutdownLog;
+  app.shutdown();
+  app.shutdown();
+  EXPECT_EQ(shutdownLog.lines(), QStringList{"[SpeechToCursor] Disposing service..."});
+  EXPECT_TRUE(app.services().hotkey->isDisposed());
+  EXPECT_FALSE(GlobalProviderContainer::isInitialized());
+}
+
+struct CoverRecorder : RouteAware {
+  void didPushNext() override { ++covered; }
+  int covered = 0;
+};
+
+TEST_F(BootstrapTest, TheShellPutsTheThreeObserversOnTheNavigator) {
+  CrashReporter reporter(clock, CrashReportOptions{});
+  Navigator nav;
+  AppShell shell(nav, deepLinks, clock, preferences, {}, {});
+  nav.push("/");
+  CoverRecorder gate;
+  shell.routeObserver().subscribe(&gate, nav.current()->id);
+  nav.push("/home");
+  EXPECT_EQ(gate.covered, 1);
+  clock.advance(0ms);
+  EXPECT_TRUE(deepLinks.homeReached());
+  const auto navigations =
+      std::count_if(reporter.breadcrumbs().begin(), reporter.breadcrumbs().end(),
+                    [](const CrashBreadcrumb& crumb) { return crumb.category == "navigation"; });
+  EXPECT_EQ(navigations, 2);
+  shell.routeObserver().unsubscribe(&gate);
+}
+
+TEST_F(BootstrapTest, TheShellStartsTheGdtImportAfterTheFirstFrameInFileWatchingModes) {
+  const std::pair<const char*, bool> cases[] = {
+      {"gdt", true}, {"file_transfer", true}, {"native", false}, {"GDT", false}};
+  for (const auto& [mode, starts] : cases) {
+    test::runTask(preferences.setString("automation_mode", mode));
+    int started = 0;
+    Navigator nav;
+    AppShell shell(nav, deepLinks, clock, preferences,
+                   [&started] {
+                     ++started;
+                     return instantly();
+                   },
+                   {});
+    test::LogCapture log;
+    test::runTask(shell.afterFirstFrame());
+    EXPECT_EQ(started, starts ? 1 : 0) << mode;
+    EXPECT_EQ(
+        log.contains(
+            QStringLiteral("Main: Initializing GDT file watcher service (post-frame) for mode: ") +
+            mode),
+        starts);
+  }
+}
+
+}  // namespace
+}  // namespace tirva
