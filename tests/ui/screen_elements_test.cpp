@@ -2,7 +2,9 @@
 #include "app/ui/line_painters.h"
 
 #include "tests/support/qml_window.h"
+#include "tests/support/run_task.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QQmlComponent>
@@ -120,6 +122,36 @@ TEST(ScreenElementsTest, AppBarContentLinesUpWithAWidthLimitedBody) {
   EXPECT_GE(titleInWindow.x(), 200);  // (1000 - 600) / 2
   EXPECT_LT(titleInWindow.x(), 300);  // after the back button
   test::saveScreenshot(window, "screen_elements");
+}
+
+// An icon name is a ligature of the bundled font: it draws as one square glyph, not as a word.
+TEST(ScreenElementsTest, IconNamesDrawAsOneGlyphOfTheBundledFont) {
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  QQmlComponent component(&engine);
+  component.setData(R"(
+      import QtQuick
+      import QtQuick.Controls
+      import Tirva.Ui
+      ApplicationWindow {
+          width: 200; height: 100; visible: true
+          Row {
+              AppIcon { objectName: "icon"; name: "visibility_off"; size: 24 }
+              IconButton { objectName: "button"; iconName: "logout"; toolTipText: "Abmelden" }
+          }
+      })",
+                    QUrl());
+  std::unique_ptr<QObject> root(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  QQuickItem* icon = test::findItem(window, "icon");
+  ASSERT_TRUE(icon);
+  ASSERT_TRUE(test::waitUntil([&] { return icon->property("font").value<QFont>().family() ==
+                                           QStringLiteral("Material Icons"); }));
+  EXPECT_NEAR(icon->implicitWidth(), 24, 2);
+  EXPECT_NEAR(icon->implicitHeight(), 24, 4);
+  ASSERT_TRUE(test::findItem(window, "button"));
+  test::saveScreenshot(window, "icons");
 }
 
 }  // namespace
