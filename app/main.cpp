@@ -14,6 +14,7 @@
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
 #include "app/platform/secure_store.h"
+#include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/navigator.h"
@@ -39,11 +40,11 @@ Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
 
-// Log lines go nowhere but into crash breadcrumbs; the local run asks for them on stderr.
-void installLogHook() {
-  if (qEnvironmentVariableIsSet("TIRVA_CONSOLE_LOG")) return;  // the console default
-  tirva::setLogHook([](tirva::LogLevel, const QString&) {});
-}
+#ifdef TIRVA_DEVELOPMENT_BUILD
+constexpr bool kDevelopmentBuild = true;
+#else
+constexpr bool kDevelopmentBuild = false;
+#endif
 
 // The desktop keyring through its session bus; without a session bus there is no keyring,
 // and secrets live in memory for this run only.
@@ -100,7 +101,7 @@ std::optional<QString> configFolderIfKnown() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  installLogHook();
+  tirva::installApplicationLogging(kDevelopmentBuild);
   QGuiApplication app(argc, argv);
   QGuiApplication::setOrganizationName(QStringLiteral("Kovlen Sarl-s"));
   QGuiApplication::setApplicationName(QStringLiteral("Tirva"));
@@ -140,7 +141,8 @@ int main(int argc, char* argv[]) {
         return QDir(tirva::configFolder())
             .filePath(QStringLiteral("speech_to_cursor_diagnostic.log"));
       },
-      {}};
+      {},
+      {}};  // the configuration's cloud backup comes with its own service
   platform.showShell = [&] {
     shell = std::make_unique<tirva::AppShell>(navigator, deepLinks, clock, preferences,
                                               tirva::AppShell::StartGdtImport{},
@@ -183,6 +185,8 @@ int main(int argc, char* argv[]) {
   // The pages go before the state holders they show; then the services and the container.
   translations.reset();
   engine.reset();
+  // Pages that left the stack just before the window closed go too, with their states.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   screens.reset();
   shell.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();

@@ -19,6 +19,8 @@ function(tirva_add_test target)
   cmake_parse_arguments(ARG "" "" "DEPS;FIXTURES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${target} ${sources})
+  # As for the program: crash-report frames name the functions.
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   target_link_libraries(${target} PRIVATE tirva_test_support ${ARG_DEPS})
   target_precompile_headers(${target} REUSE_FROM tirva_test_pch)
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

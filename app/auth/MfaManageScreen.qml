@@ -15,7 +15,6 @@ Page {
     header: GradientAppBar {
         title: qsTr("mfa.manage")
         maxContentWidth: 800
-        showBackButton: false
         ToolButton {
             objectName: "logoutButton"
             text: "⎋"

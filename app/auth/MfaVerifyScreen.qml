@@ -9,7 +9,7 @@ Page {
     id: page
     required property var services
     property var routeArguments
-    readonly property var screenState: services.createState("MfaVerifyScreen", routeArguments)
+    readonly property var screenState: services.createState("MfaVerifyScreen")
 
     objectName: "page:/mfa"
     background: null

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <optional>
 
@@ -17,14 +18,24 @@ std::optional<QString>& keptPath() {
   return path;
 }
 
+// The roaming application-data folder: "APPDATA" where it is set; a platform without that
+// variable has its own application-data folder.
+QString applicationDataFolder() {
+  const QString appData = qEnvironmentVariable("APPDATA");
+  if (!appData.isEmpty()) return appData;
+#ifndef Q_OS_WIN
+  const QString platformFolder =
+      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (!platformFolder.isEmpty()) return platformFolder;
+#endif
+  throw StorageError(QStringLiteral("APPDATA environment variable not found"));
+}
+
 }  // namespace
 
 QString automationConfigPath() {
   if (keptPath()) return *keptPath();
-  const QString appData = qEnvironmentVariable("APPDATA");
-  if (appData.isEmpty()) {
-    throw StorageError(QStringLiteral("APPDATA environment variable not found"));
-  }
+  const QString appData = applicationDataFolder();
   const QString path = QDir::toNativeSeparators(QDir(appData).filePath(
       QStringLiteral("Kovlen Sarl-s/Kovlen/") + QLatin1String(kAutomationConfigFileName)));
   keptPath() = path;

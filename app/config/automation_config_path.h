@@ -3,15 +3,18 @@
 #include <QString>
 
 // Where the automation configuration lives: "automation_config.json" in the folder
-// "Kovlen Sarl-s/Kovlen" of the roaming application-data folder named by "APPDATA" (on Linux
-// and in tests the same variable names a folder). The path is computed once and kept.
+// "Kovlen Sarl-s/Kovlen" of the roaming application-data folder named by "APPDATA". Where the
+// variable is not set, a platform other than Windows uses its own application-data folder
+// (~/.local/share on Linux); tests and the local run set APPDATA to a folder of their own. The
+// path is computed once and kept.
 namespace tirva {
 
 inline constexpr char kAutomationConfigFileName[] = "automation_config.json";
 inline constexpr char kAutomationLogFileName[] = "automation_execution.log";
 
 // The kept path, computed (and logged) on first use. Throws StorageError
-// "APPDATA environment variable not found" when the variable is missing; nothing is kept then.
+// "APPDATA environment variable not found" when no folder can be had (Windows without the
+// variable); nothing is kept then.
 QString automationConfigPath();
 // Keeps the path and logs "Config path initialized: <path>" unless it is kept already.
 void initConfigPath();

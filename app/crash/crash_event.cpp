@@ -1,10 +1,11 @@
 #include "app/crash/crash_event.h"
 
+#include "app/crash/stack_frames.h"
+#include "app/platform/errors.h"
+
 #include <QUuid>
 
 #include <cxxabi.h>
-#include <cstdlib>
-#include <memory>
 
 namespace tirva {
 
@@ -77,10 +78,7 @@ namespace {
 QString currentExceptionTypeName() {
   const std::type_info* type = abi::__cxa_current_exception_type();
   if (type == nullptr) return QStringLiteral("unknown exception");
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(
-      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
-  QString text = QString::fromUtf8(status == 0 ? name.get() : type->name());
+  QString text = demangledName(type->name());
   if (text.startsWith(u"tirva::")) text = text.mid(7);
   return text;
 }
@@ -90,10 +88,13 @@ QString currentExceptionTypeName() {
 CrashException describeException(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
+  } catch (const TirvaError& e) {
+    return {currentExceptionTypeName(), e.message(), framesOf(e.stack())};
   } catch (const std::exception& e) {
-    return {currentExceptionTypeName(), QString::fromUtf8(e.what()), {}};
+    // Raised where no stack was kept: the place that reports it is the best trace there is.
+    return {currentExceptionTypeName(), QString::fromUtf8(e.what()), framesOf(captureStack())};
   } catch (...) {
-    return {currentExceptionTypeName(), QString(), {}};
+    return {currentExceptionTypeName(), QString(), framesOf(captureStack())};
   }
 }
 

@@ -64,8 +64,9 @@ struct CrashEvent {
 // A fresh event id.
 QString newCrashEventId();
 
-// The type (our own errors without their namespace, "SocketError") and the message of a
-// caught exception.
+// The type (our own errors without their namespace, "SocketError"), the message and the frames
+// of a caught exception: those of the place that raised it for our own errors, else those of
+// the caller.
 CrashException describeException(const std::exception_ptr& error);
 
 }  // namespace tirva

@@ -159,7 +159,7 @@ QCoro::Task<> CrashReporter::sendPendingNativeCrashReports() {
     CrashEvent event;
     event.level = QStringLiteral("fatal");
     event.timestamp = report->time;
-    event.exceptions.push_back({report->exceptionType, report->exceptionValue, {}});
+    event.exceptions.push_back({report->exceptionType, report->exceptionValue, report->frames});
     // The breadcrumbs of this run say nothing about the crashed one.
     const CrashSendOutcome outcome = co_await send(withMetadata(std::move(event)));
     if (outcome == CrashSendOutcome::sent || outcome == CrashSendOutcome::dropped) {

@@ -1,6 +1,7 @@
 #include "app/crash/native_crash_handler.h"
 
 #include "app/crash/crash_event.h"
+#include "app/crash/stack_frames.h"
 #include "app/platform/log.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <exception>
 
+#include <execinfo.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +23,9 @@ namespace {
 constexpr char kReportHeader[] = "tirva-native-crash 1\n";
 constexpr std::size_t kMaxPath = 4096;
 constexpr std::size_t kMaxValue = 2048;
+constexpr int kMaxFrames = 64;
+// The frames of recordOnce and of the handler that called it.
+constexpr int kHandlerFrames = 2;
 
 struct FatalSignal {
   int number;
@@ -86,13 +91,18 @@ bool writeField(int fd, const char* key, const char* value) {
 }
 
 // Records the first fatal event only: an abort after a recorded terminate is the same crash.
-void recordOnce(const char* type, const char* value) {
+// backtrace was called once at installation, so here it neither loads nor allocates anything.
+[[gnu::noinline]] void recordOnce(const char* type, const char* value) {
   if (g_recorded != 0 || g_folder[0] == '\0') return;
   g_recorded = 1;
-  writeNativeCrashReport(g_folder, type, value, static_cast<long long>(std::time(nullptr)));
+  void* frames[kMaxFrames];
+  const int count = ::backtrace(frames, kMaxFrames);
+  const int skipped = count > kHandlerFrames ? kHandlerFrames : 0;
+  writeNativeCrashReport(g_folder, type, value, static_cast<long long>(std::time(nullptr)),
+                         frames + skipped, count - skipped);
 }
 
-void onFatalSignal(int number) {
+[[gnu::noinline]] void onFatalSignal(int number) {
   for (const FatalSignal& fatal : kFatalSignals) {
     if (fatal.number == number) recordOnce(fatal.name, fatal.value);
   }
@@ -101,7 +111,7 @@ void onFatalSignal(int number) {
   ::raise(number);
 }
 
-[[noreturn]] void onTerminate() {
+[[noreturn, gnu::noinline]] void onTerminate() {
   CrashException exception{QStringLiteral("std::terminate"),
                            QStringLiteral("terminate called without an active exception"),
                            {}};
@@ -122,6 +132,8 @@ void installNativeCrashHandler(const QString& folder) {
     return;
   }
   std::memcpy(g_folder, encoded.constData(), std::size_t(encoded.size()) + 1);
+  void* warmUp[1];
+  ::backtrace(warmUp, 1);  // loads the unwinder now: a signal handler must not
 
   stack_t alternate{};
   alternate.ss_sp = g_alternateStack;
@@ -137,7 +149,7 @@ void installNativeCrashHandler(const QString& folder) {
 }
 
 bool writeNativeCrashReport(const char* folder, const char* type, const char* value,
-                            long long unixSeconds) {
+                            long long unixSeconds, void* const* frames, int frameCount) {
   char base[kMaxPath];
   std::size_t length = append(base, 0, sizeof base, folder);
   length = append(base, length, sizeof base, "/");
@@ -153,9 +165,14 @@ bool writeNativeCrashReport(const char* folder, const char* type, const char* va
   if (fd < 0) return false;
   char time[24];
   appendNumber(time, 0, sizeof time, unixSeconds);
-  const bool written = writeAll(fd, kReportHeader, sizeof kReportHeader - 1) &&
-                       writeField(fd, "time", time) && writeField(fd, "type", type) &&
-                       writeField(fd, "value", value);
+  bool written = writeAll(fd, kReportHeader, sizeof kReportHeader - 1) &&
+                 writeField(fd, "time", time) && writeField(fd, "type", type) &&
+                 writeField(fd, "value", value);
+  // One "frame=" line per frame; the symbolizer ends each with a line break.
+  for (int i = 0; written && i < frameCount; ++i) {
+    written = writeAll(fd, "frame=", 6);
+    ::backtrace_symbols_fd(frames + i, 1, fd);
+  }
   ::close(fd);
   // Renamed only when complete, so the next start never reads half a report.
   return written && ::rename(temporary, complete) == 0;
@@ -166,7 +183,8 @@ std::optional<NativeCrashReport> readNativeCrashReport(const QString& filePath) 
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QList<QByteArray> lines = file.readAll().split('\n');
   if (lines.isEmpty() || lines.front() + '\n' != kReportHeader) return {};
-  NativeCrashReport report{filePath, {}, {}, {}};
+  NativeCrashReport report{filePath, {}, {}, {}, {}};
+  QStringList frameLines;
   bool timeRead = false;
   for (const QByteArray& line : lines.mid(1)) {
     const qsizetype equals = line.indexOf('=');
@@ -179,8 +197,11 @@ std::optional<NativeCrashReport> readNativeCrashReport(const QString& filePath) 
       report.exceptionType = value;
     } else if (key == "value") {
       report.exceptionValue = value;
+    } else if (key == "frame") {
+      frameLines << value;
     }
   }
+  report.frames = framesFromSymbolLines(frameLines);
   if (!timeRead || report.exceptionType.isEmpty()) return {};
   return report;
 }

@@ -13,9 +13,11 @@ struct CategoryCache {
   std::optional<CategoryList> categories;
   std::optional<QString> userId;
   std::optional<bool> fromTemplates;
-  // Grows with every load that queries and with every clearing; a load stores its result only
-  // while the number is still its own.
+  // Grows with every load that queries and with every clearing.
   quint64 generation = 0;
+  // The number of the load whose result is stored, or of the last clearing: only a load
+  // started after it may store, so the newest successful load wins whatever order they end in.
+  quint64 storedGeneration = 0;
 };
 
 CategoryCache& cache() {
@@ -43,6 +45,19 @@ std::optional<QString> signedInUserId(const HostedClient& client) {
   return user->id;
 }
 
+// Before the second factor the row-level security hides the user's rows: the profile row is
+// not missing, only not readable yet.
+bool isProfileNotReadableYet(const HostedClient& client, const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const DatabaseError& databaseError) {
+    return databaseError.code() == QLatin1String("PGRST116") &&
+           client.auth().assuranceLevel().currentLevel != QLatin1String("aal2");
+  } catch (...) {
+    return false;
+  }
+}
+
 // The specialty of the user's profile row.
 HostedQuery profileQuery(HostedClient& client, const QString& userId) {
   HostedQuery query = client.from(QStringLiteral("users"));
@@ -54,8 +69,10 @@ HostedQuery profileQuery(HostedClient& client, const QString& userId) {
 
 CategoryConfigurationService::CategoryConfigurationService(HostedClient& client, QObject* parent)
     : QObject(parent), client_(client) {
-  connect(&client_.auth(), &HostedAuth::authStateChanged, this, [](AuthChangeEvent event) {
+  connect(&client_.auth(), &HostedAuth::authStateChanged, this, [this](AuthChangeEvent event) {
     if (event == AuthChangeEvent::signedOut) clearCache();
+    // The second factor makes the user's rows readable: the load of the sign-in comes now.
+    if (event == AuthChangeEvent::mfaVerified) loadCategories(true);
   });
 }
 
@@ -74,15 +91,22 @@ QCoro::Task<CategoryList> CategoryConfigurationService::loadCategories(bool forc
   }
   const quint64 generation = ++state.generation;
   try {
-    const Loaded loaded = co_await query(*userId);
-    // A newer load, a clearing (sign-out) or another user's sign-in since this one started
-    // makes the result stale: its caller gets it, the cache does not.
-    if (state.generation == generation && signedInUserId(client_) == userId) {
-      state.categories = loaded.categories;
-      state.userId = userId;
-      state.fromTemplates = loaded.fromTemplates;
+    const std::optional<Loaded> loaded = co_await query(*userId);
+    if (!loaded) {
+      log(
+          QStringLiteral("Categories are not readable before the second factor; they load once "
+                         "it is verified"));
+      co_return CategoryList{};
     }
-    const CategoryList result = loaded.categories;
+    // A newer successful load, a clearing (sign-out) or another user's sign-in since this one
+    // started makes the result stale: its caller gets it, the cache does not.
+    if (generation > state.storedGeneration && signedInUserId(client_) == userId) {
+      state.categories = loaded->categories;
+      state.userId = userId;
+      state.fromTemplates = loaded->fromTemplates;
+      state.storedGeneration = generation;
+    }
+    const CategoryList result = loaded->categories;
     co_return result;
   } catch (...) {
     log(QStringLiteral("Error loading categories: ") + describeError(std::current_exception()));
@@ -90,8 +114,8 @@ QCoro::Task<CategoryList> CategoryConfigurationService::loadCategories(bool forc
   }
 }
 
-QCoro::Task<CategoryConfigurationService::Loaded> CategoryConfigurationService::query(
-    QString userId) {
+QCoro::Task<std::optional<CategoryConfigurationService::Loaded>>
+CategoryConfigurationService::query(QString userId) {
   log(QStringLiteral("Loading categories for user: ") + userId);
   HostedQuery ownQuery = client_.from(QStringLiteral("user_report_categories"));
   ownQuery.select(QStringLiteral("category_key, display_name, enabled, display_order, is_json"))
@@ -109,6 +133,7 @@ QCoro::Task<CategoryConfigurationService::Loaded> CategoryConfigurationService::
     HostedQuery userQuery = profileQuery(client_, userId);
     userRow = co_await userQuery.single(kQueryLimit);
   } catch (...) {
+    if (isProfileNotReadableYet(client_, std::current_exception())) co_return std::nullopt;
     log(QStringLiteral("loadCategories - ERROR querying users table: ") +
         describeError(std::current_exception()));
     throw;
@@ -166,7 +191,7 @@ void CategoryConfigurationService::clearCache() {
   state.categories.reset();
   state.userId.reset();
   state.fromTemplates.reset();
-  ++state.generation;
+  state.storedGeneration = ++state.generation;
 }
 
 std::optional<CategoryList> CategoryConfigurationService::cachedCategories() {

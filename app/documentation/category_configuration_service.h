@@ -21,8 +21,10 @@ using CategoryList = QList<CategoryConfiguration>;
 // list of the user's specialty ("hno_praxis" when none, and as the fallback of a specialty
 // without defaults). The cache is process-wide and shared by every instance.
 //
-// The cache belongs to one user: a sign-out clears it, and of overlapping loads only the one
-// started last fills it, and only while its user is still the signed-in one.
+// The cache belongs to one user: a sign-out clears it, and of overlapping loads the newest one
+// that succeeds fills it, and only while its user is still the signed-in one. Before the second
+// factor the user's rows are not readable: a load then answers an empty list and caches
+// nothing, and the verification of the factor starts a forced load.
 class CategoryConfigurationService : public QObject {
   Q_OBJECT
 public:
@@ -47,7 +49,8 @@ private:
     CategoryList categories;
     bool fromTemplates = false;
   };
-  QCoro::Task<Loaded> query(QString userId);
+  // Nothing while the session is below aal2 and the profile row is not readable yet.
+  QCoro::Task<std::optional<Loaded>> query(QString userId);
   QCoro::Task<CategoryList> queryTemplates(QString specialty);
 
   HostedClient& client_;

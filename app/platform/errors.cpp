@@ -2,7 +2,8 @@
 
 namespace tirva {
 
-TirvaError::TirvaError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+TirvaError::TirvaError(QString message)
+    : message_(std::move(message)), utf8_(message_.toUtf8()), stack_(captureStack()) {}
 
 DatabaseError::DatabaseError(QString code, QString message, QString details, QString hint)
     : TirvaError(std::move(message)),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/platform/stack_trace.h"
+
 #include <QString>
 
 #include <exception>
@@ -7,15 +9,18 @@
 namespace tirva {
 
 // The typed errors every client raises. Callers tell failures apart by type, never by text.
+// Each keeps the stack of the place that raised it, for crash reports.
 class TirvaError : public std::exception {
 public:
   explicit TirvaError(QString message);
   const QString& message() const { return message_; }
   const char* what() const noexcept override { return utf8_.constData(); }
+  const StackAddresses& stack() const { return stack_; }
 
 private:
   QString message_;
   QByteArray utf8_;
+  StackAddresses stack_;
 };
 
 // A failure answered by the hosted database's REST interface (PostgreSQL or REST code).

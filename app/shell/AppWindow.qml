@@ -1,9 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import Tirva.Auth
+import Tirva.Shell
 import Tirva.Ui
 
-// The app shell: one window over the page background, showing the navigator's stack.
+// The app shell: one window over the page background, showing the navigator's stack. The
+// stack makes each page from its component and destroys it when it leaves for good; the
+// page's state goes with it.
 ApplicationWindow {
     id: window
     required property var navigator
@@ -16,13 +19,15 @@ ApplicationWindow {
     height: 800
     visible: true
     title: "Tirva"
+    // The frame's locale follows the language ("de" or "fr"): the toolkit's texts and formats.
+    locale: window.services ? window.services.locale : Qt.locale("de")
 
-    // Pages made in code, by route name.
+    // Pages made in code, by route name: their component and initial properties.
     readonly property var screens: ({
         "/": function (args) {
             return window.authGateFactory
-                ? authGate.createObject(null, { gate: window.authGateFactory.create(),
-                                                navigator: window.navigator })
+                ? { component: authGate,
+                    properties: { gate: window.authGateFactory.create(), navigator: window.navigator } }
                 : null
         }
     })
@@ -46,14 +51,21 @@ ApplicationWindow {
         if (url && window.services) {
             const component = Qt.createComponent(url)
             if (component.status === Component.Ready)
-                return component.createObject(null, { services: window.services, routeArguments: args })
+                return { component: component,
+                         properties: { services: window.services, routeArguments: args } }
             console.warn("Cannot load " + url + ": " + component.errorString())
         }
-        return placeholder.createObject(null, {
-            routeName: name,
-            screenName: window.navigator.screenFor(name, args),
-            canGoBack: window.navigator.depth > 1
-        })
+        return { component: placeholder,
+                 properties: { routeName: name, screenName: window.navigator.screenFor(name, args) } }
+    }
+
+    // Puts the route's page on the stack with `place` and ties its state to the page.
+    function show(place, name, args) {
+        const made = window.pageFor(name, args)
+        const page = place(made.component, made.properties)
+        const state = made.properties.gate || page.screenState
+        if (state)
+            PageStates.keepWithPage(state, page)
     }
 
     Component {
@@ -63,9 +75,7 @@ ApplicationWindow {
 
     Component {
         id: placeholder
-        PlaceholderPage {
-            onBackRequested: window.navigator.pop()
-        }
+        PlaceholderPage {}
     }
 
     GradientPageBackground {
@@ -82,9 +92,16 @@ ApplicationWindow {
 
     Connections {
         target: window.navigator
-        function onPushed(name, args) { stack.push(window.pageFor(name, args)) }
-        function onReplacedTop(name, args) { stack.replace(window.pageFor(name, args)) }
+        function onPushed(name, args) {
+            window.show((component, properties) => stack.push(component, properties), name, args)
+        }
+        function onReplacedTop(name, args) {
+            window.show((component, properties) => stack.replace(component, properties), name, args)
+        }
         function onPoppedTop() { stack.pop() }
-        function onReplacedAll(name, args) { stack.clear(); stack.push(window.pageFor(name, args)) }
+        function onReplacedAll(name, args) {
+            stack.clear()
+            window.show((component, properties) => stack.push(component, properties), name, args)
+        }
     }
 }

@@ -2,20 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Tirva.Ui
 
-// Stands in for a screen whose implementation is still to come; names the screen.
+// Stands in for a screen whose implementation is still to come; names the screen. Like every
+// screen but the home screen, it has the automatic back button.
 Page {
     id: page
     property string routeName
     property string screenName
-    property bool canGoBack: false
-    signal backRequested
 
     objectName: "page:" + routeName
     background: null
     header: GradientAppBar {
         title: page.screenName
-        showBackButton: page.canGoBack
-        onBackRequested: page.backRequested()
+        showBackButton: page.routeName !== "/home"
     }
 
     Label {

@@ -9,7 +9,8 @@ namespace tirva {
 AppShell::AppShell(Navigator& navigator, DeepLinkQueue& deepLinks, Clock& clock,
                    PreferencesStore& preferences, StartGdtImport startGdtImport,
                    std::function<void()> onDispose)
-    : preferences_(preferences),
+    : navigator_(navigator),
+      preferences_(preferences),
       startGdtImport_(std::move(startGdtImport)),
       onDispose_(std::move(onDispose)),
       homeReached_(deepLinks, clock) {
@@ -19,6 +20,9 @@ AppShell::AppShell(Navigator& navigator, DeepLinkQueue& deepLinks, Clock& clock,
 }
 
 AppShell::~AppShell() {
+  navigator_.removeObserver(&crashBreadcrumbs_);
+  navigator_.removeObserver(&homeReached_);
+  navigator_.removeObserver(&routeObserver_);
   if (onDispose_) onDispose_();
 }
 

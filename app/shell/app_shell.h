@@ -16,8 +16,8 @@ class PreferencesStore;
 
 // The root state of the app shell: puts the three navigator observers on the navigator in
 // their order (route observer, home reached, crash breadcrumbs) and, after the first frame,
-// starts the GDT import service in the file-watching automation modes. Its disposal runs
-// the services' shutdown.
+// starts the GDT import service in the file-watching automation modes. Its disposal takes the
+// observers off the navigator again and runs the services' shutdown.
 class AppShell {
 public:
   using StartGdtImport = std::function<QCoro::Task<>()>;
@@ -33,6 +33,7 @@ public:
   QCoro::Task<> afterFirstFrame();
 
 private:
+  Navigator& navigator_;
   PreferencesStore& preferences_;
   StartGdtImport startGdtImport_;
   std::function<void()> onDispose_;

@@ -2,9 +2,21 @@
 
 #include "app/shell/route_table.h"
 
+#include <QJSValue>
+
 #include <algorithm>
 
 namespace tirva {
+
+namespace {
+
+QVariant plainArguments(const QVariant& arguments) {
+  return arguments.metaType() == QMetaType::fromType<QJSValue>()
+             ? arguments.value<QJSValue>().toVariant()
+             : arguments;
+}
+
+}  // namespace
 
 Navigator::Navigator(QObject* parent) : QObject(parent) {}
 
@@ -12,19 +24,23 @@ void Navigator::addObserver(NavigatorObserver* observer) {
   observers_.push_back(observer);
 }
 
+void Navigator::removeObserver(NavigatorObserver* observer) {
+  std::erase(observers_, observer);
+}
+
 Route Navigator::makeRoute(const QString& name, const QVariant& arguments) {
-  return Route{name, arguments, nextId_++};
+  return Route{name, plainArguments(arguments), nextId_++};
 }
 
 QString Navigator::screenFor(const QString& name, const QVariant& arguments) const {
-  return screenForRoute(name, arguments);
+  return screenForRoute(name, plainArguments(arguments));
 }
 
 void Navigator::push(const QString& name, const QVariant& arguments) {
   stack_.push_back(makeRoute(name, arguments));
   const Route* previous = stack_.size() > 1 ? &stack_[stack_.size() - 2] : nullptr;
   const Route route = stack_.back();
-  emit pushed(name, arguments);
+  emit pushed(name, route.arguments);
   emit changed();
   for (NavigatorObserver* observer : observers_) observer->didPush(route, previous);
 }
@@ -37,7 +53,7 @@ void Navigator::replace(const QString& name, const QVariant& arguments) {
   const Route old = stack_.back();
   stack_.back() = makeRoute(name, arguments);
   const Route route = stack_.back();
-  emit replacedTop(name, arguments);
+  emit replacedTop(name, route.arguments);
   emit changed();
   for (NavigatorObserver* observer : observers_) observer->didReplace(route, old);
 }
@@ -51,7 +67,7 @@ void Navigator::replaceAll(const QString& name, const QVariant& arguments) {
   stack_.clear();
   stack_.push_back(makeRoute(name, arguments));
   const Route route = stack_.back();
-  emit replacedAll(name, arguments);
+  emit replacedAll(name, route.arguments);
   emit changed();
   for (NavigatorObserver* observer : observers_) observer->didReplace(route, old);
 }

@@ -10,7 +10,9 @@
 
 namespace tirva {
 
-// The one navigator of the app shell. QML follows its signals to show pages.
+// The one navigator of the app shell. QML follows its signals to show pages. Arguments that
+// come from QML arrive as script values; every route keeps them as plain values (maps, lists,
+// texts), so C++ readers never see a script value.
 class Navigator : public QObject, public ScreenNavigation {
   Q_OBJECT
   Q_PROPERTY(QString currentRoute READ currentRouteName NOTIFY changed)
@@ -20,6 +22,8 @@ public:
   explicit Navigator(QObject* parent = nullptr);
 
   void addObserver(NavigatorObserver* observer);
+  // An observer that goes away removes itself first.
+  void removeObserver(NavigatorObserver* observer);
 
   Q_INVOKABLE void push(const QString& name, const QVariant& arguments = {}) override;
   Q_INVOKABLE void replace(const QString& name, const QVariant& arguments = {}) override;

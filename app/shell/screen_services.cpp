@@ -4,14 +4,17 @@
 #include "app/platform/log.h"
 #include "app/shell/navigator.h"
 
-#include <QJSValue>
 #include <QQmlEngine>
 
 namespace tirva {
 
 ScreenServices::ScreenServices(Navigator& navigator, LanguageState& languageState, QObject* parent)
-    : QObject(parent), navigator_(navigator), languageState_(languageState) {
+    : QObject(parent),
+      navigator_(navigator),
+      languageState_(languageState),
+      frameLocale_(languageState) {
   connect(&languageState_, &LanguageState::languageChanged, this, &ScreenServices::languageChanged);
+  connect(&frameLocale_, &FrameLocale::localeChanged, this, &ScreenServices::localeChanged);
 }
 
 void ScreenServices::addStateFactories(const QList<ScreenStateFactory>& factories) {
@@ -34,18 +37,15 @@ QObject* ScreenServices::navigatorObject() const {
   return &navigator_;
 }
 
-QObject* ScreenServices::createState(const QString& screen, const QVariant& routeArguments) {
+QObject* ScreenServices::createState(const QString& screen) {
   const auto factory = factories_.constFind(screen);
   if (factory == factories_.constEnd()) {
     logWarning(QStringLiteral("ScreenServices: no state for screen ") + screen);
     return nullptr;
   }
-  // Arguments that passed through QML arrive as a script value.
-  const QVariant plain = routeArguments.metaType() == QMetaType::fromType<QJSValue>()
-                             ? routeArguments.value<QJSValue>().toVariant()
-                             : routeArguments;
-  QObject* state = factory->create(plain);
-  // The page that asked holds the only reference; the state goes with it.
+  const Route* route = navigator_.current();
+  QObject* state = factory->create(route ? route->arguments : QVariant());
+  // Until the shell ties it to its page, the page that asked holds the only reference.
   QQmlEngine::setObjectOwnership(state, QQmlEngine::JavaScriptOwnership);
   return state;
 }

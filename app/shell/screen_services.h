@@ -1,13 +1,14 @@
 #pragma once
 
+#include "app/shell/frame_locale.h"
 #include "app/ui/screen_state.h"
 #include "app/ui/toast_sink.h"
 
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QString>
-#include <QVariant>
 
 namespace tirva {
 
@@ -15,12 +16,14 @@ class LanguageState;
 class Navigator;
 
 // The one object through which a page reaches the shell. AppWindow hands it to every page as
-// the property `services`; a page asks it for its state object (`createState`), which the page
-// then owns. The feature folders contribute the factories of their screens' states.
+// the property `services`; a page asks it for its state object (`createState`), which then
+// lives and is disposed with the page. The feature folders contribute the factories of their
+// screens' states. The window takes its locale from here.
 class ScreenServices : public QObject, public ToastSink {
   Q_OBJECT
   Q_PROPERTY(QObject* navigator READ navigatorObject CONSTANT)
   Q_PROPERTY(QString language READ language NOTIFY languageChanged)
+  Q_PROPERTY(QLocale locale READ locale NOTIFY localeChanged)
 
 public:
   ScreenServices(Navigator& navigator, LanguageState& languageState, QObject* parent = nullptr);
@@ -28,18 +31,20 @@ public:
   void addStateFactories(const QList<ScreenStateFactory>& factories);
 
   QString language() const;
+  QLocale locale() const { return frameLocale_.locale(); }
 
   // The language menu of the unauthenticated screens: stores the choice and applies it at once.
   Q_INVOKABLE void setLanguage(const QString& code);
 
   void showToast(const QString& kind, const QString& title, int durationMs) override;
 
-  // The state of `screen` (a screen name of the route table), or null for a screen that has
-  // no factory.
-  Q_INVOKABLE QObject* createState(const QString& screen, const QVariant& routeArguments = {});
+  // The state of `screen` (a screen name of the route table) for the current route, made with
+  // that route's arguments; null for a screen that has no factory.
+  Q_INVOKABLE QObject* createState(const QString& screen);
 
 signals:
   void languageChanged();
+  void localeChanged();
   void toastRequested(const QString& kind, const QString& title, int durationMs);
 
 private:
@@ -47,6 +52,7 @@ private:
 
   Navigator& navigator_;
   LanguageState& languageState_;
+  FrameLocale frameLocale_;
   QHash<QString, ScreenStateFactory> factories_;
 };
 

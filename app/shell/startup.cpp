@@ -14,6 +14,7 @@
 #include "app/platform/preferences_store.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/env_asset.h"
+#include "app/shell/patient_validator.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/startup_cleanup.h"
 
@@ -113,7 +114,11 @@ QCoro::Task<> registerUrlProtocol() {
 AppRuntime::AppRuntime(StartupPlatform platform)
     : platform_(std::move(platform)),
       configLoader_(std::make_unique<AutomationConfigLoader>(platform_.clock)),
-      dataService_(std::make_unique<AutomationDataService>(platform_.clock, *configLoader_)) {}
+      patientValidator_(std::make_unique<PatientValidator>(*configLoader_)),
+      dataService_(std::make_unique<AutomationDataService>(
+          platform_.clock, *configLoader_,
+          ConfigSaveFollowUps{[this] { return patientValidator_->reloadWindowCache(); },
+                              platform_.scheduleNativeBackup})) {}
 
 AppRuntime::~AppRuntime() = default;
 
@@ -136,7 +141,10 @@ QCoro::Task<> AppRuntime::bootstrapApp(QStringList arguments) {
   PreloadContext preload{
       platform_.clock, platform_.preferences, platform_.registerUrlProtocol, PreloadLoads{}, {}};
   preload.loads.appConfig = [this] { return AppConfig::initialize(platform_.preferences); };
-  preload.loads.automationConfig = [this] { return ignoreResult(configLoader_->loadConfig()); };
+  preload.loads.automationConfig = [this] {
+    configLoader_->initialize();  // the loader's own start: path and migration once more
+    return ignoreResult(configLoader_->loadConfig());
+  };
   preload.loads.setupData = [this] { return ignoreResult(dataService_->loadSetupData()); };
   preload.loads.categories = [this] { return ignoreResult(categories_->loadCategories(true)); };
   preload.cachedCategoryCount = [] {

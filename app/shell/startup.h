@@ -22,6 +22,7 @@ class DeepLinkQueue;
 class HostedClient;
 class LocalDataOwners;
 class Navigator;
+class PatientValidator;
 class PreferencesStore;
 class SecureStore;
 
@@ -69,6 +70,9 @@ struct StartupPlatform {
   std::function<QString()> diagnosticLogPath;
   // Shows the app shell; called last, once the global state container exists.
   std::function<void()> showShell;
+  // Schedules the cloud backup of the "native" configuration after a save; empty until the
+  // configuration backup exists.
+  std::function<void()> scheduleNativeBackup;
 };
 
 // Everything start-up creates, kept for the run. Destroying it tears the run down.
@@ -83,6 +87,8 @@ public:
 
   HostedClient* hostedClient() { return client_.get(); }
   CategoryConfigurationService* categories() { return categories_.get(); }
+  AutomationDataService& automationData() { return *dataService_; }
+  PatientValidator& patientValidator() { return *patientValidator_; }
   AppServices& services() { return services_; }
 
   // The shell went away: disposeAppServices (only what exists; a second call does nothing).
@@ -94,6 +100,7 @@ private:
 
   StartupPlatform platform_;
   std::unique_ptr<AutomationConfigLoader> configLoader_;
+  std::unique_ptr<PatientValidator> patientValidator_;
   std::unique_ptr<AutomationDataService> dataService_;
   std::unique_ptr<HostedClient> client_;
   std::unique_ptr<CategoryConfigurationService> categories_;

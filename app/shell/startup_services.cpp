@@ -1,6 +1,8 @@
 #include "app/shell/startup_services.h"
 
+#include "app/crash/crash_reporter.h"
 #include "app/platform/clock.h"
+#include "app/platform/errors.h"
 #include "app/platform/log.h"
 #include "app/shell/provider_container.h"
 
@@ -15,12 +17,23 @@ DiagnosticBreadcrumbLogger::DiagnosticBreadcrumbLogger(const Clock& clock, PathR
     : clock_(clock), resolvePath_(std::move(resolvePath)) {}
 
 void DiagnosticBreadcrumbLogger::warmUp() {
-  if (path_.isEmpty()) path_ = resolvePath_();
+  if (resolved_) return;
+  resolved_ = true;
+  try {
+    path_ = resolvePath_();
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    logError(QStringLiteral("DiagnosticBreadcrumbLogger: no folder for the diagnostic log, "
+                            "it stays off: ") +
+             describeError(error));
+    if (CrashReporter* reporter = CrashReporter::active()) reporter->captureException(error);
+  }
 }
 
 void DiagnosticBreadcrumbLogger::mark(const QString& area, const QString& event,
                                       const QString& message) {
   warmUp();
+  if (path_.isEmpty()) return;
   QFile file(path_);
   if (!file.open(QIODevice::Append | QIODevice::Text)) return;
   file.write(QStringLiteral("%1 [%2] %3: %4\n")

@@ -22,6 +22,8 @@ public:
   using PathResolver = std::function<QString()>;
   DiagnosticBreadcrumbLogger(const Clock& clock, PathResolver resolvePath);
 
+  // Resolves the file once. When its folder cannot be had, the failure is logged and reported
+  // to the crash reporter, and the log stays off for the run; start-up goes on.
   void warmUp();
   // Appends "<time> [<area>] <event>: <message>"; resolves the path first when needed; write
   // failures are ignored.
@@ -31,6 +33,7 @@ private:
   const Clock& clock_;
   PathResolver resolvePath_;
   QString path_;
+  bool resolved_ = false;
 };
 
 // Imports a patient detected in the practice system; one process-wide instance.

@@ -10,12 +10,26 @@ ToolBar {
     id: bar
     property string title
     property real maxContentWidth: Number.POSITIVE_INFINITY
+    // The automatic back button: shown whenever the window's navigator can go back. Only the
+    // home screen turns it off. A press first tells the page (backRequested); when the page
+    // does not navigate itself, the bar goes back.
     property bool showBackButton: true
     // Buttons shown at the right end of the bar.
     default property alias actions: actionRow.data
     signal backRequested
 
+    readonly property var navigator: ApplicationWindow.window ? ApplicationWindow.window.navigator : null
+    readonly property bool backShown: showBackButton && !!navigator && navigator.depth > 1
+
     height: 56
+
+    function goBack() {
+        const depth = bar.navigator.depth
+        const route = bar.navigator.currentRoute
+        bar.backRequested()
+        if (bar.navigator.depth === depth && bar.navigator.currentRoute === route)
+            bar.navigator.pop()
+    }
     // Dark text and icons on the light gradient, whatever the theme's primary colour.
     Material.foreground: "#1B1B1F"
     padding: 0
@@ -33,16 +47,16 @@ ToolBar {
 
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: bar.showBackButton ? 4 : 16
+            anchors.leftMargin: bar.backShown ? 4 : 16
             anchors.rightMargin: 8
             spacing: 8
 
-            ToolButton {
+            IconButton {
                 objectName: "appBarBack"
-                visible: bar.showBackButton
-                text: "\u2190"
-                font.pixelSize: 20
-                onClicked: bar.backRequested()
+                visible: bar.backShown
+                iconName: "arrow_back"
+                toolTipText: qsTr("common.back")
+                onClicked: bar.goBack()
             }
             Label {
                 objectName: "appBarTitle"

@@ -11,7 +11,13 @@ ScreenState::ScreenState(ScreenNavigation& navigation, const LanguageState& lang
       routeId_(navigation.current() ? navigation.current()->id : 0) {}
 
 bool ScreenState::isShown() const {
-  return routeId_ != 0 && navigation_.hasRoute(routeId_);
+  return !disposed_ && routeId_ != 0 && navigation_.hasRoute(routeId_);
+}
+
+void ScreenState::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  disposeState();
 }
 
 AppStrings ScreenState::strings() const {

@@ -15,8 +15,10 @@ class LanguageState;
 class ScreenNavigation;
 
 // The C++ half of one screen: the QML page shows it and forwards the user's actions. A screen
-// counts as shown while the route it was opened for is on the navigation stack; every
-// continuation after an await checks `shown(self)` before it touches the screen.
+// counts as shown while the route it was opened for is on the navigation stack and the state is
+// not disposed; every continuation after an await checks `shown(self)` before it touches the
+// screen. The state lives as long as its page: when the page leaves for good, the shell runs
+// the disposal once and the state goes with the page.
 class ScreenState : public QObject {
   Q_OBJECT
 public:
@@ -24,7 +26,16 @@ public:
 
   bool isShown() const;
 
+  // Runs `disposeState` the first time; later calls do nothing.
+  void dispose();
+  bool isDisposed() const { return disposed_; }
+
 protected:
+  // What a state releases when its screen is removed for good, in this order: the listeners it
+  // added to notifiers and state holders, its subscriptions and timers; then its controllers
+  // (also those kept in lists and maps); then its route-observer subscription.
+  virtual void disposeState() {}
+
   template <typename State>
   static bool shown(const QPointer<State>& self) {
     return self && self->isShown();
@@ -36,10 +47,11 @@ private:
   ScreenNavigation& navigation_;
   const LanguageState& language_;
   quint64 routeId_ = 0;
+  bool disposed_ = false;
 };
 
-// How the shell makes the state of a screen, named as in the route table ("LoginScreen").
-// The shell hands what it makes to the page, which owns it.
+// How the shell makes the state of a screen, named as in the route table ("LoginScreen"), from
+// the arguments of the route it is opened for. The state lives and is disposed with its page.
 struct ScreenStateFactory {
   QString screen;
   std::function<ScreenState*(const QVariant& routeArguments)> create;

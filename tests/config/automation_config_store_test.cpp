@@ -211,12 +211,25 @@ TEST_F(AutomationConfigStoreTest, BrokenGroupSectionCostsOnlyThatSection) {
   EXPECT_EQ(data->windowTitlePatternSet, QStringLiteral("B"));
 }
 
-TEST_F(AutomationConfigStoreTest, MissingAppDataFailsTheSaveAndReadsNothing) {
+TEST_F(AutomationConfigStoreTest, WithoutAppDataThePlatformsDataFolderHoldsTheConfiguration) {
   resetConfigPathForTesting();
   qunsetenv("APPDATA");
-  EXPECT_THROW(automationConfigPath(), StorageError);
+  const QString dataHome = folder.bindVariable("XDG_DATA_HOME", "data-home");
+  EXPECT_EQ(automationConfigPath(), dataHome + "/Kovlen Sarl-s/Kovlen/automation_config.json");
+  EXPECT_TRUE(runTask(service.saveLocalConfig(fixtureSetup())));
+  EXPECT_TRUE(automationConfigFileExists());
+  EXPECT_EQ(runTask(service.loadSetupData())->windowTitlePatternSet, QStringLiteral("C"));
+}
+
+TEST_F(AutomationConfigStoreTest, AnUnusableDataFolderFailsTheSaveAndReadsNothing) {
+  resetConfigPathForTesting();
+  qunsetenv("APPDATA");
+  // The platform's data folder is a file: nothing can be made inside it.
+  const QString dataHome = folder.bindVariable("XDG_DATA_HOME", "data-home");
+  QDir(dataHome).removeRecursively();
+  writeBytes(dataHome, "a file");
   EXPECT_FALSE(runTask(service.saveLocalConfig(SetupData{})));
-  EXPECT_TRUE(log.contains("APPDATA environment variable not found"));
+  EXPECT_TRUE(log.contains("[DATA_SERVICE] Failed to save local config: "));
   EXPECT_EQ(runTask(service.loadSetupData()), std::nullopt);
   EXPECT_FALSE(automationConfigFileExists());
 }

@@ -11,6 +11,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -129,11 +130,17 @@ TEST_F(NativeConfigRecordsTest, DebugLogKeepsOnlyImportantMessages) {
   EXPECT_EQ(configLines(), QStringList{"CONFIG: ERROR reading"});
 }
 
-TEST_F(NativeConfigRecordsTest, DebugLogWithoutAppDataReportsInsteadOfWriting) {
+TEST_F(NativeConfigRecordsTest, DebugLogWithoutAUsableFolderReportsInsteadOfWriting) {
   resetConfigPathForTesting();
   qunsetenv("APPDATA");
+  // The platform's data folder is a file: nothing can be made inside it.
+  const QString dataHome = folder.bindVariable("XDG_DATA_HOME", "data-home");
+  QDir(dataHome).removeRecursively();
+  QFile file(dataHome);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
   logConfigDebug("Warning: odd");
-  EXPECT_TRUE(log.contains("Failed to write debug log: APPDATA environment variable not found"));
+  EXPECT_TRUE(log.contains("Failed to write debug log: Cannot append to "));
 }
 
 TEST_F(NativeConfigRecordsTest, GroupConfigJsonTextHashAndEquality) {

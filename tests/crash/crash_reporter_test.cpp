@@ -55,6 +55,7 @@ TEST_F(CrashReporterTest, SendsTheUserIdOnlyAndScrubsMessageExceptionsAndBreadcr
   EXPECT_EQ(crash["environment"], "production");
   EXPECT_EQ(crash["exception"]["values"][0]["type"], "SocketError");
   EXPECT_EQ(crash["exception"]["values"][0]["value"], "Upload for [email] failed");
+  EXPECT_FALSE(crash["exception"]["values"][0]["stacktrace"]["frames"].empty());
   EXPECT_EQ(breadcrumbMessages(crash),
             (std::vector<QString>{QStringLiteral("Patients: opened [patient]"),
                                   QStringLiteral("Mail: [email] due [date]"),

@@ -16,6 +16,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Outside any anonymous namespace: report frames name only functions the program exports.
+namespace tirva::native_test {
+
+[[gnu::noinline]] void crashWithSegfault() {
+  ::raise(SIGSEGV);
+}
+
+}  // namespace tirva::native_test
+
 namespace tirva {
 namespace {
 
@@ -77,7 +86,7 @@ TEST_F(NativeCrashTest, ASegfaultIsSentAtTheNextStartAndThenRemoved) {
   // The reporter's start installs the handler.
   EXPECT_EQ(crashInChild([this] {
               makeNativeReporter()->start();
-              ::raise(SIGSEGV);
+              native_test::crashWithSegfault();
             }),
             SIGSEGV);
   ASSERT_EQ(reports().size(), 1);
@@ -89,6 +98,14 @@ TEST_F(NativeCrashTest, ASegfaultIsSentAtTheNextStartAndThenRemoved) {
   const Json event = collector.events().front();
   EXPECT_EQ(event["level"], "fatal");
   EXPECT_EQ(event["exception"]["values"][0]["type"], "SIGSEGV");
+  // The trace ends where the signal was raised; the handler's own frames are left out.
+  const Json& frames = event["exception"]["values"][0]["stacktrace"]["frames"];
+  ASSERT_GE(frames.size(), 2u);
+  QStringList functions;
+  for (const Json& frame : frames) functions << frame.value("function", QString());
+  EXPECT_TRUE(functions.contains("tirva::native_test::crashWithSegfault()"))
+      << functions.join(", ").toStdString();
+  EXPECT_FALSE(functions.join(' ').contains("onFatalSignal"));
   EXPECT_FALSE(event.contains("breadcrumbs"));  // this run's trail says nothing of that crash
   EXPECT_TRUE(reports().isEmpty());
 }

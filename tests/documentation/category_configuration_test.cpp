@@ -19,6 +19,10 @@ QStringList keysOf(const CategoryList& list) {
   return keys;
 }
 
+int categoryQueriesOf(test::HostedDevstack& devstack) {
+  return devstack.countRequests("GET", QStringLiteral("/rest/v1/user_report_categories"));
+}
+
 TEST(CategoryConfigurationTest, ReadsARowWithItsDefaults) {
   const CategoryConfiguration minimal = CategoryConfiguration::fromJson(
       Json{{"category_key", "history"}, {"display_name", "Anamnese"}, {"enabled", nullptr}});
@@ -69,9 +73,7 @@ protected:
         Json{{"table", "users"},
              {"rows", Json::array({Json{{"user_id", userId}, {"specialty", specialty}}})}});
   }
-  int categoryQueries() {
-    return devstack.countRequests("GET", QStringLiteral("/rest/v1/user_report_categories"));
-  }
+  int categoryQueries() { return categoryQueriesOf(devstack); }
 
   test::HostedDevstack devstack;
   ManualClock clock{QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())};
@@ -134,6 +136,35 @@ TEST_F(CategoryServiceTest, WithoutOwnRowsTheSpecialtyOrTheDefaultSpecialtyGives
   }
 }
 
+TEST(CategoryServiceWithoutDefaultsTest, AnEmptyDefaultListIsCachedLikeAnyOther) {
+  test::HostedDevstack devstack{{{QStringLiteral(TIRVA_TEST_SQL_DIR "/no_default_templates.sql")}}};
+  ASSERT_TRUE(devstack.isRunning());
+  ManualClock clock{QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())};
+  const std::pair<const char*, Json> cases[] = {{"hno@praxis.example", "hno_praxis"},
+                                                {"gyn@praxis.example", "gyn_praxis"}};
+  for (const auto& [email, specialty] : cases) {
+    CategoryConfigurationService::clearCache();
+    test::DevstackAccount account(devstack, clock, email);
+    account.reachAal2();
+    devstack.control(
+        "POST", "/rows",
+        Json{{"table", "users"},
+             {"rows", Json::array({Json{{"user_id", account.userId}, {"specialty", specialty}}})}});
+    CategoryConfigurationService service(account.client);
+    EXPECT_TRUE(test::runTask(service.loadCategories(true)).isEmpty()) << email;
+    ASSERT_TRUE(CategoryConfigurationService::cachedCategories()) << email;
+    EXPECT_TRUE(CategoryConfigurationService::cachedCategories()->isEmpty());
+    EXPECT_EQ(CategoryConfigurationService::fromTemplates(), true);
+
+    const int queries = categoryQueriesOf(devstack);
+    test::LogCapture log;
+    EXPECT_TRUE(test::runTask(service.loadCategories()).isEmpty());
+    EXPECT_EQ(categoryQueriesOf(devstack), queries) << email;
+    EXPECT_TRUE(log.contains("Returning cached categories (templates: true)")) << email;
+  }
+  CategoryConfigurationService::clearCache();
+}
+
 TEST_F(CategoryServiceTest, AMissingProfileRowGivesAnEmptyListAndCachesNothing) {
   test::DevstackAccount alice(devstack, clock, "alice@praxis.example");
   alice.reachAal2();
@@ -171,30 +202,94 @@ TEST_F(CategoryServiceTest, AFailedLoadKeepsTheEarlierListAndASignOutClearsIt) {
   EXPECT_TRUE(log.contains("[CategoryConfigurationService] No user logged in"));
 }
 
-TEST_F(CategoryServiceTest, ALoadThatOutlivesItsUsersSessionOrANewerLoadIsNotCached) {
-  test::DevstackAccount alice(devstack, clock, "alice@praxis.example");
-  alice.reachAal2();
-  seedOwnCategories(alice.userId, {"history"});
-  CategoryConfigurationService service(alice.client);
+// A load whose query has reached the devstack and read the rows when the constructor returns;
+// its answer comes 300 ms later.
+struct SlowLoad {
+  SlowLoad(test::HostedDevstack& devstack, CategoryConfigurationService& service) {
+    devstack.control("POST", "/faults",
+                     Json{{"method", "GET"},
+                          {"path", "/rest/v1/user_report_categories"},
+                          {"latency_ms", 300},
+                          {"times", 1}});
+    const int before = categoryQueriesOf(devstack);
+    task = run(service);
+    arrived = test::waitUntil([&] { return categoryQueriesOf(devstack) == before + 1; });
+  }
+  QCoro::Task<> run(CategoryConfigurationService& service) {
+    result = co_await service.loadCategories(true);
+    done = true;
+  }
+  bool finish() {
+    return test::waitUntil([this] { return done; });
+  }
 
-  devstack.control("POST", "/faults",
-                   Json{{"method", "GET"},
-                        {"path", "/rest/v1/user_report_categories"},
-                        {"latency_ms", 300},
-                        {"times", 1}});
-  bool slowDone = false;
-  CategoryList slowResult;
-  const auto slowLoad = [&]() -> QCoro::Task<> {
-    slowResult = co_await service.loadCategories(true);
-    slowDone = true;
-  };
-  QCoro::Task<> slow = slowLoad();
-  // The quick, newer load fills the cache; then the user changes the list and signs out.
-  ASSERT_EQ(keysOf(test::runTask(service.loadCategories(true))), QStringList{"history"});
+  bool arrived = false;
+  bool done = false;
+  CategoryList result;
+  QCoro::Task<> task;
+};
+
+// Alice at aal2 with her own list ["history"], and a service over her client.
+class OverlappingLoadsTest : public CategoryServiceTest {
+protected:
+  void SetUp() override {
+    CategoryServiceTest::SetUp();
+    alice.reachAal2();
+    seedOwnCategories(alice.userId, {"history"});
+  }
+
+  test::DevstackAccount alice{devstack, clock, "alice@praxis.example"};
+  CategoryConfigurationService service{alice.client};
+};
+
+TEST_F(OverlappingLoadsTest, TheNewerResultStaysWhateverOrderTheyEndIn) {
+  SlowLoad older(devstack, service);  // reads ["history"]
+  ASSERT_TRUE(older.arrived);
+  seedOwnCategories(alice.userId, {"findings"}, 2);
+  EXPECT_EQ(keysOf(test::runTask(service.loadCategories(true))),
+            (QStringList{"findings", "history"}));
+  ASSERT_TRUE(older.finish());
+  EXPECT_EQ(keysOf(older.result), QStringList{"history"});  // its caller still gets it
+  ASSERT_TRUE(CategoryConfigurationService::cachedCategories());
+  EXPECT_EQ(keysOf(*CategoryConfigurationService::cachedCategories()),
+            (QStringList{"findings", "history"}));
+}
+
+TEST_F(OverlappingLoadsTest, WhenTheNewestLoadFailsTheOlderSuccessfulOneIsKept) {
+  SlowLoad older(devstack, service);
+  ASSERT_TRUE(older.arrived);
+  devstack.failRequests("GET", "/rest/v1/user_report_categories", 500, Json::object(), 1);
+  EXPECT_TRUE(test::runTask(service.loadCategories(true)).isEmpty());
+  ASSERT_TRUE(older.finish());
+  ASSERT_TRUE(CategoryConfigurationService::cachedCategories());
+  EXPECT_EQ(keysOf(*CategoryConfigurationService::cachedCategories()), QStringList{"history"});
+}
+
+TEST_F(OverlappingLoadsTest, ALoadThatOutlivesItsUsersSessionIsNotCached) {
+  SlowLoad slow(devstack, service);
+  ASSERT_TRUE(slow.arrived);
   test::runTask(alice.auth.signOut());
-  ASSERT_TRUE(test::waitUntil([&] { return slowDone; }));
-  EXPECT_EQ(keysOf(slowResult), QStringList{"history"});  // its caller still gets it
+  ASSERT_TRUE(slow.finish());
+  EXPECT_EQ(keysOf(slow.result), QStringList{"history"});
   EXPECT_FALSE(CategoryConfigurationService::cachedCategories());
+}
+
+TEST_F(CategoryServiceTest, BeforeTheSecondFactorNothingIsLoadedAndItsVerificationLoads) {
+  test::DevstackAccount alice(devstack, clock, "alice@praxis.example");  // at aal1
+  seedProfile(alice.userId, "hno_praxis");
+  CategoryConfigurationService service(alice.client);
+  test::LogCapture log;
+  EXPECT_TRUE(test::runTask(service.loadCategories(true)).isEmpty());
+  EXPECT_FALSE(CategoryConfigurationService::cachedCategories());
+  for (const QString& line : log.lines()) {
+    if (!line.contains("[CategoryConfigurationService]")) continue;
+    EXPECT_FALSE(line.contains("ERROR") || line.contains("Error")) << line.toStdString();
+  }
+
+  alice.reachAal2();
+  ASSERT_TRUE(
+      test::waitUntil([] { return CategoryConfigurationService::cachedCategories().has_value(); }));
+  EXPECT_EQ(keysOf(*CategoryConfigurationService::cachedCategories()), kDefaultKeys);
 }
 
 TEST_F(CategoryServiceTest, TheStateHolderSharesOneLoadAndReloadsWhenStale) {
@@ -204,7 +299,27 @@ TEST_F(CategoryServiceTest, TheStateHolderSharesOneLoadAndReloadsWhenStale) {
   CategoryConfigurationService service(alice.client);
   CategoryConfigurationsState state(service);
 
-  EXPECT_EQ(keysOf(test::runTask(state.value())), QStringList{"history"});
+  // Two readers while the first load is still on its way: one query answers both.
+  devstack.control("POST", "/faults",
+                   Json{{"method", "GET"},
+                        {"path", "/rest/v1/user_report_categories"},
+                        {"latency_ms", 300},
+                        {"times", 1}});
+  const int queries = categoryQueries();
+  CategoryList first;
+  CategoryList second;
+  int answered = 0;
+  const auto read = [&](CategoryList& into) -> QCoro::Task<> {
+    into = co_await state.value();
+    ++answered;
+  };
+  QCoro::Task<> readerA = read(first);
+  QCoro::Task<> readerB = read(second);
+  EXPECT_TRUE(state.loading());
+  ASSERT_TRUE(test::waitUntil([&] { return answered == 2; }));
+  EXPECT_EQ(keysOf(first), QStringList{"history"});
+  EXPECT_TRUE(second.isSharedWith(first));
+  EXPECT_EQ(categoryQueries(), queries + 1);
   EXPECT_FALSE(state.loading());
   EXPECT_EQ(state.categoriesForQml().size(), 1);
 

@@ -1,4 +1,6 @@
 #include "app/platform/manual_clock.h"
+#include "app/platform/preferences_store.h"
+#include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/navigator.h"
 #include "app/shell/route_observer.h"
@@ -6,10 +8,14 @@
 
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
+#include "tests/support/temp_folder.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+
+#include <cstring>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +56,29 @@ TEST(NavigatorTest, TellsObserversInTheirOrderAndNeverPopsTheFirstRoute) {
                                  "b replace / by /login", "a push /register over /login",
                                  "b push /register over /login", "a pop /register to /login",
                                  "b pop /register to /login"}));
+}
+
+TEST(NavigatorTest, AGoneShellLeavesNoObserverBehind) {
+  test::TempFolder folder;
+  SettingsPreferencesStore preferences(folder.filePath("prefs.ini"));
+  ManualClock clock;
+  DeepLinkQueue deepLinks;
+  Navigator navigator;
+  QStringList events;
+  RecordingObserver later("later", events);
+  {
+    // The shell's memory is overwritten once it is gone: a call into an observer left behind
+    // ends the test.
+    alignas(AppShell) std::byte storage[sizeof(AppShell)];
+    auto* shell = new (storage) AppShell(navigator, deepLinks, clock, preferences, {}, {});
+    navigator.push("/");
+    shell->~AppShell();
+    std::memset(storage, 0xA5, sizeof storage);
+  }
+  navigator.addObserver(&later);
+  navigator.push("/home");
+  navigator.pop();
+  EXPECT_EQ(events, (QStringList{"later push /home over /", "later pop /home to /"}));
 }
 
 struct CoverRecorder : RouteAware {

@@ -1,5 +1,6 @@
 #include "app/auth/local_data.h"
 #include "app/config/automation_config_path.h"
+#include "app/config/automation_data_service.h"
 #include "app/crash/crash_reporter.h"
 #include "app/crash/crash_reporting.h"
 #include "app/documentation/category_configuration_service.h"
@@ -9,9 +10,12 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/navigator.h"
+#include "app/shell/patient_validator.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/route_observer.h"
 #include "app/shell/startup.h"
+
+#include "devstack/collector/crash_collector.h"
 
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/log_capture.h"
@@ -162,7 +166,7 @@ protected:
     file.write(content);
   }
 
-  AppRuntime& makeRuntime() {
+  AppRuntime& makeRuntime(std::function<void(StartupPlatform&)> adjust = {}) {
     StartupPlatform platform{clock,
                              preferences,
                              secureStore,
@@ -175,7 +179,9 @@ protected:
                              },
                              [] { return instantly(); },
                              [this] { return folder.filePath("stc.log"); },
-                             [this] { ++shellShown; }};
+                             [this] { ++shellShown; },
+                             [this] { ++nativeBackups; }};
+    if (adjust) adjust(platform);
     runtime = std::make_unique<AppRuntime>(std::move(platform));
     return *runtime;
   }
@@ -190,6 +196,7 @@ protected:
   DeepLinkQueue deepLinks;
   QStringList drained;
   int shellShown = 0;
+  int nativeBackups = 0;
   std::unique_ptr<AppRuntime> runtime;
 };
 
@@ -244,6 +251,65 @@ TEST_F(BootstrapTest, LaunchLinksWaitUntilHomeIsPushedNotWhenTheGateReplacesToIt
   navigator.push("/home");
   clock.advance(0ms);
   EXPECT_EQ(drained, QStringList{"TIRVA://duria?x=1"});
+}
+
+TEST_F(BootstrapTest, ADiagnosticLogWithoutAFolderIsReportedAndStartUpGoesOn) {
+  writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
+  devstack::CrashCollector collector{QStringLiteral("5f0c2a7e9b1d4c3a8e6f0b2d4a6c8e01")};
+  ASSERT_NE(collector.listen(), 0);
+  CrashReportOptions options;
+  options.dsn = collector.dsn();
+  CrashReporter reporter(clock, options);
+  AppRuntime& app = makeRuntime([](StartupPlatform& platform) {
+    platform.diagnosticLogPath = []() -> QString {
+      throw StorageError(QStringLiteral("APPDATA environment variable not found"));
+    };
+  });
+  test::LogCapture log;
+  EXPECT_TRUE(test::runTask(runStartup(
+      reporter, [&] { return app.bootstrapApp({"scribe_app"}); }, folder.path())));
+  EXPECT_EQ(shellShown, 1);
+  EXPECT_TRUE(log.contains(
+      "DiagnosticBreadcrumbLogger: no folder for the diagnostic log, it stays off: APPDATA "
+      "environment variable not found"));
+  ASSERT_TRUE(test::waitUntil([&] { return collector.events().size() == 1; }));
+  EXPECT_EQ(collector.events().front()["exception"]["values"][0]["type"], "StorageError");
+}
+
+TEST_F(BootstrapTest, WithoutAppDataTheConfigurationLivesInThePlatformsDataFolder) {
+  qunsetenv("APPDATA");
+  const QString dataHome = folder.bindVariable("XDG_DATA_HOME", "data-home");
+  writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
+  AppRuntime& app = makeRuntime();
+  test::LogCapture log;
+  test::runTask(app.bootstrapApp({"scribe_app"}));
+  EXPECT_EQ(shellShown, 1);
+  EXPECT_EQ(configFolder(), dataHome + "/Kovlen Sarl-s/Kovlen");
+  EXPECT_FALSE(log.contains("Main: WARNING - Failed to preload settings"));
+}
+
+TEST_F(BootstrapTest, ASavedConfigurationReloadsTheWindowCacheAndSchedulesItsBackup) {
+  writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
+  AppRuntime& app = makeRuntime();
+  test::LogCapture log;
+  test::runTask(app.bootstrapApp({"scribe_app"}));
+  // The loader's own start repeats the path and the migration after the preload's.
+  EXPECT_EQ(log.lines().count("No legacy config file to migrate"), 2);
+
+  SetupData data;
+  data.emrWindow = Json::parse(R"({"status":"valid","searchCriteria":"Praxis Dr. Kern"})");
+  ASSERT_TRUE(test::runTask(app.automationData().saveLocalConfig(data)));
+  EXPECT_EQ(app.patientValidator().searchCriteria(), QStringLiteral("Praxis Dr. Kern"));
+  EXPECT_EQ(nativeBackups, 1);
+  EXPECT_TRUE(
+      log.contains("[DATA_SERVICE] PatientValidator window cache reloaded after saving "
+                   "configuration"));
+  EXPECT_FALSE(log.contains("Praxis Dr. Kern"));  // a recorded window title stays out of logs
+
+  data.emrWindow = Json::parse(R"({"status":"invalid","searchCriteria":"x"})");
+  ASSERT_TRUE(test::runTask(app.automationData().saveLocalConfig(data)));
+  EXPECT_EQ(app.patientValidator().searchCriteria(), std::nullopt);
+  EXPECT_EQ(nativeBackups, 2);
 }
 
 TEST_F(BootstrapTest, TheCrashReportUserFollowsTheSignInState) {

@@ -1,0 +1,15 @@
+#include "app/shell/app_logging.h"
+
+#include "app/platform/log.h"
+
+#include <QtGlobal>
+
+namespace tirva {
+
+void installApplicationLogging(bool developmentBuild) {
+  if (developmentBuild && qEnvironmentVariableIsSet("TIRVA_CONSOLE_LOG")) return;
+  setLogHook([](LogLevel, const QString&) {});
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+}
+
+}  // namespace tirva

@@ -1,0 +1,190 @@
+#include "app/core/language_state.h"
+#include "app/platform/preferences_store.h"
+#include "app/shell/navigator.h"
+#include "app/shell/page_states.h"
+#include "app/shell/screen_services.h"
+#include "app/ui/screen_state.h"
+
+#include "tests/auth/screen_fixture.h"
+#include "tests/support/qml_window.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_folder.h"
+
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace tirva {
+namespace {
+
+// The shell's window with the screens' services; the routes used here show placeholder pages.
+class AppWindowTest : public test::ScreenFixture {
+protected:
+  void SetUp() override {
+    test::ScreenFixture::SetUp();
+    show("/settings");
+  }
+
+  QQuickItem* stack() const { return test::findItem(window.get(), QStringLiteral("routeStack")); }
+  bool settled() const {
+    return test::waitUntil([this] { return !stack()->property("busy").toBool(); });
+  }
+  QQuickItem* backButton() const { return test::findItem(page(), QStringLiteral("appBarBack")); }
+};
+
+TEST_F(AppWindowTest, APageLeavingTheStackForGoodIsDestroyed) {
+  navigator.push("/settings/hotkeys");
+  ASSERT_TRUE(settled());
+  QPointer<QQuickItem> popped = page();
+  navigator.pop();
+  EXPECT_TRUE(test::waitUntil([&] { return popped.isNull(); }));
+
+  QPointer<QQuickItem> replaced = page();
+  navigator.replace("/profile");
+  EXPECT_TRUE(test::waitUntil([&] { return replaced.isNull(); }));
+
+  navigator.push("/automatisierung");
+  ASSERT_TRUE(settled());
+  QPointer<QQuickItem> covered = page();
+  navigator.replaceAll("/home");
+  EXPECT_TRUE(test::waitUntil([&] { return covered.isNull(); }));
+  EXPECT_EQ(stack()->property("depth").toInt(), 1);
+}
+
+TEST_F(AppWindowTest, TheBackButtonGoesBackEverywhereButOnTheHomeScreen) {
+  ASSERT_TRUE(settled());
+  ASSERT_TRUE(backButton());
+  EXPECT_FALSE(backButton()->isVisible());  // nothing to go back to
+
+  navigator.push("/settings/hotkeys");
+  ASSERT_TRUE(settled());
+  ASSERT_TRUE(backButton()->isVisible());
+  QMetaObject::invokeMethod(backButton(), "clicked");
+  EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/settings"));
+
+  navigator.push("/home");
+  ASSERT_TRUE(settled());
+  EXPECT_FALSE(backButton()->isVisible());
+}
+
+TEST_F(AppWindowTest, RouteArgumentsFromQmlArePlainForEveryReader) {
+  ASSERT_TRUE(settled());
+  QQmlComponent caller(&engine);
+  caller.setData(R"(
+      import QtQml
+      QtObject {
+          required property var navigator
+          Component.onCompleted: navigator.push("/automatisierung/group-configuration",
+                                                { sequence: [{ type: "click" }] })
+      })",
+                 QUrl());
+  std::unique_ptr<QObject> pusher(
+      caller.createWithInitialProperties({{"navigator", QVariant::fromValue(&navigator)}}));
+  ASSERT_TRUE(pusher) << caller.errorString().toStdString();
+  const QVariant arguments = navigator.current()->arguments;
+  ASSERT_EQ(arguments.typeId(), QMetaType::QVariantMap);
+  EXPECT_EQ(arguments.toMap().value("sequence").toList().value(0).toMap().value("type"),
+            QVariant(QStringLiteral("click")));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(page()->property("screenName").toString(), QStringLiteral("GroupConfigurationScreen"));
+}
+
+TEST_F(AppWindowTest, TheFramesLocaleFollowsTheLanguage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"fr", "fr_FR"}, {"en", "de_DE"}, {"de", "de_DE"}};
+  for (const auto& [languageCode, locale] : cases) {
+    test::runTask(language->setLanguage(languageCode));
+    EXPECT_EQ(window->property("locale").value<QLocale>().name(), QString::fromUtf8(locale))
+        << languageCode;
+    EXPECT_EQ(QLocale().name(), QString::fromUtf8(locale)) << languageCode;
+  }
+  // The toolkit's own texts follow too.
+  test::runTask(language->setLanguage("fr"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
+  test::runTask(language->setLanguage("en"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+}
+
+// A state that counts its disposals.
+class CountingState : public ScreenState {
+public:
+  CountingState(ScreenNavigation& navigation, const LanguageState& language, int& disposals)
+      : ScreenState(navigation, language), disposals_(disposals) {}
+
+protected:
+  void disposeState() override { ++disposals_; }
+
+private:
+  int& disposals_;
+};
+
+TEST_F(AppWindowTest, AStateIsDisposedOnceWhenItsPageGoesAndGoesWithIt) {
+  ASSERT_TRUE(settled());
+  int disposals = 0;
+  QPointer<CountingState> state = new CountingState(navigator, *language, disposals);
+  EXPECT_TRUE(state->isShown());
+  PageStates().keepWithPage(state, page());
+  navigator.push("/settings/hotkeys");
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(disposals, 0);  // covered, not gone
+
+  navigator.pop();
+  navigator.pop();  // the first route stays
+  EXPECT_FALSE(state->isDisposed());
+  navigator.replace("/profile");
+  ASSERT_TRUE(test::waitUntil([&] { return state.isNull(); }));
+  EXPECT_EQ(disposals, 1);
+
+  // A page still on the stack when the window closes goes with it.
+  int closing = 0;
+  QPointer<CountingState> last = new CountingState(navigator, *language, closing);
+  PageStates().keepWithPage(last, page());
+  window.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // as main does
+  EXPECT_TRUE(last.isNull());
+  EXPECT_EQ(closing, 1);
+}
+
+TEST(ScreenStateTest, ADisposedStateIsNoLongerShownAndDisposesOnlyOnce) {
+  test::TempFolder folder;
+  SettingsPreferencesStore preferences(folder.filePath(QStringLiteral("preferences.ini")));
+  const std::unique_ptr<LanguageState> language = LanguageState::create(preferences, "de");
+  Navigator navigator;
+  navigator.push("/login");
+  int disposals = 0;
+  CountingState state(navigator, *language, disposals);
+  EXPECT_TRUE(state.isShown());
+  state.dispose();
+  state.dispose();
+  EXPECT_EQ(disposals, 1);
+  EXPECT_FALSE(state.isShown());
+}
+
+// The real sign-in pages: their states live exactly as long as their pages.
+using ScreenPagesTest = test::ScreenFixture;
+
+TEST_F(ScreenPagesTest, AScreensStateGoesWithItsPage) {
+  show("/login");
+  click("registerButton");
+  ASSERT_TRUE(waitForRoute("/register"));
+  QPointer<QObject> registration = screenState();
+  ASSERT_TRUE(registration);
+  navigator.pop();
+  ASSERT_TRUE(waitForRoute("/login"));
+  EXPECT_TRUE(test::waitUntil([&] { return registration.isNull(); }));
+}
+
+TEST_F(ScreenPagesTest, SecondFactorSettingsOpenedFromSettingsHaveAWayBack) {
+  show("/settings");
+  navigator.push("/mfa-setup");
+  ASSERT_TRUE(waitForRoute("/mfa-setup"));
+  ASSERT_TRUE(visible("appBarBack"));
+  click("appBarBack");
+  EXPECT_TRUE(waitForRoute("/settings"));
+}
+
+}  // namespace
+}  // namespace tirva
