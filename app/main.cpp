@@ -5,6 +5,7 @@
 #include "app/auth/secret_clipboard.h"
 #include "app/auth/sign_in_screen_state.h"
 #include "app/auth/update_service.h"
+#include "app/backup/backup_services.h"
 #include "app/config/automation_config_path.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
@@ -124,6 +125,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
   std::unique_ptr<tirva::AppShell> shell;
+  std::unique_ptr<tirva::BackupServices> backup;
   std::unique_ptr<tirva::AppRuntime> runtime;
 
   tirva::StartupPlatform platform{
@@ -145,6 +147,10 @@ int main(int argc, char* argv[]) {
     shell = std::make_unique<tirva::AppShell>(navigator, deepLinks, clock, preferences,
                                               tirva::AppShell::StartGdtImport{},
                                               [&] { runtime->shutdown(); });
+    backup = std::make_unique<tirva::BackupServices>(clock, preferences, *runtime->hostedClient(),
+                                                     runtime->automationData(),
+                                                     tirva::createPlatformMachineIdentitySource());
+    navigator.addObserver(&backup->startupTrigger);
     authGates =
         std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), *secureStore, localData);
     screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock);
@@ -167,7 +173,11 @@ int main(int argc, char* argv[]) {
           static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
   };
-  runtime = std::make_unique<tirva::AppRuntime>(std::move(platform));
+  // A save before the backup exists (during start-up) needs none: the start-up backup follows.
+  tirva::ConfigSaveFollowUps saveFollowUps{{}, [&] {
+                                             if (backup) backup->autoBackup.scheduleNative();
+                                           }};
+  runtime = std::make_unique<tirva::AppRuntime>(std::move(platform), std::move(saveFollowUps));
 
   // Inside the event loop, so that a start-up that ends early can end the loop.
   const auto startupFlow = [&]() -> QCoro::Task<> {
@@ -185,6 +195,7 @@ int main(int argc, char* argv[]) {
   engine.reset();
   screens.reset();
   shell.reset();
+  backup.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();
   return exitCode;
 }

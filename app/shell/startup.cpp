@@ -110,10 +110,11 @@ QCoro::Task<> registerUrlProtocol() {
   co_return;
 }
 
-AppRuntime::AppRuntime(StartupPlatform platform)
+AppRuntime::AppRuntime(StartupPlatform platform, ConfigSaveFollowUps saveFollowUps)
     : platform_(std::move(platform)),
       configLoader_(std::make_unique<AutomationConfigLoader>(platform_.clock)),
-      dataService_(std::make_unique<AutomationDataService>(platform_.clock, *configLoader_)) {}
+      dataService_(std::make_unique<AutomationDataService>(platform_.clock, *configLoader_,
+                                                           std::move(saveFollowUps))) {}
 
 AppRuntime::~AppRuntime() = default;
 

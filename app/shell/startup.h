@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/config/automation_data_service.h"
 #include "app/shell/startup_services.h"
 
 #include <QString>
@@ -14,7 +15,6 @@
 namespace tirva {
 
 class AutomationConfigLoader;
-class AutomationDataService;
 class CategoryConfigurationService;
 class Clock;
 class CrashReporter;
@@ -74,7 +74,9 @@ struct StartupPlatform {
 // Everything start-up creates, kept for the run. Destroying it tears the run down.
 class AppRuntime {
 public:
-  explicit AppRuntime(StartupPlatform platform);
+  // `saveFollowUps`: what every save of the automation configuration sets off (the native
+  // backup, ...).
+  explicit AppRuntime(StartupPlatform platform, ConfigSaveFollowUps saveFollowUps = {});
   ~AppRuntime();
 
   // Start-up in its fixed order; throws StartupAbortedError for a broken ".env" before any
@@ -83,6 +85,7 @@ public:
 
   HostedClient* hostedClient() { return client_.get(); }
   CategoryConfigurationService* categories() { return categories_.get(); }
+  AutomationDataService& automationData() { return *dataService_; }
   AppServices& services() { return services_; }
 
   // The shell went away: disposeAppServices (only what exists; a second call does nothing).
