@@ -5,6 +5,7 @@
 #include "app/auth/secret_clipboard.h"
 #include "app/auth/sign_in_screen_state.h"
 #include "app/auth/update_service.h"
+#include "app/backup/backup_services.h"
 #include "app/config/automation_config_path.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
@@ -125,6 +126,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
   std::unique_ptr<tirva::AppShell> shell;
+  std::unique_ptr<tirva::BackupServices> backup;
   std::unique_ptr<tirva::AppRuntime> runtime;
 
   tirva::StartupPlatform platform{
@@ -142,11 +144,18 @@ int main(int argc, char* argv[]) {
             .filePath(QStringLiteral("speech_to_cursor_diagnostic.log"));
       },
       {},
-      {}};  // the configuration's cloud backup comes with its own service
+      // A save before the backup exists (during start-up) needs none: the start-up backup follows.
+      [&] {
+        if (backup) backup->autoBackup.scheduleNative();
+      }};
   platform.showShell = [&] {
     shell = std::make_unique<tirva::AppShell>(navigator, deepLinks, clock, preferences,
                                               tirva::AppShell::StartGdtImport{},
                                               [&] { runtime->shutdown(); });
+    backup = std::make_unique<tirva::BackupServices>(clock, preferences, *runtime->hostedClient(),
+                                                     runtime->automationData(),
+                                                     tirva::createPlatformMachineIdentitySource());
+    navigator.addObserver(&backup->startupTrigger);
     authGates =
         std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), *secureStore, localData);
     screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock);
@@ -189,6 +198,8 @@ int main(int argc, char* argv[]) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   screens.reset();
   shell.reset();
+  if (backup) navigator.removeObserver(&backup->startupTrigger);
+  backup.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();
   return exitCode;
 }

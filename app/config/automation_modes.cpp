@@ -1,5 +1,6 @@
 #include "app/config/automation_modes.h"
 
+#include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
 
 namespace tirva {
@@ -19,6 +20,21 @@ bool isGdtMode(const QString& mode) {
 
 QCoro::Task<> saveWindowTitlePatternSet(PreferencesStore& preferences, QString patternSet) {
   co_await preferences.setString(kWindowTitlePatternSetKey, std::move(patternSet));
+}
+
+QCoro::Task<QString> migrateWindowTitlePatternSet(PreferencesStore& preferences) {
+  const QString universal = QStringLiteral("C");
+  const std::optional<QString> stored = co_await preferences.getString(kWindowTitlePatternSetKey);
+  if (!stored) co_return universal;
+  const std::optional<bool> migrated =
+      co_await preferences.getBool(kWindowTitlePatternSetMigratedKey);
+  if (migrated == true) co_return *stored;
+  co_await preferences.setBool(kWindowTitlePatternSetMigratedKey, true);
+  if (*stored != QLatin1String("A") && *stored != QLatin1String("B")) co_return *stored;
+  logInfo(QStringLiteral("AutomationConfigLoader: migrating window title pattern set ") + *stored +
+          QStringLiteral(" -> C (universal, extracts DOB where available)"));
+  co_await preferences.setString(kWindowTitlePatternSetKey, universal);
+  co_return universal;
 }
 
 QCoro::Task<bool> hasWindowTitlePatternSet(PreferencesStore& preferences) {

@@ -19,6 +19,12 @@ bool isGdtMode(const QString& mode);
 // patient from the practice-system window ("A", "B" or "C").
 inline const QString kWindowTitlePatternSetKey = QStringLiteral("windowTitleRegexPatternSet");
 QCoro::Task<> saveWindowTitlePatternSet(PreferencesStore& preferences, QString patternSet);
+// The pattern set to read titles with, migrating once ("windowTitleRegexPatternSetMigratedToC"):
+// a stored "A" or "B" becomes "C", the universal set. Nothing stored reads as "C" and writes
+// nothing. Store failures propagate.
+inline const QString kWindowTitlePatternSetMigratedKey =
+    QStringLiteral("windowTitleRegexPatternSetMigratedToC");
+QCoro::Task<QString> migrateWindowTitlePatternSet(PreferencesStore& preferences);
 // Whether the preference exists, whatever its value (an empty text counts).
 QCoro::Task<bool> hasWindowTitlePatternSet(PreferencesStore& preferences);
 

@@ -76,10 +76,11 @@ QCoro::Task<> CdpConfiguration::restore(PreferencesStore& preferences, CdpConfig
   co_await preferences.setStringList(kPatientNameSelectorsKey, config.patientNameSelectors);
   co_await preferences.setString(kPatientNameSeparatorKey, config.patientNameSeparator);
   co_await writeOrRemove(preferences, kPresetKey, config.preset);
-  co_await writeOrRemove(preferences, kPresetConfigurationKey,
-                         config.presetConfiguration
-                             ? std::optional<QString>(toJsonText(*config.presetConfiguration))
-                             : std::nullopt);
+  // A named local: GCC 12 destroys a temporary inside a co_await expression twice.
+  const std::optional<QString> presetText =
+      config.presetConfiguration ? std::optional<QString>(toJsonText(*config.presetConfiguration))
+                                 : std::nullopt;
+  co_await writeOrRemove(preferences, kPresetConfigurationKey, presetText);
   co_await preferences.remove(kScrapedFieldsKey);
 }
 

@@ -17,4 +17,17 @@ QCoro::Task<QString> HotkeyPreferences::loadAutomationMode(PreferencesStore& pre
   }
 }
 
+QCoro::Task<bool> HotkeyPreferences::saveAutomationMode(PreferencesStore& preferences,
+                                                        QString mode) {
+  try {
+    co_await preferences.setString(kAutomationModeKey, mode);
+    logInfo(QStringLiteral("HotkeyPreferences: Saved automation mode: ") + mode);
+    co_return true;
+  } catch (...) {
+    logWarning(QStringLiteral("HotkeyPreferences: Error saving automation mode: ") +
+               describeError(std::current_exception()));
+    co_return false;
+  }
+}
+
 }  // namespace tirva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/config/automation_data_service.h"
 #include "app/shell/startup_services.h"
 
 #include <QString>
@@ -14,7 +15,6 @@
 namespace tirva {
 
 class AutomationConfigLoader;
-class AutomationDataService;
 class CategoryConfigurationService;
 class Clock;
 class CrashReporter;
@@ -70,8 +70,7 @@ struct StartupPlatform {
   std::function<QString()> diagnosticLogPath;
   // Shows the app shell; called last, once the global state container exists.
   std::function<void()> showShell;
-  // Schedules the cloud backup of the "native" configuration after a save; empty until the
-  // configuration backup exists.
+  // Schedules the cloud backup of the "native" configuration after a save.
   std::function<void()> scheduleNativeBackup;
 };
 

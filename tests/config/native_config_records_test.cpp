@@ -198,5 +198,32 @@ TEST_F(NativeConfigRecordsTest, WindowTitlePatternSetPresenceCountsAnEmptyText) 
   EXPECT_TRUE(test::runTask(hasWindowTitlePatternSet(preferences)));
 }
 
+TEST_F(NativeConfigRecordsTest, WindowTitlePatternSetMigratesToTheUniversalSetOnce) {
+  struct Case {
+    std::optional<QString> stored;
+    bool alreadyMigrated;
+    QString answer;
+    std::optional<QString> storedAfter;
+  };
+  const Case cases[] = {
+      {std::nullopt, false, "C", std::nullopt},  // nothing stored: nothing written
+      {QStringLiteral("A"), false, "C", QStringLiteral("C")},
+      {QStringLiteral("B"), false, "C", QStringLiteral("C")},
+      {QStringLiteral("B"), true, "B", QStringLiteral("B")},  // chosen again after the migration
+      {QStringLiteral("X"), false, "X", QStringLiteral("X")},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SettingsPreferencesStore preferences(folder.filePath(QStringLiteral("prefs%1.ini").arg(run++)));
+    if (c.stored) test::runTask(saveWindowTitlePatternSet(preferences, *c.stored));
+    if (c.alreadyMigrated)
+      test::runTask(preferences.setBool(kWindowTitlePatternSetMigratedKey, true));
+    EXPECT_EQ(test::runTask(migrateWindowTitlePatternSet(preferences)), c.answer);
+    EXPECT_EQ(test::runTask(preferences.getString(kWindowTitlePatternSetKey)), c.storedAfter);
+    EXPECT_EQ(test::runTask(preferences.getBool(kWindowTitlePatternSetMigratedKey)),
+              c.stored ? std::optional<bool>(true) : std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace tirva

@@ -1,0 +1,23 @@
+#include "app/backup/backup_dialog_state.h"
+
+namespace tirva {
+
+void BackupDialogState::close(const QVariant& result) {
+  if (!open_) return;
+  open_ = false;
+  emit closed(result);
+}
+
+void BackupDialogState::setBusy(bool busy) {
+  if (busy_ == busy) return;
+  busy_ = busy;
+  emit busyChanged();
+}
+
+void BackupDialogState::setErrorText(const QString& text) {
+  if (errorText_ == text) return;
+  errorText_ = text;
+  emit errorTextChanged();
+}
+
+}  // namespace tirva

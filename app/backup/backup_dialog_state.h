@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+namespace tirva {
+
+// The state of one of the configuration dialogs (backup choice, proposal, preset picker): open
+// until it closes with its result, busy while an action runs, and an error line. Every
+// continuation after an await checks `open(self)` before it touches the dialog.
+class BackupDialogState : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+public:
+  using QObject::QObject;
+
+  bool isOpen() const { return open_; }
+  bool busy() const { return busy_; }
+  // A translation key or a fixed text of the dialog; empty when there is no error.
+  const QString& errorText() const { return errorText_; }
+
+  // The view went away without a result (closed by the window, Escape).
+  Q_INVOKABLE void abandon() { close({}); }
+
+signals:
+  void busyChanged();
+  void errorTextChanged();
+  // Once, with the dialog's result (none when abandoned).
+  void closed(const QVariant& result);
+
+protected:
+  template <typename State>
+  static bool open(const QPointer<State>& self) {
+    return self && self->isOpen();
+  }
+  void close(const QVariant& result);
+  void setBusy(bool busy);
+  void setErrorText(const QString& text);
+
+private:
+  bool open_ = true;
+  bool busy_ = false;
+  QString errorText_;
+};
+
+}  // namespace tirva

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class ConfigRestoreService;
+class SupabaseConfigSync;
+
+// A confirmation question: title, text and the two buttons (cancel answers false).
+struct ConfirmationRequest {
+  QString title;
+  QString text;
+  QString cancelLabel;
+  QString confirmLabel;
+};
+
+// What the restore needs of the settings page that offers it. The page's state is `owner`: once
+// it is gone, or `isShown` answers false, the flow stops touching the page.
+struct CloudRestorePage {
+  QPointer<QObject> owner;
+  std::function<bool()> isShown;
+  // The backup dialog for the type: the chosen backup's id, or none when cancelled.
+  std::function<QCoro::Task<std::optional<QString>>(QString type)> chooseBackup;
+  std::function<QCoro::Task<bool>(ConfirmationRequest request)> confirm;
+  // A progress dialog that a tap outside does not close.
+  std::function<void()> showProgress;
+  std::function<void()> hideProgress;
+  std::function<void(QString text, int durationMs)> showMessage;
+  std::function<QCoro::Task<>()> reloadConfiguration;
+};
+
+// The file-transfer page's "Restore from Cloud": choose a backup, confirm, load and restore it
+// with a progress dialog, then report the outcome for 4 s and reload the page's configuration.
+class CloudRestoreFlow {
+public:
+  static constexpr int kMessageDurationMs = 4000;
+
+  CloudRestoreFlow(SupabaseConfigSync& sync, ConfigRestoreService& restore);
+
+  QCoro::Task<> restoreFileTransferFromCloud(CloudRestorePage page);
+
+private:
+  SupabaseConfigSync& sync_;
+  ConfigRestoreService& restore_;
+};
+
+}  // namespace tirva

@@ -1,0 +1,61 @@
+#include "app/backup/config_backup_restore_dialog_state.h"
+
+#include "app/backup/device_identity.h"
+#include "app/backup/supabase_config_sync.h"
+#include "app/platform/log.h"
+
+#include <QVariantMap>
+
+namespace tirva {
+
+ConfigBackupRestoreDialogState::ConfigBackupRestoreDialogState(SupabaseConfigSync& sync,
+                                                               DeviceIdentity& identity,
+                                                               QString configType, QObject* parent)
+    : BackupDialogState(parent),
+      sync_(sync),
+      identity_(identity),
+      configType_(std::move(configType)) {}
+
+QCoro::Task<> ConfigBackupRestoreDialogState::loadBackups() {
+  const QPointer<ConfigBackupRestoreDialogState> self(this);
+  setBusy(true);
+  setErrorText({});
+  try {
+    std::vector<DeviceConfigBackup> listed = co_await sync_.queryBackups(configType_);
+    if (!open(self)) co_return;
+    const QString deviceId = co_await identity_.deviceId();
+    if (!open(self)) co_return;
+    thisDeviceId_ = deviceId;
+    backups_ = std::move(listed);
+    emit entriesChanged();
+  } catch (...) {
+    logWarning(QStringLiteral("[SUPABASE_CONFIG] Error listing config backups: ") +
+               describeError(std::current_exception()));
+    if (!open(self)) co_return;
+    setErrorText(kLoadFailedText);
+  }
+  setBusy(false);
+}
+
+bool ConfigBackupRestoreDialogState::isThisDevice(const DeviceConfigBackup& backup) const {
+  return backup.deviceId && *backup.deviceId == thisDeviceId_;
+}
+
+QVariantList ConfigBackupRestoreDialogState::entries() const {
+  QVariantList list;
+  if (!backups_) return list;
+  for (const DeviceConfigBackup& backup : *backups_) {
+    list.append(QVariantMap{{QStringLiteral("id"), backup.id},
+                            {QStringLiteral("deviceName"), backup.deviceName.value_or(QString())},
+                            {QStringLiteral("createdAt"), backup.createdAt},
+                            {QStringLiteral("summary"), backup.summary.value_or(QString())},
+                            {QStringLiteral("thisDevice"), isThisDevice(backup)}});
+  }
+  return list;
+}
+
+void ConfigBackupRestoreDialogState::choose(const QString& backupId) {
+  close(backupId);
+}
+
+}  // namespace tirva

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/platform/errors.h"
+#include "app/platform/json.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class AutomationDataService;
+class PreferencesStore;
+
+// A restore refused the document or could not store it; the message is the user's reason
+// ("Selected backup is not a file transfer config", "Unknown automation mode: gdtx", ...).
+class ConfigRestoreError : public TirvaError {
+public:
+  using TirvaError::TirvaError;
+};
+
+// Writes a backup, proposal or preset document of one configuration type into its local store,
+// through the same save paths as an edit (so the new configuration is backed up again), and
+// optionally switches the automation mode.
+//
+// The type, the document and the mode are all checked before anything is written: a restore
+// that fails on them leaves every local configuration as it was.
+class ConfigRestoreService {
+public:
+  // Schedules the backup of a type whose store has no save follow-up of its own.
+  using ScheduleBackup = std::function<void(const QString& type)>;
+
+  ConfigRestoreService(PreferencesStore& preferences, AutomationDataService& setup,
+                       ScheduleBackup scheduleBackup);
+
+  // Throws ConfigRestoreError for a wrong type, document or mode, ConfigFormatError for a
+  // section the readers refuse, and the stores' errors.
+  QCoro::Task<> restoreBackup(Json document, QString type,
+                              std::optional<QString> automationMode = std::nullopt);
+
+private:
+  PreferencesStore& preferences_;
+  AutomationDataService& setup_;
+  ScheduleBackup scheduleBackup_;
+};
+
+}  // namespace tirva

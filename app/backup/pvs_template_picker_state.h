@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/backup/backup_dialog_state.h"
+#include "app/backup/config_destinations.h"
+#include "app/backup/pvs_preset.h"
+
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class ConfigExporter;
+class ConfigRestoreService;
+class PvsPresetService;
+
+// The confirmation a preset needs before it replaces a configuration: the preset (its name and
+// mode) and the folders, addresses and hosts it would change here. Answers whether to go on.
+using PresetConfirmation =
+    std::function<QCoro::Task<bool>(PvsPreset preset, std::vector<DestinationChange> changes)>;
+
+// The picker of practice-system presets: lists the active presets and applies one (its
+// document is fetched, shown for confirmation with its destination changes, then restored).
+// Closes with the applied preset's id; a failure keeps it open with `pvsTemplate.applyFailed`.
+class PvsTemplatePickerState : public BackupDialogState {
+  Q_OBJECT
+  Q_PROPERTY(QVariantList presets READ presetsForQml NOTIFY presetsChanged)
+public:
+  static inline const QString kApplyFailedKey = QStringLiteral("pvsTemplate.applyFailed");
+
+  PvsTemplatePickerState(PvsPresetService& presets, ConfigRestoreService& restore,
+                         ConfigExporter& exporter, PresetConfirmation confirm,
+                         QObject* parent = nullptr);
+
+  // Runs when the picker opens.
+  QCoro::Task<> loadPresets();
+  const std::vector<PvsPreset>& presets() const { return presets_; }
+  // {"id", "pvs", "displayName", "description", "configType", "automationMode"} per preset.
+  QVariantList presetsForQml() const;
+
+  QCoro::Task<> applyPvsPreset(PvsPreset preset);
+
+signals:
+  void presetsChanged();
+
+private:
+  PvsPresetService& presetService_;
+  ConfigRestoreService& restore_;
+  ConfigExporter& exporter_;
+  PresetConfirmation confirm_;
+  std::vector<PvsPreset> presets_;
+};
+
+}  // namespace tirva

@@ -1,0 +1,297 @@
+#include "app/backup/config_backup_restore_dialog_state.h"
+#include "app/backup/config_types.h"
+#include "app/config/automation_modes.h"
+#include "app/config/config_format_error.h"
+#include "app/config/hotkey_preferences.h"
+
+#include "tests/backup/backup_fixture.h"
+#include "tests/backup/recording_preferences.h"
+
+namespace tirva {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runTask;
+
+const Json kFileTransferDocument = Json::parse(
+    R"({"version":"2.0","lastModified":"2026-01-10T08:00:00.000","fileTransferConfig":{"exportFolder":"D:/Export","format":"tomedo"}})");
+
+class RestoreTest : public test::BackupFixture {
+protected:
+  void SetUp() override {
+    BackupFixture::SetUp();
+    // Written past the backup follow-up, so that no backup of it runs during the test.
+    SetupData existing;
+    existing.emrWindow = Json{{"status", "valid"}, {"searchCriteria", "Praxis"}};
+    AutomationDataService withoutFollowUps(clock, loader);
+    ASSERT_TRUE(runTask(withoutFollowUps.saveLocalConfig(existing)));
+  }
+
+  // Runs a restore over the recording store; answers the failure's message (empty on success).
+  QString restoreMessage(const Json& document, const QString& type,
+                         std::optional<QString> mode = std::nullopt) {
+    try {
+      runTask(recordingRestore.restoreBackup(document, type, std::move(mode)));
+      return {};
+    } catch (const TirvaError& error) {
+      return error.message();
+    }
+  }
+
+  test::RecordingPreferences recording;
+  QStringList scheduled;
+  ConfigRestoreService recordingRestore{recording, setup,
+                                        [this](const QString& type) { scheduled << type; }};
+};
+
+TEST_F(RestoreTest, ADocumentOfAnotherTypeOrModeWritesNothing) {
+  struct Case {
+    QString type;
+    Json document;
+    std::optional<QString> mode;
+    QString message;
+  };
+  const Json nativeDocument = Json::parse(R"({"version":"2.0","emrWindow":null,"targets":{}})");
+  const Case cases[] = {
+      {config_type::kNative,
+       kFileTransferDocument,
+       {},
+       QStringLiteral("Selected backup is not a native automation config")},
+      {config_type::kNative,
+       Json::parse(R"({"targets":{},"cdpConfig":null})"),
+       {},
+       QStringLiteral("Selected backup is not a native automation config")},
+      {config_type::kFileTransfer,
+       nativeDocument,
+       {},
+       QStringLiteral("Selected backup is not a file transfer config")},
+      {config_type::kFileTransfer,
+       Json::parse(R"({"fileTransferConfig":null})"),
+       {},
+       QStringLiteral("Selected backup is not a file transfer config")},
+      {config_type::kApiIntegration,
+       Json::parse(R"({"cdpConfig":{}})"),
+       {},
+       QStringLiteral("Selected backup is not an API integration config")},
+      {config_type::kCdp,
+       Json::parse(R"({"apiIntegrationConfig":{}})"),
+       {},
+       QStringLiteral("Selected backup is not a CDP automation config")},
+      {QStringLiteral("gdt"),
+       kFileTransferDocument,
+       {},
+       QStringLiteral("Unknown config type: gdt")},
+      // A configuration type is not a mode; the configuration stays unwritten too.
+      {config_type::kFileTransfer, kFileTransferDocument, QStringLiteral("api_integration"),
+       QStringLiteral("Unknown automation mode: api_integration")},
+      {config_type::kNative, nativeDocument, QStringLiteral("Native"),
+       QStringLiteral("Unknown automation mode: Native")},
+  };
+  const QByteArray fileBefore = configFileBytes();
+  for (const Case& c : cases) {
+    EXPECT_EQ(restoreMessage(c.document, c.type, c.mode), c.message) << c.type.toStdString();
+    EXPECT_TRUE(recording.writes.isEmpty()) << recording.writes.join(u',').toStdString();
+    EXPECT_TRUE(scheduled.isEmpty());
+    EXPECT_EQ(configFileBytes(), fileBefore);
+  }
+  EXPECT_EQ(clock.activeTimerCount(), 0);  // no native backup was scheduled either
+}
+
+TEST_F(RestoreTest, ASectionThatIsNoObjectIsRefusedBeforeAnyWrite) {
+  for (const char* document :
+       {R"({"cdpConfig":"https://emr.example"})", R"({"apiIntegrationConfig":[1]})",
+        R"({"fileTransferConfig":{"format":"unknown-format"}})"}) {
+    const Json parsed = Json::parse(document);
+    const QString type = parsed.contains("cdpConfig")              ? config_type::kCdp
+                         : parsed.contains("apiIntegrationConfig") ? config_type::kApiIntegration
+                                                                   : config_type::kFileTransfer;
+    EXPECT_THROW(runTask(recordingRestore.restoreBackup(parsed, type)), ConfigFormatError)
+        << document;
+  }
+  EXPECT_TRUE(recording.writes.isEmpty());
+}
+
+TEST_F(RestoreTest, AFileTransferRestoreWritesTheSettingsThenTheModeAndSchedulesItsBackup) {
+  EXPECT_EQ(
+      restoreMessage(kFileTransferDocument, config_type::kFileTransfer, QStringLiteral("gdt")),
+      QString());
+  EXPECT_EQ(recording.writes, (QStringList{FileTransferConfiguration::kPreferenceKey,
+                                           HotkeyPreferences::kAutomationModeKey}));
+  EXPECT_EQ(scheduled, QStringList{config_type::kFileTransfer});
+  const auto restored = runTask(FileTransferConfiguration::load(recording));
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->exportFolder, QStringLiteral("D:/Export"));
+  EXPECT_EQ(restored->format, FileTransferFormat::tomedo);
+  EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(recording)), QStringLiteral("gdt"));
+}
+
+TEST_F(RestoreTest, AModeThatCannotBeStoredFailsTheRestore) {
+  recording.failingKeys.insert(HotkeyPreferences::kAutomationModeKey);
+  EXPECT_EQ(
+      restoreMessage(kFileTransferDocument, config_type::kFileTransfer, QStringLiteral("gdt")),
+      QStringLiteral("Failed to save automation mode"));
+}
+
+TEST_F(RestoreTest, ANativeRestoreSavesTheFileThePatternSetAndSchedulesTheNativeBackup) {
+  const Json document = Json::parse(
+      R"({"version":"2.0","emrWindow":{"status":"valid","searchCriteria":"Neu"},"targets":{},"sequence":[],"windowTitlePatternSet":"B"})");
+  EXPECT_EQ(restoreMessage(document, config_type::kNative), QString());
+  EXPECT_EQ(recording.writes, QStringList{kWindowTitlePatternSetKey});
+  EXPECT_TRUE(configFileBytes().contains("\"searchCriteria\":\"Neu\""));
+  EXPECT_EQ(clock.activeTimerCount(), 1);  // the save's native backup timer
+  EXPECT_TRUE(scheduled.isEmpty());        // the save scheduled it, not the restore
+}
+
+// What the file-transfer page does during a restore from the cloud.
+struct RecordedPage {
+  QObject owner;
+  bool shown = true;
+  std::optional<QString> choice;
+  bool confirmAnswer = true;
+  QStringList events;
+
+  CloudRestorePage page() {
+    return {&owner,
+            [this] { return shown; },
+            [this](QString type) -> QCoro::Task<std::optional<QString>> {
+              events << "choose " + type;
+              co_return choice;
+            },
+            [this](ConfirmationRequest request) -> QCoro::Task<bool> {
+              events << "confirm " + request.title + " / " + request.confirmLabel;
+              co_return confirmAnswer;
+            },
+            [this] { events << QStringLiteral("progress"); },
+            [this] { events << QStringLiteral("progress closed"); },
+            [this](QString text, int durationMs) {
+              events << QStringLiteral("message %1 (%2 ms)").arg(text).arg(durationMs);
+            },
+            [this]() -> QCoro::Task<> {
+              events << QStringLiteral("reload");
+              co_return;
+            }};
+  }
+};
+
+class CloudRestoreTest : public RestoreTest {
+protected:
+  QString seedBackup(const QString& type, const Json& document) {
+    const Json stored = seed(QStringLiteral("automation_config_backups"),
+                             Json::array({backupRow(alice.id, type, document)}));
+    return stored.at(0).at("id").get<QString>();
+  }
+  void restore() { runTask(services.cloudRestore.restoreFileTransferFromCloud(page.page())); }
+
+  RecordedPage page;
+};
+
+TEST_F(CloudRestoreTest, ARestoredBackupReplacesTheSettingsAndReloadsThePage) {
+  page.choice = seedBackup(config_type::kFileTransfer, kFileTransferDocument);
+  restore();
+  EXPECT_EQ(page.events,
+            (QStringList{"choose file_transfer", "confirm Restore from Cloud? / Restore",
+                         "progress", "progress closed",
+                         "message Configuration restored from cloud (4000 ms)", "reload"}));
+  const auto restored = runTask(FileTransferConfiguration::load(preferences));
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->exportFolder, QStringLiteral("D:/Export"));
+  EXPECT_EQ(clock.activeTimerCount(), 1);  // the restored settings are backed up in turn
+}
+
+TEST_F(CloudRestoreTest, AWrongOrVanishedBackupIsReportedAndChangesNothing) {
+  runTask(FileTransferConfiguration::save(preferences, FileTransferConfiguration{}));
+  const std::pair<QString, QString> cases[] = {
+      {seedBackup(config_type::kNative, Json::parse(R"({"emrWindow":null,"targets":{}})")),
+       QStringLiteral("Selected backup is not a file transfer config")},
+      {QStringLiteral("5b0f2c1e-0000-4000-8000-000000000000"),  // deleted meanwhile
+       QStringLiteral("Failed to load cloud config")},
+  };
+  for (const auto& [backupId, reason] : cases) {
+    page.events.clear();
+    page.choice = backupId;
+    restore();
+    EXPECT_EQ(page.events.mid(2),
+              (QStringList{"progress", "progress closed",
+                           "message Restore failed: " + reason + " (4000 ms)"}));
+    EXPECT_EQ(runTask(FileTransferConfiguration::load(preferences)), FileTransferConfiguration{});
+  }
+}
+
+TEST_F(CloudRestoreTest, NothingIsLoadedWithoutAChoiceAConfirmationOrThePage) {
+  const QString backupId = seedBackup(config_type::kFileTransfer, kFileTransferDocument);
+  restore();  // the dialog was cancelled
+  EXPECT_EQ(page.events, QStringList{"choose file_transfer"});
+
+  page.choice = backupId;
+  page.confirmAnswer = false;
+  page.events.clear();
+  restore();
+  EXPECT_EQ(page.events.size(), 2);
+
+  page.confirmAnswer = true;
+  page.shown = false;  // the page closed while the dialog was open
+  page.events.clear();
+  restore();
+  EXPECT_EQ(page.events, QStringList{"choose file_transfer"});
+  EXPECT_EQ(devstack.countRequests("GET", QStringLiteral("/rest/v1/automation_config_backups")), 0);
+  EXPECT_FALSE(runTask(FileTransferConfiguration::load(preferences)));
+}
+
+TEST_F(CloudRestoreTest, TheBackupListShowsThirtyOfEveryDeviceAndMarksThisOne) {
+  test::HostedAccount bob{devstack, clock, QStringLiteral("bob@praxis.example")};
+  Json seeded = Json::array();
+  for (int i = 0; i < 31; ++i) {
+    Json row = backupRow(alice.id, config_type::kFileTransfer,
+                         Json{{"fileTransferConfig", {{"format", i % 2 ? "gdt" : "pegamed"}}}},
+                         i % 2 ? "machine-a" : "machine-b");
+    row["created_at"] =
+        QStringLiteral("2026-01-%1T09:00:00+00:00").arg(i + 1, 2, 10, QLatin1Char('0'));
+    seeded.push_back(row);
+  }
+  seeded.push_back(backupRow(bob.id, config_type::kFileTransfer, kFileTransferDocument));
+  seeded.push_back(backupRow(alice.id, config_type::kCdp, Json{{"cdpConfig", Json::object()}}));
+  seed(QStringLiteral("automation_config_backups"), seeded);
+
+  ConfigBackupRestoreDialogState dialog(services.sync, services.identity,
+                                        config_type::kFileTransfer);
+  runTask(dialog.loadBackups());
+  EXPECT_FALSE(dialog.busy());
+  ASSERT_TRUE(dialog.backups());
+  const std::vector<DeviceConfigBackup>& listed = *dialog.backups();
+  ASSERT_EQ(listed.size(), 30u);
+  EXPECT_EQ(listed.front().createdAt.toUTC().date(), QDate(2026, 1, 31));  // newest first
+  EXPECT_EQ(listed.back().createdAt.toUTC().date(), QDate(2026, 1, 2));
+  EXPECT_EQ(listed.front().summary, QStringLiteral("PegaMed"));
+  EXPECT_FALSE(dialog.isThisDevice(listed.front()));
+  EXPECT_TRUE(dialog.isThisDevice(listed[1]));
+  EXPECT_EQ(dialog.entries().at(1).toMap().value("thisDevice"), true);
+
+  QVariant closedWith;
+  QObject::connect(&dialog, &BackupDialogState::closed,
+                   [&](const QVariant& id) { closedWith = id; });
+  dialog.choose(listed[1].id);
+  EXPECT_EQ(closedWith.toString(), listed[1].id);
+
+  // Bob's backups are his alone, also by id.
+  QString bobsBackup;
+  for (const Json& row : rows(QStringLiteral("automation_config_backups"))) {
+    if (row.at("user_id").get<QString>() == bob.id) bobsBackup = row.at("id").get<QString>();
+  }
+  EXPECT_FALSE(runTask(services.sync.loadBackup(bobsBackup)));
+  EXPECT_TRUE(runTask(services.sync.loadBackup(listed[1].id)));
+}
+
+TEST_F(CloudRestoreTest, AFailedListShowsTheLoadErrorNotAnEmptyList) {
+  devstack.failRequests("GET", QStringLiteral("/rest/v1/automation_config_backups"), 500);
+  ConfigBackupRestoreDialogState dialog(services.sync, services.identity,
+                                        config_type::kFileTransfer);
+  runTask(dialog.loadBackups());
+  EXPECT_EQ(dialog.errorText(), ConfigBackupRestoreDialogState::kLoadFailedText);
+  EXPECT_FALSE(dialog.busy());
+  EXPECT_FALSE(dialog.backups());
+  EXPECT_TRUE(runTask(services.sync.listBackups(config_type::kFileTransfer)).empty());
+  EXPECT_TRUE(log.contains("[SUPABASE_CONFIG] Error listing config backups: "));
+}
+
+}  // namespace
+}  // namespace tirva
