@@ -37,11 +37,11 @@ ToolBar {
             anchors.rightMargin: 8
             spacing: 8
 
-            ToolButton {
+            IconButton {
                 objectName: "appBarBack"
                 visible: bar.showBackButton
-                text: "\u2190"
-                font.pixelSize: 20
+                iconName: "arrow_back"
+                toolTipText: qsTr("common.back")
                 onClicked: bar.backRequested()
             }
             Label {

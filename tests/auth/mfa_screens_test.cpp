@@ -23,19 +23,19 @@ protected:
     test::runTask(auth.signIn(kEmail, kPassword));
     factorId = test::runTask(auth.listFactors()).front().id;
     enrolmentRequests = devstack.countRequests("POST", "/auth/v1/factors/" + factorId + "/verify");
-    show("/mfa", QVariantMap{{"factorId", factorId}, {"factorName", "Gerät 1"}});
-    window->show();
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    showActive("/mfa", QVariantMap{{"factorId", factorId}, {"factorName", "Gerät 1"}});
     ASSERT_TRUE(test::waitUntil([&] { return item("digit0")->hasActiveFocus(); }));
+  }
+  // The current code with its last digit changed.
+  QString wrongCode() const {
+    QString code = test::currentTotpCode(secrets.first());
+    code[5] = code[5] == u'0' ? u'1' : u'0';
+    return code;
   }
   // Verifications since the screen opened (the enrolment verified through the same path).
   int verifyRequests() {
     return devstack.countRequests("POST", "/auth/v1/factors/" + factorId + "/verify") -
            enrolmentRequests;
-  }
-  void typeCode(const QString& code) {
-    for (const QChar digit : code) QTest::keyClick(window.get(), digit.toLatin1());
   }
 
   QStringList secrets;
@@ -46,11 +46,10 @@ protected:
 TEST_F(MfaVerifyScreenTest, SixTypedDigitsSubmitOnceAndAWrongCodeShowsTheInvalidCodeTextAndClears) {
   openVerification();
   test::saveScreenshot(window.get(), "mfa_verify");
-  QString wrong = test::currentTotpCode(secrets.first());
-  wrong[5] = wrong[5] == u'0' ? u'1' : u'0';
-  typeCode(wrong.left(5));
+  const QString wrong = wrongCode();
+  typeKeys(wrong.left(5));
   EXPECT_TRUE(item("digit5")->hasActiveFocus());  // the focus advanced with each digit
-  typeCode(wrong.right(1));
+  typeKeys(wrong.right(1));
   ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
   EXPECT_EQ(text("errorMessage"), QStringLiteral("Ungültiger Code"));
   EXPECT_EQ(verifyRequests(), 1);
@@ -58,10 +57,29 @@ TEST_F(MfaVerifyScreenTest, SixTypedDigitsSubmitOnceAndAWrongCodeShowsTheInvalid
   EXPECT_TRUE(item("digit0")->hasActiveFocus());
   EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/mfa"));
 
-  typeCode(test::currentTotpCode(secrets.first()));
+  typeKeys(test::currentTotpCode(secrets.first()));
   ASSERT_TRUE(waitForRoute("/home"));
   EXPECT_EQ(verifyRequests(), 2);
   EXPECT_EQ(test::runTask(auth.assuranceLevel()).currentLevel, QStringLiteral("aal2"));
+}
+
+TEST_F(MfaVerifyScreenTest, BackspaceInAnEmptyFieldStepsBack) {
+  openVerification();
+  typeKeys("123");
+  ASSERT_TRUE(item("digit3")->hasActiveFocus());
+  press(Qt::Key_Backspace);  // digit3 is empty: back to digit2, whose digit stays
+  EXPECT_TRUE(item("digit2")->hasActiveFocus());
+  EXPECT_EQ(text("digit2"), QStringLiteral("3"));
+  press(Qt::Key_Backspace);  // deletes that digit and stays
+  EXPECT_TRUE(text("digit2").isEmpty());
+  EXPECT_TRUE(item("digit2")->hasActiveFocus());
+  press(Qt::Key_Backspace);
+  EXPECT_TRUE(item("digit1")->hasActiveFocus());
+  item("digit0")->forceActiveFocus();
+  press(Qt::Key_Backspace);  // deletes its digit
+  press(Qt::Key_Backspace);  // nothing before the first field
+  EXPECT_TRUE(item("digit0")->hasActiveFocus());
+  EXPECT_TRUE(text("digit0").isEmpty());
 }
 
 TEST_F(MfaVerifyScreenTest, APastedCodeFillsTheFieldsAndLettersAreRefused) {
@@ -182,6 +200,7 @@ TEST_F(MfaManageScreenTest, EnrolmentEndToEndLeadsToProfileWithoutSpecialty) {
   EXPECT_EQ(test::runTask(auth.listFactors()).front().friendlyName,
             QStringLiteral("My Authenticator"));
   EXPECT_FALSE(logs.contains(secret));
+  expectOnlyIconsOfTheSet();
   test::saveScreenshot(window.get(), "mfa_enrolment_done");
 
   click("finishSetup");
@@ -209,6 +228,23 @@ TEST_F(MfaManageScreenTest, FinishingWithASpecialtyLeadsHome) {
   ASSERT_TRUE(test::waitUntil([&] { return visible("setupDone"); }));
   click("finishSetup");
   ASSERT_TRUE(waitForRoute("/home"));
+}
+
+TEST_F(MfaManageScreenTest, TheEnrolmentRunsFromTheKeyboard) {
+  createAccount(kEmail, 0);
+  test::runTask(auth.signIn(kEmail, kPassword));
+  showActive("/mfa-setup");
+  ASSERT_TRUE(test::waitUntil([&] { return visible("noFactors"); }));
+  click("addFactorButton");
+  ASSERT_TRUE(test::waitUntil([&] { return focused() == "friendlyNameField"; }));
+  typeKeys("Praxis-PC");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return visible("setupView"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return focused() == "codeField"; }));
+  typeKeys(test::currentTotpCode(text("secretText")));
+  press(Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return visible("setupDone"); }));
+  EXPECT_EQ(test::runTask(auth.listFactors()).front().friendlyName, QStringLiteral("Praxis-PC"));
 }
 
 TEST_F(MfaManageScreenTest, RemovingAFactorNeedsTheConfirmation) {
