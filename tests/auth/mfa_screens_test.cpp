@@ -63,6 +63,17 @@ TEST_F(MfaVerifyScreenTest, SixTypedDigitsSubmitOnceAndAWrongCodeShowsTheInvalid
   EXPECT_EQ(test::runTask(auth.assuranceLevel()).currentLevel, QStringLiteral("aal2"));
 }
 
+TEST_F(MfaVerifyScreenTest, AWrongCodeLogsOneLineWithoutTheCode) {
+  openVerification();
+  test::LogCapture logs;
+  const QString wrong = wrongCode();
+  typeKeys(wrong);
+  ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
+  const QStringList failures = logs.lines().filter("Invalid TOTP code entered");
+  EXPECT_EQ(failures.size(), 1) << logs.lines().join('\n').toStdString();
+  EXPECT_FALSE(logs.contains(wrong));
+}
+
 TEST_F(MfaVerifyScreenTest, BackspaceInAnEmptyFieldStepsBack) {
   openVerification();
   typeKeys("123");
@@ -80,6 +91,17 @@ TEST_F(MfaVerifyScreenTest, BackspaceInAnEmptyFieldStepsBack) {
   press(Qt::Key_Backspace);  // nothing before the first field
   EXPECT_TRUE(item("digit0")->hasActiveFocus());
   EXPECT_TRUE(text("digit0").isEmpty());
+}
+
+TEST_F(MfaVerifyScreenTest, ANewDigitClearsTheLastCodesMessage) {
+  openVerification();
+  const QString wrong = wrongCode();
+  typeKeys(wrong);
+  ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
+  EXPECT_EQ(text("errorMessage"), QStringLiteral("Ungültiger Code"));
+  typeKeys("4");
+  EXPECT_TRUE(text("errorMessage").isEmpty());
+  EXPECT_FALSE(visible("errorMessage"));
 }
 
 TEST_F(MfaVerifyScreenTest, APastedCodeFillsTheFieldsAndLettersAreRefused) {
@@ -128,6 +150,34 @@ TEST_F(MfaVerifyScreenTest, SwitchingTheDeviceClearsTheCodeOnlyForAnotherDevice)
   QMetaObject::invokeMethod(state, "enterText", Q_ARG(int, 0),
                             Q_ARG(QString, test::currentTotpCode(twoSecrets[1])));
   EXPECT_TRUE(waitForRoute("/home"));
+}
+
+// A factor without a name has no "Verifizierung mit" line; the chooser calls it unnamed.
+TEST_F(MfaVerifyScreenTest, SwitchingToAnUnnamedDeviceShowsNoVerifyingWithLine) {
+  createAccount(kEmail, 2);
+  test::runTask(auth.signIn(kEmail, kPassword));
+  const std::vector<HostedFactor> factors = test::runTask(auth.listFactors());
+  const QVariantList all{QVariantMap{{"id", factors[0].id}, {"name", "Gerät 1"}},
+                         QVariantMap{{"id", factors[1].id}, {"name", QVariant()}}};
+  showActive(
+      "/mfa",
+      QVariantMap{{"factorId", factors[0].id}, {"factorName", "Gerät 1"}, {"allFactors", all}});
+  ASSERT_TRUE(visible("verifyingWith"));
+  click("switchDeviceButton");
+  QObject* chooser = page()->findChild<QObject*>("deviceChooser");
+  ASSERT_TRUE(test::waitUntil([&] { return chooser->property("opened").toBool(); }));
+  expectOnlyIconsOfTheSet();
+  QQuickItem* unnamed = windowItem("factorChoice:1");
+  ASSERT_TRUE(unnamed);
+  QQuickItem* unnamedName = test::findItem(unnamed, "factorChoiceName");
+  ASSERT_TRUE(unnamedName);
+  EXPECT_EQ(unnamedName->property("text").toString(), QStringLiteral("Unbenannter Faktor"));
+  test::saveScreenshot(window.get(), "mfa_device_chooser");
+  QMetaObject::invokeMethod(unnamed, "clicked");
+  ASSERT_TRUE(test::waitUntil([&] { return !chooser->property("visible").toBool(); }));
+  EXPECT_EQ(screenState()->property("selectedFactorId").toString(), factors[1].id);
+  EXPECT_FALSE(visible("verifyingWith"));
+  EXPECT_TRUE(text("verifyingWith").isEmpty());
 }
 
 TEST(QrCodeImageTest, OnlySvgDataUrisAreDrawn) {
@@ -263,6 +313,44 @@ TEST_F(MfaManageScreenTest, RemovingAFactorNeedsTheConfirmation) {
   QMetaObject::invokeMethod(dialog, "accept");
   ASSERT_TRUE(test::waitUntil([&] { return visible("noFactors"); }));
   EXPECT_TRUE(test::runTask(auth.listFactors()).empty());
+}
+
+TEST_F(MfaManageScreenTest, ARemovalConfirmedDuringALoadRunsWhenTheLoadEnds) {
+  createAccount(kEmail, 0);
+  test::runTask(auth.signIn(kEmail, kPassword));
+  const TotpEnrollment first = test::runTask(auth.enrollTotp("Alt"));
+  const TotpEnrollment second = test::runTask(auth.enrollTotp("Neu"));
+  showActive("/mfa-setup");
+  ASSERT_TRUE(test::waitUntil([&] {
+    return findVisual(page(), "factorCard:" + second.factorId) != nullptr &&
+           !screenState()->property("isLoading").toBool();
+  }));
+  QObject* dialog = page()->findChild<QObject*>("confirmRemoval");
+  click("removeFactor:" + first.factorId);
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool(); }));
+  expectOnlyIconsOfTheSet();
+  test::saveScreenshot(window.get(), "mfa_confirm_removal");
+
+  // A refresh is running when the user confirms; Escape closes the next dialog unanswered.
+  devstack.control(
+      "POST", "/faults",
+      Json{{"method", "GET"}, {"path", "/auth/v1/user"}, {"latency_ms", 400}, {"times", 1}});
+  QMetaObject::invokeMethod(screenState(), "loadFactors");
+  ASSERT_TRUE(screenState()->property("isLoading").toBool());
+  QMetaObject::invokeMethod(dialog, "accept");
+  ASSERT_TRUE(test::waitUntil([&] {
+    return screenState()->property("factors").toList().size() == 1 &&
+           !screenState()->property("isLoading").toBool();
+  }));
+  const std::vector<HostedFactor> left = test::runTask(auth.listFactors());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.front().id, second.factorId);
+
+  click("removeFactor:" + second.factorId);
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool(); }));
+  press(Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }));
+  EXPECT_EQ(test::runTask(auth.listFactors()).size(), 1u);
 }
 
 }  // namespace

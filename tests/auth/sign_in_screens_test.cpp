@@ -19,6 +19,7 @@ int signInRequests(test::HostedDevstack& devstack) {
 TEST_F(LoginScreenTest, AWrongPasswordShowsTheGermanInvalidCredentialsText) {
   createAccount(kEmail, 0);
   show("/login");
+  test::LogCapture logs;
   type("emailField", kEmail);
   type("passwordField", "falsch");
   click("loginButton");
@@ -27,6 +28,13 @@ TEST_F(LoginScreenTest, AWrongPasswordShowsTheGermanInvalidCredentialsText) {
   EXPECT_FALSE(screenState()->property("isLoading").toBool());
   EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/login"));
   EXPECT_EQ(text("emailField"), kEmail);  // the typed values stay
+  // One line tells the failure, with the backend's status; neither e-mail nor password.
+  const QStringList failures = logs.lines().filter("Invalid login credentials");
+  ASSERT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
+  EXPECT_TRUE(failures.first().startsWith("Login Error: "));
+  EXPECT_TRUE(failures.first().contains("400"));
+  EXPECT_FALSE(logs.contains(kEmail));
+  EXPECT_FALSE(logs.contains("falsch"));
 }
 
 TEST_F(LoginScreenTest, InvalidInputSendsNothing) {
@@ -253,6 +261,44 @@ TEST_F(SignInFormTest, EnterOnTheResetButtonSendsTheLink) {
   item("sendResetLink")->forceActiveFocus();
   press(Qt::Key_Return);
   EXPECT_TRUE(test::waitUntil([&] { return visible("resetSent"); }));
+}
+
+// A message under a field goes as soon as the field changes, not at the next submit.
+TEST_F(SignInFormTest, AFieldsErrorClearsWhenItsValueChanges) {
+  struct Case {
+    QString button, submit, field, error;
+  };
+  const QList<Case> cases = {
+      {"", "loginButton", "emailField", "emailError"},
+      {"", "loginButton", "passwordField", "passwordError"},
+      {"registerButton", "registerSubmit", "emailField", "emailError"},
+      {"registerButton", "registerSubmit", "confirmEmailField", "confirmEmailError"},
+      {"registerButton", "registerSubmit", "passwordField", "passwordError"},
+      {"forgotPasswordButton", "sendResetLink", "emailField", "emailError"},
+  };
+  show("/login");
+  for (const Case& c : cases) {
+    openFromLogin(c.button);
+    type(c.field, "");
+    click(c.submit);
+    ASSERT_FALSE(text(c.error).isEmpty()) << c.error.toStdString();
+    type(c.field, "a");
+    EXPECT_TRUE(text(c.error).isEmpty()) << c.button.toStdString() << " " << c.field.toStdString();
+    EXPECT_FALSE(visible(c.error));
+    backToLogin(c.button);
+  }
+  EXPECT_EQ(signInRequests(devstack), 0);
+}
+
+TEST_F(SignInFormTest, ChangingEitherHalfOfAConfirmationPairClearsItsMismatch) {
+  show("/login");
+  openFromLogin("registerButton");
+  type("passwordField", kPassword);
+  type("confirmPasswordField", "anders");
+  click("registerSubmit");
+  EXPECT_EQ(text("confirmPasswordError"), QStringLiteral("Passwörter stimmen nicht überein"));
+  type("passwordField", "anders");
+  EXPECT_TRUE(text("confirmPasswordError").isEmpty());
 }
 
 class RegistrationScreenTest : public test::ScreenFixture {
