@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The modal device chooser of the second-factor screens: one row per factor; the selected one
 // (if any) highlighted with a check mark.
@@ -38,15 +40,33 @@ Dialog {
         Repeater {
             model: dialog.factors
             ItemDelegate {
+                id: row
                 required property var modelData
                 required property int index
                 readonly property bool selected: modelData.id === dialog.selectedId
                 objectName: "factorChoice:" + index
                 Layout.fillWidth: true
-                text: "📱  " + (modelData.name ? modelData.name : qsTr("mfa.unnamedFactor"))
-                      + (selected ? "   ✓" : "")
-                font.bold: selected
+                text: modelData.name ? modelData.name : qsTr("mfa.unnamedFactor")
                 highlighted: selected
+                contentItem: RowLayout {
+                    spacing: 16
+                    AppIcon {
+                        name: "smartphone"
+                        color: row.selected ? row.Material.accentColor : row.Material.foreground
+                    }
+                    Label {
+                        objectName: "factorChoiceName"
+                        text: row.text
+                        font.bold: row.selected
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    AppIcon {
+                        visible: row.selected
+                        name: "check"
+                        color: row.Material.accentColor
+                    }
+                }
                 onClicked: {
                     dialog.close()
                     dialog.chosen(index)

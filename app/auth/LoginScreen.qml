@@ -15,7 +15,6 @@ Page {
     header: GradientAppBar {
         title: qsTr("auth.login")
         maxContentWidth: 800
-        showBackButton: false
         LanguageMenu { services: page.services }
     }
 
@@ -49,9 +48,10 @@ Page {
                     text: "Download"
                     onClicked: page.screenState.downloadUpdate()
                 }
-                ToolButton {
+                IconButton {
                     objectName: "updateClose"
-                    text: "✕"
+                    iconName: "close"
+                    toolTipText: qsTr("common.close")
                     onClicked: page.screenState.dismissUpdate()
                 }
             }
@@ -71,10 +71,10 @@ Page {
         FieldError { objectName: "emailError"; key: page.screenState.emailError }
 
         PasswordField {
-            field.objectName: "passwordField"
+            objectName: "passwordField"
             placeholderText: qsTr("auth.password")
             obscured: page.screenState.obscurePassword
-            onEdited: text => page.screenState.password = text
+            onTextEdited: page.screenState.password = text
             onToggled: page.screenState.obscurePassword = !page.screenState.obscurePassword
             onAccepted: page.screenState.signIn()
         }
@@ -113,7 +113,8 @@ Page {
         id: chooser
         objectName: "factorChooser"
         factors: page.screenState.factorChoices
-        closePolicy: Popup.NoAutoClose
+        // A click beside it does not cancel the sign-in; Escape does.
+        closePolicy: Popup.CloseOnEscape
         showCancel: true
         description: qsTr("mfa.selectDeviceDesc")
         onChosen: index => page.screenState.chooseFactor(index)
@@ -126,4 +127,5 @@ Page {
             if (page.screenState.factorChoices.length > 0) chooser.open()
         }
     }
+    StackView.onActivated: emailField.forceActiveFocus()
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Ui
 
@@ -15,12 +16,10 @@ Page {
     header: GradientAppBar {
         title: qsTr("mfa.manage")
         maxContentWidth: 800
-        ToolButton {
+        IconButton {
             objectName: "logoutButton"
-            text: "⎋"
-            font.pixelSize: 20
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("common.logout")
+            iconName: "logout"
+            toolTipText: qsTr("common.logout")
             onClicked: page.screenState.logout()
         }
     }
@@ -62,7 +61,7 @@ Page {
                     anchors.leftMargin: 16
                     anchors.rightMargin: 8
                     spacing: 16
-                    Label { text: "🔑"; font.pixelSize: 22 }
+                    AppIcon { name: "key"; color: "#5F6368" }
                     ColumnLayout {
                         Layout.fillWidth: true
                         Label {
@@ -75,12 +74,11 @@ Page {
                             color: "#5F6368"
                         }
                     }
-                    ToolButton {
+                    IconButton {
                         objectName: "removeFactor:" + modelData.id
-                        text: "🗑"
-                        palette.buttonText: "#B3261E"
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("mfa.removeFactor")
+                        iconName: "delete"
+                        iconColor: "#B3261E"
+                        toolTipText: qsTr("mfa.removeFactor")
                         onClicked: {
                             confirmRemoval.factorId = modelData.id
                             confirmRemoval.open()
@@ -93,13 +91,16 @@ Page {
         ColumnLayout {
             objectName: "addForm"
             visible: page.screenState.showAddForm && !page.screenState.enrolling
+            onVisibleChanged: if (visible) friendlyNameField.forceActiveFocus()
             Layout.fillWidth: true
             Label { text: qsTr("mfa.addNewFactor"); font.bold: true }
             TextField {
+                id: friendlyNameField
                 objectName: "friendlyNameField"
                 placeholderText: qsTr("mfa.friendlyNameOptional") + " — " + qsTr("mfa.friendlyNameHint")
                 text: page.screenState.friendlyName
                 onTextEdited: page.screenState.friendlyName = text
+                onAccepted: page.screenState.startEnrollment()
                 Layout.fillWidth: true
             }
             RowLayout {
@@ -137,7 +138,12 @@ Page {
                 visible: page.screenState.enrollmentReadable && page.screenState.setupComplete
                 spacing: 12
                 Layout.fillWidth: true
-                Label { text: "✔"; color: "#2E7D32"; font.pixelSize: 72; Layout.alignment: Qt.AlignHCenter }
+                AppIcon {
+                    name: "check_circle"
+                    size: 48
+                    color: "#2E7D32"
+                    Layout.alignment: Qt.AlignHCenter
+                }
                 Label {
                     text: qsTr("mfa.setupComplete")
                     font.pixelSize: 22
@@ -160,6 +166,7 @@ Page {
             ColumnLayout {
                 objectName: "setupView"
                 visible: page.screenState.enrollmentReadable && !page.screenState.setupComplete
+                onVisibleChanged: if (visible) codeField.forceActiveFocus()
                 spacing: 12
                 Layout.fillWidth: true
                 Label { text: qsTr("mfa.setupAuthenticator"); font.pixelSize: 20; font.bold: true }
@@ -199,17 +206,17 @@ Page {
                         readOnly: true
                         selectByMouse: true
                         font.family: "monospace"
-                        Layout.fillWidth: true
                     }
-                    ToolButton {
+                    IconButton {
                         objectName: "copySecret"
-                        text: "⧉"
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("mfa.copySecretKey")
+                        iconName: "content_copy"
+                        toolTipText: qsTr("mfa.copySecretKey")
                         onClicked: page.screenState.copySecret()
                     }
+                    Item { Layout.fillWidth: true }
                 }
                 TextField {
+                    id: codeField
                     objectName: "codeField"
                     placeholderText: qsTr("mfa.verificationCode") + " — " + qsTr("mfa.verificationCodeHint")
                     inputMethodHints: Qt.ImhDigitsOnly
@@ -229,7 +236,7 @@ Page {
                     objectName: "cancelSetup"
                     flat: true
                     text: qsTr("mfa.cancelSetup")
-                    palette.buttonText: "#5F6368"
+                    Material.foreground: "#5F6368"
                     onClicked: page.screenState.cancelSetup()
                     Layout.alignment: Qt.AlignHCenter
                 }
@@ -238,11 +245,12 @@ Page {
 
         ErrorLine { objectName: "errorMessage"; text: page.screenState.errorMessage }
 
-        Button {
+        IconTextButton {
             objectName: "addFactorButton"
             visible: !page.screenState.enrolling && !page.screenState.showAddForm
             enabled: !page.busy
-            text: "+  " + qsTr("mfa.addNewFactor")
+            iconName: "add"
+            text: qsTr("mfa.addNewFactor")
             onClicked: page.screenState.openAddForm()
         }
 
@@ -261,10 +269,15 @@ Page {
         anchors.centerIn: Overlay.overlay
         width: Math.min(460, page.width - 32)
         title: qsTr("mfa.unenrollConfirmTitle")
-        Label {
-            text: qsTr("mfa.unenrollConfirmDesc")
-            wrapMode: Text.Wrap
-            width: confirmRemoval.availableWidth
+        // A layout, not a width binding to availableWidth: that one loops through the
+        // dialog's implicit height while the page is laid out.
+        ColumnLayout {
+            anchors.fill: parent
+            Label {
+                text: qsTr("mfa.unenrollConfirmDesc")
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
         }
         footer: DialogButtonBox {
             Button {
@@ -277,7 +290,8 @@ Page {
                 objectName: "confirmRemovalAccept"
                 flat: true
                 text: qsTr("mfa.unenrollButton")
-                palette.buttonText: "#B3261E"
+                Material.foreground: "#B3261E"
+                Material.accent: "#B3261E"
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }

@@ -16,13 +16,10 @@ Page {
     header: GradientAppBar {
         title: qsTr("mfa.title")
         maxContentWidth: 800
-        showBackButton: false
-        ToolButton {
+        IconButton {
             objectName: "logoutButton"
-            text: "⎋"
-            font.pixelSize: 20
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("common.logout")
+            iconName: "logout"
+            toolTipText: qsTr("common.logout")
             onClicked: page.screenState.logout()
         }
     }
@@ -45,9 +42,10 @@ Page {
                 anchors.fill: parent
                 spacing: 14
 
-                Label {
-                    text: "🛡"
-                    font.pixelSize: 56
+                AppIcon {
+                    name: "verified_user"
+                    size: 48
+                    color: "#3F51B5"
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
@@ -94,6 +92,13 @@ Page {
                                 page.screenState.enterText(index, text)
                                 text = Qt.binding(() => page.screenState.digits[index])
                             }
+                            // Backspace in an empty field goes back to the one before.
+                            Keys.onPressed: event => {
+                                if (event.key === Qt.Key_Backspace && text.length === 0 && index > 0) {
+                                    page.focusDigit(index - 1)
+                                    event.accepted = true
+                                }
+                            }
                         }
                     }
                 }
@@ -107,11 +112,12 @@ Page {
                     enabled: !page.screenState.isLoading && page.screenState.codeComplete
                     onClicked: page.screenState.verify()
                 }
-                Button {
+                IconTextButton {
                     objectName: "switchDeviceButton"
                     visible: page.screenState.canSwitchDevice
                     flat: true
-                    text: "📱  " + qsTr("mfa.switchDevice")
+                    iconName: "smartphone"
+                    text: qsTr("mfa.switchDevice")
                     onClicked: chooser.open()
                     Layout.alignment: Qt.AlignHCenter
                 }

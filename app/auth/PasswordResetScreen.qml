@@ -22,9 +22,10 @@ Page {
     ScreenColumn {
         anchors.fill: parent
 
-        Label {
-            text: "🔒"
-            font.pixelSize: 64
+        AppIcon {
+            name: "lock_reset"
+            size: 48
+            color: "#5F6368"
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
@@ -48,6 +49,7 @@ Page {
             Layout.fillWidth: true
 
             TextField {
+                id: emailField
                 objectName: "emailField"
                 placeholderText: "E-Mail"
                 onTextEdited: page.screenState.email = text
@@ -66,6 +68,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 Label { text: "Erinnern Sie sich an Ihr Passwort?" }
                 Button {
+                    objectName: "backToLogin"
                     flat: true
                     text: "Login"
                     onClicked: page.screenState.backToLogin()
@@ -79,10 +82,10 @@ Page {
             spacing: 14
             Layout.fillWidth: true
 
-            Label {
-                text: "✔"
+            AppIcon {
+                name: "check_circle"
+                size: 48
                 color: "#2E7D32"
-                font.pixelSize: 56
                 Layout.alignment: Qt.AlignHCenter
             }
             Label {
@@ -103,4 +106,5 @@ Page {
             }
         }
     }
+    StackView.onActivated: emailField.forceActiveFocus()
 }

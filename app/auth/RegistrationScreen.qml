@@ -25,9 +25,11 @@ Page {
         ProductLogo {}
 
         TextField {
+            id: emailField
             objectName: "emailField"
             placeholderText: qsTr("auth.email")
             onTextEdited: page.screenState.email = text
+            onAccepted: page.screenState.registerAccount()
             Layout.fillWidth: true
         }
         FieldError { objectName: "emailError"; key: page.screenState.emailError }
@@ -36,16 +38,18 @@ Page {
             objectName: "confirmEmailField"
             placeholderText: qsTr("auth.confirmEmail")
             onTextEdited: page.screenState.confirmEmail = text
+            onAccepted: page.screenState.registerAccount()
             Layout.fillWidth: true
         }
         FieldError { objectName: "confirmEmailError"; key: page.screenState.confirmEmailError }
 
         PasswordField {
-            field.objectName: "passwordField"
+            objectName: "passwordField"
             placeholderText: qsTr("auth.password")
             obscured: page.screenState.obscurePassword
-            onEdited: text => page.screenState.password = text
+            onTextEdited: page.screenState.password = text
             onToggled: page.screenState.obscurePassword = !page.screenState.obscurePassword
+            onAccepted: page.screenState.registerAccount()
         }
         Label {
             visible: page.screenState.passwordError.length === 0
@@ -56,11 +60,12 @@ Page {
         FieldError { objectName: "passwordError"; key: page.screenState.passwordError }
 
         PasswordField {
-            field.objectName: "confirmPasswordField"
+            objectName: "confirmPasswordField"
             placeholderText: qsTr("auth.confirmPassword")
             obscured: page.screenState.obscureConfirmPassword
-            onEdited: text => page.screenState.confirmPassword = text
+            onTextEdited: page.screenState.confirmPassword = text
             onToggled: page.screenState.obscureConfirmPassword = !page.screenState.obscureConfirmPassword
+            onAccepted: page.screenState.registerAccount()
         }
         FieldError { objectName: "confirmPasswordError"; key: page.screenState.confirmPasswordError }
 
@@ -84,4 +89,5 @@ Page {
             }
         }
     }
+    StackView.onActivated: emailField.forceActiveFocus()
 }

@@ -85,6 +85,14 @@ void LoginScreenState::openPasswordReset() {
   services_.navigator().push(QStringLiteral("/forgot-password"));
 }
 
+void LoginScreenState::setEmail(const QString& email) {
+  if (editField(email_, email, {&emailError_})) emit changed();
+}
+
+void LoginScreenState::setPassword(const QString& password) {
+  if (editField(password_, password, {&passwordError_})) emit changed();
+}
+
 bool LoginScreenState::validate() {
   emailError_ = email_.isEmpty()          ? QStringLiteral("auth.emailRequired")
                 : !isEmailAddress(email_) ? QStringLiteral("auth.invalidCredentials")
@@ -133,10 +141,10 @@ QCoro::Task<> LoginScreenState::runSignIn() {
 }
 
 void LoginScreenState::finishWithError(const std::exception_ptr& error) {
-  const QString text = describeError(error);
-  logWarning(QStringLiteral("Login Error: ") + text);
-  logAuthErrorDetails(error);
-  logWarning(QStringLiteral("Login error: ") + text);
+  // One line per failed sign-in, with the backend's details where it gave them.
+  const QString details = authErrorDetails(error);
+  logWarning(QStringLiteral("Login Error: ") + describeError(error) +
+             (details.isEmpty() ? QString() : QLatin1Char(' ') + details));
   errorMessage_ = localizedErrorMessage(strings(), error);
 }
 

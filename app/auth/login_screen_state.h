@@ -18,8 +18,8 @@ namespace tirva {
 // the account's TOTP factors. Field errors are translation keys, so they follow the language.
 class LoginScreenState : public SignInScreenState {
   Q_OBJECT
-  Q_PROPERTY(QString email MEMBER email_ NOTIFY changed)
-  Q_PROPERTY(QString password MEMBER password_ NOTIFY changed)
+  Q_PROPERTY(QString email MEMBER email_ WRITE setEmail NOTIFY changed)
+  Q_PROPERTY(QString password MEMBER password_ WRITE setPassword NOTIFY changed)
   Q_PROPERTY(bool obscurePassword MEMBER obscurePassword_ NOTIFY changed)
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
@@ -41,6 +41,8 @@ public:
   QString updateTitle() const;
   QString updateNotes() const;
   QVariantList factorChoices() const;
+  void setEmail(const QString& email);
+  void setPassword(const QString& password);
 
   Q_INVOKABLE void signIn();
   // The device chooser's answer: an index of factorChoices, or -1 for cancel.

@@ -62,7 +62,12 @@ QVariantList MfaManageScreenState::factors() const {
 void MfaManageScreenState::fail(const char* prefixKey, const std::exception_ptr& error) {
   errorMessage_ =
       strings().tr(QLatin1String(prefixKey)) + QStringLiteral(": ") + describeError(error);
+}
+
+void MfaManageScreenState::becomeIdle() {
   isLoading_ = false;
+  emit changed();
+  if (!pendingRemovals_.isEmpty()) runRemoveFactor(pendingRemovals_.takeFirst());
 }
 
 void MfaManageScreenState::loadFactors() {
@@ -77,12 +82,11 @@ QCoro::Task<> MfaManageScreenState::runLoadFactors() {
     std::vector<HostedFactor> factors = co_await services_.auth().listFactors();
     if (!shown(self)) co_return;
     factors_ = std::move(factors);
-    isLoading_ = false;
   } catch (...) {
     if (!shown(self)) co_return;
     fail("error.load", std::current_exception());
   }
-  emit changed();
+  becomeIdle();
 }
 
 void MfaManageScreenState::openAddForm() {
@@ -117,13 +121,12 @@ QCoro::Task<> MfaManageScreenState::runStartEnrollment(QString friendlyName) {
     if (!shown(self)) co_return;
     setEnrollment(std::move(enrollment));
     enrolling_ = true;
-    isLoading_ = false;
   } catch (...) {
     if (!shown(self)) co_return;
     fail("error.create", std::current_exception());
     showAddForm_ = false;
   }
-  emit changed();
+  becomeIdle();
 }
 
 void MfaManageScreenState::setEnrollment(TotpEnrollment enrollment) {
@@ -178,7 +181,7 @@ QCoro::Task<> MfaManageScreenState::runVerifyEnrollment(QString factorId, QStrin
     if (!shown(self)) co_return;
     fail("error.update", std::current_exception());
   }
-  emit changed();
+  becomeIdle();
 }
 
 void MfaManageScreenState::cancelSetup() {
@@ -213,8 +216,11 @@ QCoro::Task<> MfaManageScreenState::runFinishSetup() {
 }
 
 void MfaManageScreenState::removeFactor(const QString& factorId) {
-  if (isLoading_) return;
-  runRemoveFactor(factorId);
+  if (!isLoading_) {
+    runRemoveFactor(factorId);
+  } else if (!pendingRemovals_.contains(factorId)) {
+    pendingRemovals_.append(factorId);
+  }
 }
 
 QCoro::Task<> MfaManageScreenState::runRemoveFactor(QString factorId) {
@@ -235,7 +241,7 @@ QCoro::Task<> MfaManageScreenState::runRemoveFactor(QString factorId) {
     if (!shown(self)) co_return;
     fail("error.delete", std::current_exception());
   }
-  emit changed();
+  becomeIdle();
 }
 
 void MfaManageScreenState::logout() {

@@ -4,6 +4,7 @@
 #include "app/platform/hosted_auth_records.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -55,7 +56,8 @@ public:
   Q_INVOKABLE void cancelSetup();
   Q_INVOKABLE void finishSetup();
   Q_INVOKABLE void copySecret();
-  // Runs after the user confirmed the removal in the dialog.
+  // Runs after the user confirmed the removal in the dialog; while another call runs, it waits
+  // for that call to end.
   Q_INVOKABLE void removeFactor(const QString& factorId);
   Q_INVOKABLE void logout();
 
@@ -70,6 +72,8 @@ private:
   QCoro::Task<> runRemoveFactor(QString factorId);
   void setEnrollment(TotpEnrollment enrollment);
   void fail(const char* prefixKey, const std::exception_ptr& error);
+  // The end of a call that starts no other: not busy, then the next waiting removal.
+  void becomeIdle();
 
   bool isLoading_ = false;
   std::vector<HostedFactor> factors_;
@@ -81,6 +85,7 @@ private:
   QString qrImage_;  // the QR code as a PNG data URL; empty when it cannot be drawn
   QString friendlyName_;
   QString code_;
+  QStringList pendingRemovals_;  // factor ids, in the order confirmed
 };
 
 // The QR code of an enrolment ("data:image/svg+xml;utf-8," and SVG markup) drawn at `size`

@@ -4,6 +4,16 @@
 
 namespace tirva {
 
+namespace {
+
+// A friendly name; a missing, null or empty one is none.
+std::optional<QString> nameOf(const QVariant& name) {
+  if (!name.isValid() || name.isNull() || name.toString().isEmpty()) return std::nullopt;
+  return name.toString();
+}
+
+}  // namespace
+
 std::optional<MfaRouteArguments> parseMfaRouteArguments(const QVariant& arguments) {
   if (arguments.typeId() == QMetaType::QString) {
     if (arguments.toString().isEmpty()) return std::nullopt;
@@ -14,15 +24,14 @@ std::optional<MfaRouteArguments> parseMfaRouteArguments(const QVariant& argument
   const QString factorId = map.value(QStringLiteral("factorId")).toString();
   if (factorId.isEmpty()) return std::nullopt;
   MfaRouteArguments parsed{factorId, std::nullopt, std::nullopt};
-  const QVariant name = map.value(QStringLiteral("factorName"));
-  if (name.isValid() && !name.isNull()) parsed.factorName = name.toString();
+  parsed.factorName = nameOf(map.value(QStringLiteral("factorName")));
   const QVariant all = map.value(QStringLiteral("allFactors"));
   if (all.typeId() == QMetaType::QVariantList) {
     QList<MfaRouteArguments::Factor> factors;
     for (const QVariant& item : all.toList()) {
       const QVariantMap factor = item.toMap();
       factors.append({factor.value(QStringLiteral("id")).toString(),
-                      factor.value(QStringLiteral("name")).toString()});
+                      nameOf(factor.value(QStringLiteral("name")))});
     }
     parsed.allFactors = factors;
   }

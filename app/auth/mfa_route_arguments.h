@@ -13,7 +13,7 @@ namespace tirva {
 struct MfaRouteArguments {
   struct Factor {
     QString id;
-    QString name;
+    std::optional<QString> name;  // none for a factor without a friendly name
   };
   QString factorId;
   std::optional<QString> factorName;

@@ -12,6 +12,11 @@ namespace tirva {
 
 namespace {
 
+// Text or, for none, the null variant (undefined in QML).
+QVariant optionalText(const std::optional<QString>& text) {
+  return text ? QVariant(*text) : QVariant();
+}
+
 bool isDigitRun(const QString& text) {
   return !text.isEmpty() &&
          std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -44,14 +49,14 @@ bool MfaVerifyScreenState::codeComplete() const {
 }
 
 QVariant MfaVerifyScreenState::selectedFactorName() const {
-  return selectedFactorName_ ? QVariant(*selectedFactorName_) : QVariant();
+  return optionalText(selectedFactorName_);
 }
 
 QVariantList MfaVerifyScreenState::allFactors() const {
   QVariantList list;
   for (const auto& factor : allFactors_) {
-    list.append(
-        QVariantMap{{QStringLiteral("id"), factor.id}, {QStringLiteral("name"), factor.name}});
+    list.append(QVariantMap{{QStringLiteral("id"), factor.id},
+                            {QStringLiteral("name"), optionalText(factor.name)}});
   }
   return list;
 }
@@ -63,6 +68,11 @@ void MfaVerifyScreenState::enterText(int index, const QString& text) {
     for (int i = 0; i < text.size() && index + i < kCodeLength; ++i) {
       digits_[index + i] = text.at(i);
       last = index + i;
+    }
+    // The last attempt's message goes with the first digit of the next one.
+    if (!errorMessage_.isEmpty()) {
+      errorMessage_.clear();
+      emit changed();
     }
   } else {
     digits_[index].clear();
@@ -95,11 +105,14 @@ QCoro::Task<> MfaVerifyScreenState::runVerification() {
     const AuthResponse answer = co_await services_.auth().verifyMfa(selectedFactorId_, code);
     if (!shown(self)) co_return;
     const bool verified = answer.session && answer.user;
+    if (!verified) logWarning(QStringLiteral("[MfaVerifyScreen] Verification answered no session"));
     onResult(verified);
     if (!verified && shown(self)) failWith(strings().tr(QStringLiteral("mfa.invalidCode")));
   } catch (...) {
-    if (!shown(self)) co_return;
     const std::exception_ptr error = std::current_exception();
+    // The backend's text only: the code itself is a secret.
+    logWarning(QStringLiteral("[MfaVerifyScreen] Verification failed: ") + describeError(error));
+    if (!shown(self)) co_return;
     failWith(isRejectedCode(error) ? strings().tr(QStringLiteral("mfa.invalidCode"))
                                    : strings().tr(QStringLiteral("error.unexpected")) +
                                          QStringLiteral(": ") + describeError(error));

@@ -12,6 +12,10 @@
 
 namespace tirva {
 
+void PasswordResetScreenState::setEmail(const QString& email) {
+  if (editField(email_, email, {&emailError_})) emit changed();
+}
+
 void PasswordResetScreenState::sendResetLink() {
   if (isLoading_) return;
   emailError_ = emailFieldError(email_);

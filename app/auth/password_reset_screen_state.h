@@ -11,7 +11,7 @@ namespace tirva {
 // The password-reset screen ("/forgot-password"): asks the backend to mail a reset link.
 class PasswordResetScreenState : public SignInScreenState {
   Q_OBJECT
-  Q_PROPERTY(QString email MEMBER email_ NOTIFY changed)
+  Q_PROPERTY(QString email MEMBER email_ WRITE setEmail NOTIFY changed)
   Q_PROPERTY(QString emailError MEMBER emailError_ NOTIFY changed)
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
   Q_PROPERTY(bool emailSent MEMBER emailSent_ NOTIFY changed)
@@ -21,6 +21,7 @@ public:
   using SignInScreenState::SignInScreenState;
 
   bool isLoading() const { return isLoading_; }
+  void setEmail(const QString& email);
 
   Q_INVOKABLE void sendResetLink();
   Q_INVOKABLE void backToLogin();

@@ -20,6 +20,22 @@ constexpr int kToastDurationMs = 4000;
 
 }  // namespace
 
+void RegistrationScreenState::setEmail(const QString& email) {
+  if (editField(email_, email, {&emailError_, &confirmEmailError_})) emit changed();
+}
+
+void RegistrationScreenState::setConfirmEmail(const QString& confirmEmail) {
+  if (editField(confirmEmail_, confirmEmail, {&confirmEmailError_})) emit changed();
+}
+
+void RegistrationScreenState::setPassword(const QString& password) {
+  if (editField(password_, password, {&passwordError_, &confirmPasswordError_})) emit changed();
+}
+
+void RegistrationScreenState::setConfirmPassword(const QString& confirmPassword) {
+  if (editField(confirmPassword_, confirmPassword, {&confirmPasswordError_})) emit changed();
+}
+
 bool RegistrationScreenState::validate() {
   emailError_ = emailFieldError(email_);
   confirmEmailError_ =

@@ -11,10 +11,11 @@ namespace tirva {
 // The registration screen ("/register"). Its field messages are fixed German texts.
 class RegistrationScreenState : public SignInScreenState {
   Q_OBJECT
-  Q_PROPERTY(QString email MEMBER email_ NOTIFY changed)
-  Q_PROPERTY(QString confirmEmail MEMBER confirmEmail_ NOTIFY changed)
-  Q_PROPERTY(QString password MEMBER password_ NOTIFY changed)
-  Q_PROPERTY(QString confirmPassword MEMBER confirmPassword_ NOTIFY changed)
+  Q_PROPERTY(QString email MEMBER email_ WRITE setEmail NOTIFY changed)
+  Q_PROPERTY(QString confirmEmail MEMBER confirmEmail_ WRITE setConfirmEmail NOTIFY changed)
+  Q_PROPERTY(QString password MEMBER password_ WRITE setPassword NOTIFY changed)
+  Q_PROPERTY(
+      QString confirmPassword MEMBER confirmPassword_ WRITE setConfirmPassword NOTIFY changed)
   Q_PROPERTY(bool obscurePassword MEMBER obscurePassword_ NOTIFY changed)
   Q_PROPERTY(bool obscureConfirmPassword MEMBER obscureConfirmPassword_ NOTIFY changed)
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
@@ -28,6 +29,11 @@ public:
   using SignInScreenState::SignInScreenState;
 
   bool isLoading() const { return isLoading_; }
+  // A confirmation's mismatch goes when either of its two fields changes.
+  void setEmail(const QString& email);
+  void setConfirmEmail(const QString& confirmEmail);
+  void setPassword(const QString& password);
+  void setConfirmPassword(const QString& confirmPassword);
 
   Q_INVOKABLE void registerAccount();
   Q_INVOKABLE void backToLogin();

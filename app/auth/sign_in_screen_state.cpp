@@ -16,14 +16,28 @@ namespace tirva {
 SignInScreenState::SignInScreenState(SignInServices& services)
     : ScreenState(services.navigator(), services.languageState()), services_(services) {}
 
-void SignInScreenState::logAuthErrorDetails(const std::exception_ptr& error) {
+bool SignInScreenState::editField(QString& value, const QString& next,
+                                  std::initializer_list<QString*> errors) {
+  if (value == next) return false;
+  value = next;
+  for (QString* error : errors) error->clear();
+  return true;
+}
+
+QString SignInScreenState::authErrorDetails(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const AuthError& authError) {
-    logWarning(QStringLiteral("AuthException Details: {message: ") + authError.message() +
-               QStringLiteral(", statusCode: ") + authError.status() + QLatin1Char('}'));
+    return QStringLiteral("{message: ") + authError.message() + QStringLiteral(", statusCode: ") +
+           authError.status() + QLatin1Char('}');
   } catch (...) {
   }
+  return {};
+}
+
+void SignInScreenState::logAuthErrorDetails(const std::exception_ptr& error) {
+  const QString details = authErrorDetails(error);
+  if (!details.isEmpty()) logWarning(QStringLiteral("AuthException Details: ") + details);
 }
 
 QCoro::Task<> SignInScreenState::signOutAndShowLogin() {

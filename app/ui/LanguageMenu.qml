@@ -2,16 +2,18 @@ import QtQuick
 import QtQuick.Controls
 
 // The language menu of the unauthenticated screens; shows the current language.
-ToolButton {
+IconTextButton {
     id: button
     required property var services
     readonly property var languages: [
-        { code: "de", label: "🇩🇪 Deutsch" },
-        { code: "fr", label: "🇫🇷 Français" },
-        { code: "en", label: "🇬🇧 English" }
+        { code: "de", label: "Deutsch" },
+        { code: "fr", label: "Français" },
+        { code: "en", label: "English" }
     ]
 
     objectName: "languageMenuButton"
+    flat: true
+    iconName: "language"
     text: {
         for (const entry of languages) {
             if (entry.code === services.language) return entry.label

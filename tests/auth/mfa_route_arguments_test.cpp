@@ -24,6 +24,18 @@ TEST(MfaRouteArgumentsTest, ReadsTheSecondFactorArguments) {
   EXPECT_EQ(full->allFactors->size(), 2);
   EXPECT_EQ(full->allFactors->at(1).id, QStringLiteral("f3"));
 
+  // A factor without a friendly name stays unnamed, whichever way the name is missing.
+  const auto unnamed = parseMfaRouteArguments(QVariantMap{
+      {"factorId", "f4"},
+      {"factorName", QVariant()},
+      {"allFactors",
+       QVariantList{QVariantMap{{"id", "f4"}, {"name", QVariant()}},
+                    QVariantMap{{"id", "f5"}, {"name", ""}}, QVariantMap{{"id", "f6"}}}}});
+  ASSERT_TRUE(unnamed && unnamed->allFactors);
+  EXPECT_FALSE(unnamed->factorName);
+  for (const auto& factor : *unnamed->allFactors)
+    EXPECT_FALSE(factor.name) << factor.id.toStdString();
+
   EXPECT_FALSE(parseMfaRouteArguments(QVariantMap{{"factorName", "x"}}));
   EXPECT_FALSE(parseMfaRouteArguments(QVariant()));
 }

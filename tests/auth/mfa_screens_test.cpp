@@ -23,19 +23,19 @@ protected:
     test::runTask(auth.signIn(kEmail, kPassword));
     factorId = test::runTask(auth.listFactors()).front().id;
     enrolmentRequests = devstack.countRequests("POST", "/auth/v1/factors/" + factorId + "/verify");
-    show("/mfa", QVariantMap{{"factorId", factorId}, {"factorName", "Gerät 1"}});
-    window->show();
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    showActive("/mfa", QVariantMap{{"factorId", factorId}, {"factorName", "Gerät 1"}});
     ASSERT_TRUE(test::waitUntil([&] { return item("digit0")->hasActiveFocus(); }));
+  }
+  // The current code with its last digit changed.
+  QString wrongCode() const {
+    QString code = test::currentTotpCode(secrets.first());
+    code[5] = code[5] == u'0' ? u'1' : u'0';
+    return code;
   }
   // Verifications since the screen opened (the enrolment verified through the same path).
   int verifyRequests() {
     return devstack.countRequests("POST", "/auth/v1/factors/" + factorId + "/verify") -
            enrolmentRequests;
-  }
-  void typeCode(const QString& code) {
-    for (const QChar digit : code) QTest::keyClick(window.get(), digit.toLatin1());
   }
 
   QStringList secrets;
@@ -46,11 +46,10 @@ protected:
 TEST_F(MfaVerifyScreenTest, SixTypedDigitsSubmitOnceAndAWrongCodeShowsTheInvalidCodeTextAndClears) {
   openVerification();
   test::saveScreenshot(window.get(), "mfa_verify");
-  QString wrong = test::currentTotpCode(secrets.first());
-  wrong[5] = wrong[5] == u'0' ? u'1' : u'0';
-  typeCode(wrong.left(5));
+  const QString wrong = wrongCode();
+  typeKeys(wrong.left(5));
   EXPECT_TRUE(item("digit5")->hasActiveFocus());  // the focus advanced with each digit
-  typeCode(wrong.right(1));
+  typeKeys(wrong.right(1));
   ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
   EXPECT_EQ(text("errorMessage"), QStringLiteral("Ungültiger Code"));
   EXPECT_EQ(verifyRequests(), 1);
@@ -58,10 +57,51 @@ TEST_F(MfaVerifyScreenTest, SixTypedDigitsSubmitOnceAndAWrongCodeShowsTheInvalid
   EXPECT_TRUE(item("digit0")->hasActiveFocus());
   EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/mfa"));
 
-  typeCode(test::currentTotpCode(secrets.first()));
+  typeKeys(test::currentTotpCode(secrets.first()));
   ASSERT_TRUE(waitForRoute("/home"));
   EXPECT_EQ(verifyRequests(), 2);
   EXPECT_EQ(test::runTask(auth.assuranceLevel()).currentLevel, QStringLiteral("aal2"));
+}
+
+TEST_F(MfaVerifyScreenTest, AWrongCodeLogsOneLineWithoutTheCode) {
+  openVerification();
+  test::LogCapture logs;
+  const QString wrong = wrongCode();
+  typeKeys(wrong);
+  ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
+  const QStringList failures = logs.lines().filter("Invalid TOTP code entered");
+  EXPECT_EQ(failures.size(), 1) << logs.lines().join('\n').toStdString();
+  EXPECT_FALSE(logs.contains(wrong));
+}
+
+TEST_F(MfaVerifyScreenTest, BackspaceInAnEmptyFieldStepsBack) {
+  openVerification();
+  typeKeys("123");
+  ASSERT_TRUE(item("digit3")->hasActiveFocus());
+  press(Qt::Key_Backspace);  // digit3 is empty: back to digit2, whose digit stays
+  EXPECT_TRUE(item("digit2")->hasActiveFocus());
+  EXPECT_EQ(text("digit2"), QStringLiteral("3"));
+  press(Qt::Key_Backspace);  // deletes that digit and stays
+  EXPECT_TRUE(text("digit2").isEmpty());
+  EXPECT_TRUE(item("digit2")->hasActiveFocus());
+  press(Qt::Key_Backspace);
+  EXPECT_TRUE(item("digit1")->hasActiveFocus());
+  item("digit0")->forceActiveFocus();
+  press(Qt::Key_Backspace);  // deletes its digit
+  press(Qt::Key_Backspace);  // nothing before the first field
+  EXPECT_TRUE(item("digit0")->hasActiveFocus());
+  EXPECT_TRUE(text("digit0").isEmpty());
+}
+
+TEST_F(MfaVerifyScreenTest, ANewDigitClearsTheLastCodesMessage) {
+  openVerification();
+  const QString wrong = wrongCode();
+  typeKeys(wrong);
+  ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
+  EXPECT_EQ(text("errorMessage"), QStringLiteral("Ungültiger Code"));
+  typeKeys("4");
+  EXPECT_TRUE(text("errorMessage").isEmpty());
+  EXPECT_FALSE(visible("errorMessage"));
 }
 
 TEST_F(MfaVerifyScreenTest, APastedCodeFillsTheFieldsAndLettersAreRefused) {
@@ -110,6 +150,34 @@ TEST_F(MfaVerifyScreenTest, SwitchingTheDeviceClearsTheCodeOnlyForAnotherDevice)
   QMetaObject::invokeMethod(state, "enterText", Q_ARG(int, 0),
                             Q_ARG(QString, test::currentTotpCode(twoSecrets[1])));
   EXPECT_TRUE(waitForRoute("/home"));
+}
+
+// A factor without a name has no "Verifizierung mit" line; the chooser calls it unnamed.
+TEST_F(MfaVerifyScreenTest, SwitchingToAnUnnamedDeviceShowsNoVerifyingWithLine) {
+  createAccount(kEmail, 2);
+  test::runTask(auth.signIn(kEmail, kPassword));
+  const std::vector<HostedFactor> factors = test::runTask(auth.listFactors());
+  const QVariantList all{QVariantMap{{"id", factors[0].id}, {"name", "Gerät 1"}},
+                         QVariantMap{{"id", factors[1].id}, {"name", QVariant()}}};
+  showActive(
+      "/mfa",
+      QVariantMap{{"factorId", factors[0].id}, {"factorName", "Gerät 1"}, {"allFactors", all}});
+  ASSERT_TRUE(visible("verifyingWith"));
+  click("switchDeviceButton");
+  QObject* chooser = page()->findChild<QObject*>("deviceChooser");
+  ASSERT_TRUE(test::waitUntil([&] { return chooser->property("opened").toBool(); }));
+  expectOnlyIconsOfTheSet();
+  QQuickItem* unnamed = windowItem("factorChoice:1");
+  ASSERT_TRUE(unnamed);
+  QQuickItem* unnamedName = test::findItem(unnamed, "factorChoiceName");
+  ASSERT_TRUE(unnamedName);
+  EXPECT_EQ(unnamedName->property("text").toString(), QStringLiteral("Unbenannter Faktor"));
+  test::saveScreenshot(window.get(), "mfa_device_chooser");
+  QMetaObject::invokeMethod(unnamed, "clicked");
+  ASSERT_TRUE(test::waitUntil([&] { return !chooser->property("visible").toBool(); }));
+  EXPECT_EQ(screenState()->property("selectedFactorId").toString(), factors[1].id);
+  EXPECT_FALSE(visible("verifyingWith"));
+  EXPECT_TRUE(text("verifyingWith").isEmpty());
 }
 
 TEST(QrCodeImageTest, OnlySvgDataUrisAreDrawn) {
@@ -182,6 +250,7 @@ TEST_F(MfaManageScreenTest, EnrolmentEndToEndLeadsToProfileWithoutSpecialty) {
   EXPECT_EQ(test::runTask(auth.listFactors()).front().friendlyName,
             QStringLiteral("My Authenticator"));
   EXPECT_FALSE(logs.contains(secret));
+  expectOnlyIconsOfTheSet();
   test::saveScreenshot(window.get(), "mfa_enrolment_done");
 
   click("finishSetup");
@@ -211,6 +280,23 @@ TEST_F(MfaManageScreenTest, FinishingWithASpecialtyLeadsHome) {
   ASSERT_TRUE(waitForRoute("/home"));
 }
 
+TEST_F(MfaManageScreenTest, TheEnrolmentRunsFromTheKeyboard) {
+  createAccount(kEmail, 0);
+  test::runTask(auth.signIn(kEmail, kPassword));
+  showActive("/mfa-setup");
+  ASSERT_TRUE(test::waitUntil([&] { return visible("noFactors"); }));
+  click("addFactorButton");
+  ASSERT_TRUE(test::waitUntil([&] { return focused() == "friendlyNameField"; }));
+  typeKeys("Praxis-PC");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return visible("setupView"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return focused() == "codeField"; }));
+  typeKeys(test::currentTotpCode(text("secretText")));
+  press(Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return visible("setupDone"); }));
+  EXPECT_EQ(test::runTask(auth.listFactors()).front().friendlyName, QStringLiteral("Praxis-PC"));
+}
+
 TEST_F(MfaManageScreenTest, RemovingAFactorNeedsTheConfirmation) {
   createAccount(kEmail, 0);
   test::runTask(auth.signIn(kEmail, kPassword));
@@ -227,6 +313,44 @@ TEST_F(MfaManageScreenTest, RemovingAFactorNeedsTheConfirmation) {
   QMetaObject::invokeMethod(dialog, "accept");
   ASSERT_TRUE(test::waitUntil([&] { return visible("noFactors"); }));
   EXPECT_TRUE(test::runTask(auth.listFactors()).empty());
+}
+
+TEST_F(MfaManageScreenTest, ARemovalConfirmedDuringALoadRunsWhenTheLoadEnds) {
+  createAccount(kEmail, 0);
+  test::runTask(auth.signIn(kEmail, kPassword));
+  const TotpEnrollment first = test::runTask(auth.enrollTotp("Alt"));
+  const TotpEnrollment second = test::runTask(auth.enrollTotp("Neu"));
+  showActive("/mfa-setup");
+  ASSERT_TRUE(test::waitUntil([&] {
+    return findVisual(page(), "factorCard:" + second.factorId) != nullptr &&
+           !screenState()->property("isLoading").toBool();
+  }));
+  QObject* dialog = page()->findChild<QObject*>("confirmRemoval");
+  click("removeFactor:" + first.factorId);
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool(); }));
+  expectOnlyIconsOfTheSet();
+  test::saveScreenshot(window.get(), "mfa_confirm_removal");
+
+  // A refresh is running when the user confirms; Escape closes the next dialog unanswered.
+  devstack.control(
+      "POST", "/faults",
+      Json{{"method", "GET"}, {"path", "/auth/v1/user"}, {"latency_ms", 400}, {"times", 1}});
+  QMetaObject::invokeMethod(screenState(), "loadFactors");
+  ASSERT_TRUE(screenState()->property("isLoading").toBool());
+  QMetaObject::invokeMethod(dialog, "accept");
+  ASSERT_TRUE(test::waitUntil([&] {
+    return screenState()->property("factors").toList().size() == 1 &&
+           !screenState()->property("isLoading").toBool();
+  }));
+  const std::vector<HostedFactor> left = test::runTask(auth.listFactors());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.front().id, second.factorId);
+
+  click("removeFactor:" + second.factorId);
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool(); }));
+  press(Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }));
+  EXPECT_EQ(test::runTask(auth.listFactors()).size(), 1u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
 
+#include "tests/auth/screen_glyphs.h"
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
@@ -21,6 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,14 @@ protected:
   static inline const QString kPassword = QStringLiteral("Sprechstunde-9");
 
   void SetUp() override { ASSERT_TRUE(devstack.isRunning()); }
-  void TearDown() override { window.reset(); }
+  // Every screen test also checks that the pages ran without a QML warning (binding loops,
+  // type errors), closing included.
+  void TearDown() override {
+    window.reset();
+    QStringList warnings;
+    for (const QQmlError& warning : qmlWarnings) warnings.append(warning.toString());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+  }
 
   void show(const QString& route, const QVariant& arguments = {}) {
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -60,6 +69,14 @@ protected:
     ASSERT_TRUE(window) << component.errorString().toStdString();
     navigator.push(route, arguments);
     ASSERT_TRUE(waitUntil([&] { return page() && page()->objectName() == "page:" + route; }));
+  }
+
+  // As show, in a window that has the keyboard focus, for typing and Tab.
+  void showActive(const QString& route, const QVariant& arguments = {}) {
+    show(route, arguments);
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
 
   // The page on top of the shell's stack.
@@ -99,6 +116,22 @@ protected:
     QMetaObject::invokeMethod(field, "textEdited");
   }
   void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
+  void press(Qt::Key key) { QTest::keyClick(window.get(), key); }
+  // Key by key into the focused item.
+  void typeKeys(const QString& keys) {
+    for (const QChar key : keys) QTest::keyClick(window.get(), key.toLatin1());
+  }
+  // Nothing in the window or the page's popups stands in for an icon of the set.
+  void expectOnlyIconsOfTheSet(const QString& where = {}) {
+    const QStringList problems = glyphProblems(window.get(), page());
+    EXPECT_TRUE(problems.isEmpty()) << where.toStdString() << "\n"
+                                    << problems.join(u'\n').toStdString();
+  }
+  // The objectName of the item with the keyboard focus (its TextField for a password field).
+  QString focused() const {
+    QQuickItem* item = window->activeFocusItem();
+    return item ? item->objectName() : QString();
+  }
   bool waitForRoute(const QString& route) {
     return waitUntil([&] { return page() && page()->objectName() == "page:" + route; });
   }
@@ -161,7 +194,11 @@ protected:
     services.addStateFactories(signInScreenStates(signIn));
     return true;
   }();
+  QList<QQmlError> qmlWarnings;
   QQmlEngine engine;
+  const QMetaObject::Connection warningsCaught =
+      QObject::connect(&engine, &QQmlEngine::warnings,
+                       [this](const QList<QQmlError>& warnings) { qmlWarnings += warnings; });
   QmlTranslations translations{engine, *language};
   std::unique_ptr<QQuickWindow> window;
 };

@@ -19,6 +19,7 @@ int signInRequests(test::HostedDevstack& devstack) {
 TEST_F(LoginScreenTest, AWrongPasswordShowsTheGermanInvalidCredentialsText) {
   createAccount(kEmail, 0);
   show("/login");
+  test::LogCapture logs;
   type("emailField", kEmail);
   type("passwordField", "falsch");
   click("loginButton");
@@ -27,6 +28,13 @@ TEST_F(LoginScreenTest, AWrongPasswordShowsTheGermanInvalidCredentialsText) {
   EXPECT_FALSE(screenState()->property("isLoading").toBool());
   EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/login"));
   EXPECT_EQ(text("emailField"), kEmail);  // the typed values stay
+  // One line tells the failure, with the backend's status; neither e-mail nor password.
+  const QStringList failures = logs.lines().filter("Invalid login credentials");
+  ASSERT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
+  EXPECT_TRUE(failures.first().startsWith("Login Error: "));
+  EXPECT_TRUE(failures.first().contains("400"));
+  EXPECT_FALSE(logs.contains(kEmail));
+  EXPECT_FALSE(logs.contains("falsch"));
 }
 
 TEST_F(LoginScreenTest, InvalidInputSendsNothing) {
@@ -84,7 +92,7 @@ TEST_F(LoginScreenTest, OneVerifiedFactorLeadsToVerificationWithoutAChoice) {
 
 TEST_F(LoginScreenTest, TwoFactorsOpenTheChooserThenVerificationWithBoth) {
   createAccount(kEmail, 2);
-  show("/login");
+  showActive("/login");
   type("emailField", kEmail);
   type("passwordField", kPassword);
   click("loginButton");
@@ -95,8 +103,8 @@ TEST_F(LoginScreenTest, TwoFactorsOpenTheChooserThenVerificationWithBoth) {
   }));
   test::saveScreenshot(window.get(), "login_device_chooser");
 
-  // Cancelling leaves the user here with the button enabled again.
-  QMetaObject::invokeMethod(chooser, "reject");
+  // Cancelling (Escape) leaves the user here with the button enabled again.
+  press(Qt::Key_Escape);
   ASSERT_TRUE(test::waitUntil([&] { return !screenState()->property("isLoading").toBool(); }));
   EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/login"));
 
@@ -123,9 +131,174 @@ TEST_F(LoginScreenTest, TheChosenLanguageIsStoredAndAppliesAtOnce) {
   ASSERT_TRUE(test::waitUntil([&] { return language->language() == "fr"; }));
   EXPECT_EQ(test::runTask(preferences.getString(LanguageState::kPreferenceKey)),
             QStringLiteral("fr"));
-  EXPECT_EQ(text("languageMenuButton"), QStringLiteral("🇫🇷 Français"));
-  // A key without a French text keeps German; one with it switches.
-  EXPECT_NE(test::findItem(page(), "appBarTitle"), nullptr);
+  EXPECT_EQ(text("languageMenuButton"), QStringLiteral("Français"));
+  EXPECT_EQ(test::findItem(page(), "appBarTitle")->property("text").toString(),
+            QStringLiteral("Se connecter"));
+  EXPECT_EQ(text("forgotPasswordButton"), QStringLiteral("Mot de passe oublié ?"));
+  EXPECT_EQ(text("loginButton"), QStringLiteral("SE CONNECTER"));
+  // Field messages are keys too: one shown before the switch follows it.
+  services.setLanguage("de");
+  ASSERT_TRUE(test::waitUntil([&] { return language->language() == "de"; }));
+  click("loginButton");
+  EXPECT_EQ(text("emailError"), QStringLiteral("E-Mail ist erforderlich"));
+  services.setLanguage("fr");
+  ASSERT_TRUE(test::waitUntil([&] { return language->language() == "fr"; }));
+  EXPECT_EQ(text("emailError"), QStringLiteral("L'e-mail est obligatoire"));
+}
+
+TEST_F(LoginScreenTest, TheSignInScreensDrawTheirIconsFromTheIconSet) {
+  show("/login");
+  click("languageMenuButton");
+  QObject* menu = page()->findChild<QObject*>("languageMenu");
+  ASSERT_TRUE(test::waitUntil([&] { return menu->property("opened").toBool(); }));
+  expectOnlyIconsOfTheSet();
+  QMetaObject::invokeMethod(menu, "close");
+
+  for (const QString& button :
+       {QStringLiteral("registerButton"), QStringLiteral("forgotPasswordButton")}) {
+    click(button);
+    ASSERT_TRUE(test::waitUntil([&] { return page()->objectName() != "page:/login"; }));
+    expectOnlyIconsOfTheSet(button);
+    navigator.pop();
+    ASSERT_TRUE(waitForRoute("/login"));
+  }
+}
+
+// The eye button sits in the field, centred on its text line.
+TEST_F(LoginScreenTest, ThePasswordToggleSitsOnTheFieldsTextLine) {
+  show("/login");
+  QQuickItem* field = item("passwordField");
+  QQuickItem* toggle = item("passwordVisibility");
+  type("passwordField", "geheim");
+  const QRectF cursor = field->property("cursorRectangle").toRectF();
+  const QPointF cursorCentre = field->mapToScene(cursor.center());
+  const QPointF toggleCentre = toggle->mapToScene(QPointF(toggle->width(), toggle->height()) / 2);
+  EXPECT_NEAR(toggleCentre.y(), cursorCentre.y(), 3);
+  const QRectF fieldRect = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+  EXPECT_TRUE(fieldRect.contains(toggleCentre));
+
+  EXPECT_EQ(field->property("echoMode").toInt(), 2);  // TextInput.Password
+  click("passwordVisibility");
+  EXPECT_EQ(field->property("echoMode").toInt(), 0);  // TextInput.Normal
+  EXPECT_EQ(text("passwordField"), QStringLiteral("geheim"));
+}
+
+class SignInFormTest : public test::ScreenFixture {
+protected:
+  // The form that the login screen's `button` opens; none: the login form itself.
+  void openFromLogin(const QString& button) {
+    if (button.isEmpty()) return;
+    click(button);
+    ASSERT_TRUE(test::waitUntil([&] { return page()->objectName() != "page:/login"; }));
+  }
+  void backToLogin(const QString& button) {
+    if (button.isEmpty()) return;
+    navigator.pop();
+    ASSERT_TRUE(waitForRoute("/login"));
+  }
+};
+
+TEST_F(SignInFormTest, EachFormOpensWithTheEmailFocusedAndTabFollowsTheForm) {
+  struct Case {
+    QString button;
+    QStringList order;
+  };
+  const QList<Case> cases = {
+      {"",
+       {"emailField", "passwordField", "loginButton", "forgotPasswordButton", "registerButton"}},
+      {"registerButton",
+       {"emailField", "confirmEmailField", "passwordField", "confirmPasswordField",
+        "registerSubmit", "backToLogin"}},
+      {"forgotPasswordButton", {"emailField", "sendResetLink", "backToLogin"}},
+  };
+  showActive("/login");
+  for (const Case& c : cases) {
+    openFromLogin(c.button);
+    ASSERT_TRUE(test::waitUntil([&] { return focused() == c.order.first(); }))
+        << c.button.toStdString() << ": focus on " << focused().toStdString();
+    QStringList order{focused()};
+    for (qsizetype i = 1; i < c.order.size(); ++i) {
+      press(Qt::Key_Tab);
+      order.append(focused());
+    }
+    EXPECT_EQ(order, c.order) << c.button.toStdString();
+    backToLogin(c.button);
+  }
+}
+
+TEST_F(SignInFormTest, EnterInAFieldOrOnTheButtonSubmitsTheForm) {
+  createAccount(kEmail, 0);
+  showActive("/login");
+  type("emailField", kEmail);
+  type("passwordField", "falsch");
+  item("passwordField")->forceActiveFocus();
+  press(Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
+  EXPECT_EQ(signInRequests(devstack), 1);
+  type("passwordField", kPassword);
+  item("loginButton")->forceActiveFocus();
+  press(Qt::Key_Enter);
+  EXPECT_TRUE(waitForRoute("/mfa-setup"));
+}
+
+TEST_F(SignInFormTest, EnterSubmitsTheRegistrationFromItsLastField) {
+  showActive("/login");
+  openFromLogin("registerButton");
+  type("emailField", kEmail);
+  type("confirmEmailField", kEmail);
+  type("passwordField", kPassword);
+  type("confirmPasswordField", kPassword);
+  item("confirmPasswordField")->forceActiveFocus();
+  press(Qt::Key_Return);
+  EXPECT_TRUE(waitForRoute("/mfa-setup"));
+}
+
+TEST_F(SignInFormTest, EnterOnTheResetButtonSendsTheLink) {
+  createAccount(kEmail, 0);
+  showActive("/login");
+  openFromLogin("forgotPasswordButton");
+  type("emailField", kEmail);
+  item("sendResetLink")->forceActiveFocus();
+  press(Qt::Key_Return);
+  EXPECT_TRUE(test::waitUntil([&] { return visible("resetSent"); }));
+}
+
+// A message under a field goes as soon as the field changes, not at the next submit.
+TEST_F(SignInFormTest, AFieldsErrorClearsWhenItsValueChanges) {
+  struct Case {
+    QString button, submit, field, error;
+  };
+  const QList<Case> cases = {
+      {"", "loginButton", "emailField", "emailError"},
+      {"", "loginButton", "passwordField", "passwordError"},
+      {"registerButton", "registerSubmit", "emailField", "emailError"},
+      {"registerButton", "registerSubmit", "confirmEmailField", "confirmEmailError"},
+      {"registerButton", "registerSubmit", "passwordField", "passwordError"},
+      {"forgotPasswordButton", "sendResetLink", "emailField", "emailError"},
+  };
+  show("/login");
+  for (const Case& c : cases) {
+    openFromLogin(c.button);
+    type(c.field, "");
+    click(c.submit);
+    ASSERT_FALSE(text(c.error).isEmpty()) << c.error.toStdString();
+    type(c.field, "a");
+    EXPECT_TRUE(text(c.error).isEmpty()) << c.button.toStdString() << " " << c.field.toStdString();
+    EXPECT_FALSE(visible(c.error));
+    backToLogin(c.button);
+  }
+  EXPECT_EQ(signInRequests(devstack), 0);
+}
+
+TEST_F(SignInFormTest, ChangingEitherHalfOfAConfirmationPairClearsItsMismatch) {
+  show("/login");
+  openFromLogin("registerButton");
+  type("passwordField", kPassword);
+  type("confirmPasswordField", "anders");
+  click("registerSubmit");
+  EXPECT_EQ(text("confirmPasswordError"), QStringLiteral("Passwörter stimmen nicht überein"));
+  type("passwordField", "anders");
+  EXPECT_TRUE(text("confirmPasswordError").isEmpty());
 }
 
 class RegistrationScreenTest : public test::ScreenFixture {
