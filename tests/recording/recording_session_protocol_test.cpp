@@ -73,10 +73,12 @@ TEST_F(RecordingSessionProtocolTest, ATestAudioSessionStreamsTheSampleAndEndsWit
 
   startRecording();
   EXPECT_EQ(capture.recordersCreated(), 0);  // no microphone in this mode
-  for (int i = 0; i < 100 && session.state().state != RecordingState::idle; ++i)
+  // The sample plays 50 ms per chunk; its end stops the session, which then waits for the
+  // backend's answer (without moving the clock past the wait).
+  for (int i = 0; i < 100 && session.state().state == RecordingState::recording; ++i)
     backend.advance(50ms, 50ms);
-
-  EXPECT_EQ(session.state().state, RecordingState::idle);
+  ASSERT_TRUE(backend.settle([this] { return session.state().state == RecordingState::idle; }));
+  backend.advance(1s, 50ms);  // the coordinator's pacing
   EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(backend.endpoint.receivedAudio().startsWith(sample));

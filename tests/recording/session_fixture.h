@@ -73,6 +73,7 @@ protected:
                          });
   }
   ~SessionFixture() override {
+    session.dispose();  // its completion runs while the counters still live
     TestAudio::stop();
     QCoreApplication::processEvents();
   }
