@@ -401,7 +401,9 @@ QCoro::Task<> RecordingStateNotifier::activateMicrophone(HelperPtr helper,
 }
 
 QCoro::Task<std::optional<AudioInputDevice>> RecordingStateNotifier::savedMicrophone() {
+  // Only locals after the first wait: the holder may go meanwhile.
   PreferencesStore& preferences = services_.preferences;
+  AudioCaptureBackend& capture = services_.capture;
   std::optional<QString> savedId;
   try {
     savedId = co_await preferences.getString(AudioHelper::kSelectedMicKey);
@@ -413,7 +415,7 @@ QCoro::Task<std::optional<AudioInputDevice>> RecordingStateNotifier::savedMicrop
     logInfo(QStringLiteral("[RECORDING] No saved microphone preference found"));
     co_return std::nullopt;
   }
-  std::unique_ptr<AudioRecorder> recorder = services_.capture.createRecorder();
+  std::unique_ptr<AudioRecorder> recorder = capture.createRecorder();
   QList<AudioInputDevice> devices;
   std::exception_ptr failure;
   try {
@@ -839,6 +841,7 @@ QCoro::Task<> RecordingStateNotifier::stopRecordingAndShowSendDialog() {
   logInfo(QStringLiteral("[RECORDING] stopRecordingAndShowSendDialog invoked. Current state: ") +
           recordingStateText(state_.state));
   QPointer<RecordingStateNotifier> self(this);
+  const quint64 generation = generation_;
   try {
     if (state_.state == RecordingState::recording) {
       co_await stop(false);
@@ -849,7 +852,13 @@ QCoro::Task<> RecordingStateNotifier::stopRecordingAndShowSendDialog() {
     logWarning(QStringLiteral("[RECORDING] Error stopping before showing send dialog: ") +
                describeError(std::current_exception()));
   }
-  if (self) changeState({.pendingAction = RecordingAction::shouldShowSendDialog});
+  if (!self) co_return;
+  // The send dialog belongs to the patient that was stopped, not to one opened meanwhile.
+  if (generation != generation_) {
+    logInfo(QStringLiteral("[RECORDING] Send dialog skipped: the patient changed during the stop"));
+    co_return;
+  }
+  changeState({.pendingAction = RecordingAction::shouldShowSendDialog});
 }
 
 void RecordingStateNotifier::cleanup(const QString& reason, bool complete,

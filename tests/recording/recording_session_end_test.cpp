@@ -116,6 +116,18 @@ INSTANTIATE_TEST_SUITE_P(EndedBy, StopRaceTest, ::testing::Values(true, false),
                            return std::string(info.param ? "Completion" : "PatientSwitch");
                          });
 
+TEST_F(RecordingSessionEndTest, TheSendDialogIsNotAskedForAPatientOpenedDuringTheStop) {
+  capture.stopGate = std::make_shared<Settlement<void>>();
+  startRecording();
+  QCoro::Task<> stopping = session.stopRecordingAndShowSendDialog();
+  ASSERT_FALSE(stopping.isReady());
+  session.setPatientId(kOtherPatient);
+  capture.stopGate->setDone();
+  runTask(std::move(stopping));
+  EXPECT_EQ(session.state().patientId, kOtherPatient);
+  EXPECT_EQ(session.state().pendingAction, RecordingAction::none);
+}
+
 TEST_F(RecordingSessionEndTest, DisposalIsAForcedStopWithCompletion) {
   for (const bool stopFirst : {false, true}) {
     completions = 0;
