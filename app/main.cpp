@@ -7,14 +7,19 @@
 #include "app/auth/update_service.h"
 #include "app/backup/backup_services.h"
 #include "app/config/automation_config_path.h"
+#include "app/core/app_config.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
 #include "app/crash/crash_reporting.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/platform/clock.h"
+#include "app/platform/diagnostic_log.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
+#include "app/platform/qt_audio_capture.h"
 #include "app/platform/secure_store.h"
+#include "app/recording/recording_subsystem.h"
+#include "app/recording/test_audio.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
@@ -91,6 +96,35 @@ struct ScreenWiring {
   tirva::SignInServices signIn;
 };
 
+// The platform pieces of the recording subsystem, created once the hosted client exists. They
+// outlive the state container that holds the subsystem.
+struct RecordingWiring {
+  RecordingWiring(tirva::AppRuntime& runtime, tirva::SecureStore& secureStore,
+                  tirva::LocalDataOwners& localData, tirva::Clock& clock)
+      : auth(*runtime.hostedClient(), secureStore, localData),
+        diagnostics(clock, []() -> QCoro::Task<QString> { co_return tirva::automationLogPath(); }) {
+  }
+
+  tirva::RecordingPlatform platform(tirva::AppRuntime& runtime, tirva::Clock& clock,
+                                    tirva::PreferencesStore& preferences, tirva::ToastSink& toasts,
+                                    const tirva::ScreenNavigation& navigation) {
+    return {clock,
+            *runtime.hostedClient(),
+            [this] { return auth.getValidToken(); },
+            [] { return tirva::AppConfig::baseWsUrl(); },
+            capture,
+            preferences,
+            diagnostics,
+            toasts,
+            navigation,
+            tirva::TestAudio::defaultAssetFolder()};
+  }
+
+  tirva::AuthService auth;
+  tirva::QtAudioCaptureBackend capture;
+  tirva::FileDiagnosticLog diagnostics;
+};
+
 std::optional<QString> configFolderIfKnown() {
   try {
     return tirva::configFolder();
@@ -123,6 +157,7 @@ int main(int argc, char* argv[]) {
   const QString executableFolder = QCoreApplication::applicationDirPath();
   std::unique_ptr<tirva::AuthGateFactory> authGates;
   std::unique_ptr<ScreenWiring> screens;
+  std::unique_ptr<RecordingWiring> recording;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
   std::unique_ptr<tirva::AppShell> shell;
@@ -159,6 +194,9 @@ int main(int argc, char* argv[]) {
     authGates =
         std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), *secureStore, localData);
     screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock);
+    recording = std::make_unique<RecordingWiring>(*runtime, *secureStore, localData, clock);
+    tirva::GlobalProviderContainer::instance().composeRecording(
+        recording->platform(*runtime, clock, preferences, screens->services, navigator));
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
     translations = std::make_unique<tirva::QmlTranslations>(
@@ -191,15 +229,18 @@ int main(int argc, char* argv[]) {
   QTimer::singleShot(0, &app, [&] { startup = startupFlow(); });
   const int exitCode = QGuiApplication::exec();
 
-  // The pages go before the state holders they show; then the services and the container.
+  // The pages go before the state holders they show. The shell's disposal disposes the
+  // container (a running recording completes and the form's last writes go out) while the
+  // services it reports to still exist; those go last.
   translations.reset();
   engine.reset();
   // Pages that left the stack just before the window closed go too, with their states.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  screens.reset();
   shell.reset();
   if (backup) navigator.removeObserver(&backup->startupTrigger);
   backup.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();
+  screens.reset();
+  recording.reset();
   return exitCode;
 }

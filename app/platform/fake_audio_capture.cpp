@@ -46,8 +46,12 @@ QCoro::Task<bool> FakeAudioRecorder::isRecording() {
 }
 
 QCoro::Task<> FakeAudioRecorder::stop() {
+  if (std::shared_ptr<Settlement<void>> gate = backend_.stopGate) {
+    QPointer<FakeAudioRecorder> self(this);
+    co_await gate->wait();
+    if (!self) co_return;
+  }
   recording_ = false;
-  co_return;
 }
 
 QCoro::Task<NegotiatedAudioFormat> FakeAudioRecorder::negotiatedFormat() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/platform/async.h"
 #include "app/platform/audio_capture.h"
 
 #include <QPointer>
@@ -24,6 +25,8 @@ public:
   QString startFailure = QStringLiteral("The audio input did not start");
   NegotiatedAudioFormat format{16000, 1, 16};
   bool failFormatQuery = false;
+  // While set and unsettled, a recorder's stop waits for it (a device slow to stop).
+  std::shared_ptr<Settlement<void>> stopGate;
 
   // The newest recorder, while it lives.
   FakeAudioRecorder* recorder() const { return newest_; }

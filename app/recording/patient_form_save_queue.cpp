@@ -69,9 +69,16 @@ void PatientFormSaveQueue::drop(const QString& patientId) {
   }
 }
 
+QCoro::Task<> PatientFormSaveQueue::whenIdle() {
+  if (!writing_) co_return;
+  const std::shared_ptr<Settlement<void>> idle = idle_;
+  co_await idle->wait();
+}
+
 QCoro::Task<> PatientFormSaveQueue::drain() {
   const QPointer<PatientFormSaveQueue> self(this);
   writing_ = true;
+  const std::shared_ptr<Settlement<void>> idle = idle_ = std::make_shared<Settlement<void>>();
   while (!waiting_.empty()) {
     const Waiting entry = std::move(waiting_.front());
     waiting_.pop_front();
@@ -88,6 +95,7 @@ QCoro::Task<> PatientFormSaveQueue::drain() {
     }
     if (!self) {
       entry.done->setDone();
+      idle->setDone();
       co_return;
     }
 
@@ -100,9 +108,13 @@ QCoro::Task<> PatientFormSaveQueue::drain() {
     }
     finished_(entry.snapshot, failure);
     entry.done->setDone();
-    if (!self) co_return;
+    if (!self) {
+      idle->setDone();
+      co_return;
+    }
   }
   writing_ = false;
+  idle->setDone();
 }
 
 }  // namespace tirva

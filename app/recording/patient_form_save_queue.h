@@ -51,6 +51,8 @@ public:
   QCoro::Task<> enqueue(PatientFormSnapshot snapshot);
   // Forgets the waiting write of the patient (its waiters resume); a running one goes on.
   void drop(const QString& patientId);
+  // Completes once no write runs or waits (at once when none does).
+  QCoro::Task<> whenIdle();
 
 private:
   struct Waiting {
@@ -66,6 +68,7 @@ private:
   Finished finished_;
   std::deque<Waiting> waiting_;
   bool writing_ = false;
+  std::shared_ptr<Settlement<void>> idle_;  // settled when the running drain ends
 };
 
 }  // namespace tirva

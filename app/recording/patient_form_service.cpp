@@ -8,6 +8,8 @@
 #include "app/recording/icd_provenance.h"
 #include "app/recording/voice_mode_state_notifier.h"
 
+#include <QPointer>
+
 namespace tirva {
 
 namespace {
@@ -38,7 +40,7 @@ PatientFormService::PatientFormService(Clock& clock, PatientRowStore& store,
   connect(autoSave_.get(), &ClockTimer::timeout, this, [this] { save(); });
 }
 
-// Destroying the timer cancels a pending auto-save.
+// Destroying the timer cancels a pending auto-save; the owner flushes first.
 PatientFormService::~PatientFormService() = default;
 
 void PatientFormService::setPatientId(const QString& id) {
@@ -84,6 +86,14 @@ QCoro::Task<> PatientFormService::save() {
   // A named snapshot: GCC 12 destroys braced temporaries inside a co_await expression twice.
   PatientFormSnapshot current{patientId_, form_, generation_};
   co_await requestSave(std::move(current));
+}
+
+QCoro::Task<> PatientFormService::flush() {
+  QPointer<PatientFormService> self(this);
+  if (autoSave_->isActive() || saveFailed()) co_await save();
+  if (!self) co_return;
+  PatientFormSaveQueue& queue = saveQueue_;
+  co_await queue.whenIdle();
 }
 
 QCoro::Task<> PatientFormService::requestSave(PatientFormSnapshot snapshot) {

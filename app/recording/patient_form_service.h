@@ -65,6 +65,9 @@ public:
   void scheduleAutoSave();
   // Completes when the row is written, or the save was skipped or failed (never throws).
   QCoro::Task<> save();
+  // Leaving the application: writes at once what still waits (a pending auto-save, failed
+  // saves) and completes when no write runs any more. Never throws.
+  QCoro::Task<> flush();
   // Replaces the whole form from a row of "patients" (or a map with the same keys).
   void loadFromDatabase(const Json& row);
   // Overwrites the columns present in `values`; locks nothing.

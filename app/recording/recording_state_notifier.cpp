@@ -75,14 +75,23 @@ RecordingStateNotifier::RecordingStateNotifier(RecordingSessionServices services
 }
 
 RecordingStateNotifier::~RecordingStateNotifier() {
+  dispose();
+}
+
+void RecordingStateNotifier::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
   logInfo(QStringLiteral("[CLEANUP] Disposing recording state provider"));
-  invalidateStart();
+  // A forced stop that does not wait for the microphone (the clean-up releases it in the
+  // background), so that a running session completes while the callbacks are still set.
+  if (state_.state == RecordingState::connecting) {
+    cancelConnecting(generation_);
+  } else {
+    forceClose(generation_);
+  }
   onServerMessage_ = nullptr;
   onComplete_ = nullptr;
   onError_ = nullptr;
-  TestAudio::stop();
-  disposeSocket(std::move(sessionSocket_));
-  disposeAudio(std::move(audioHelper_));
 }
 
 void RecordingStateNotifier::setCallbacks(std::function<void(const QString&)> onServerMessage,
@@ -392,7 +401,9 @@ QCoro::Task<> RecordingStateNotifier::activateMicrophone(HelperPtr helper,
 }
 
 QCoro::Task<std::optional<AudioInputDevice>> RecordingStateNotifier::savedMicrophone() {
+  // Only locals after the first wait: the holder may go meanwhile.
   PreferencesStore& preferences = services_.preferences;
+  AudioCaptureBackend& capture = services_.capture;
   std::optional<QString> savedId;
   try {
     savedId = co_await preferences.getString(AudioHelper::kSelectedMicKey);
@@ -404,7 +415,7 @@ QCoro::Task<std::optional<AudioInputDevice>> RecordingStateNotifier::savedMicrop
     logInfo(QStringLiteral("[RECORDING] No saved microphone preference found"));
     co_return std::nullopt;
   }
-  std::unique_ptr<AudioRecorder> recorder = services_.capture.createRecorder();
+  std::unique_ptr<AudioRecorder> recorder = capture.createRecorder();
   QList<AudioInputDevice> devices;
   std::exception_ptr failure;
   try {
@@ -469,6 +480,13 @@ void RecordingStateNotifier::disposeAudio(HelperPtr helper) {
 
 void RecordingStateNotifier::onSocketState(ConnectionState state, const QString& tag) {
   if (state == ConnectionState::reconnecting) {
+    // After a stop the session only waits for its end: the final-transcript wait goes on, and
+    // a reconnect within it may still carry the buffered stop and bring the final transcript.
+    if (state_.state != RecordingState::recording) {
+      logInfo(tag + QStringLiteral(" Connection lost in state ") +
+              recordingStateText(state_.state) + QStringLiteral(", reconnecting"));
+      return;
+    }
     logInfo(tag + QStringLiteral(" State change: ") + recordingStateText(state_.state) +
             QStringLiteral(" → reconnecting"));
     changeState({.state = RecordingState::reconnecting});
@@ -758,17 +776,21 @@ QCoro::Task<> RecordingStateNotifier::stop(bool force) {
               .arg(force ? QStringLiteral("true") : QStringLiteral("false")) +
           recordingStateText(state_.state));
   if (state_.state == RecordingState::connecting) {
-    logInfo(QStringLiteral("[RECORDING] Cancelling connection attempt"));
-    cleanup(QStringLiteral("Connection cancelled by user"), false, generation);
-    if (state_.state != RecordingState::idle) changeState({.state = RecordingState::idle});
+    cancelConnecting(generation);
     co_return;
   }
   QPointer<RecordingStateNotifier> self(this);
   if (isStreaming(state_.state)) {
     const RecordingState from = state_.state;
+    const quint64 session = sessionNumber_;
     if (HelperPtr helper = std::exchange(audioHelper_, nullptr)) {
       co_await helper->dispose();
       if (!self) co_return;
+      // A completion, a patient switch or another stop may have ended this session meanwhile.
+      if (!isStreaming(state_.state) || session != sessionNumber_ || generation != generation_) {
+        logInfo(QStringLiteral("[RECORDING] Stop superseded: the session already ended"));
+        co_return;
+      }
     }
     logInfo(QStringLiteral("[RECORDING] Microphone recording stopped"));
     TestAudio::stop();
@@ -788,7 +810,16 @@ QCoro::Task<> RecordingStateNotifier::stop(bool force) {
       co_return;
     }
   }
-  if (!force) co_return;
+  if (force) forceClose(generation);
+}
+
+void RecordingStateNotifier::cancelConnecting(quint64 generation) {
+  logInfo(QStringLiteral("[RECORDING] Cancelling connection attempt"));
+  cleanup(QStringLiteral("Connection cancelled by user"), false, generation);
+  if (state_.state != RecordingState::idle) changeState({.state = RecordingState::idle});
+}
+
+void RecordingStateNotifier::forceClose(quint64 generation) {
   logInfo(QStringLiteral("[RECORDING] Force closing, cleaning up resources"));
   finalTranscriptTimer_->stop();
   if (!pendingMessages_.isEmpty()) {
@@ -810,6 +841,7 @@ QCoro::Task<> RecordingStateNotifier::stopRecordingAndShowSendDialog() {
   logInfo(QStringLiteral("[RECORDING] stopRecordingAndShowSendDialog invoked. Current state: ") +
           recordingStateText(state_.state));
   QPointer<RecordingStateNotifier> self(this);
+  const quint64 generation = generation_;
   try {
     if (state_.state == RecordingState::recording) {
       co_await stop(false);
@@ -820,7 +852,13 @@ QCoro::Task<> RecordingStateNotifier::stopRecordingAndShowSendDialog() {
     logWarning(QStringLiteral("[RECORDING] Error stopping before showing send dialog: ") +
                describeError(std::current_exception()));
   }
-  if (self) changeState({.pendingAction = RecordingAction::shouldShowSendDialog});
+  if (!self) co_return;
+  // The send dialog belongs to the patient that was stopped, not to one opened meanwhile.
+  if (generation != generation_) {
+    logInfo(QStringLiteral("[RECORDING] Send dialog skipped: the patient changed during the stop"));
+    co_return;
+  }
+  changeState({.pendingAction = RecordingAction::shouldShowSendDialog});
 }
 
 void RecordingStateNotifier::cleanup(const QString& reason, bool complete,

@@ -83,6 +83,7 @@ public:
   };
 
   explicit RecordingStateNotifier(RecordingSessionServices services, QObject* parent = nullptr);
+  // Disposes the holder when that has not happened yet.
   ~RecordingStateNotifier() override;
 
   const RecordingStateData& state() const { return state_; }
@@ -111,6 +112,9 @@ public:
   void clearPendingAction();
   void setIdle();
   void cleanup(const QString& reason, bool complete, std::optional<quint64> generation = {});
+  // Leaving the application: a forced stop (a running session completes first), after which
+  // no callback runs any more. A second call does nothing.
+  void dispose();
 
   // `fieldTexts`: field key -> text as the template apply service hands them over.
   bool bindTemplate(const QString& templateId, const QString& templateName, const Json& fieldTexts,
@@ -164,6 +168,9 @@ private:
   void clearNoAudio();
   void resetVoiceAndPhase(const QString& context);
 
+  void cancelConnecting(quint64 generation);
+  void forceClose(quint64 generation);
+
   QCoro::Task<> startSessionTimer();
   std::chrono::milliseconds stopwatchElapsed() const;
   void onFinalTranscriptTimeout();
@@ -190,6 +197,7 @@ private:
   std::optional<TemplateBinding> templateBinding_;
   bool cleaningUp_ = false;         // a clean-up is processing the pending texts
   bool batchEndedSession_ = false;  // ... and one of them ended the session
+  bool disposed_ = false;
 
   std::function<void(const QString&)> onServerMessage_;
   std::function<void(const QString&)> onError_;

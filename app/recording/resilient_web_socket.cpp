@@ -281,13 +281,18 @@ QCoro::Task<> ResilientWebSocket::reconnect() {
                 .arg(attempt)
                 .arg(kMaxReconnectAttempts)
                 .arg(waitSeconds));
+    // Checked before every second and once after the last; dispose cuts a running second short.
     for (int step = 0; step < waitSeconds; ++step) {
-      const bool elapsed = isCurrent(procedure) && co_await wait_.wait(1s);
-      if (!self) co_return;
-      if (!elapsed || !isCurrent(procedure)) {
+      if (!isCurrent(procedure)) {
         logInfo(QStringLiteral("[RESILIENCE] Reconnection cancelled during countdown"));
         co_return;
       }
+      co_await wait_.wait(1s);
+      if (!self) co_return;
+    }
+    if (!isCurrent(procedure)) {
+      logInfo(QStringLiteral("[RESILIENCE] Reconnection cancelled"));
+      co_return;
     }
     const std::optional<QString> token = co_await fetchToken();
     if (!self || !isCurrent(procedure)) co_return;

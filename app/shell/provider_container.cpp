@@ -2,6 +2,11 @@
 
 #include "app/core/language_state.h"
 #include "app/documentation/category_configurations_state.h"
+#include "app/recording/patient_form_service.h"
+#include "app/recording/recording_snapshot.h"
+#include "app/recording/recording_state_notifier.h"
+
+#include <qcoro/qcorotask.h>
 
 namespace tirva {
 
@@ -10,6 +15,15 @@ namespace {
 std::unique_ptr<ProviderContainer>& slot() {
   static std::unique_ptr<ProviderContainer> container;
   return container;
+}
+
+// The keys of the user's categories in list order, none while the cache holds no list.
+std::optional<QStringList> cachedCategoryKeys() {
+  const std::optional<CategoryList> cached = CategoryConfigurationService::cachedCategories();
+  if (!cached) return std::nullopt;
+  QStringList keys;
+  for (const CategoryConfiguration& category : *cached) keys.append(category.categoryKey);
+  return keys;
 }
 
 }  // namespace
@@ -35,9 +49,24 @@ CategoryConfigurationsState& ProviderContainer::categoryConfigurations() {
   return *categoryConfigurations_;
 }
 
+void ProviderContainer::composeRecording(RecordingPlatform platform) {
+  if (disposed_) throw ContainerNotInitializedError();
+  recording_ = std::make_unique<RecordingSubsystem>(std::move(platform), languageState_.get(),
+                                                    cachedCategoryKeys);
+}
+
+RecordingSubsystem& ProviderContainer::recording() {
+  if (disposed_ || !recording_) throw ContainerNotInitializedError();
+  return *recording_;
+}
+
 void ProviderContainer::dispose() {
   if (disposed_) return;
   disposed_ = true;
+  if (recording_) {
+    QCoro::waitFor(recording_->dispose());
+    recording_.reset();
+  }
   categoryConfigurations_.reset();
   languageState_.reset();
 }
@@ -62,6 +91,17 @@ bool GlobalProviderContainer::isInitialized() {
 void GlobalProviderContainer::disposeProviderContainer() {
   if (slot()) slot()->dispose();
   slot().reset();
+}
+
+QString describeRecordingSnapshot() {
+  if (!GlobalProviderContainer::isInitialized()) return QStringLiteral("container=uninitialized");
+  try {
+    RecordingSubsystem& recording = GlobalProviderContainer::instance().recording();
+    return describeRecordingSnapshot(recording.recording().state(),
+                                     recording.patientForm().patientId());
+  } catch (...) {
+    return QStringLiteral("snapshot_error=") + describeError(std::current_exception());
+  }
 }
 
 }  // namespace tirva

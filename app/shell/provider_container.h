@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/platform/errors.h"
+#include "app/recording/recording_subsystem.h"
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
@@ -27,13 +29,22 @@ public:
   // Throws ContainerNotInitializedError when disposed or built without a category service.
   CategoryConfigurationsState& categoryConfigurations();
 
-  // Releases the state holders; a second call does nothing.
+  // Builds the recording subsystem once the hosted client exists; its microphone warnings
+  // follow the container's language and its coordinator reads the user's cached categories.
+  void composeRecording(RecordingPlatform platform);
+  // Throws ContainerNotInitializedError when disposed or not composed (screen tests).
+  RecordingSubsystem& recording();
+
+  // Releases the state holders, the recording first: a running session completes and the
+  // form's last writes are waited for (at most RecordingSubsystem::kShutdownSaveLimit, running
+  // the event loop meanwhile). A second call does nothing.
   void dispose();
   bool isDisposed() const { return disposed_; }
 
 private:
   std::unique_ptr<LanguageState> languageState_;
   std::unique_ptr<CategoryConfigurationsState> categoryConfigurations_;
+  std::unique_ptr<RecordingSubsystem> recording_;
   bool disposed_ = false;
 };
 
@@ -53,5 +64,10 @@ public:
   // Disposes the container when there is one and clears the slot.
   static void disposeProviderContainer();
 };
+
+// The recording snapshot line of the global container (speech-to-cursor logs it):
+// "container=uninitialized" before start-up created the container, "snapshot_error=<error>"
+// when its recording cannot be read.
+QString describeRecordingSnapshot();
 
 }  // namespace tirva

@@ -135,6 +135,39 @@ TEST_F(PatientFormServiceTest, RacingSavesLeaveTheNewestContentInTheRow) {
   EXPECT_EQ(text(store.row(QStringLiteral("p1")), "history"), QStringLiteral("neuester"));
 }
 
+TEST_F(PatientFormServiceTest, FlushWritesWhatWaitsAndWaitsForTheWriteInFlight) {
+  openPatient(QStringLiteral("p1"));
+  runTask(service.flush());
+  EXPECT_EQ(updateCount(), 0u);  // nothing waited
+  type("history", "Husten");
+  runTask(service.flush());  // at once, not after the auto-save delay
+  ASSERT_EQ(updateCount(), 1u);
+  EXPECT_EQ(text(store.row(QStringLiteral("p1")), "history"), QStringLiteral("Husten"));
+
+  store.slowNextWrites({1000ms});
+  type("history", "Husten seit Mai");
+  clock.advance(2s);  // the auto-save's write is under way
+  QCoro::Task<> flushing = service.flush();
+  EXPECT_FALSE(flushing.isReady());
+  clock.advance(1s);
+  runTask(std::move(flushing));
+  EXPECT_EQ(text(store.row(QStringLiteral("p1")), "history"), QStringLiteral("Husten seit Mai"));
+  clock.advance(10s);
+  EXPECT_EQ(updateCount(), 2u);
+}
+
+TEST_F(PatientFormServiceTest, FlushTriesAFailedSaveAgain) {
+  openPatient(QStringLiteral("p1"));
+  store.setFailing(true);
+  type("therapy", "Ibuprofen 600");
+  clock.advance(2s);
+  ASSERT_TRUE(service.saveFailed());
+  store.setFailing(false);
+  runTask(service.flush());
+  EXPECT_FALSE(service.saveFailed());
+  EXPECT_EQ(text(store.row(QStringLiteral("p1")), "therapy"), QStringLiteral("Ibuprofen 600"));
+}
+
 TEST_F(PatientFormServiceTest, FailedSaveKeepsTheContentShowsTheErrorAndRetriesOnTheNextChange) {
   openPatient(QStringLiteral("p1"));
   store.setFailing(true);

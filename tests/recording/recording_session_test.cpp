@@ -16,10 +16,6 @@ namespace {
 using devstack::ConnectionScript;
 using devstack::ScriptedConsultation;
 
-QString json(const Json& value) {
-  return QString::fromUtf8(toJsonBytes(value));
-}
-
 class RecordingSessionTest : public SessionFixture {};
 
 TEST_F(RecordingSessionTest, WholeConsultationFillsTheFormAndSavesItOnce) {

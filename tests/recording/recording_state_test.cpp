@@ -1,4 +1,5 @@
 #include "app/recording/recording_state.h"
+#include "app/recording/recording_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,25 @@ TEST(RecordingStateData, TextFormListsTheFieldsInOrder) {
                            "fieldCurrentContent: null, fieldPatientId: null, "
                            "silentAudioDetected: false, fieldCorrectionSucceeded: false, "
                            "elapsed: 0)"));
+}
+
+TEST(RecordingSnapshot, TellsTheMainRecordingFromTheFieldDictation) {
+  const RecordingStateData recording =
+      RecordingStateData{}.copyWith({.state = RecordingState::recording});
+  const RecordingStateData dictating =
+      recording.copyWith({.targetFieldName = QStringLiteral("icd")});
+  const RecordingStateData idleWithField =
+      RecordingStateData{}.copyWith({.targetFieldName = QStringLiteral("icd")});
+  const QString form = QStringLiteral("17");
+  EXPECT_EQ(describeRecordingSnapshot(recording, form),
+            QStringLiteral("state=RecordingState.recording patientId=17 targetField=- "
+                           "isFieldRecording=false isMainRecording=true"));
+  EXPECT_EQ(describeRecordingSnapshot(dictating, form),
+            QStringLiteral("state=RecordingState.recording patientId=17 targetField=icd "
+                           "isFieldRecording=true isMainRecording=false"));
+  EXPECT_EQ(describeRecordingSnapshot(idleWithField, std::nullopt),
+            QStringLiteral("state=RecordingState.idle patientId=<unavailable> targetField=icd "
+                           "isFieldRecording=false isMainRecording=false"));
 }
 
 }  // namespace

@@ -239,6 +239,20 @@ TEST_F(ResilientWebSocketTest, DisposeDuringTheCountdownEndsSilently) {
   EXPECT_EQ(backend.states, (std::vector{State::connected, State::reconnecting}));
 }
 
+TEST_F(ResilientWebSocketTest, DisposeInTheLastSecondOfTheCountdownEndsSilently) {
+  backend.endpoint.scriptNextConnection(ConnectionScript::drop(1s));
+  test::runTask(backend.makeSocket().connect());
+  backend.advance(2500ms, 100ms);  // the drop came at 1 s: the second of two seconds runs
+  ASSERT_EQ(backend.socket->connectionState(), State::reconnecting);
+  expectNothingLeftAfterDispose();
+  EXPECT_TRUE(log.lines().contains(QStringLiteral("[RESILIENCE] Reconnection cancelled")));
+  EXPECT_FALSE(
+      log.contains(QStringLiteral("[RESILIENCE] Reconnection cancelled during countdown")));
+  backend.advance(20s, 1s);
+  EXPECT_TRUE(backend.failures.isEmpty());
+  EXPECT_EQ(backend.endpoint.upgradeRequestCount(), 1);
+}
+
 TEST_F(ResilientWebSocketTest, ASocketDisposedWhileAwaitingItsTokenNeverOpens) {
   backend.endpoint.scriptNextConnection(ConnectionScript::drop(1s));
   auto pendingToken = std::make_shared<Settlement<std::optional<QString>>>();

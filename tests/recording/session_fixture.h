@@ -22,6 +22,11 @@
 
 namespace tirva::test {
 
+// A backend message as the stand-in sends it.
+inline QString json(const Json& value) {
+  return QString::fromUtf8(toJsonBytes(value));
+}
+
 class GrantingPermission final : public MicrophonePermissionFacility {
 public:
   QCoro::Task<std::optional<MicrophonePermission>> request() override {
@@ -68,6 +73,7 @@ protected:
                          });
   }
   ~SessionFixture() override {
+    session.dispose();  // its completion runs while the counters still live
     TestAudio::stop();
     QCoreApplication::processEvents();
   }
@@ -98,6 +104,33 @@ protected:
     return texts;
   }
 
+  // What the fixture's session works with; a test may build a second session from it.
+  RecordingSessionServices sessionServices() {
+    return RecordingSessionServices{
+        clock,
+        [this]() -> QCoro::Task<std::optional<QString>> {
+          std::optional<QString> token = tokens.front();
+          co_return token;
+        },
+        [this] { return backend.webSocketBase(); },
+        capture,
+        preferences,
+        diagnostics,
+        permission,
+        durations,
+        form,
+        protection,
+        voiceMode,
+        sessionPhase,
+        translation,
+        folder.path(),
+        nullptr,
+        {},
+        [this](const std::optional<TemplateBinding>& binding) {
+          protection.setTemplateFields(binding ? binding->fieldKeys : QSet<QString>{});
+        }};
+  }
+
   LogCapture logs;
   TempFolder folder;
   SessionBackend backend;
@@ -115,29 +148,7 @@ protected:
   TranslationNotifier translation;
   PatientFormService form{clock, store, {protection, icdProvenance, voiceMode}};
   std::vector<std::optional<QString>> tokens{kValidToken};
-  RecordingStateNotifier session{RecordingSessionServices{
-      clock,
-      [this]() -> QCoro::Task<std::optional<QString>> {
-        std::optional<QString> token = tokens.front();
-        co_return token;
-      },
-      [this] { return backend.webSocketBase(); },
-      capture,
-      preferences,
-      diagnostics,
-      permission,
-      durations,
-      form,
-      protection,
-      voiceMode,
-      sessionPhase,
-      translation,
-      folder.path(),
-      nullptr,
-      {},
-      [this](const std::optional<TemplateBinding>& binding) {
-        protection.setTemplateFields(binding ? binding->fieldKeys : QSet<QString>{});
-      }}};
+  RecordingStateNotifier session{sessionServices()};
   std::optional<QStringList> categoryKeys;
   WebSocketCoordinator coordinator{
       clock,

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/recording/resilient_web_socket.h"
+#include "app/recording/web_socket_coordinator.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class AudioCaptureBackend;
+class Clock;
+class DiagnosticLog;
+class FieldProtectionNotifier;
+class HostedClient;
+class HostedPatientRowStore;
+class HostedStoredDurationReader;
+class IcdProvenanceNotifier;
+class LanguageState;
+class PatientFormService;
+class PlatformMicrophonePermission;
+class PreferencesStore;
+class RecordingStateNotifier;
+class ScreenNavigation;
+class SessionPhaseNotifier;
+class ToastRecordingNotices;
+class ToastSink;
+class TranslationNotifier;
+class VoiceModeNotifier;
+
+// What the recording of consultations takes from the rest of the application; everything
+// outlives the subsystem.
+struct RecordingPlatform {
+  Clock& clock;
+  HostedClient& client;
+  TokenProvider tokenProvider;             // AuthService::getValidToken
+  std::function<QString()> webSocketBase;  // AppConfig::baseWsUrl
+  AudioCaptureBackend& capture;
+  PreferencesStore& preferences;
+  DiagnosticLog& diagnostics;
+  ToastSink& toasts;
+  const ScreenNavigation& navigation;
+  QString testAudioFolder;
+};
+
+// The recording of consultations as one unit of the state container: the session state
+// holders, the patient form over the hosted "patients" table, the recording session with its
+// production ports, and the coordinator of the backend's texts.
+class RecordingSubsystem {
+public:
+  // How long leaving the application waits for the form's last writes.
+  static constexpr std::chrono::milliseconds kShutdownSaveLimit{15'000};
+
+  // `language` (the texts of the microphone warnings) and `categoryKeys` (the user's category
+  // keys, none while not loaded) come from the state container.
+  RecordingSubsystem(RecordingPlatform platform, const LanguageState* language,
+                     CategoryKeysSource categoryKeys);
+  ~RecordingSubsystem();
+
+  FieldProtectionNotifier& fieldProtection() { return *protection_; }
+  IcdProvenanceNotifier& icdProvenance() { return *icdProvenance_; }
+  VoiceModeNotifier& voiceMode() { return *voiceMode_; }
+  SessionPhaseNotifier& sessionPhase() { return *sessionPhase_; }
+  TranslationNotifier& translation() { return *translation_; }
+  PatientFormService& patientForm() { return *form_; }
+  RecordingStateNotifier& recording() { return *session_; }
+  WebSocketCoordinator& coordinator() { return *coordinator_; }
+
+  // Leaving the application: ends a running session (its completion first), then writes what
+  // the form still holds. Completes when that ended, or after kShutdownSaveLimit. Never throws.
+  QCoro::Task<> dispose();
+
+private:
+  Clock& clock_;
+  std::unique_ptr<FieldProtectionNotifier> protection_;
+  std::unique_ptr<IcdProvenanceNotifier> icdProvenance_;
+  std::unique_ptr<VoiceModeNotifier> voiceMode_;
+  std::unique_ptr<SessionPhaseNotifier> sessionPhase_;
+  std::unique_ptr<TranslationNotifier> translation_;
+  std::unique_ptr<HostedPatientRowStore> rows_;
+  std::unique_ptr<PatientFormService> form_;
+  std::unique_ptr<HostedStoredDurationReader> durations_;
+  std::unique_ptr<PlatformMicrophonePermission> permission_;
+  std::unique_ptr<ToastRecordingNotices> notices_;
+  std::unique_ptr<RecordingStateNotifier> session_;
+  std::unique_ptr<WebSocketCoordinator> coordinator_;
+};
+
+}  // namespace tirva

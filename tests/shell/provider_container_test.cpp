@@ -1,0 +1,164 @@
+// The recording subsystem as the state container composes it: production pieces over the
+// hosted stand-in and the backend stand-in, the user's own categories reaching the form, and a
+// disposal that completes the session and writes what the form still held.
+#include "app/shell/provider_container.h"
+#include "app/auth/auth_service.h"
+#include "app/auth/local_data.h"
+#include "app/documentation/category_configuration_service.h"
+#include "app/platform/diagnostic_log.h"
+#include "app/platform/fake_audio_capture.h"
+#include "app/platform/manual_clock.h"
+#include "app/platform/preferences_store.h"
+#include "app/recording/patient_form_service.h"
+#include "app/recording/recording_state_notifier.h"
+#include "app/shell/navigator.h"
+#include "app/shell/screen_services.h"
+#include "devstack/backend/session_endpoint.h"
+
+#include "tests/support/hosted_account.h"
+#include "tests/support/hosted_devstack.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_folder.h"
+
+#include <QHttpServer>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace tirva {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+QString json(const Json& value) {
+  return QString::fromUtf8(toJsonBytes(value));
+}
+
+class DiscardingDiagnostics final : public DiagnosticLog {
+public:
+  void write(const QString&) override {}
+};
+
+class ProviderContainerRecordingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(devstack.isRunning());
+    ASSERT_NE(port, 0);
+  }
+
+  QString addPatient(qint64 storedSeconds) {
+    const Json row =
+        runTask(alice.client.from(QStringLiteral("patients"))
+                    .insert(Json{{"patientnumber", "v1:c2FsdA:Y2lwaGVy"}, {"dauer", storedSeconds}})
+                    .select(QStringLiteral("id"))
+                    .single(5s));
+    return QString::number(row.at("id").get<qint64>());
+  }
+  Json storedRow(const QString& id) {
+    for (const Json& row : devstack.control("GET", QStringLiteral("/rows?table=patients"))) {
+      if (QString::number(row.at("id").get<qint64>()) == id) return row;
+    }
+    return nullptr;
+  }
+  RecordingPlatform platform() {
+    return {clock,
+            alice.client,
+            [this] { return auth.getValidToken(); },
+            [this] { return QStringLiteral("ws://127.0.0.1:%1").arg(port); },
+            capture,
+            preferences,
+            diagnostics,
+            services,
+            navigator,
+            folder.path()};
+  }
+  // Lets the batching and the pacing of the session run on the manual clock.
+  void run(std::chrono::milliseconds total) {
+    for (std::chrono::milliseconds done{0}; done < total; done += 10ms) {
+      clock.advance(10ms);
+      QCoreApplication::processEvents();
+    }
+  }
+
+  test::LogCapture logs;
+  test::TempFolder folder;
+  test::HostedDevstack devstack;
+  ManualClock clock{QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())};
+  test::HostedAccount alice{devstack, clock, QStringLiteral("alice@praxis.example")};
+  LocalDataOwners localData;
+  AuthService auth{alice.client, alice.store, localData};
+  CategoryConfigurationService categories{alice.client};
+  QHttpServer server;
+  devstack::SessionEndpoint endpoint{server, clock,
+                                     [](const QString& token) { return !token.isEmpty(); }};
+  quint16 port = server.listen(QHostAddress::LocalHost, 0);
+  SettingsPreferencesStore preferences{folder.filePath(QStringLiteral("prefs.ini"))};
+  Navigator navigator;
+  FakeAudioCaptureBackend capture;
+  DiscardingDiagnostics diagnostics;
+  std::unique_ptr<ProviderContainer> container =
+      std::make_unique<ProviderContainer>(preferences, &categories);
+  ScreenServices services{navigator, container->languageState()};
+};
+
+TEST_F(ProviderContainerRecordingTest, ASessionFillsTheUsersOwnCategoriesAndDisposalSavesTheForm) {
+  runTask(
+      alice.client.from(QStringLiteral("user_report_categories"))
+          .insert(Json::array(
+              {{{"category_key", "history"}, {"display_name", "Anamnese"}, {"display_order", 2}},
+               {{"category_key", "sozialanamnese"},
+                {"display_name", "Sozialanamnese"},
+                {"display_order", 1}}}))
+          .execute(5s));
+  runTask(categories.loadCategories(true));
+  const QString patient = addPatient(42);
+  devstack::ConnectionScript script;
+  script.onFirstAudio = {json({{"category", "sozialanamnese"}, {"sozialanamnese", "Raucher"}})};
+  endpoint.scriptNextConnection(script);
+
+  container->composeRecording(platform());
+  RecordingSubsystem& recording = container->recording();
+  PatientFormService& form = recording.patientForm();
+  RecordingStateNotifier& session = recording.recording();
+  int completions = 0;
+  form.setPatientId(patient);
+  session.setPatientId(patient);
+  session.setCallbacks([&](const QString& text) { recording.coordinator().enqueue(text); }, {},
+                       [&] {
+                         ++completions;
+                         form.save();
+                       });
+  session.start(patient);
+  ASSERT_TRUE(waitUntil([&] { return session.state().state == RecordingState::recording; }));
+  capture.recorder()->deliver(QByteArray(3200, '\x11'));
+  ASSERT_TRUE(waitUntil([&] { return endpoint.frames().size() > 2; }));
+  run(2s);
+  EXPECT_EQ(form.fieldValue(QStringLiteral("sozialanamnese")), QStringLiteral("Raucher"));
+  EXPECT_GE(session.state().elapsed, 43s);  // the stored 42 s and the time since the start
+
+  form.updateField(QStringLiteral("history"), QStringLiteral("Husten seit gestern"),
+                   FieldUpdateSource::doctorTyping);
+  container->dispose();  // leaving the application before the auto-save
+  EXPECT_EQ(completions, 1);
+  const Json row = storedRow(patient);
+  EXPECT_EQ(row.value("history", ""), "Husten seit gestern");
+  EXPECT_EQ(row["custom_fields"].value("sozialanamnese", ""), "Raucher");
+  EXPECT_TRUE(waitUntil([&] { return endpoint.openConnectionCount() == 0; }));
+  EXPECT_THROW(container->recording(), ContainerNotInitializedError);
+}
+
+TEST(RecordingSnapshotOfTheContainerTest, NamesWhatItCouldRead) {
+  EXPECT_EQ(describeRecordingSnapshot(), QStringLiteral("container=uninitialized"));
+  test::TempFolder folder;
+  SettingsPreferencesStore preferences(folder.filePath("prefs.ini"));
+  GlobalProviderContainer::initialize(std::make_unique<ProviderContainer>(preferences));
+  EXPECT_TRUE(describeRecordingSnapshot().startsWith(
+      QStringLiteral("snapshot_error=GlobalProviderContainer not initialized")));
+  GlobalProviderContainer::disposeProviderContainer();
+}
+
+}  // namespace
+}  // namespace tirva
