@@ -1,5 +1,7 @@
 #include "app/shell/provider_container.h"
 
+#include "app/codes/catalog_assets.h"
+#include "app/codes/code_catalogs.h"
 #include "app/core/language_state.h"
 #include "app/documentation/category_configurations_state.h"
 
@@ -15,10 +17,15 @@ std::unique_ptr<ProviderContainer>& slot() {
 }  // namespace
 
 ProviderContainer::ProviderContainer(PreferencesStore& preferences,
-                                     CategoryConfigurationService* categories)
+                                     CategoryConfigurationService* categories, HostedClient* client)
     : languageState_(LanguageState::create(preferences)) {
   if (categories)
     categoryConfigurations_ = std::make_unique<CategoryConfigurationsState>(*categories);
+  if (client) {
+    codeCatalogs_ =
+        std::make_unique<CodeCatalogs>(catalogAssetFolder(), hostedRegisterDependencies(*client));
+    followSignIn(codeCatalogs_->icdRegister(), *client);
+  }
 }
 
 ProviderContainer::~ProviderContainer() {
@@ -35,9 +42,15 @@ CategoryConfigurationsState& ProviderContainer::categoryConfigurations() {
   return *categoryConfigurations_;
 }
 
+CodeCatalogs& ProviderContainer::codeCatalogs() {
+  if (disposed_ || !codeCatalogs_) throw ContainerNotInitializedError();
+  return *codeCatalogs_;
+}
+
 void ProviderContainer::dispose() {
   if (disposed_) return;
   disposed_ = true;
+  codeCatalogs_.reset();
   categoryConfigurations_.reset();
   languageState_.reset();
 }
