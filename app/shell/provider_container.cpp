@@ -1,5 +1,7 @@
 #include "app/shell/provider_container.h"
 
+#include "app/codes/catalog_assets.h"
+#include "app/codes/code_catalogs.h"
 #include "app/core/language_state.h"
 #include "app/documentation/category_configurations_state.h"
 #include "app/recording/patient_form_service.h"
@@ -29,10 +31,15 @@ std::optional<QStringList> cachedCategoryKeys() {
 }  // namespace
 
 ProviderContainer::ProviderContainer(PreferencesStore& preferences,
-                                     CategoryConfigurationService* categories)
+                                     CategoryConfigurationService* categories, HostedClient* client)
     : languageState_(LanguageState::create(preferences)) {
   if (categories)
     categoryConfigurations_ = std::make_unique<CategoryConfigurationsState>(*categories);
+  if (client) {
+    codeCatalogs_ =
+        std::make_unique<CodeCatalogs>(catalogAssetFolder(), hostedRegisterDependencies(*client));
+    followSignIn(codeCatalogs_->icdRegister(), *client);
+  }
 }
 
 ProviderContainer::~ProviderContainer() {
@@ -60,6 +67,11 @@ RecordingSubsystem& ProviderContainer::recording() {
   return *recording_;
 }
 
+CodeCatalogs& ProviderContainer::codeCatalogs() {
+  if (disposed_ || !codeCatalogs_) throw ContainerNotInitializedError();
+  return *codeCatalogs_;
+}
+
 void ProviderContainer::dispose() {
   if (disposed_) return;
   disposed_ = true;
@@ -67,6 +79,7 @@ void ProviderContainer::dispose() {
     QCoro::waitFor(recording_->dispose());
     recording_.reset();
   }
+  codeCatalogs_.reset();
   categoryConfigurations_.reset();
   languageState_.reset();
 }

@@ -12,6 +12,8 @@ namespace tirva {
 
 class CategoryConfigurationService;
 class CategoryConfigurationsState;
+class CodeCatalogs;
+class HostedClient;
 class LanguageState;
 class PreferencesStore;
 
@@ -20,14 +22,19 @@ class PreferencesStore;
 class ProviderContainer : public QObject {
   Q_OBJECT
 public:
-  // Without a category service (screen tests) the container has no category holder.
+  // Without a category service (screen tests) the container has no category holder; without
+  // a hosted client it has no code catalogues.
   explicit ProviderContainer(PreferencesStore& preferences,
-                             CategoryConfigurationService* categories = nullptr);
+                             CategoryConfigurationService* categories = nullptr,
+                             HostedClient* client = nullptr);
   ~ProviderContainer() override;
 
   LanguageState& languageState();
   // Throws ContainerNotInitializedError when disposed or built without a category service.
   CategoryConfigurationsState& categoryConfigurations();
+  // The code catalogues and the signed-in user's ICD register, which follows sign-in and
+  // sign-out. Throws ContainerNotInitializedError when disposed or built without a client.
+  CodeCatalogs& codeCatalogs();
 
   // Builds the recording subsystem once the hosted client exists; its microphone warnings
   // follow the container's language and its coordinator reads the user's cached categories.
@@ -45,6 +52,7 @@ private:
   std::unique_ptr<LanguageState> languageState_;
   std::unique_ptr<CategoryConfigurationsState> categoryConfigurations_;
   std::unique_ptr<RecordingSubsystem> recording_;
+  std::unique_ptr<CodeCatalogs> codeCatalogs_;
   bool disposed_ = false;
 };
 

@@ -156,7 +156,7 @@ QCoro::Task<> AppRuntime::bootstrapApp(QStringList arguments) {
   co_await startServices();
   runStartupCleanup(platform_.clock);
   GlobalProviderContainer::initialize(
-      std::make_unique<ProviderContainer>(platform_.preferences, categories_.get()));
+      std::make_unique<ProviderContainer>(platform_.preferences, categories_.get(), client_.get()));
   if (platform_.showShell) platform_.showShell();
 }
 

@@ -231,6 +231,7 @@ TEST_F(BootstrapTest, LaunchLinksWaitUntilHomeIsPushedNotWhenTheGateReplacesToIt
   EXPECT_EQ(shellShown, 1);
   ASSERT_TRUE(GlobalProviderContainer::isInitialized());
   EXPECT_NO_THROW(GlobalProviderContainer::instance().categoryConfigurations());
+  EXPECT_NO_THROW(GlobalProviderContainer::instance().codeCatalogs());
   for (const char* line :
        {"Main: Preloading all settings...", "Main: All settings preloaded successfully",
         "Main: Categories loaded: 0", "Main: Speech-to-Cursor service initialized"})
