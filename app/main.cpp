@@ -10,6 +10,7 @@
 #include "app/core/qml_translations.h"
 #include "app/crash/crash_reporting.h"
 #include "app/documentation/category_configuration_service.h"
+#include "app/documentation/documentation_services.h"
 #include "app/platform/clock.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
@@ -35,6 +36,7 @@
 Q_IMPORT_QML_PLUGIN(Tirva_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_DocumentationPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
@@ -53,11 +55,11 @@ std::unique_ptr<tirva::SecureStore> makeSecureStore(tirva::Clock& clock) {
   return std::make_unique<tirva::KeychainSecureStore>(QStringLiteral("Tirva"), clock);
 }
 
-// What the sign-in and second-factor screens work with, created once the hosted client exists.
+// What the screens work with, created once the hosted client exists.
 struct ScreenWiring {
   ScreenWiring(tirva::AppRuntime& runtime, tirva::Navigator& navigator,
                tirva::SecureStore& secureStore, tirva::LocalDataOwners& localData,
-               tirva::Clock& clock)
+               tirva::Clock& clock, tirva::PreferencesStore& preferences)
       : auth(*runtime.hostedClient(), secureStore, localData),
         clipboard(clock),
         launcher(tirva::createPlatformInstallerLauncher()),
@@ -65,8 +67,12 @@ struct ScreenWiring {
         services(navigator, tirva::GlobalProviderContainer::instance().languageState()),
         signIn(navigator, auth, secureStore,
                tirva::GlobalProviderContainer::instance().languageState(), clock, clipboard,
-               &updates, services, hooksFor(*runtime.categories())) {
+               &updates, services, hooksFor(*runtime.categories())),
+        documentation(navigator, tirva::GlobalProviderContainer::instance().languageState(),
+                      services, clock, preferences, *runtime.hostedClient(),
+                      tirva::GlobalProviderContainer::instance().categoryConfigurations()) {
     services.addStateFactories(tirva::signInScreenStates(signIn));
+    services.addStateFactories(tirva::documentationScreenStates(documentation));
   }
 
   static tirva::ScreenHooks hooksFor(tirva::CategoryConfigurationService& categories) {
@@ -87,6 +93,7 @@ struct ScreenWiring {
   tirva::UpdateService updates;
   tirva::ScreenServices services;
   tirva::SignInServices signIn;
+  tirva::DocumentationServices documentation;
 };
 
 std::optional<QString> configFolderIfKnown() {
@@ -147,7 +154,8 @@ int main(int argc, char* argv[]) {
                                               [&] { runtime->shutdown(); });
     authGates =
         std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), *secureStore, localData);
-    screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock);
+    screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock,
+                                             preferences);
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
     translations = std::make_unique<tirva::QmlTranslations>(
