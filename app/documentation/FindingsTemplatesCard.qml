@@ -85,12 +85,14 @@ SectionCard {
         Label {
             text: qsTr("error.noFindingCategories")
             font.bold: true
-            Layout.alignment: Qt.AlignHCenter
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
         }
         Label {
             text: qsTr("error.createFirstCategory")
             color: "#5F6368"
-            Layout.alignment: Qt.AlignHCenter
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
         }
     }
 

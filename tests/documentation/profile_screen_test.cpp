@@ -168,6 +168,7 @@ TEST_F(ProfileScreenTest, AddingEditingAndDeletingTemplatesInTheTable) {
   seedProfile({{"username", "Dr. Weber"}, {"specialty", "hno"}});
   open();
   EXPECT_TRUE(visible("templatesEmpty"));
+  screenshot("profile_no_templates", 1);
   click("newCategoryButton");
   EXPECT_FALSE(visible("newCategoryButton"));
   click("addTemplate");

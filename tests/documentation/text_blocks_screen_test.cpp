@@ -99,6 +99,17 @@ TEST_F(TextBlocksScreenTest, WithoutAProfileRowOrASignedInUserASwitchRevertsAndS
   ASSERT_TRUE(test::waitUntil([&] { return checked(item("normalFindingsSwitch")); }));
   EXPECT_TRUE(log.contains("[Textbausteine] Toggle save failed: No user logged in"));
   EXPECT_TRUE(visible("messageBar"));
+
+  // A new block needs its owner too: nothing is sent without one.
+  clock.advance(2s);
+  click("newBlockButton");
+  type("blockName", "Cerumen");
+  item("blockBody")->setProperty("text", "Cerumen entfernt.");
+  click("saveBlock");
+  ASSERT_TRUE(test::waitUntil([&] { return visible("messageBar"); }));
+  EXPECT_EQ(text("messageBarText"), QStringLiteral("Fehler beim Speichern"));
+  EXPECT_EQ(devstack.countRequests("POST", "/rest/v1/user_snippets"), 0);
+  EXPECT_TRUE(screenState()->property("creating").toBool());  // the editor keeps the text
 }
 
 TEST_F(TextBlocksScreenTest, ANewBlockWithADuplicateNameOpensTheRowTheInsertAnswered) {
