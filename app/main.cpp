@@ -12,6 +12,7 @@
 #include "app/core/qml_translations.h"
 #include "app/crash/crash_reporting.h"
 #include "app/documentation/category_configuration_service.h"
+#include "app/documentation/documentation_services.h"
 #include "app/platform/clock.h"
 #include "app/platform/diagnostic_log.h"
 #include "app/platform/log.h"
@@ -42,6 +43,7 @@
 Q_IMPORT_QML_PLUGIN(Tirva_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_DocumentationPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
@@ -60,11 +62,11 @@ std::unique_ptr<tirva::SecureStore> makeSecureStore(tirva::Clock& clock) {
   return std::make_unique<tirva::KeychainSecureStore>(QStringLiteral("Tirva"), clock);
 }
 
-// What the sign-in and second-factor screens work with, created once the hosted client exists.
+// What the screens work with, created once the hosted client exists.
 struct ScreenWiring {
   ScreenWiring(tirva::AppRuntime& runtime, tirva::Navigator& navigator,
                tirva::SecureStore& secureStore, tirva::LocalDataOwners& localData,
-               tirva::Clock& clock)
+               tirva::Clock& clock, tirva::PreferencesStore& preferences)
       : auth(*runtime.hostedClient(), secureStore, localData),
         clipboard(clock),
         launcher(tirva::createPlatformInstallerLauncher()),
@@ -72,8 +74,12 @@ struct ScreenWiring {
         services(navigator, tirva::GlobalProviderContainer::instance().languageState()),
         signIn(navigator, auth, secureStore,
                tirva::GlobalProviderContainer::instance().languageState(), clock, clipboard,
-               &updates, services, hooksFor(*runtime.categories())) {
+               &updates, services, hooksFor(*runtime.categories())),
+        documentation(navigator, tirva::GlobalProviderContainer::instance().languageState(),
+                      services, clock, preferences, *runtime.hostedClient(),
+                      tirva::GlobalProviderContainer::instance().categoryConfigurations()) {
     services.addStateFactories(tirva::signInScreenStates(signIn));
+    services.addStateFactories(tirva::documentationScreenStates(documentation));
   }
 
   static tirva::ScreenHooks hooksFor(tirva::CategoryConfigurationService& categories) {
@@ -94,6 +100,7 @@ struct ScreenWiring {
   tirva::UpdateService updates;
   tirva::ScreenServices services;
   tirva::SignInServices signIn;
+  tirva::DocumentationServices documentation;
 };
 
 // The platform pieces of the recording subsystem, created once the hosted client exists. They
@@ -193,7 +200,8 @@ int main(int argc, char* argv[]) {
     navigator.addObserver(&backup->startupTrigger);
     authGates =
         std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), *secureStore, localData);
-    screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock);
+    screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock,
+                                             preferences);
     recording = std::make_unique<RecordingWiring>(*runtime, *secureStore, localData, clock);
     tirva::GlobalProviderContainer::instance().composeRecording(
         recording->platform(*runtime, clock, preferences, screens->services, navigator));

@@ -6,6 +6,17 @@
 
 namespace tirva {
 
+namespace {
+
+HotkeyConfig defaultStcHotkey() {
+  HotkeyConfig hotkey;
+  hotkey.key = HotkeyConfig::kF7;
+  hotkey.control = true;
+  return hotkey;
+}
+
+}  // namespace
+
 QCoro::Task<QString> HotkeyPreferences::loadAutomationMode(PreferencesStore& preferences) {
   try {
     const std::optional<QString> mode = co_await preferences.getString(kAutomationModeKey);
@@ -27,6 +38,39 @@ QCoro::Task<bool> HotkeyPreferences::saveAutomationMode(PreferencesStore& prefer
     logWarning(QStringLiteral("HotkeyPreferences: Error saving automation mode: ") +
                describeError(std::current_exception()));
     co_return false;
+  }
+}
+
+QCoro::Task<HotkeyConfig> HotkeyPreferences::loadStcHotkey(PreferencesStore& preferences) {
+  try {
+    const std::optional<qint64> key = co_await preferences.getInt(kStcHotkeyKey);
+    const std::optional<QStringList> modifiers =
+        co_await preferences.getStringList(kStcModifiersKey);
+    HotkeyConfig hotkey;
+    hotkey.key = key && isKeyboardUsage(*key) ? *key : HotkeyConfig::kF7;
+    const QStringList words = modifiers.value_or(QStringList{QStringLiteral("control")});
+    hotkey.control = words.contains(QLatin1String("control"));
+    hotkey.alt = words.contains(QLatin1String("alt"));
+    hotkey.shift = words.contains(QLatin1String("shift"));
+    hotkey.meta = words.contains(QLatin1String("meta"));
+    co_return hotkey;
+  } catch (...) {
+    logWarning(QStringLiteral("HotkeyPreferences: Error loading STC hotkey: ") +
+               describeError(std::current_exception()));
+    co_return defaultStcHotkey();
+  }
+}
+
+QCoro::Task<SpeechToCursorTriggerMode> HotkeyPreferences::loadStcTriggerMode(
+    PreferencesStore& preferences) {
+  try {
+    const std::optional<QString> mode = co_await preferences.getString(kStcTriggerModeKey);
+    co_return mode == QLatin1String("press_to_toggle") ? SpeechToCursorTriggerMode::pressToToggle
+                                                       : SpeechToCursorTriggerMode::holdToTalk;
+  } catch (...) {
+    logWarning(QStringLiteral("HotkeyPreferences: Error loading STC trigger mode: ") +
+               describeError(std::current_exception()));
+    co_return SpeechToCursorTriggerMode::holdToTalk;
   }
 }
 

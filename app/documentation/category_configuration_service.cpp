@@ -1,5 +1,6 @@
 #include "app/documentation/category_configuration_service.h"
 
+#include "app/documentation/hosted_user.h"
 #include "app/platform/hosted_client.h"
 #include "app/platform/log.h"
 
@@ -39,12 +40,6 @@ CategoryList convertRows(const Json& rows) {
   return list;
 }
 
-std::optional<QString> signedInUserId(const HostedClient& client) {
-  const auto user = client.auth().currentUser();
-  if (!user) return std::nullopt;
-  return user->id;
-}
-
 // Before the second factor the row-level security hides the user's rows: the profile row is
 // not missing, only not readable yet.
 bool isProfileNotReadableYet(const HostedClient& client, const std::exception_ptr& error) {
@@ -56,13 +51,6 @@ bool isProfileNotReadableYet(const HostedClient& client, const std::exception_pt
   } catch (...) {
     return false;
   }
-}
-
-// The specialty of the user's profile row.
-HostedQuery profileQuery(HostedClient& client, const QString& userId) {
-  HostedQuery query = client.from(QStringLiteral("users"));
-  query.select(QStringLiteral("specialty")).eq(QStringLiteral("user_id"), userId);
-  return query;
 }
 
 }  // namespace
@@ -130,8 +118,7 @@ CategoryConfigurationService::query(QString userId) {
   log(QStringLiteral("loadCategories - Querying users table with user_id: ") + userId);
   Json userRow;
   try {
-    HostedQuery userQuery = profileQuery(client_, userId);
-    userRow = co_await userQuery.single(kQueryLimit);
+    userRow = co_await readProfileRow(client_, userId, QStringLiteral("specialty"));
   } catch (...) {
     if (isProfileNotReadableYet(client_, std::current_exception())) co_return std::nullopt;
     log(QStringLiteral("loadCategories - ERROR querying users table: ") +
@@ -176,8 +163,8 @@ QCoro::Task<bool> CategoryConfigurationService::isProfileSetUp() {
   const std::optional<QString> userId = signedInUserId(client_);
   if (!userId) co_return false;
   try {
-    HostedQuery userQuery = profileQuery(client_, *userId);
-    const std::optional<Json> row = co_await userQuery.maybeSingle(kQueryLimit);
+    const std::optional<Json> row =
+        co_await readProfileRowIfAny(client_, *userId, QStringLiteral("specialty"));
     co_return row && row->contains("specialty") && !row->at("specialty").is_null();
   } catch (...) {
     log(QStringLiteral("Error checking profile setup: ") + describeError(std::current_exception()));

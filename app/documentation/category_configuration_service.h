@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/documentation/category_configuration.h"
+#include "app/documentation/hosted_user.h"
 
 #include <QList>
 #include <QObject>
@@ -29,7 +30,7 @@ class CategoryConfigurationService : public QObject {
   Q_OBJECT
 public:
   static inline const QString kDefaultSpecialty = QStringLiteral("hno_praxis");
-  static constexpr std::chrono::milliseconds kQueryLimit = std::chrono::seconds(10);
+  static constexpr std::chrono::milliseconds kQueryLimit = kDocumentationQueryLimit;
 
   explicit CategoryConfigurationService(HostedClient& client, QObject* parent = nullptr);
 

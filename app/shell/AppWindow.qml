@@ -39,7 +39,9 @@ ApplicationWindow {
         "/register": "qrc:/Tirva/Auth/RegistrationScreen.qml",
         "/forgot-password": "qrc:/Tirva/Auth/PasswordResetScreen.qml",
         "/mfa": "qrc:/Tirva/Auth/MfaVerifyScreen.qml",
-        "/mfa-setup": "qrc:/Tirva/Auth/MfaManageScreen.qml"
+        "/mfa-setup": "qrc:/Tirva/Auth/MfaManageScreen.qml",
+        "/profile": "qrc:/Tirva/Documentation/FindingsCategoriesScreen.qml",
+        "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml"
     })
 
     function pageFor(name, args) {

@@ -17,6 +17,27 @@ QQuickItem* findItem(QObject* root, const QString& name) {
   return root->findChild<QQuickItem*>(name);
 }
 
+QQuickItem* findVisualItem(QQuickItem* root, const QString& name) {
+  if (!root) return nullptr;
+  if (root->objectName() == name) return root;
+  if (QQuickItem* found = findItem(root, name)) return found;
+  for (QQuickItem* child : root->childItems()) {
+    if (QQuickItem* found = findVisualItem(child, name)) return found;
+  }
+  return nullptr;
+}
+
+QQuickItem* findWindowItem(QQuickWindow* window, const QString& name) {
+  QQuickItem* top = window->contentItem();
+  while (top->parentItem()) top = top->parentItem();
+  return findVisualItem(top, name);
+}
+
+void typeInto(QQuickItem* field, const QString& text) {
+  field->setProperty("text", text);
+  QMetaObject::invokeMethod(field, "textEdited");
+}
+
 QString saveScreenshot(QQuickWindow* window, const QString& name) {
   if (!window) return {};
   const QString folder = qEnvironmentVariableIsSet("TIRVA_SCREENSHOT_DIR")

@@ -10,6 +10,14 @@ namespace tirva::test {
 // The first item below `root` whose objectName is `name`, or nullptr.
 QQuickItem* findItem(QObject* root, const QString& name);
 
+// The first item named `name` at or below `root`, following the visual tree too: items made by
+// a Repeater or shown in a popup hang only there.
+QQuickItem* findVisualItem(QQuickItem* root, const QString& name);
+// Anywhere in `window`, popups included.
+QQuickItem* findWindowItem(QQuickWindow* window, const QString& name);
+// What a user's typing into a text field ends in: the new text and the edit signal.
+void typeInto(QQuickItem* field, const QString& text);
+
 // Saves what `window` shows as a PNG under TIRVA_SCREENSHOT_DIR (or the build's
 // "screenshots" folder) and answers the file path; empty when the grab failed. For a
 // faithful picture run the test under Xvfb with QT_QPA_PLATFORM=xcb: the offscreen

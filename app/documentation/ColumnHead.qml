@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tirva.Ui
+
+// A head of the findings-templates table, with a help icon whose tooltip explains the column.
+RowLayout {
+    id: head
+    property string text
+    property string help
+
+    spacing: 4
+    Label {
+        text: head.text
+        font.bold: true
+        color: "#3C4043"
+    }
+    AppIcon {
+        visible: head.help.length > 0
+        name: "help_outline"
+        size: 16
+        color: "#5F6368"
+        HoverHandler { id: hover }
+        ToolTip.visible: hover.hovered
+        ToolTip.text: head.help
+        ToolTip.delay: 300
+    }
+    Item { Layout.fillWidth: true }
+}

@@ -1,0 +1,21 @@
+import QtQuick
+import QtQuick.Controls
+
+// A key of the keyboard drawn as a small cap, for instructions.
+Rectangle {
+    property alias text: label.text
+
+    implicitWidth: label.implicitWidth + 14
+    implicitHeight: label.implicitHeight + 6
+    radius: 4
+    color: "#F1F3F4"
+    border.color: "#BDC1C6"
+
+    Label {
+        id: label
+        anchors.centerIn: parent
+        font.family: "monospace"
+        font.pixelSize: 13
+        font.bold: true
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+
+// The message bar at the bottom of a screen, shown while its state holds a text.
+Rectangle {
+    id: bar
+    required property var source
+
+    objectName: "messageBar"
+    visible: source.text.length > 0
+    anchors.left: parent.left
+    anchors.right: parent.right
+    anchors.bottom: parent.bottom
+    height: message.implicitHeight + 28
+    z: 100
+    color: source.isError ? "#B3261E" : "#323232"
+
+    Label {
+        id: message
+        objectName: "messageBarText"
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        text: bar.source.text
+        color: "white"
+        wrapMode: Text.Wrap
+    }
+}
