@@ -1,14 +1,9 @@
 #include "app/config/config_debug_log.h"
 
-#include "app/config/automation_config_path.h"
-#include "app/core/local_time_text.h"
+#include "app/config/execution_log_file.h"
 #include "app/platform/clock.h"
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace tirva {
 
@@ -21,15 +16,6 @@ const Clock*& debugClock() {
 
 QDateTime localNow() {
   return debugClock() ? debugClock()->now() : QDateTime::currentDateTime();
-}
-
-void appendLine(const QString& path, const QByteArray& line) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size()) {
-    throw StorageError(QStringLiteral("Cannot append to ") + path + QStringLiteral(": ") +
-                       file.errorString());
-  }
 }
 
 }  // namespace
@@ -53,9 +39,7 @@ bool isImportantConfigMessage(const QString& message) {
 void logConfigDebug(const QString& message) {
   if (!isImportantConfigMessage(message)) return;
   try {
-    const QString stamp = localIsoTime(localNow());
-    appendLine(automationLogPath(),
-               (u'[' + stamp + QStringLiteral("] CONFIG: ") + message + u'\n').toUtf8());
+    appendExecutionLogLine(localNow(), QStringLiteral("CONFIG: ") + message);
   } catch (...) {
     logWarning(QStringLiteral("Failed to write debug log: ") +
                describeError(std::current_exception()));

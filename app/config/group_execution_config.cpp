@@ -1,12 +1,11 @@
 #include "app/config/group_execution_config.h"
 
 #include "app/config/config_debug_log.h"
+#include "app/config/placeholder_expression.h"
 #include "app/core/map_hash.h"
 #include "app/core/value_text.h"
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
-
-#include <QRegularExpression>
 
 namespace tirva {
 
@@ -115,17 +114,12 @@ size_t qHash(const GroupExecutionConfig& config, size_t seed) {
 }
 
 bool isValidSkipConditionSyntax(const QString& expression) {
-  if (expression.size() < 3 || !expression.startsWith(u'{') || !expression.endsWith(u'}')) {
+  try {
+    parsePlaceholderExpression(expression);
+    return true;
+  } catch (const PlaceholderFormatError&) {
     return false;
   }
-  const QString content = expression.mid(1, expression.size() - 2);
-  const qsizetype open = content.indexOf(u'[');
-  if (open < 0) return true;
-  const qsizetype close = content.lastIndexOf(u']');
-  if (close <= open) return false;
-  static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-  const QString index = content.mid(open + 1, close - open - 1);
-  return decimal.match(index).hasMatch() && index.toLongLong() >= 0;
 }
 
 }  // namespace tirva

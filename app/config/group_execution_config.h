@@ -29,7 +29,7 @@ struct GroupExecutionConfig {
 
 size_t qHash(const GroupExecutionConfig& config, size_t seed = 0);
 
-// The syntax a skip condition needs before the engine evaluates it: "{content}" with non-empty
+// Whether parsePlaceholderExpression reads the skip condition: "{content}" with non-empty
 // content; an "[index]" inside must close and hold a decimal integer of at least 0.
 bool isValidSkipConditionSyntax(const QString& expression);
 

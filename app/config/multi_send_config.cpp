@@ -5,6 +5,18 @@
 
 namespace tirva {
 
+std::optional<QString> validateSplitLength(qint64 maxLength) {
+  if (maxLength > 0) return std::nullopt;
+  return QStringLiteral("Max length must be greater than 0");
+}
+
+std::optional<QString> validateSendEachJsonKeyFlags(bool removePlusSigns,
+                                                    bool extractIcdCodesOnly) {
+  if (!removePlusSigns || !extractIcdCodesOnly) return std::nullopt;
+  return QStringLiteral(
+      "Cannot enable both \"Remove plus signs\" and \"Extract ICD codes only\" simultaneously");
+}
+
 SplitLongTextConfig SplitLongTextConfig::fromJson(const Json& json) {
   return {.maxLength = config_json::integer(json, "maxLength", SplitLongTextConfig{}.maxLength)};
 }
@@ -58,6 +70,10 @@ Json multiSendToJson(const MultiSendConfig& config) {
 
 QString valueText(const MultiSendConfig& config) {
   return std::visit([](const auto& variant) { return variant.toString(); }, config);
+}
+
+std::optional<QString> validateMultiSend(const MultiSendConfig& config) {
+  return std::visit([](const auto& variant) { return variant.validate(); }, config);
 }
 
 size_t qHash(const MultiSendConfig& config, size_t seed) {

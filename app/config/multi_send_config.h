@@ -5,18 +5,25 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 namespace tirva {
 
-// Sends a long text in pieces of at most `maxLength` characters. No range check here: the group
-// configuration screen validates.
+// "Max length must be greater than 0" for a length of 0 or less.
+std::optional<QString> validateSplitLength(qint64 maxLength);
+// The two flags exclude each other; the message names them as the group screen shows them.
+std::optional<QString> validateSendEachJsonKeyFlags(bool removePlusSigns, bool extractIcdCodesOnly);
+
+// Sends a long text in pieces of at most `maxLength` characters. Reading keeps any length (the
+// stored file is not repaired); `validate` tells the screens and the runner what is wrong.
 struct SplitLongTextConfig {
   static inline const QString kType = QStringLiteral("split_long_text");
   qint64 maxLength = 255;
 
   static SplitLongTextConfig fromJson(const Json& json);  // throws ConfigFormatError
   Json toJson() const;
+  std::optional<QString> validate() const { return validateSplitLength(maxLength); }
   QString toString() const;
   bool operator==(const SplitLongTextConfig&) const = default;
 };
@@ -30,6 +37,9 @@ struct SendEachJsonKeyConfig {
 
   static SendEachJsonKeyConfig fromJson(const Json& json);  // throws ConfigFormatError
   Json toJson() const;
+  std::optional<QString> validate() const {
+    return validateSendEachJsonKeyFlags(removePlusSigns, extractIcdCodesOnly);
+  }
   QString toString() const;
   bool operator==(const SendEachJsonKeyConfig&) const = default;
 };
@@ -46,6 +56,8 @@ QString multiSendType(const MultiSendConfig& config);
 // {"type": ..., then the variant's fields in order}.
 Json multiSendToJson(const MultiSendConfig& config);
 QString valueText(const MultiSendConfig& config);
+// The variant's validation message; nothing when the rule can run.
+std::optional<QString> validateMultiSend(const MultiSendConfig& config);
 size_t qHash(const MultiSendConfig& config, size_t seed = 0);
 
 }  // namespace tirva

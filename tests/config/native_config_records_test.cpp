@@ -166,6 +166,39 @@ TEST_F(NativeConfigRecordsTest, GroupConfigJsonTextHashAndEquality) {
   EXPECT_NE(MultiSendConfig(SendEachJsonKeyConfig{}), MultiSendConfig(SplitLongTextConfig{}));
 }
 
+TEST_F(NativeConfigRecordsTest, MultiSendReadingAndValidation) {
+  EXPECT_EQ(
+      SplitLongTextConfig::fromJson(Json::parse(R"({"type":"split_long_text","maxLength":null})")),
+      SplitLongTextConfig{.maxLength = 255});
+  EXPECT_EQ(SendEachJsonKeyConfig::fromJson(
+                Json::parse(R"({"type":"send_each_json_key","albisIcdFormat":true})")),
+            (SendEachJsonKeyConfig{
+                .removePlusSigns = false, .extractIcdCodesOnly = false, .albisIcdFormat = true}));
+
+  const QString bothFlags = QStringLiteral(
+      "Cannot enable both \"Remove plus signs\" and \"Extract ICD codes only\" simultaneously");
+  const std::pair<MultiSendConfig, std::optional<QString>> cases[] = {
+      {SplitLongTextConfig{.maxLength = 1}, std::nullopt},
+      {SplitLongTextConfig{.maxLength = 0}, QString("Max length must be greater than 0")},
+      {SplitLongTextConfig{.maxLength = -5}, QString("Max length must be greater than 0")},
+      {SendEachJsonKeyConfig{
+           .removePlusSigns = true, .extractIcdCodesOnly = true, .albisIcdFormat = false},
+       bothFlags},
+      {SendEachJsonKeyConfig{
+           .removePlusSigns = true, .extractIcdCodesOnly = true, .albisIcdFormat = true},
+       bothFlags},
+      {SendEachJsonKeyConfig{
+           .removePlusSigns = true, .extractIcdCodesOnly = false, .albisIcdFormat = true},
+       std::nullopt},
+      {SendEachJsonKeyConfig{
+           .removePlusSigns = false, .extractIcdCodesOnly = true, .albisIcdFormat = false},
+       std::nullopt},
+  };
+  for (const auto& [config, message] : cases) {
+    EXPECT_EQ(validateMultiSend(config), message) << valueText(config).toStdString();
+  }
+}
+
 TEST_F(NativeConfigRecordsTest, EmrWindowReading) {
   const EmrWindowConfig defaults = EmrWindowConfig::fromJson(Json::parse(R"({"id":null})"));
   EXPECT_EQ(defaults, EmrWindowConfig{});
