@@ -10,6 +10,7 @@
 #include "app/core/qml_translations.h"
 #include "app/crash/crash_reporting.h"
 #include "app/documentation/category_configuration_service.h"
+#include "app/patients/patient_services.h"
 #include "app/platform/clock.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
@@ -35,6 +36,7 @@
 Q_IMPORT_QML_PLUGIN(Tirva_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_PatientsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
@@ -65,8 +67,11 @@ struct ScreenWiring {
         services(navigator, tirva::GlobalProviderContainer::instance().languageState()),
         signIn(navigator, auth, secureStore,
                tirva::GlobalProviderContainer::instance().languageState(), clock, clipboard,
-               &updates, services, hooksFor(*runtime.categories())) {
+               &updates, services, hooksFor(*runtime.categories())),
+        patients(navigator, tirva::GlobalProviderContainer::instance().languageState(), auth,
+                 *runtime.hostedClient(), secureStore, localData, clock) {
     services.addStateFactories(tirva::signInScreenStates(signIn));
+    services.addStateFactories(patients.screenStates());
   }
 
   static tirva::ScreenHooks hooksFor(tirva::CategoryConfigurationService& categories) {
@@ -87,6 +92,7 @@ struct ScreenWiring {
   tirva::UpdateService updates;
   tirva::ScreenServices services;
   tirva::SignInServices signIn;
+  tirva::PatientWiring patients;
 };
 
 std::optional<QString> configFolderIfKnown() {

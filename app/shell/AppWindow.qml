@@ -24,6 +24,12 @@ ApplicationWindow {
                 ? authGate.createObject(null, { gate: window.authGateFactory.create(),
                                                 navigator: window.navigator })
                 : null
+        },
+        // Until the consultation screen comes, a patient opens on its placeholder.
+        "/conversation": function (args) {
+            return placeholder.createObject(null, { routeName: "/conversation",
+                                                    screenName: "ConversationPage",
+                                                    canGoBack: true })
         }
     })
 
@@ -34,7 +40,8 @@ ApplicationWindow {
         "/register": "qrc:/Tirva/Auth/RegistrationScreen.qml",
         "/forgot-password": "qrc:/Tirva/Auth/PasswordResetScreen.qml",
         "/mfa": "qrc:/Tirva/Auth/MfaVerifyScreen.qml",
-        "/mfa-setup": "qrc:/Tirva/Auth/MfaManageScreen.qml"
+        "/mfa-setup": "qrc:/Tirva/Auth/MfaManageScreen.qml",
+        "/home": "qrc:/Tirva/Patients/PatientListScreen.qml"
     })
 
     function pageFor(name, args) {
