@@ -40,7 +40,6 @@ Dialog {
             objectName: "confirmAccept"
             flat: true
             text: dialog.confirmText
-            palette.buttonText: "#B3261E"
             contentItem: Label {
                 text: dialog.confirmText
                 color: "#B3261E"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/auth/auth_service.h"
+#include "app/auth/secret_clipboard.h"
+#include "app/auth/sign_in_screen_state.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
 #include "app/patients/patient_list_screen_state.h"
@@ -174,8 +176,13 @@ protected:
   ScreenServices services{navigator, *language};
   PatientWiring patients{navigator,     *language, auth, account.client,
                          account.store, localData, clock};
+  // The login screen, where a sign-out leads.
+  SecretClipboard clipboard{clock};
+  SignInServices signIn{navigator, auth,    account.store, *language, clock,
+                        clipboard, nullptr, services,      {}};
   const bool factoriesAdded = [this] {
     services.addStateFactories(patients.screenStates());
+    services.addStateFactories(signInScreenStates(signIn));
     return true;
   }();
   QQmlEngine engine;

@@ -317,7 +317,7 @@ TEST_F(HomeScreenTest, LogoutAsksFirstThenClearsThePatientDataAndShowsTheLogin) 
 
   ASSERT_TRUE(clickToOpen("logoutButton", "logoutDialog"));
   click("confirmAccept");
-  ASSERT_TRUE(waitUntil([&] { return navigator.currentRouteName() == "/login"; }));
+  ASSERT_TRUE(waitForRoute("/login"));
   EXPECT_EQ(navigator.depth(), 1);
   EXPECT_EQ(patients.cache().size(), 0);
   EXPECT_EQ(runTask(account.store.read(AuthService::kUserPasswordKey)), std::nullopt);
