@@ -13,6 +13,7 @@
 #include "app/crash/crash_reporting.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
+#include "app/patients/patient_services.h"
 #include "app/platform/clock.h"
 #include "app/platform/diagnostic_log.h"
 #include "app/platform/log.h"
@@ -44,6 +45,7 @@ Q_IMPORT_QML_PLUGIN(Tirva_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_DocumentationPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_PatientsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
@@ -77,9 +79,12 @@ struct ScreenWiring {
                &updates, services, hooksFor(*runtime.categories())),
         documentation(navigator, tirva::GlobalProviderContainer::instance().languageState(),
                       services, clock, preferences, *runtime.hostedClient(),
-                      tirva::GlobalProviderContainer::instance().categoryConfigurations()) {
+                      tirva::GlobalProviderContainer::instance().categoryConfigurations()),
+        patients(navigator, tirva::GlobalProviderContainer::instance().languageState(), auth,
+                 *runtime.hostedClient(), secureStore, localData, clock) {
     services.addStateFactories(tirva::signInScreenStates(signIn));
     services.addStateFactories(tirva::documentationScreenStates(documentation));
+    services.addStateFactories(patients.screenStates());
   }
 
   static tirva::ScreenHooks hooksFor(tirva::CategoryConfigurationService& categories) {
@@ -101,6 +106,7 @@ struct ScreenWiring {
   tirva::ScreenServices services;
   tirva::SignInServices signIn;
   tirva::DocumentationServices documentation;
+  tirva::PatientWiring patients;
 };
 
 // The platform pieces of the recording subsystem, created once the hosted client exists. They

@@ -2,7 +2,11 @@
 
 #include "app/core/value_text.h"
 
-#include <QStringList>
+#include <QHash>
+
+#include <array>
+#include <span>
+#include <utility>
 
 namespace tirva {
 
@@ -10,6 +14,166 @@ namespace {
 
 constexpr qint64 kKeyboardPage = 0x70000;
 
+// Keys of the HID keyboard page by usage id: the standard and international keys, the
+// function keys up to F24, editing and volume keys, the language keys and the modifiers.
+constexpr const char* kStandardKeys[] = {"Key A",
+                                         "Key B",
+                                         "Key C",
+                                         "Key D",
+                                         "Key E",
+                                         "Key F",
+                                         "Key G",
+                                         "Key H",
+                                         "Key I",
+                                         "Key J",
+                                         "Key K",
+                                         "Key L",
+                                         "Key M",
+                                         "Key N",
+                                         "Key O",
+                                         "Key P",
+                                         "Key Q",
+                                         "Key R",
+                                         "Key S",
+                                         "Key T",
+                                         "Key U",
+                                         "Key V",
+                                         "Key W",
+                                         "Key X",
+                                         "Key Y",
+                                         "Key Z",
+                                         "Digit 1",
+                                         "Digit 2",
+                                         "Digit 3",
+                                         "Digit 4",
+                                         "Digit 5",
+                                         "Digit 6",
+                                         "Digit 7",
+                                         "Digit 8",
+                                         "Digit 9",
+                                         "Digit 0",
+                                         "Enter",
+                                         "Escape",
+                                         "Backspace",
+                                         "Tab",
+                                         "Space",
+                                         "Minus",
+                                         "Equal",
+                                         "Bracket Left",
+                                         "Bracket Right",
+                                         "Backslash",
+                                         "Intl Hash",
+                                         "Semicolon",
+                                         "Quote",
+                                         "Backquote",
+                                         "Comma",
+                                         "Period",
+                                         "Slash",
+                                         "Caps Lock",
+                                         "F1",
+                                         "F2",
+                                         "F3",
+                                         "F4",
+                                         "F5",
+                                         "F6",
+                                         "F7",
+                                         "F8",
+                                         "F9",
+                                         "F10",
+                                         "F11",
+                                         "F12",
+                                         "Print Screen",
+                                         "Scroll Lock",
+                                         "Pause",
+                                         "Insert",
+                                         "Home",
+                                         "Page Up",
+                                         "Delete",
+                                         "End",
+                                         "Page Down",
+                                         "Arrow Right",
+                                         "Arrow Left",
+                                         "Arrow Down",
+                                         "Arrow Up",
+                                         "Num Lock",
+                                         "Numpad Divide",
+                                         "Numpad Multiply",
+                                         "Numpad Subtract",
+                                         "Numpad Add",
+                                         "Numpad Enter",
+                                         "Numpad 1",
+                                         "Numpad 2",
+                                         "Numpad 3",
+                                         "Numpad 4",
+                                         "Numpad 5",
+                                         "Numpad 6",
+                                         "Numpad 7",
+                                         "Numpad 8",
+                                         "Numpad 9",
+                                         "Numpad 0",
+                                         "Numpad Decimal",
+                                         "Intl Backslash",
+                                         "Context Menu",
+                                         "Power",
+                                         "Numpad Equal",
+                                         "F13",
+                                         "F14",
+                                         "F15",
+                                         "F16",
+                                         "F17",
+                                         "F18",
+                                         "F19",
+                                         "F20",
+                                         "F21",
+                                         "F22",
+                                         "F23",
+                                         "F24",
+                                         "Execute",
+                                         "Help",
+                                         "Menu",
+                                         "Select",
+                                         "Stop",
+                                         "Again",
+                                         "Undo",
+                                         "Cut",
+                                         "Copy",
+                                         "Paste",
+                                         "Find",
+                                         "Audio Volume Mute",
+                                         "Audio Volume Up",
+                                         "Audio Volume Down"};
+constexpr const char* kInternationalKeys[] = {"Numpad Comma",    "Numpad Equal Sign",
+                                              "Intl Ro",         "Kana Mode",
+                                              "Intl Yen",        "Convert",
+                                              "Non Convert",     "International 6",
+                                              "International 7", "International 8",
+                                              "International 9", "Lang 1",
+                                              "Lang 2",          "Lang 3",
+                                              "Lang 4",          "Lang 5",
+                                              "Lang 6",          "Lang 7",
+                                              "Lang 8",          "Lang 9"};
+constexpr const char* kModifierKeys[] = {"Control Left",  "Shift Left",  "Alt Left",  "Meta Left",
+                                         "Control Right", "Shift Right", "Alt Right", "Meta Right"};
+
+struct KeyRange {
+  int firstUsage;
+  std::span<const char* const> names;
+};
+constexpr std::array<KeyRange, 3> kKeyRanges = {{
+    {0x04, kStandardKeys},
+    {0x85, kInternationalKeys},
+    {0xE0, kModifierKeys},
+}};
+
+// The stored modifier texts in their stored order, with the flag each one sets.
+constexpr std::array<std::pair<const char*, bool HotkeyConfig::*>, 4> kModifiers = {{
+    {"control", &HotkeyConfig::control},
+    {"alt", &HotkeyConfig::alt},
+    {"shift", &HotkeyConfig::shift},
+    {"meta", &HotkeyConfig::meta},
+}};
+
+// The key as the hotkey label shows it.
 QString keyLabel(qint64 usage) {
   const qint64 id = usage - kKeyboardPage;
   if (id >= 0x04 && id <= 0x1D) return QString(QChar(static_cast<char16_t>(u'A' + id - 0x04)));
@@ -55,6 +219,22 @@ QString keyLabel(qint64 usage) {
 
 }  // namespace
 
+QStringList HotkeyConfig::modifierNames() const {
+  QStringList names;
+  for (const auto& [name, flag] : kModifiers) {
+    if (this->*flag) names.append(QString::fromLatin1(name));
+  }
+  return names;
+}
+
+HotkeyConfig HotkeyConfig::withModifierNames(qint64 key, const QStringList& names) {
+  HotkeyConfig config{key};
+  for (const auto& [name, flag] : kModifiers) {
+    if (names.contains(QLatin1String(name))) config.*flag = true;
+  }
+  return config;
+}
+
 QString HotkeyConfig::toString() const {
   return ValueText(QStringLiteral("HotkeyConfig"))
       .field(u"key", key)
@@ -65,13 +245,24 @@ QString HotkeyConfig::toString() const {
       .str();
 }
 
-size_t qHash(const HotkeyConfig& hotkey, size_t seed) {
-  return qHashMulti(seed, hotkey.key, hotkey.alt, hotkey.shift, hotkey.control, hotkey.meta);
+size_t qHash(const HotkeyConfig& config, size_t seed) {
+  return qHashMulti(seed, config.key, config.alt, config.shift, config.control, config.meta);
 }
 
-bool isKeyboardUsage(qint64 usage) {
-  const qint64 id = usage - kKeyboardPage;
-  return id >= 0x04 && id <= 0xE7;
+QString speechToCursorTriggerModeText(SpeechToCursorTriggerMode mode) {
+  return enumText(u"SpeechToCursorTriggerMode", mode == SpeechToCursorTriggerMode::pressToToggle
+                                                    ? u"pressToToggle"
+                                                    : u"holdToTalk");
+}
+
+std::optional<QString> physicalKeyName(qint64 usageCode) {
+  const qint64 usage = usageCode - kKeyboardPage;
+  for (const KeyRange& range : kKeyRanges) {
+    const qint64 index = usage - range.firstUsage;
+    if (index >= 0 && index < static_cast<qint64>(range.names.size()))
+      return QString::fromLatin1(range.names[static_cast<size_t>(index)]);
+  }
+  return std::nullopt;
 }
 
 QString hotkeyLabel(const HotkeyConfig& hotkey) {

@@ -1,39 +1,52 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace tirva {
 
-// One global hotkey: a physical key, identified by its USB HID usage on the keyboard page
-// (0x70000 plus the usage id: 0x70040 is F7), and the four modifier flags ("meta" is the
+// One global hotkey: a physical key, as its USB HID usage code on the keyboard page (0x70000
+// plus the usage id: 458812 = 0x7003C is F3), and the four modifier flags ("meta" is the
 // Windows key).
 struct HotkeyConfig {
-  static constexpr qint64 kF3 = 0x7003C;
-  static constexpr qint64 kF7 = 0x70040;
-
-  qint64 key = kF7;
+  qint64 key = 0;
   bool alt = false;
   bool shift = false;
   bool control = false;
   bool meta = false;
 
+  static constexpr qint64 kF3 = 0x7003C;
+  static constexpr qint64 kF7 = 0x70040;
+  // The transfer hotkey: F3 alone. The dictation hotkey: Control+F7.
+  static HotkeyConfig transferDefault() { return {kF3}; }
+  static HotkeyConfig dictationDefault() { return {kF7, false, false, true, false}; }
+
+  // The stored modifier list: "control", "alt", "shift", "meta" in this order, for the set flags.
+  QStringList modifierNames() const;
+  // `key` with the flags of `names`: each of the four texts sets its flag, anything else is
+  // ignored, repeats change nothing.
+  static HotkeyConfig withModifierNames(qint64 key, const QStringList& names);
+
   bool operator==(const HotkeyConfig&) const = default;
   QString toString() const;
 };
-
-size_t qHash(const HotkeyConfig& hotkey, size_t seed = 0);
-
-// Whether `usage` is a key of the keyboard usage page that a hotkey can be stored with.
-bool isKeyboardUsage(qint64 usage);
+size_t qHash(const HotkeyConfig& config, size_t seed = 0);
 
 // The hotkey as shown to the user: the set modifiers as "Strg", "Alt", "Shift", "Win" in this
 // order, then the key's label, joined with "+" (control and F7 give "Strg+F7"). Keys without a
 // label show "Unknown".
 QString hotkeyLabel(const HotkeyConfig& hotkey);
 
-// How the dictation hotkey works: held while speaking, or pressed once to start and once to
-// stop.
+// How the dictation hotkey works: held while speaking (the default) or pressed to start and
+// pressed again to stop.
 enum class SpeechToCursorTriggerMode { holdToTalk, pressToToggle };
+// "SpeechToCursorTriggerMode.holdToTalk".
+QString speechToCursorTriggerModeText(SpeechToCursorTriggerMode mode);
+
+// The name of a key of the keyboard page that the application knows ("F3", "Key A"); none for
+// any other code. Only known keys can be stored as hotkeys.
+std::optional<QString> physicalKeyName(qint64 usageCode);
 
 }  // namespace tirva

@@ -29,6 +29,11 @@ ApplicationWindow {
                 ? { component: authGate,
                     properties: { gate: window.authGateFactory.create(), navigator: window.navigator } }
                 : null
+        },
+        // Until the consultation screen comes, a patient opens on its placeholder.
+        "/conversation": function (args) {
+            return { component: placeholder,
+                     properties: { routeName: "/conversation", screenName: "ConversationPage" } }
         }
     })
 
@@ -40,6 +45,7 @@ ApplicationWindow {
         "/forgot-password": "qrc:/Tirva/Auth/PasswordResetScreen.qml",
         "/mfa": "qrc:/Tirva/Auth/MfaVerifyScreen.qml",
         "/mfa-setup": "qrc:/Tirva/Auth/MfaManageScreen.qml",
+        "/home": "qrc:/Tirva/Patients/PatientListScreen.qml",
         "/profile": "qrc:/Tirva/Documentation/FindingsCategoriesScreen.qml",
         "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml"
     })

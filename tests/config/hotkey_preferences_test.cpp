@@ -1,5 +1,4 @@
 #include "app/config/hotkey_preferences.h"
-#include "app/config/hotkey_config.h"
 #include "app/platform/preferences_store.h"
 
 #include "tests/support/log_capture.h"
@@ -30,48 +29,173 @@ TEST(HotkeyLabelTest, ModifiersComeInTheirFixedOrderBeforeTheKey) {
   for (const Case& c : cases) EXPECT_EQ(hotkeyLabel(c.hotkey), c.label) << c.label;
 }
 
-class StcHotkeyPreferencesTest : public ::testing::Test {
+using test::runTask;
+using Prefs = HotkeyPreferences;
+
+constexpr qint64 kKeyA = 0x70004;
+constexpr qint64 kSpace = 0x7002C;
+constexpr qint64 kUnknownKey = 0x700FF;
+
+class HotkeyPreferencesTest : public ::testing::Test {
 protected:
+  HotkeyConfig hotkey(qint64 key, bool alt, bool shift, bool control, bool meta) {
+    return {key, alt, shift, control, meta};
+  }
+
   test::TempFolder folder;
-  SettingsPreferencesStore preferences{folder.filePath(QStringLiteral("preferences.ini"))};
+  SettingsPreferencesStore preferences{folder.filePath("prefs.ini")};
+  test::LogCapture log;
 };
 
-TEST_F(StcHotkeyPreferencesTest, NothingStoredGivesControlF7AndHoldToTalk) {
-  const HotkeyConfig hotkey = test::runTask(HotkeyPreferences::loadStcHotkey(preferences));
-  EXPECT_EQ(hotkey, (HotkeyConfig{HotkeyConfig::kF7, false, false, true, false}));
-  EXPECT_EQ(test::runTask(HotkeyPreferences::loadStcTriggerMode(preferences)),
-            SpeechToCursorTriggerMode::holdToTalk);
+TEST_F(HotkeyPreferencesTest, NothingStoredGivesTheDefaults) {
+  EXPECT_EQ(runTask(Prefs::loadCustomHotkey(preferences)), HotkeyConfig{HotkeyConfig::kF3});
+  EXPECT_EQ(runTask(Prefs::loadStcHotkey(preferences)),
+            hotkey(HotkeyConfig::kF7, false, false, true, false));
+  EXPECT_EQ(runTask(Prefs::loadStcTriggerMode(preferences)), SpeechToCursorTriggerMode::holdToTalk);
+  EXPECT_EQ(runTask(Prefs::loadStcMaxDuration(preferences)), 300);
+  EXPECT_EQ(runTask(Prefs::loadAutomationMode(preferences)), QStringLiteral("native"));
+  EXPECT_FALSE(runTask(Prefs::hasAutomationMode(preferences)));
+  EXPECT_FALSE(runTask(Prefs::loadAutoRecordOnHotkey(preferences)));
+  EXPECT_EQ(runTask(Prefs::loadPostSendExpirationMinutes(preferences)), 5);
+  EXPECT_TRUE(log.contains("HotkeyPreferences: Loading key value: 0x7003c"));
+  EXPECT_TRUE(log.contains("HotkeyPreferences: Resolved physical key: F3 (458812)"));
+  EXPECT_FALSE(log.contains("Error"));
 }
 
-TEST_F(StcHotkeyPreferencesTest, StoredKeyAndModifiersAreReadAndAnUnknownKeyFallsBackToF7) {
-  test::runTask(preferences.setInt(HotkeyPreferences::kStcHotkeyKey, 0x7000E));
-  test::runTask(preferences.setStringList(HotkeyPreferences::kStcModifiersKey,
-                                          {"shift", "alt", "shift", "hyper"}));
-  test::runTask(preferences.setString(HotkeyPreferences::kStcTriggerModeKey, "press_to_toggle"));
-  EXPECT_EQ(hotkeyLabel(test::runTask(HotkeyPreferences::loadStcHotkey(preferences))),
-            QStringLiteral("Alt+Shift+K"));
-  EXPECT_EQ(test::runTask(HotkeyPreferences::loadStcTriggerMode(preferences)),
+TEST_F(HotkeyPreferencesTest, ModifierListsAreNormalisedOnLoadAndWrittenInFixedOrder) {
+  struct Case {
+    QStringList stored;
+    HotkeyConfig expected;
+    QStringList written;
+  };
+  const QList<Case> cases = {
+      {{"meta", "shift", "shift", "x"}, hotkey(kKeyA, false, true, false, true), {"shift", "meta"}},
+      {{"alt", "control"}, hotkey(kKeyA, true, false, true, false), {"control", "alt"}},
+      {{"Shift", "strg"}, hotkey(kKeyA, false, false, false, false), {}},
+      {{}, hotkey(kKeyA, false, false, false, false), {}},
+  };
+  for (const Case& c : cases) {
+    runTask(preferences.setInt(Prefs::kCustomHotkeyKey, kKeyA));
+    runTask(preferences.setStringList(Prefs::kCustomModifiersKey, c.stored));
+    const HotkeyConfig loaded = runTask(Prefs::loadCustomHotkey(preferences));
+    EXPECT_EQ(loaded, c.expected) << c.stored.join(',').toStdString();
+    runTask(Prefs::saveCustomHotkey(preferences, loaded));
+    EXPECT_EQ(runTask(preferences.getStringList(Prefs::kCustomModifiersKey)), c.written)
+        << c.stored.join(',').toStdString();
+  }
+  EXPECT_TRUE(
+      log.contains("HotkeyPreferences: Saved hotkey - Key: Key A (458756), "
+                   "Modifiers: [shift, meta]"));
+}
+
+TEST_F(HotkeyPreferencesTest, AnUnknownKeyFallsBackToTheDefaultKeyButKeepsItsModifiers) {
+  runTask(preferences.setInt(Prefs::kCustomHotkeyKey, kUnknownKey));
+  runTask(preferences.setStringList(Prefs::kCustomModifiersKey, {"alt"}));
+  runTask(preferences.setInt(Prefs::kStcHotkeyKey, kUnknownKey));
+  runTask(preferences.setStringList(Prefs::kStcModifiersKey, {"shift"}));
+  EXPECT_EQ(runTask(Prefs::loadCustomHotkey(preferences)),
+            hotkey(HotkeyConfig::kF3, true, false, false, false));
+  EXPECT_EQ(runTask(Prefs::loadStcHotkey(preferences)),
+            hotkey(HotkeyConfig::kF7, false, true, false, false));
+  EXPECT_TRUE(log.contains("HotkeyPreferences: Loading key value: 0x700ff"));
+  EXPECT_TRUE(log.contains("HotkeyPreferences: Resolved physical key: F3 (458812)"));
+}
+
+TEST_F(HotkeyPreferencesTest, OnlyAnAbsentDictationModifierListMeansControl) {
+  runTask(preferences.setInt(Prefs::kStcHotkeyKey, kSpace));
+  EXPECT_EQ(runTask(Prefs::loadStcHotkey(preferences)), hotkey(kSpace, false, false, true, false));
+  runTask(preferences.setStringList(Prefs::kStcModifiersKey, {}));
+  EXPECT_EQ(runTask(Prefs::loadStcHotkey(preferences)), HotkeyConfig{kSpace});
+}
+
+TEST_F(HotkeyPreferencesTest, SavedValuesLoadBack) {
+  const HotkeyConfig dictation = hotkey(kSpace, false, true, true, false);
+  runTask(Prefs::saveStcHotkey(preferences, dictation));
+  runTask(Prefs::saveStcTriggerMode(preferences, SpeechToCursorTriggerMode::pressToToggle));
+  runTask(Prefs::saveAutomationMode(preferences, "gdt"));
+  runTask(Prefs::saveAutoRecordOnHotkey(preferences, true));
+  runTask(Prefs::savePostSendExpirationMinutes(preferences, 30));
+
+  EXPECT_EQ(runTask(Prefs::loadStcHotkey(preferences)), dictation);
+  EXPECT_EQ(runTask(Prefs::loadStcTriggerMode(preferences)),
             SpeechToCursorTriggerMode::pressToToggle);
-
-  // A code outside the keyboard page keeps the stored modifiers; an empty list means none.
-  test::runTask(preferences.setInt(HotkeyPreferences::kStcHotkeyKey, 0x90001));
-  test::runTask(preferences.setStringList(HotkeyPreferences::kStcModifiersKey, {}));
-  test::runTask(preferences.setString(HotkeyPreferences::kStcTriggerModeKey, "hold_to_talk"));
-  EXPECT_EQ(hotkeyLabel(test::runTask(HotkeyPreferences::loadStcHotkey(preferences))),
-            QStringLiteral("F7"));
-  EXPECT_EQ(test::runTask(HotkeyPreferences::loadStcTriggerMode(preferences)),
-            SpeechToCursorTriggerMode::holdToTalk);
+  EXPECT_EQ(runTask(preferences.getString(Prefs::kStcTriggerModeKey)), "press_to_toggle");
+  EXPECT_EQ(runTask(Prefs::loadAutomationMode(preferences)), "gdt");
+  EXPECT_TRUE(runTask(Prefs::hasAutomationMode(preferences)));
+  EXPECT_TRUE(runTask(Prefs::loadAutoRecordOnHotkey(preferences)));
+  EXPECT_EQ(runTask(Prefs::loadPostSendExpirationMinutes(preferences)), 30);
+  for (const char* line :
+       {"Saved STC hotkey", "Saved STC trigger mode: press_to_toggle", "Saved automation mode: gdt",
+        "Saved auto-record preference: true", "Saved expiration minutes: 30"}) {
+    EXPECT_TRUE(log.contains(QStringLiteral("HotkeyPreferences: ") + line)) << line;
+  }
 }
 
-TEST(StcHotkeyPreferencesFailureTest, AFailingStoreGivesTheDefaultsWithTheirLogLines) {
-  FailingPreferencesStore preferences;
+TEST_F(HotkeyPreferencesTest, OnlyPressToToggleSelectsToggleMode) {
+  for (const char* stored : {"hold_to_talk", "", "PRESS_TO_TOGGLE", "toggle"}) {
+    runTask(preferences.setString(Prefs::kStcTriggerModeKey, stored));
+    EXPECT_EQ(runTask(Prefs::loadStcTriggerMode(preferences)),
+              SpeechToCursorTriggerMode::holdToTalk)
+        << stored;
+  }
+}
+
+TEST_F(HotkeyPreferencesTest, AValueOfAnotherTypeIsAFailedReadThatAnswersTheDefault) {
+  runTask(preferences.setString(Prefs::kCustomHotkeyKey, "F3"));
+  runTask(preferences.setString(Prefs::kStcMaxDurationKey, "lang"));
+  runTask(preferences.setString(Prefs::kAutoRecordKey, "ja"));
+  EXPECT_EQ(runTask(Prefs::loadCustomHotkey(preferences)), HotkeyConfig::transferDefault());
+  EXPECT_EQ(runTask(Prefs::loadStcMaxDuration(preferences)), 300);
+  EXPECT_FALSE(runTask(Prefs::loadAutoRecordOnHotkey(preferences)));
+  EXPECT_TRUE(log.contains("HotkeyPreferences: Error loading hotkey preferences: "));
+  EXPECT_TRUE(log.contains("HotkeyPreferences: Error loading STC max duration: "));
+  EXPECT_TRUE(log.contains("HotkeyPreferences: Error loading auto-record preference: "));
+}
+
+TEST(HotkeyPreferencesFailureTest, AFailingStoreIsLoggedAndNeverReachesTheCaller) {
+  FailingPreferencesStore failing;
   test::LogCapture log;
-  EXPECT_EQ(hotkeyLabel(test::runTask(HotkeyPreferences::loadStcHotkey(preferences))),
-            QStringLiteral("Strg+F7"));
-  EXPECT_EQ(test::runTask(HotkeyPreferences::loadStcTriggerMode(preferences)),
-            SpeechToCursorTriggerMode::holdToTalk);
-  EXPECT_TRUE(log.contains("HotkeyPreferences: Error loading STC hotkey: "));
-  EXPECT_TRUE(log.contains("HotkeyPreferences: Error loading STC trigger mode: "));
+  EXPECT_EQ(runTask(Prefs::loadCustomHotkey(failing)), HotkeyConfig::transferDefault());
+  EXPECT_EQ(runTask(Prefs::loadStcHotkey(failing)), HotkeyConfig::dictationDefault());
+  EXPECT_EQ(runTask(Prefs::loadStcTriggerMode(failing)), SpeechToCursorTriggerMode::holdToTalk);
+  EXPECT_EQ(runTask(Prefs::loadStcMaxDuration(failing)), 300);
+  EXPECT_EQ(runTask(Prefs::loadAutomationMode(failing)), "native");
+  EXPECT_FALSE(runTask(Prefs::hasAutomationMode(failing)));
+  EXPECT_FALSE(runTask(Prefs::loadAutoRecordOnHotkey(failing)));
+  EXPECT_EQ(runTask(Prefs::loadPostSendExpirationMinutes(failing)), 5);
+  runTask(Prefs::saveCustomHotkey(failing, HotkeyConfig::transferDefault()));
+  runTask(Prefs::saveStcHotkey(failing, HotkeyConfig::dictationDefault()));
+  runTask(Prefs::saveStcTriggerMode(failing, SpeechToCursorTriggerMode::pressToToggle));
+  runTask(Prefs::saveAutomationMode(failing, "api"));
+  runTask(Prefs::saveAutoRecordOnHotkey(failing, true));
+  runTask(Prefs::savePostSendExpirationMinutes(failing, 1));
+  for (const char* what :
+       {"Error loading hotkey preferences", "Error loading STC hotkey",
+        "Error loading STC trigger mode", "Error loading STC max duration",
+        "Error loading automation mode", "Error loading auto-record preference",
+        "Error loading expiration minutes", "Error saving hotkey preferences",
+        "Error saving STC hotkey", "Error saving STC trigger mode", "Error saving automation mode",
+        "Error saving auto-record preference", "Error saving expiration minutes"}) {
+    EXPECT_TRUE(log.contains(QStringLiteral("HotkeyPreferences: ") + what +
+                             QStringLiteral(": preferences unavailable")))
+        << what;
+  }
+  EXPECT_FALSE(log.contains("Saved"));
+}
+
+TEST(HotkeyConfigTest, KnownKeysHaveNamesAndTheTextFormNamesEveryField) {
+  const QList<QPair<qint64, std::optional<QString>>> cases = {
+      {HotkeyConfig::kF3, "F3"}, {HotkeyConfig::kF7, "F7"}, {kKeyA, "Key A"},
+      {0x70052, "Arrow Up"},     {0x70073, "F24"},          {0x70081, "Audio Volume Down"},
+      {0x700E7, "Meta Right"},   {0x70098, "Lang 9"},       {kUnknownKey, std::nullopt},
+      {0x70082, std::nullopt},   {0x70003, std::nullopt},   {0x3C, std::nullopt},
+  };
+  for (const auto& [code, name] : cases) EXPECT_EQ(physicalKeyName(code), name) << code;
+  EXPECT_EQ(HotkeyConfig::dictationDefault().toString(),
+            "HotkeyConfig(key: 458816, alt: false, shift: false, control: true, meta: false)");
+  EXPECT_EQ(speechToCursorTriggerModeText(SpeechToCursorTriggerMode::pressToToggle),
+            "SpeechToCursorTriggerMode.pressToToggle");
+  EXPECT_NE(qHash(HotkeyConfig::transferDefault()), qHash(HotkeyConfig::dictationDefault()));
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tirva.Ui
+
+// Adds a patient by the identifier the practice uses ("Name, Vorname TT.MM.JJJJ", a number).
+// Enter submits, Escape or a click outside closes; while the addition runs it stays open.
+Dialog {
+    id: dialog
+    required property var screenState
+
+    objectName: "addPatientDialog"
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 480, 480)
+    closePolicy: screenState.isAdding ? Popup.NoAutoClose
+                                      : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onAboutToShow: {
+        screenState.beginAdd()
+        idField.text = ""
+    }
+    onOpened: idField.forceActiveFocus()
+
+    header: Label {
+        text: qsTr("patients.addDialog.title")
+        font.bold: true
+        font.pixelSize: 20
+        horizontalAlignment: Text.AlignHCenter
+        topPadding: 24
+        bottomPadding: 8
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 6
+        Label {
+            text: qsTr("patients.addDialog.idLabel")
+            color: "#5F6368"
+            font.pixelSize: 12
+        }
+        TextField {
+            id: idField
+            objectName: "patientIdField"
+            placeholderText: qsTr("patients.addDialog.idHint")
+            enabled: !dialog.screenState.isAdding
+            onTextEdited: dialog.screenState.addText = text
+            onAccepted: dialog.screenState.submitAdd()
+            Accessible.name: qsTr("patients.addDialog.idLabel")
+            Layout.fillWidth: true
+        }
+        FieldError { objectName: "patientIdError"; key: dialog.screenState.addError }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "addCancel"
+            flat: true
+            text: qsTr("common.cancel")
+            enabled: !dialog.screenState.isAdding
+            onClicked: dialog.close()
+        }
+        Button {
+            id: addButton
+            objectName: "addSubmit"
+            highlighted: true
+            enabled: !dialog.screenState.isAdding
+            text: dialog.screenState.isAdding ? qsTr("patients.addDialog.adding")
+                                              : qsTr("patients.addDialog.add")
+            contentItem: RowLayout {
+                spacing: 8
+                BusyIndicator {
+                    visible: dialog.screenState.isAdding
+                    running: visible
+                    Layout.preferredWidth: 20
+                    Layout.preferredHeight: 20
+                }
+                AppIcon {
+                    visible: !dialog.screenState.isAdding
+                    name: "add"
+                    size: 20
+                    color: "white"
+                }
+                Label {
+                    text: addButton.text
+                    color: addButton.enabled ? "white" : "#5F6368"
+                    font.bold: true
+                }
+            }
+            onClicked: dialog.screenState.submitAdd()
+        }
+    }
+
+    Connections {
+        target: dialog.screenState
+        function onAddFinished() { dialog.close() }
+    }
+}

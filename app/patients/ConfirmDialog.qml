@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A question with "cancel" and a red confirming button. `confirmed` fires for the red button;
+// every other way of closing (cancel, Escape, a click outside) fires `dismissed`.
+Dialog {
+    id: dialog
+    property string message
+    property string confirmText
+    property bool answered: false
+    signal confirmed
+    signal dismissed
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 440, 440)
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onAboutToShow: answered = false
+    onOpened: cancelButton.forceActiveFocus()
+    onClosed: answered ? confirmed() : dismissed()
+
+    Label {
+        objectName: "confirmMessage"
+        text: dialog.message
+        wrapMode: Text.Wrap
+        width: parent.width
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            id: cancelButton
+            objectName: "confirmCancel"
+            flat: true
+            text: qsTr("common.cancel")
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "confirmAccept"
+            flat: true
+            text: dialog.confirmText
+            contentItem: Label {
+                text: dialog.confirmText
+                color: "#B3261E"
+                font.bold: true
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            onClicked: { dialog.answered = true; dialog.close() }
+        }
+    }
+}

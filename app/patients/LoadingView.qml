@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A centred progress indicator, with the message 16 px below it when there is one.
+Item {
+    property string message
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 16
+        BusyIndicator {
+            running: parent.visible
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            objectName: "loadingMessage"
+            visible: text.length > 0
+            text: message
+            color: "#5F6368"
+            horizontalAlignment: Text.AlignHCenter
+            Layout.alignment: Qt.AlignHCenter
+        }
+    }
+}

@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tirva.Ui
+
+// One patient of the list: the decrypted name (or why there is none), when the patient was
+// created, whether the documentation was sent, and the actions. Swiping it from the end
+// towards the start deletes, after a confirmation; the card always slides back.
+SwipeDelegate {
+    id: row
+    required property int index
+    required property string patientId
+    required property bool valid
+    required property string name
+    required property string nameState
+    required property string failureKey
+    required property string createdLabel
+    required property bool sent
+    signal openRequested
+    signal deleteRequested
+
+    objectName: "patientRow:" + index
+    width: ListView.view ? ListView.view.width : implicitWidth
+    topInset: 4
+    bottomInset: 4
+    topPadding: 16
+    bottomPadding: 16
+    leftPadding: 16
+    rightPadding: 8
+    swipe.enabled: valid
+    Accessible.name: nameText.text
+
+    onClicked: if (valid) openRequested()
+    Keys.onReturnPressed: if (valid) openRequested()
+    Keys.onEnterPressed: if (valid) openRequested()
+    swipe.onCompleted: {
+        row.deleteRequested()
+        swipe.close()
+    }
+
+    background: Rectangle {
+        color: row.down ? "#F1F3F4" : "white"
+        radius: 8
+        border.color: row.visualFocus ? Material.accent : "#E0E3E7"
+        border.width: row.visualFocus ? 2 : 1
+    }
+
+    swipe.right: Rectangle {
+        // Only behind a card on the move, within the card's insets.
+        visible: row.swipe.position < 0
+        y: row.topInset
+        width: parent.width
+        height: parent.height - row.topInset - row.bottomInset
+        radius: 8
+        color: "#B3261E"
+        AppIcon {
+            name: "delete"
+            color: "white"
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    contentItem: RowLayout {
+        spacing: 12
+        ColumnLayout {
+            spacing: 4
+            Layout.fillWidth: true
+            Label {
+                id: nameText
+                objectName: "patientName"
+                text: !row.valid ? qsTr("patients.invalidData")
+                      : row.nameState === "named" ? row.name
+                      : row.nameState === "failed" ? qsTr(row.failureKey)
+                      : qsTr("ui.decrypting")
+                font.bold: row.nameState === "named"
+                font.pixelSize: 16
+                color: row.nameState === "failed" ? "#B25E00" : "#1B1B1F"
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "createdLabel"
+                visible: row.valid
+                text: row.createdLabel
+                color: "#5F6368"
+                Layout.fillWidth: true
+            }
+        }
+        Rectangle {
+            objectName: "sentChip"
+            visible: row.valid && row.sent
+            radius: height / 2
+            color: "#E6F4EA"
+            implicitWidth: chipRow.implicitWidth + 20
+            implicitHeight: chipRow.implicitHeight + 8
+            RowLayout {
+                id: chipRow
+                anchors.centerIn: parent
+                spacing: 4
+                AppIcon { name: "check"; size: 18; color: "#1E8E3E" }
+                Label { text: qsTr("patients.sent"); color: "#1E8E3E"; font.pixelSize: 12 }
+            }
+        }
+        IconButton {
+            objectName: "patient-menu-" + row.patientId
+            visible: row.valid
+            iconName: "more_vert"
+            toolTipText: qsTr("patients.moreActions")
+            onClicked: menu.open()
+
+            Menu {
+                id: menu
+                x: parent.width - width
+                y: parent.height
+                MenuItem {
+                    objectName: "deleteAction"
+                    text: qsTr("patients.deleteAction")
+                    contentItem: RowLayout {
+                        spacing: 12
+                        AppIcon { name: "delete"; size: 20; color: "#B3261E" }
+                        Label { text: qsTr("patients.deleteAction"); color: "#B3261E" }
+                    }
+                    onTriggered: row.deleteRequested()
+                }
+            }
+        }
+    }
+}

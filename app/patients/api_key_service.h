@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/platform/async.h"
+
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class CredentialStore;
+class HostedClient;
+
+// The signed-in user's API key, one half of the patient-name key material: from the secure
+// store, else from the user's row (column "api_key" of "users"), which it then copies into
+// the secure store. Concurrent callers share one fetch.
+class ApiKeyService {
+public:
+  ApiKeyService(HostedClient& client, CredentialStore& credentials);
+
+  // The key, or an empty text when none can be had (logged). Never throws.
+  QCoro::Task<QString> fetchApiKey();
+  // The signed-in user's id, none when nobody is signed in.
+  std::optional<QString> currentUserId() const;
+
+private:
+  QCoro::Task<QString> fetch();
+
+  HostedClient& client_;
+  CredentialStore& credentials_;
+  SingleFlight<QString> running_;
+};
+
+}  // namespace tirva

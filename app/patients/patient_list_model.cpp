@@ -1,0 +1,87 @@
+#include "app/patients/patient_list_model.h"
+
+namespace tirva {
+
+namespace {
+
+QString nameStateText(PatientListModel::NameState state) {
+  switch (state) {
+    case PatientListModel::NameState::named:
+      return QStringLiteral("named");
+    case PatientListModel::NameState::failed:
+      return QStringLiteral("failed");
+    case PatientListModel::NameState::pending:
+      break;
+  }
+  return QStringLiteral("pending");
+}
+
+}  // namespace
+
+const PatientListModel::Row* PatientListModel::row(int index) const {
+  return index >= 0 && index < count() ? &rows_[index] : nullptr;
+}
+
+int PatientListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : count();
+}
+
+QVariant PatientListModel::data(const QModelIndex& index, int role) const {
+  const Row* entry = row(index.row());
+  if (!entry) return {};
+  switch (role) {
+    case patientIdRole:
+      return entry->patientId.value_or(QString());
+    case validRole:
+      return entry->patientId.has_value();
+    case nameRole:
+      return entry->name;
+    case nameStateRole:
+      return nameStateText(entry->nameState);
+    case failureKeyRole:
+      return entry->failureKey;
+    case createdLabelRole:
+      return entry->createdLabel;
+    case sentRole:
+      return entry->sent;
+    default:
+      return {};
+  }
+}
+
+QHash<int, QByteArray> PatientListModel::roleNames() const {
+  return {{patientIdRole, "patientId"},
+          {validRole, "valid"},
+          {nameRole, "name"},
+          {nameStateRole, "nameState"},
+          {failureKeyRole, "failureKey"},
+          {createdLabelRole, "createdLabel"},
+          {sentRole, "sent"}};
+}
+
+void PatientListModel::setRows(QList<Row> rows) {
+  const bool countChanges = rows.size() != rows_.size();
+  beginResetModel();
+  rows_ = std::move(rows);
+  endResetModel();
+  if (countChanges) emit countChanged();
+}
+
+void PatientListModel::setName(const QString& patientId, NameState state, const QString& text) {
+  for (int i = 0; i < count(); ++i) {
+    Row& entry = rows_[i];
+    if (entry.patientId != patientId) continue;
+    entry.nameState = state;
+    entry.name = state == NameState::named ? text : QString();
+    entry.failureKey = state == NameState::failed ? text : QString();
+    emit dataChanged(index(i), index(i), {nameRole, nameStateRole, failureKeyRole});
+  }
+}
+
+void PatientListModel::relabel(const std::function<QString(const Row&)>& label) {
+  if (rows_.isEmpty()) return;
+  for (Row& entry : rows_) entry.createdLabel = label(entry);
+  emit dataChanged(index(0), index(count() - 1), {createdLabelRole});
+}
+
+}  // namespace tirva

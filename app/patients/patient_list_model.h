@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tirva {
+
+// The rows of the patient list, newest first, as the home screen shows them.
+class PatientListModel final : public QAbstractListModel {
+  Q_OBJECT
+  Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+  // A row's name: still decrypting, decrypted, or a failure shown by its translation key.
+  enum class NameState { pending, named, failed };
+
+  struct Row {
+    std::optional<QString> patientId;  // none: the row is invalid and offers no action
+    QString ciphertext;
+    std::optional<QDateTime> createdAt;  // local time; none when absent or unreadable
+    bool sent = false;
+    QString createdLabel;
+    NameState nameState = NameState::pending;
+    QString name;        // when named
+    QString failureKey;  // when failed: the translation key shown instead of a name
+  };
+
+  enum Role {
+    patientIdRole = Qt::UserRole + 1,
+    validRole,
+    nameRole,
+    nameStateRole,
+    failureKeyRole,
+    createdLabelRole,
+    sentRole,
+  };
+
+  using QAbstractListModel::QAbstractListModel;
+
+  int count() const { return static_cast<int>(rows_.size()); }
+  const Row* row(int index) const;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  void setRows(QList<Row> rows);
+  // The name (or failure key) of every row of `patientId`.
+  void setName(const QString& patientId, NameState state, const QString& text);
+  // Recomputes every creation label (a new language, a new day).
+  void relabel(const std::function<QString(const Row&)>& label);
+
+signals:
+  void countChanged();
+
+private:
+  QList<Row> rows_;
+};
+
+}  // namespace tirva

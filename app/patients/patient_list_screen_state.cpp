@@ -1,0 +1,400 @@
+#include "app/patients/patient_list_screen_state.h"
+
+#include "app/auth/auth_service.h"
+#include "app/core/error_messages.h"
+#include "app/core/language_state.h"
+#include "app/patients/patient_date_label.h"
+#include "app/platform/clock.h"
+#include "app/platform/errors.h"
+#include "app/platform/hosted_client.h"
+#include "app/platform/log.h"
+#include "app/ui/screen_navigation.h"
+
+#include <QPointer>
+
+#include <chrono>
+
+namespace tirva {
+
+namespace {
+
+constexpr std::chrono::seconds kQueryLimit{30};
+const QString kPasswordMissing =
+    QStringLiteral("Authentication error: Password not found. Please log out and log in again.");
+
+// A failure of this screen's own checks. Its text is shown to the user; `logged` is the same
+// text without patient data.
+class PatientActionError : public TirvaError {
+public:
+  explicit PatientActionError(const QString& shown) : PatientActionError(shown, shown) {}
+  PatientActionError(const QString& shown, QString logged)
+      : TirvaError(shown), logged_(std::move(logged)) {}
+  const QString& logged() const { return logged_; }
+
+private:
+  QString logged_;
+};
+
+QString loggedText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const PatientActionError& own) {
+    return own.logged();
+  } catch (...) {
+    return describeError(error);
+  }
+}
+
+// A column value as text: texts as they are, numbers (the ids) in decimal; none otherwise.
+std::optional<QString> columnText(const Json& row, const char* column) {
+  const auto value = row.find(column);
+  if (value == row.end()) return std::nullopt;
+  if (value->is_string()) return value->get<QString>();
+  if (value->is_number_integer()) return QString::number(value->get<qint64>());
+  return std::nullopt;
+}
+
+QVariantMap consultationArguments(const QString& patientId, const QString& ciphertext) {
+  return {{QStringLiteral("patientId"), patientId},
+          {QStringLiteral("patientName"), ciphertext},
+          {QStringLiteral("openedByHotkey"), false}};
+}
+
+}  // namespace
+
+PatientListScreenState::PatientListScreenState(PatientServices& services)
+    : ScreenState(services.navigator, services.languageState), services_(services) {
+  connect(&services_.languageState, &LanguageState::languageChanged, this,
+          [this] { model_.relabel([this](const auto& row) { return createdLabel(row); }); });
+  reloadPatients();
+  loadUserInfo();
+}
+
+void PatientListScreenState::setAddText(const QString& text) {
+  if (text == addText_) return;
+  addText_ = text;
+  // A message of an empty field goes as soon as there is something to add.
+  if (!addError_.isEmpty() && !text.trimmed().isEmpty()) addError_.clear();
+  emit addChanged();
+}
+
+// ---- the list ----
+
+void PatientListScreenState::reloadPatients() {
+  nameFutures_.clear();
+  loading_ = true;
+  emit changed();
+  fetchPatients(++loadGeneration_);
+}
+
+QCoro::Task<> PatientListScreenState::fetchPatients(quint64 generation) {
+  QPointer<PatientListScreenState> self(this);
+  QString failure;
+  Json rows;
+  const std::optional<HostedUser> user = services_.client.auth().currentUser();
+  if (!user) {
+    logWarning(QStringLiteral("PatientListScreen: User not logged in for _fetchPatients."));
+    failure = QStringLiteral("User not logged in");
+  } else {
+    logInfo(QStringLiteral("PatientListScreen: Fetching patients for user ID: ") + user->id);
+    try {
+      HostedQuery query = services_.client.from(QStringLiteral("patients"));
+      query.select()
+          .eq(QStringLiteral("user_id"), Json(user->id))
+          .order(QStringLiteral("created_at"));
+      rows = co_await query.execute(kQueryLimit);
+      logInfo(
+          QStringLiteral("PatientListScreen: Fetched %1 patients from Supabase.").arg(rows.size()));
+    } catch (...) {
+      const std::exception_ptr error = std::current_exception();
+      logWarning(QStringLiteral("Error fetching patients: ") + describeError(error));
+      failure = QStringLiteral("Failed to load patients: ") + describeError(error);
+    }
+  }
+  if (!shown(self) || generation != loadGeneration_) co_return;
+  loading_ = false;
+  loadError_ = failure;
+  if (failure.isEmpty()) {
+    QList<PatientListModel::Row> list;
+    for (const Json& row : rows) list.append(rowFrom(row));
+    model_.setRows(std::move(list));
+    decryptNames();
+  }
+  emit changed();
+}
+
+PatientListModel::Row PatientListScreenState::rowFrom(const Json& row) const {
+  PatientListModel::Row entry;
+  entry.patientId = columnText(row, "id");
+  entry.ciphertext = columnText(row, "patientnumber").value_or(QString());
+  const std::optional<QString> sentAt = columnText(row, "last_sent_at");
+  entry.sent = sentAt && !sentAt->isEmpty();
+  if (const std::optional<QString> created = columnText(row, "created_at")) {
+    entry.createdAt = parseDatabaseTime(*created);
+    if (!entry.createdAt)
+      logWarning(QStringLiteral("Error parsing created_at date: invalid time text"));
+  }
+  entry.createdLabel = createdLabel(entry);
+  return entry;
+}
+
+QString PatientListScreenState::createdLabel(const PatientListModel::Row& row) const {
+  const AppStrings texts = strings();
+  const QString when =
+      row.createdAt ? formatPatientDateLabel(texts, *row.createdAt, services_.clock.now().date())
+                    : texts.tr(QStringLiteral("patients.unknown"));
+  return texts.tr(QStringLiteral("patients.createdLabel")) + QLatin1Char(' ') + when;
+}
+
+void PatientListScreenState::decryptNames() {
+  for (int i = 0; i < model_.count(); ++i) {
+    const PatientListModel::Row& row = *model_.row(i);
+    if (!row.patientId || nameFutures_.contains(*row.patientId)) continue;
+    auto pending = std::make_shared<Settlement<NameDecryption>>();
+    nameFutures_.insert(*row.patientId, pending);
+    settleFrom(decryptPatientName(row.ciphertext, *row.patientId), pending);
+    showName(*row.patientId, pending);
+  }
+}
+
+QCoro::Task<> PatientListScreenState::showName(
+    QString patientId, std::shared_ptr<Settlement<NameDecryption>> pending) {
+  QPointer<PatientListScreenState> self(this);
+  const NameDecryption name = co_await pending->wait();
+  if (!shown(self) || nameFutures_.value(patientId) != pending) co_return;
+  if (name.hasName()) {
+    model_.setName(patientId, PatientListModel::NameState::named, name.identifier);
+  } else {
+    // A failure text is never shown as a name.
+    model_.setName(patientId, PatientListModel::NameState::failed,
+                   name.failure == PatientNameCrypto::kAuthRequired
+                       ? QStringLiteral("patients.authRequired")
+                       : QStringLiteral("ui.errorDecrypting"));
+  }
+}
+
+QCoro::Task<NameDecryption> PatientListScreenState::decryptPatientName(QString ciphertext,
+                                                                       QString patientId) {
+  std::optional<QString> hash;
+  try {
+    hash = co_await services_.credentials.readPasswordHash();
+  } catch (...) {
+    logWarning(QStringLiteral("Error reading the password hash: ") +
+               describeError(std::current_exception()));
+  }
+  if (!hash || hash->isEmpty()) {
+    logWarning(
+        QStringLiteral("Error decrypting patient name: Could not retrieve hashed password "
+                       "from secure storage."));
+    co_return NameDecryption{{}, PatientNameCrypto::kAuthRequired};
+  }
+  const quint64 cacheGeneration = services_.cache.generation();
+  NameDecryption name = co_await services_.crypto.decrypt(ciphertext, *hash);
+  // Only names are cached, and none of a session that ended meanwhile.
+  if (name.hasName() && services_.cache.generation() == cacheGeneration)
+    services_.cache.add(patientId, ciphertext, name.identifier);
+  co_return name;
+}
+
+// ---- user info ----
+
+QCoro::Task<> PatientListScreenState::loadUserInfo() {
+  QPointer<PatientListScreenState> self(this);
+  const std::optional<HostedUser> user = services_.client.auth().currentUser();
+  if (!user) {
+    logWarning(QStringLiteral("User not logged in, cannot fetch username"));
+    greetingName_ = QStringLiteral("User");
+    emit changed();
+    co_return;
+  }
+  try {
+    HostedQuery query = services_.client.from(QStringLiteral("users"));
+    query.select(QStringLiteral("username, created_patients, studienzentrum"))
+        .eq(QStringLiteral("user_id"), Json(user->id));
+    const Json row = co_await query.single(kQueryLimit);
+    if (!shown(self)) co_return;
+    const Json count = row.value("created_patients", Json());
+    createdPatients_ =
+        count.is_number_integer() ? std::optional<qint64>(count.get<qint64>()) : std::nullopt;
+    isStudyCentre_ = row.value("studienzentrum", Json()) == Json(true);
+    const Json username = row.value("username", Json());
+    greetingName_ = username.is_string() ? username.get<QString>() : QStringLiteral("User");
+    emit changed();
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    logWarning(QStringLiteral("Error fetching username: ") + describeError(error));
+    if (!shown(self)) co_return;
+    greetingName_.clear();
+    emit changed();
+    emit messageRequested(QStringLiteral("error"), localizedErrorMessage(strings(), error));
+  }
+}
+
+// ---- opening, settings, sign-out ----
+
+void PatientListScreenState::openPatient(int row) {
+  const PatientListModel::Row* entry = model_.row(row);
+  if (!entry || !entry->patientId) return;
+  reloadOnReturn_ = true;
+  navigation().push(kConsultationRoute,
+                    consultationArguments(*entry->patientId, entry->ciphertext));
+}
+
+void PatientListScreenState::pageActivated() {
+  if (!std::exchange(reloadOnReturn_, false)) return;
+  reloadPatients();
+}
+
+void PatientListScreenState::openSettings() {
+  navigation().push(QStringLiteral("/settings"));
+}
+
+void PatientListScreenState::logout() {
+  if (loggingOut_) return;
+  loggingOut_ = true;
+  runLogout();
+}
+
+QCoro::Task<> PatientListScreenState::runLogout() {
+  QPointer<PatientListScreenState> self(this);
+  ScreenNavigation& navigator = navigation();
+  co_await services_.auth.signOut();
+  if (shown(self)) navigator.replaceAll(QStringLiteral("/login"));
+}
+
+// ---- adding ----
+
+void PatientListScreenState::beginAdd() {
+  addText_.clear();
+  addError_.clear();
+  isAdding_ = false;
+  emit addChanged();
+}
+
+void PatientListScreenState::submitAdd() {
+  if (isAdding_) return;
+  const QString identifier = addText_.trimmed();
+  if (identifier.isEmpty()) {
+    addError_ = QStringLiteral("patients.addDialog.idRequired");
+    emit addChanged();
+    return;
+  }
+  isAdding_ = true;
+  emit addChanged();
+  addPatient(identifier);
+}
+
+QCoro::Task<QString> PatientListScreenState::requirePasswordHash() {
+  const std::optional<QString> hash = co_await services_.credentials.readPasswordHash();
+  if (!hash || hash->isEmpty()) throw PatientActionError(kPasswordMissing);
+  co_return *hash;
+}
+
+QCoro::Task<> PatientListScreenState::addPatient(QString identifier) {
+  QPointer<PatientListScreenState> self(this);
+  try {
+    const QString hash = co_await requirePasswordHash();
+    if (!shown(self)) co_return;
+    // The duplicate check knows every listed name once their decryptions have ended.
+    const QList<std::shared_ptr<Settlement<NameDecryption>>> pending = nameFutures_.values();
+    for (const auto& name : pending) co_await name->wait();
+    if (!shown(self)) co_return;
+    if (services_.cache.lookup(identifier)) {
+      const QString rest = QStringLiteral("\" already exists. Please use the existing patient.");
+      throw PatientActionError(QStringLiteral("Patient \"") + identifier + rest,
+                               QStringLiteral("Patient \"[redacted]") + rest);
+    }
+    const QString ciphertext = co_await services_.crypto.encrypt(identifier, hash);
+    if (!shown(self)) co_return;
+    if (ciphertext.isEmpty())
+      throw PatientActionError(QStringLiteral("Failed to encrypt patient identifier."));
+    const std::optional<HostedUser> user = services_.client.auth().currentUser();
+    if (!user) throw PatientActionError(QStringLiteral("User not logged in."));
+    HostedQuery insert = services_.client.from(QStringLiteral("patients"));
+    const Json values{{"user_id", user->id}, {"patientnumber", ciphertext}};
+    insert.insert(values).select(QStringLiteral("id"));
+    const Json row = co_await insert.single(kQueryLimit);
+    if (!shown(self)) co_return;
+    const std::optional<QString> patientId = columnText(row, "id");
+    if (!patientId)
+      throw PatientActionError(
+          QStringLiteral("Failed to retrieve new patient ID after insertion."));
+    services_.cache.add(*patientId, ciphertext, identifier);
+    emit addFinished();
+    reloadPatients();
+    navigation().push(kConsultationRoute, consultationArguments(*patientId, ciphertext));
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    logWarning(QStringLiteral("Error adding patient: ") + loggedText(error));
+    if (!shown(self)) co_return;
+    emit addFinished();
+    showFailure(QStringLiteral("patients.addError"), error);
+  }
+}
+
+// ---- deleting ----
+
+void PatientListScreenState::deletePatient(int row) {
+  const PatientListModel::Row* entry = model_.row(row);
+  // One deletion at a time, from the first press until the confirmation is answered.
+  if (!entry || !entry->patientId || pendingDelete_) return;
+  pendingDelete_ = entry->patientId;
+  prepareDelete(*entry->patientId, entry->ciphertext);
+}
+
+QCoro::Task<> PatientListScreenState::prepareDelete(QString patientId, QString ciphertext) {
+  QPointer<PatientListScreenState> self(this);
+  try {
+    co_await requirePasswordHash();
+    if (!shown(self)) co_return;
+    const NameDecryption name = co_await decryptPatientName(ciphertext, patientId);
+    if (!shown(self)) co_return;
+    emit deleteConfirmationRequested(
+        name.hasName() ? name.identifier : strings().tr(QStringLiteral("ui.errorDecrypting")));
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    logWarning(QStringLiteral("Error deleting patient: ") + loggedText(error));
+    if (!shown(self)) co_return;
+    pendingDelete_.reset();
+    showFailure(QStringLiteral("patients.deleteError"), error);
+  }
+}
+
+void PatientListScreenState::cancelDelete() {
+  pendingDelete_.reset();
+}
+
+void PatientListScreenState::confirmDelete() {
+  if (!pendingDelete_) return;
+  runDelete(*std::exchange(pendingDelete_, std::nullopt));
+}
+
+QCoro::Task<> PatientListScreenState::runDelete(QString patientId) {
+  QPointer<PatientListScreenState> self(this);
+  try {
+    HostedQuery remove = services_.client.from(QStringLiteral("patients"));
+    remove.remove().eq(QStringLiteral("id"), Json(patientId)).select(QStringLiteral("id"));
+    const Json removed = co_await remove.execute(kQueryLimit);
+    // Row-level security lets a foreign or vanished row through as nothing: no success then.
+    if (removed.empty())
+      throw DatabaseError(QStringLiteral("PGRST116"), QStringLiteral("No patient was deleted"));
+    services_.cache.remove(patientId);
+    if (!shown(self)) co_return;
+    reloadPatients();
+    emit messageRequested(QStringLiteral("success"),
+                          strings().tr(QStringLiteral("patients.deleteSuccess")));
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    logWarning(QStringLiteral("Error deleting patient: ") + loggedText(error));
+    if (shown(self)) showFailure(QStringLiteral("patients.deleteError"), error);
+  }
+}
+
+void PatientListScreenState::showFailure(const QString& messageKey,
+                                         const std::exception_ptr& error) {
+  emit messageRequested(QStringLiteral("error"),
+                        translateWithParams(strings(), messageKey,
+                                            {{QStringLiteral("error"), describeError(error)}}));
+}
+
+}  // namespace tirva

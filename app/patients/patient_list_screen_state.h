@@ -1,0 +1,111 @@
+#pragma once
+
+#include "app/patients/patient_list_model.h"
+#include "app/patients/patient_name_crypto.h"
+#include "app/patients/patient_services.h"
+#include "app/platform/json.h"
+#include "app/ui/screen_state.h"
+
+#include <QHash>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+// The home screen ("/home"): the signed-in user's patients, newest first, with their decrypted
+// names; opening, adding and deleting a patient; refresh, settings and sign-out. The add dialog
+// and the confirmations are QML; their answers come back here.
+class PatientListScreenState final : public ScreenState {
+  Q_OBJECT
+  Q_PROPERTY(QObject* patients READ patients CONSTANT)
+  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+  Q_PROPERTY(QString greetingName READ greetingName NOTIFY changed)
+  Q_PROPERTY(QString addText READ addText WRITE setAddText NOTIFY addChanged)
+  Q_PROPERTY(QString addError READ addError NOTIFY addChanged)
+  Q_PROPERTY(bool isAdding READ isAdding NOTIFY addChanged)
+
+public:
+  // The route of the consultation screen a patient opens in.
+  static inline const QString kConsultationRoute = QStringLiteral("/conversation");
+
+  explicit PatientListScreenState(PatientServices& services);
+
+  PatientListModel* patients() { return &model_; }
+  bool loading() const { return loading_; }
+  const QString& loadError() const { return loadError_; }
+  // The name of the greeting; empty shows the greeting without a name.
+  const QString& greetingName() const { return greetingName_; }
+  // The user's counter of created patients and study-centre flag, for the notices.
+  std::optional<qint64> createdPatients() const { return createdPatients_; }
+  bool isStudyCentre() const { return isStudyCentre_; }
+  const QString& addText() const { return addText_; }
+  void setAddText(const QString& text);
+  const QString& addError() const { return addError_; }
+  bool isAdding() const { return isAdding_; }
+
+  Q_INVOKABLE void reloadPatients();
+  Q_INVOKABLE void openPatient(int row);
+  // Asks for confirmation (deleteConfirmationRequested), then confirmDelete deletes.
+  Q_INVOKABLE void deletePatient(int row);
+  Q_INVOKABLE void confirmDelete();
+  Q_INVOKABLE void cancelDelete();
+  // A fresh add dialog; submitAdd validates and adds the trimmed text.
+  Q_INVOKABLE void beginAdd();
+  Q_INVOKABLE void submitAdd();
+  // After the user confirmed: signs out and shows "/login" alone.
+  Q_INVOKABLE void logout();
+  Q_INVOKABLE void openSettings();
+  // The page is on top again; after a consultation opened from a row the list reloads.
+  Q_INVOKABLE void pageActivated();
+
+  // The decrypted identifier of one row, cached when it is a name. Never throws.
+  QCoro::Task<NameDecryption> decryptPatientName(QString ciphertext, QString patientId);
+
+signals:
+  void changed();
+  void addChanged();
+  // The add dialog closes (after every attempt, success or failure).
+  void addFinished();
+  void deleteConfirmationRequested(const QString& name);
+  // A message bar: `kind` is "success" or "error".
+  void messageRequested(const QString& kind, const QString& text);
+
+private:
+  QCoro::Task<> fetchPatients(quint64 generation);
+  QCoro::Task<> loadUserInfo();
+  QCoro::Task<> addPatient(QString identifier);
+  QCoro::Task<> prepareDelete(QString patientId, QString ciphertext);
+  QCoro::Task<> runDelete(QString patientId);
+  QCoro::Task<> runLogout();
+  QCoro::Task<> showName(QString patientId, std::shared_ptr<Settlement<NameDecryption>> pending);
+  QCoro::Task<QString> requirePasswordHash();
+  void decryptNames();
+  PatientListModel::Row rowFrom(const Json& row) const;
+  QString createdLabel(const PatientListModel::Row& row) const;
+  // The red message bar of `messageKey` with the failure's text for "{error}".
+  void showFailure(const QString& messageKey, const std::exception_ptr& error);
+
+  PatientServices& services_;
+  PatientListModel model_;
+  quint64 loadGeneration_ = 0;
+  bool loading_ = false;
+  QString loadError_;
+  QString greetingName_;
+  std::optional<qint64> createdPatients_;
+  bool isStudyCentre_ = false;
+  QHash<QString, std::shared_ptr<Settlement<NameDecryption>>> nameFutures_;
+  QString addText_;
+  QString addError_;
+  bool isAdding_ = false;
+  std::optional<QString> pendingDelete_;
+  bool reloadOnReturn_ = false;
+  bool loggingOut_ = false;
+};
+
+}  // namespace tirva

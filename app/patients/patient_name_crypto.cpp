@@ -1,0 +1,147 @@
+#include "app/patients/patient_name_crypto.h"
+
+#include "app/patients/api_key_service.h"
+#include "app/platform/crypto.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+
+#include <QStringList>
+#include <QThread>
+
+#include <utility>
+
+namespace tirva {
+
+namespace {
+
+constexpr int kSaltLength = 16;
+constexpr int kIvLength = 16;
+constexpr int kKeyLength = 32;
+constexpr int kMasterKeyIterations = 100000;
+constexpr int kHashSaltDigits = 32;
+const QByteArray kRecordKeyInfo = QByteArrayLiteral("patient-encrypt");
+
+QByteArray decodeField(const QString& field) {
+  std::optional<QByteArray> bytes = base64Decode(field.toLatin1());
+  if (!bytes) throw CryptoError(QStringLiteral("Invalid Base64 field"));
+  return std::move(*bytes);
+}
+
+bool isHexDigit(QChar c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+NameDecryption decryptionFailure(const QString& logged, const QString& failure) {
+  logWarning(QStringLiteral("Decryption error: ") + logged);
+  return {{}, failure};
+}
+
+}  // namespace
+
+QCoro::Task<QByteArray> PatientNameCrypto::deriveMasterKeyInWorker(QString passwordHash,
+                                                                   QString apiKey) {
+  // The worker gets copies and hands back one value; the settlement lives on this thread.
+  auto outcome = std::make_shared<Settlement<QByteArray>>();
+  auto result = std::make_shared<std::pair<QByteArray, std::exception_ptr>>();
+  QThread* worker = QThread::create([passwordHash, apiKey, result] {
+    try {
+      result->first = deriveMasterKey(passwordHash, apiKey);
+    } catch (...) {
+      result->second = std::current_exception();
+    }
+  });
+  QObject::connect(worker, &QThread::finished, worker, [worker, result, outcome] {
+    if (result->second)
+      outcome->setError(result->second);
+    else
+      outcome->setValue(result->first);
+    worker->deleteLater();
+  });
+  worker->start();
+  co_return co_await outcome->wait();
+}
+
+PatientNameCrypto::PatientNameCrypto(ApiKeyService& apiKeys, MasterKeyDerivation derive)
+    : apiKeys_(apiKeys), derive_(std::move(derive)) {}
+
+QByteArray PatientNameCrypto::deriveMasterKey(const QString& passwordHash, const QString& apiKey) {
+  if (passwordHash.size() < kHashSaltDigits)
+    throw CryptoError(QStringLiteral("Password hash is shorter than 32 characters"));
+  const QString saltDigits = passwordHash.left(kHashSaltDigits);
+  for (const QChar digit : saltDigits) {
+    if (!isHexDigit(digit)) throw CryptoError(QStringLiteral("Password hash is not hexadecimal"));
+  }
+  return pbkdf2HmacSha256(passwordHash.toUtf8() + apiKey.toUtf8(),
+                          QByteArray::fromHex(saltDigits.toLatin1()), kMasterKeyIterations,
+                          kKeyLength);
+}
+
+QCoro::Task<QByteArray> PatientNameCrypto::cachedMasterKey(QString passwordHash) {
+  const QString apiKey = co_await apiKeys_.fetchApiKey();
+  if (apiKey.isEmpty()) throw CryptoError(QStringLiteral("No API key for the patient-name key"));
+  const QString userId = apiKeys_.currentUserId().value_or(QString());
+  if (!memo_ || memo_->userId != userId || memo_->passwordHash != passwordHash ||
+      memo_->apiKey != apiKey) {
+    auto key = std::make_shared<Settlement<QByteArray>>();
+    memo_ = Memo{userId, passwordHash, apiKey, key};
+    settleFrom(derive_(passwordHash, apiKey), key);
+  }
+  const std::shared_ptr<Settlement<QByteArray>> key = memo_->key;
+  try {
+    co_return co_await key->wait();
+  } catch (...) {
+    // Only a success is kept: the next request derives again.
+    if (memo_ && memo_->key == key) memo_.reset();
+    throw;
+  }
+}
+
+QCoro::Task<QByteArray> PatientNameCrypto::deriveRecordKey(QString passwordHash, QByteArray salt) {
+  const QByteArray masterKey = co_await cachedMasterKey(passwordHash);
+  co_return hkdfSha256(masterKey, salt, kRecordKeyInfo, kKeyLength);
+}
+
+QCoro::Task<QString> PatientNameCrypto::encrypt(QString identifier, QString passwordHash) {
+  if (identifier.isEmpty()) co_return QString();
+  if (passwordHash.isEmpty()) {
+    logWarning(QStringLiteral("Encryption error: Hashed password cannot be empty."));
+    co_return QString();
+  }
+  try {
+    const QByteArray salt = secureRandomBytes(kSaltLength);
+    const QByteArray key = co_await deriveRecordKey(passwordHash, salt);
+    const QByteArray iv = secureRandomBytes(kIvLength);
+    const QByteArray ciphertext = aes256CbcEncrypt(key, iv, identifier.toUtf8());
+    co_return QString::fromLatin1(base64Encode(salt) + ':' + base64Encode(iv) + ':' +
+                                  base64Encode(ciphertext));
+  } catch (...) {
+    logWarning(QStringLiteral("Encryption error: ") + describeError(std::current_exception()));
+  }
+  co_return QString();
+}
+
+QCoro::Task<NameDecryption> PatientNameCrypto::decrypt(QString ciphertext, QString passwordHash) {
+  if (passwordHash.isEmpty())
+    co_return decryptionFailure(QStringLiteral("Hashed password cannot be empty."), kAuthRequired);
+  if (!ciphertext.contains(QLatin1Char(':')))
+    co_return decryptionFailure(QStringLiteral("Invalid payload format"), kInvalidData);
+  const QStringList parts = ciphertext.split(QLatin1Char(':'));
+  if (parts.size() != 3)
+    co_return decryptionFailure(QStringLiteral("Payload does not have 3 parts"), kMalformedData);
+  try {
+    const QByteArray salt = decodeField(parts[0]);
+    const QByteArray iv = decodeField(parts[1]);
+    const QByteArray encrypted = decodeField(parts[2]);
+    const QByteArray key = co_await deriveRecordKey(passwordHash, salt);
+    co_return NameDecryption{QString::fromUtf8(aes256CbcDecrypt(key, iv, encrypted)), {}};
+  } catch (...) {
+    logWarning(QStringLiteral("Decryption error: ") + describeError(std::current_exception()));
+  }
+  co_return NameDecryption{{}, kDecryptionFailed};
+}
+
+void PatientNameCrypto::clearLocalData() {
+  memo_.reset();
+}
+
+}  // namespace tirva

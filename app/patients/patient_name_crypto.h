@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/auth/local_data.h"
+#include "app/platform/async.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class ApiKeyService;
+
+// A decryption's outcome: the identifier, or one of the failure texts that readers of the
+// stored format know ("Error: Auth Required", "Error: Invalid Data", "Error: Malformed Data",
+// "Error Decrypting"). A failure is never a name.
+struct NameDecryption {
+  QString identifier;
+  QString failure;
+
+  bool ok() const { return failure.isEmpty(); }
+  // A name to show, cache and compare: decrypted and not empty.
+  bool hasName() const { return ok() && !identifier.isEmpty(); }
+};
+
+// Encrypts and decrypts patient identifiers in the stored format of `patients.patientnumber`:
+// Base64(salt) ":" Base64(iv) ":" Base64(AES-256-CBC with PKCS#7 over the UTF-8 identifier),
+// with a 16-byte random salt and IV per text. The record key is HKDF-SHA-256 of the master key
+// with that salt and the info "patient-encrypt"; the master key is PBKDF2-HMAC-SHA-256 (100,000
+// iterations, 32 bytes) of the password hash followed by the API key, salted with the first 32
+// hex digits of the hash. Every device of a user derives the same keys.
+//
+// The master key is derived once per user, password hash and API key (the memo) and only with
+// an API key: without one nothing is encrypted or decrypted, so no identifier is ever stored
+// under a key that later runs cannot derive. A failed derivation is never kept. Sign-out empties
+// the memo.
+class PatientNameCrypto final : public LocalDataOwner {
+public:
+  static inline const QString kAuthRequired = QStringLiteral("Error: Auth Required");
+  static inline const QString kInvalidData = QStringLiteral("Error: Invalid Data");
+  static inline const QString kMalformedData = QStringLiteral("Error: Malformed Data");
+  static inline const QString kDecryptionFailed = QStringLiteral("Error Decrypting");
+
+  // The master-key derivation from password hash and API key; by default PBKDF2 in a worker
+  // thread, so the user interface does not stall for it.
+  using MasterKeyDerivation =
+      std::function<QCoro::Task<QByteArray>(QString passwordHash, QString apiKey)>;
+  static QCoro::Task<QByteArray> deriveMasterKeyInWorker(QString passwordHash, QString apiKey);
+
+  explicit PatientNameCrypto(ApiKeyService& apiKeys,
+                             MasterKeyDerivation derive = deriveMasterKeyInWorker);
+
+  // The ciphertext text, or an empty text on any failure (logged without the identifier).
+  QCoro::Task<QString> encrypt(QString identifier, QString passwordHash);
+  // Never throws; failures are logged and answered as failure texts.
+  QCoro::Task<NameDecryption> decrypt(QString ciphertext, QString passwordHash);
+
+  // The AES key of one ciphertext. Throws when the master key cannot be had.
+  QCoro::Task<QByteArray> deriveRecordKey(QString passwordHash, QByteArray salt);
+  // The master key through the memo. Throws CryptoError without an API key or for a hash
+  // that does not start with 32 hexadecimal digits.
+  QCoro::Task<QByteArray> cachedMasterKey(QString passwordHash);
+  // The derivation itself, on the calling thread. Throws CryptoError.
+  static QByteArray deriveMasterKey(const QString& passwordHash, const QString& apiKey);
+
+  void clearLocalData() override;
+
+private:
+  struct Memo {
+    QString userId;
+    QString passwordHash;
+    QString apiKey;
+    std::shared_ptr<Settlement<QByteArray>> key;
+  };
+
+  ApiKeyService& apiKeys_;
+  MasterKeyDerivation derive_;
+  std::optional<Memo> memo_;
+};
+
+}  // namespace tirva
