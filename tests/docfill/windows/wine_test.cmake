@@ -12,6 +12,7 @@ if(TIRVA_MINGW_CXX)
   endif()
   ExternalProject_Add(docfill_windows
     SOURCE_DIR ${PROJECT_SOURCE_DIR}/native
+    PREFIX ${windows_build}  # its stamps too, so removing the folder rebuilds it
     BINARY_DIR ${windows_build}
     CMAKE_ARGS -G Ninja -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw_w64.cmake
                -DCMAKE_BUILD_TYPE=Debug -DTIRVA_WERROR=${TIRVA_WERROR} ${launcher}
