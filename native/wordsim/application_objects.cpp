@@ -1,0 +1,115 @@
+#include "native/wordsim/application_objects.h"
+
+#include "native/wordsim/collection_object.h"
+#include "native/wordsim/document_objects.h"
+
+#include <array>
+
+namespace wordsim {
+namespace {
+
+using docfill::hresult::kMemberNotFound;
+using docfill::hresult::kOk;
+
+// One window of "ProtectedViewWindows"; its "Document" is the document it shows.
+class ProtectedViewWindowObject final : public SimObject {
+public:
+  explicit ProtectedViewWindowObject(std::shared_ptr<DocumentModel> document)
+      : document_(std::move(document)) {}
+
+private:
+  std::span<const Member> members() const override { return kMembers; }
+  HResult getProperty(std::u16string_view, AutomationValue& result) override {
+    result = AutomationValue(makeDocumentObject(document_));
+    return kOk;
+  }
+
+  static constexpr std::array<Member, 1> kMembers{{{u"Document", get}}};
+  std::shared_ptr<DocumentModel> document_;
+};
+
+// "UndoRecord": groups the edits between its start and its end into one named undo step.
+class UndoRecordObject final : public SimObject {
+public:
+  explicit UndoRecordObject(std::shared_ptr<ApplicationModel> application)
+      : application_(std::move(application)) {}
+
+private:
+  std::span<const Member> members() const override { return kMembers; }
+  HResult getProperty(std::u16string_view member, AutomationValue& result) override {
+    const std::optional<std::u16string>& record = application_->customRecord();
+    if (member == u"IsRecordingCustomRecord") {
+      result = AutomationValue(record.has_value());
+    } else {
+      result = AutomationValue(record.value_or(std::u16string()));
+    }
+    return kOk;
+  }
+  HResult callMethod(std::u16string_view member, const MethodArguments& arguments,
+                     AutomationValue&) override {
+    if (member == u"EndCustomRecord") {
+      if (arguments.count() != 0) return docfill::hresult::kBadParamCount;
+      application_->endCustomRecord();
+      return kOk;
+    }
+    if (arguments.count() > 1) return docfill::hresult::kBadParamCount;
+    std::u16string name;
+    if (arguments.count() == 1) {
+      if (HResult read = arguments.text(0, name); !docfill::succeeded(read)) return read;
+    }
+    application_->startCustomRecord(std::move(name));
+    return kOk;
+  }
+
+  static constexpr std::array<Member, 4> kMembers{{{u"StartCustomRecord", method},
+                                                   {u"EndCustomRecord", method},
+                                                   {u"IsRecordingCustomRecord", get},
+                                                   {u"CustomRecordName", get}}};
+  std::shared_ptr<ApplicationModel> application_;
+};
+
+class ApplicationObject final : public SimObject {
+public:
+  explicit ApplicationObject(std::shared_ptr<ApplicationModel> application)
+      : application_(std::move(application)) {}
+
+private:
+  std::span<const Member> members() const override { return kMembers; }
+  HResult getProperty(std::u16string_view member, AutomationValue& result) override {
+    const std::shared_ptr<ApplicationModel>& app = application_;
+    if (member == u"Documents") {
+      result = AutomationValue(CollectionObject::make(
+          [app] { return app->documents().size(); },
+          [app](std::size_t index) { return makeDocumentObject(app->documents()[index]); }));
+    } else if (member == u"ProtectedViewWindows") {
+      result = AutomationValue(CollectionObject::make(
+          [app] { return app->protectedViewDocuments().size(); },
+          [app](std::size_t index) {
+            return make<ProtectedViewWindowObject>(app->protectedViewDocuments()[index]);
+          }));
+    } else if (member == u"UndoRecord") {
+      result = AutomationValue(make<UndoRecordObject>(application_));
+    } else {
+      result = AutomationValue(application_->screenUpdating);
+    }
+    return kOk;
+  }
+  HResult putProperty(std::u16string_view member, const AutomationValue& value) override {
+    if (member != u"ScreenUpdating") return kMemberNotFound;
+    return valueAsBool(value, application_->screenUpdating);
+  }
+
+  static constexpr std::array<Member, 4> kMembers{{{u"Documents", get},
+                                                   {u"ProtectedViewWindows", get},
+                                                   {u"UndoRecord", get},
+                                                   {u"ScreenUpdating", get | put}}};
+  std::shared_ptr<ApplicationModel> application_;
+};
+
+}  // namespace
+
+ObjectRef makeApplicationObject(std::shared_ptr<ApplicationModel> application) {
+  return ObjectRef::adopt(new ApplicationObject(std::move(application)));
+}
+
+}  // namespace wordsim

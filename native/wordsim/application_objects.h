@@ -1,0 +1,13 @@
+#pragma once
+
+#include "native/wordsim/application_model.h"
+#include "native/wordsim/sim_object.h"
+
+#include <memory>
+
+namespace wordsim {
+
+// "Application", with "Documents", "ProtectedViewWindows", "UndoRecord" and "ScreenUpdating".
+ObjectRef makeApplicationObject(std::shared_ptr<ApplicationModel> application);
+
+}  // namespace wordsim

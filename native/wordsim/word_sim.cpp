@@ -1,0 +1,33 @@
+#include "native/wordsim/word_sim.h"
+
+#include "native/wordsim/application_objects.h"
+#include "native/wordsim/sim_object.h"
+
+namespace wordsim {
+
+WordSim& WordSim::instance() {
+  static WordSim sim;
+  return sim;
+}
+
+ApplicationModel& WordSim::addInstance() {
+  return *instances_.emplace_back(std::make_shared<ApplicationModel>());
+}
+
+docfill::ObjectRef WordSim::applicationObject(const ApplicationModel& instance) {
+  for (const std::shared_ptr<ApplicationModel>& candidate : instances_) {
+    if (candidate.get() == &instance) return makeApplicationObject(candidate);
+  }
+  return nullptr;
+}
+
+int WordSim::liveObjects() {
+  return SimObject::liveObjects();
+}
+
+void WordSim::reset() {
+  instances_.clear();
+  rules_.reset();
+}
+
+}  // namespace wordsim
