@@ -2,6 +2,7 @@
 
 #include "app/core/language_state.h"
 #include "app/documentation/category_configurations_state.h"
+#include "app/transfer/export_pickup_notifier.h"
 
 namespace tirva {
 
@@ -35,9 +36,22 @@ CategoryConfigurationsState& ProviderContainer::categoryConfigurations() {
   return *categoryConfigurations_;
 }
 
+void ProviderContainer::composeExportPickup(Clock& clock, PreferencesStore& preferences) {
+  makeExportPickup_ = [&clock, &preferences] {
+    return std::make_unique<ExportPickupNotifier>(clock, preferences);
+  };
+}
+
+ExportPickupNotifier& ProviderContainer::exportPickup() {
+  if (disposed_ || !makeExportPickup_) throw ContainerNotInitializedError();
+  if (!exportPickup_) exportPickup_ = makeExportPickup_();
+  return *exportPickup_;
+}
+
 void ProviderContainer::dispose() {
   if (disposed_) return;
   disposed_ = true;
+  exportPickup_.reset();
   categoryConfigurations_.reset();
   languageState_.reset();
 }

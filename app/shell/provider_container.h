@@ -4,12 +4,15 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace tirva {
 
 class CategoryConfigurationService;
 class CategoryConfigurationsState;
+class Clock;
+class ExportPickupNotifier;
 class LanguageState;
 class PreferencesStore;
 
@@ -27,6 +30,12 @@ public:
   // Throws ContainerNotInitializedError when disposed or built without a category service.
   CategoryConfigurationsState& categoryConfigurations();
 
+  // Lets exportPickup() create the export pick-up tracker on its first read.
+  void composeExportPickup(Clock& clock, PreferencesStore& preferences);
+  // Created on first read and kept for the run. Throws ContainerNotInitializedError when
+  // disposed or not composed (screen tests).
+  ExportPickupNotifier& exportPickup();
+
   // Releases the state holders; a second call does nothing.
   void dispose();
   bool isDisposed() const { return disposed_; }
@@ -34,6 +43,8 @@ public:
 private:
   std::unique_ptr<LanguageState> languageState_;
   std::unique_ptr<CategoryConfigurationsState> categoryConfigurations_;
+  std::function<std::unique_ptr<ExportPickupNotifier>()> makeExportPickup_;
+  std::unique_ptr<ExportPickupNotifier> exportPickup_;
   bool disposed_ = false;
 };
 
