@@ -197,6 +197,7 @@ int main(int argc, char* argv[]) {
         if (backup) backup->autoBackup.scheduleNative();
       }};
   platform.showShell = [&] {
+    tirva::GlobalProviderContainer::instance().composeExportPickup(clock, preferences);
     shell = std::make_unique<tirva::AppShell>(navigator, deepLinks, clock, preferences,
                                               tirva::AppShell::StartGdtImport{},
                                               [&] { runtime->shutdown(); });

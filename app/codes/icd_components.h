@@ -6,13 +6,19 @@
 
 namespace tirva {
 
-// An ICD code taken apart for the practice systems' exports: the base code, the diagnosis
-// certainty letter ("G", "V", "A" or "Z") and the side letter ("R", "L" or "B").
+// An ICD code of a code-list entry taken apart: the base code, the diagnostic certainty
+// (G, V, A or Z) and the side (R, L or B), as doctors and the backend write them into or
+// after the code ("J06.9 G", "J06.9G", "M17.1+R G").
 struct IcdComponents {
   QString baseCode;
-  std::optional<QString> sicherheit;
-  std::optional<QString> seite;
+  std::optional<QString> sicherheit;  // one letter
+  std::optional<QString> seite;       // one letter
 
+  // Letters as separate tokens first, then letters glued to the end of the code, never
+  // cutting the base below two characters. Never fails.
+  static IcdComponents fromEntryText(const QString& text);
+
+  // "IcdComponents(baseCode: J06.9, sicherheit: G, seite: null)"
   QString toString() const;
   bool operator==(const IcdComponents&) const = default;
 };

@@ -59,6 +59,11 @@ FileTransferConfiguration migrateLegacyGdt(const Json& legacy) {
 
 }  // namespace
 
+bool FileTransferConfiguration::isValidForExport() const {
+  return encodings().contains(encoding) && !importFolder.isEmpty() && !exportFolder.isEmpty() &&
+         !archiveFolder.isEmpty();
+}
+
 QStringList FileTransferConfiguration::encodings() {
   return {QStringLiteral("utf-8"), QStringLiteral("iso-8859-1"), QStringLiteral("ibm850")};
 }

@@ -55,6 +55,9 @@ struct FileTransferConfiguration {
   FileTransferFormat format = FileTransferFormat::gdt;
   Json formatSettings = Json::object();  // the chosen format's settings, read by the exports
 
+  // An export may be written: a known encoding and the import, export and archive folders set.
+  bool isValidForExport() const;
+
   // The allowed "encoding" texts, in this order.
   static QStringList encodings();
   // The GDT field mappings of the file-exchange page, in order: category key to

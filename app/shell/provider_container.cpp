@@ -7,6 +7,7 @@
 #include "app/recording/patient_form_service.h"
 #include "app/recording/recording_snapshot.h"
 #include "app/recording/recording_state_notifier.h"
+#include "app/transfer/export_pickup_notifier.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -72,9 +73,22 @@ CodeCatalogs& ProviderContainer::codeCatalogs() {
   return *codeCatalogs_;
 }
 
+void ProviderContainer::composeExportPickup(Clock& clock, PreferencesStore& preferences) {
+  makeExportPickup_ = [&clock, &preferences] {
+    return std::make_unique<ExportPickupNotifier>(clock, preferences);
+  };
+}
+
+ExportPickupNotifier& ProviderContainer::exportPickup() {
+  if (disposed_ || !makeExportPickup_) throw ContainerNotInitializedError();
+  if (!exportPickup_) exportPickup_ = makeExportPickup_();
+  return *exportPickup_;
+}
+
 void ProviderContainer::dispose() {
   if (disposed_) return;
   disposed_ = true;
+  exportPickup_.reset();
   if (recording_) {
     QCoro::waitFor(recording_->dispose());
     recording_.reset();

@@ -6,13 +6,16 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace tirva {
 
 class CategoryConfigurationService;
 class CategoryConfigurationsState;
+class Clock;
 class CodeCatalogs;
+class ExportPickupNotifier;
 class HostedClient;
 class LanguageState;
 class PreferencesStore;
@@ -36,6 +39,12 @@ public:
   // sign-out. Throws ContainerNotInitializedError when disposed or built without a client.
   CodeCatalogs& codeCatalogs();
 
+  // Lets exportPickup() create the export pick-up tracker on its first read.
+  void composeExportPickup(Clock& clock, PreferencesStore& preferences);
+  // Created on first read and kept for the run. Throws ContainerNotInitializedError when
+  // disposed or not composed (screen tests).
+  ExportPickupNotifier& exportPickup();
+
   // Builds the recording subsystem once the hosted client exists; its microphone warnings
   // follow the container's language and its coordinator reads the user's cached categories.
   void composeRecording(RecordingPlatform platform);
@@ -53,6 +62,8 @@ private:
   std::unique_ptr<CategoryConfigurationsState> categoryConfigurations_;
   std::unique_ptr<RecordingSubsystem> recording_;
   std::unique_ptr<CodeCatalogs> codeCatalogs_;
+  std::function<std::unique_ptr<ExportPickupNotifier>()> makeExportPickup_;
+  std::unique_ptr<ExportPickupNotifier> exportPickup_;
   bool disposed_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "app/shell/env_asset.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/startup_cleanup.h"
+#include "app/transfer/export_pickup_notifier.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -119,6 +120,21 @@ TEST(GlobalProviderContainerTest, FailsBeforeInitializeAndDisposesOnce) {
   GlobalProviderContainer::disposeProviderContainer();  // a second disposal does nothing
   EXPECT_FALSE(GlobalProviderContainer::isInitialized());
   EXPECT_THROW(GlobalProviderContainer::instance(), ContainerNotInitializedError);
+}
+
+TEST(GlobalProviderContainerTest, CreatesTheExportPickupTrackerOnFirstReadAndKeepsIt) {
+  test::TempFolder folder;
+  SettingsPreferencesStore preferences(folder.filePath("prefs.ini"));
+  ManualClock clock;
+  ProviderContainer container(preferences);
+  EXPECT_THROW(container.exportPickup(), ContainerNotInitializedError);
+  container.composeExportPickup(clock, preferences);
+  ExportPickupNotifier& tracker = container.exportPickup();
+  EXPECT_EQ(&container.exportPickup(), &tracker);
+  tracker.track(folder.filePath("TIRVA.gdt"), "p1");
+  container.dispose();
+  EXPECT_EQ(clock.activeTimerCount(), 0) << "disposal ends the polling";
+  EXPECT_THROW(container.exportPickup(), ContainerNotInitializedError);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/platform/json.h"
+
+#include <QString>
+
+namespace tirva {
+
+// The patient as the exports need it, taken from the decrypted patient identifier.
+struct ExportPatientIdentity {
+  QString lastName;
+  QString firstName;
+  QString dateOfBirth;
+  QString patientId;
+
+  // Names the fields only: the values are patient data.
+  QString toString() const;
+  bool operator==(const ExportPatientIdentity&) const = default;
+};
+
+size_t qHash(const ExportPatientIdentity& identity, size_t seed = 0);
+
+// The settings a strategy reads: a copy of the format settings with "lastname", "firstname"
+// and "dateOfBirth" of the patient, each only when set (replacing a stored one).
+Json exportStrategySettings(const Json& formatSettings, const ExportPatientIdentity& identity);
+
+}  // namespace tirva

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFuture>
+#include <QtConcurrent/QtConcurrent>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+// Runs `work` on Qt's thread pool and answers its result on the calling thread, rethrowing
+// what it threw. `work` must own everything it touches (plain values, copied in): it shares
+// no memory with the UI thread.
+template <typename Work>
+auto runOffThread(Work work) -> QCoro::Task<std::invoke_result_t<Work>> {
+  using Result = std::invoke_result_t<Work>;
+  using Outcome = std::variant<std::exception_ptr, Result>;
+  QFuture<Outcome> future = QtConcurrent::run([work = std::move(work)]() -> Outcome {
+    try {
+      return Outcome(std::in_place_index<1>, work());
+    } catch (...) {
+      return Outcome(std::in_place_index<0>, std::current_exception());
+    }
+  });
+  Outcome outcome = co_await future;
+  if (outcome.index() == 0) std::rethrow_exception(std::get<0>(outcome));
+  co_return std::get<1>(std::move(outcome));
+}
+
+}  // namespace tirva

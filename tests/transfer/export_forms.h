@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/config/file_transfer_configuration.h"
+#include "app/recording/patient_form_data.h"
+#include "app/transfer/export_patient_identity.h"
+
+#include <QString>
+
+// The consultations of the golden export files in fixtures/, one per format.
+namespace tirva::test {
+
+struct GoldenExport {
+  const char* fixture;
+  FileTransferFormat format;
+  const char* encoding;
+  Json formatSettings;
+  ExportPatientIdentity identity;
+  PatientFormData form;
+};
+
+inline PatientFormData goldenForm(
+    std::initializer_list<std::pair<const char*, const char*>> fields) {
+  PatientFormData form;
+  for (const auto& [key, value] : fields) {
+    form = form.withField(QString::fromLatin1(key), QString::fromUtf8(value));
+  }
+  return form;
+}
+
+// Default settings, UTF-8: the header, text lines, ICD codes only, billing codes.
+inline GoldenExport gdtGolden() {
+  return {"gdt_utf8.gdt",
+          FileTransferFormat::gdt,
+          "utf-8",
+          Json::object(),
+          {QStringLiteral("Müller"), QStringLiteral("Jürgen"), QStringLiteral("01.02.1980"),
+           QStringLiteral("4711")},
+          goldenForm({{"history", "Seit 3 Tagen Halsschmerzen.\nKein Fieber."},
+                      {"findings", "Rachen gerötet."},
+                      {"recommendation", "Viel trinken."},
+                      {"icd", R"([{"code":"J02.9 G","description":"Akute Pharyngitis"}])"},
+                      {"ebmleistung", R"([{"code":"03000","description":"Versichertenpauschale"},)"
+                                      R"({"code":"03230","description":"Gespräch"}])"},
+                      {"procedures", "Abstrich"}})};
+}
+
+// Code page 850: device field (8402 reserved), findings date, ICD in BDT fields, texts joined.
+inline GoldenExport isynetGolden() {
+  return {"isynet_dachau_ibm850.gdt",
+          FileTransferFormat::isynetDachau,
+          "ibm850",
+          {{"receiverGdtId", "ISYNET"},
+           {"senderGdtId", "TIRVA1"},
+           {"deviceKennfeld", "TIRVA"},
+           {"includeBefunddatum", true},
+           {"icdExportMode", "full_bdt_split"},
+           {"multilineMode", "join_with_double_space"},
+           {"fieldMappings",
+            {{"history", "6330"},
+             {"findings", {{"gdtField", 6220}, {"enabled", true}}},
+             {"recommendation", "8402"},
+             {"icd", {{"gdtField", "6331"}}},
+             {"ebmleistung", {{"gdtField", "6332"}, {"enabled", false}}},
+             {"therapy", {{"gdtField", "6343"}, {"enabled", true}}}}}},
+          {QStringLiteral("Weiß"), QStringLiteral("Jörg"), QStringLiteral("0102198000"),
+           QStringLiteral("12345")},
+          goldenForm(
+              {{"history", "Schwindel seit gestern.\n\nÜbelkeit am Morgen."},
+               {"findings", "Nystagmus nach links."},
+               {"recommendation", "Ruhe."},
+               {"icd",
+                R"([{"code":"H81.1 G R","description":"Benigner paroxysmaler Schwindel, rechts"},)"
+                R"({"code":"R42V","description":"Schwindel"}])"},
+               {"ebmleistung", R"([{"code":"03000"}])"},
+               {"therapy", "Betahistin 24 mg 3× täglich\nZuzahlung 5 €"}})};
+}
+
+// ISO-8859-1: wrapped text lines, ICD codes and texts apart, a billing separator of its own.
+inline GoldenExport tomedoGolden() {
+  return {
+      "tomedo_iso8859_1.gdt",
+      FileTransferFormat::tomedo,
+      "iso-8859-1",
+      {{"receiverGdtId", "TOMEDO"},
+       {"senderGdtId", "TIRVA"},
+       {"maxLineLength", 20},
+       {"icdExportMode", "simple_split"},
+       {"codeSeparator", ";"},
+       {"fieldMappings",
+        {{"history", "6330"}, {"icd", "6331"}, {"privatleistung", {{"gdtField", "6333"}}}}}},
+      {QStringLiteral("Lefèvre"), QStringLiteral("Anaïs"), QStringLiteral("03.04.1990"),
+       QStringLiteral("77")},
+      goldenForm(
+          {{"history",
+            "Stechende Schmerzen im rechten Ohr seit zwei Tagen, nachts schlimmer.\n"
+            "Keine Vorerkrankungen."},
+           {"findings", "Trommelfell gerötet."},
+           {"icd", R"([{"code":"H66.9+R","description":"Otitis media, nicht näher bezeichnet"},)"
+                   R"({"code":"","description":"Verdacht auf Tubenkatarrh"}])"},
+           {"privatleistung", R"([{"code":"1","description":"Beratung"},)"
+                              R"({"code":"5","description":"Untersuchung"}])"}})};
+}
+
+}  // namespace tirva::test
