@@ -3,6 +3,7 @@
 #include "app/platform/async.h"
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
+#include "app/recording/field_live_transcript_state.h"
 #include "app/recording/field_protection_notifier.h"
 #include "app/recording/hosted_patient_row_store.h"
 #include "app/recording/hosted_stored_duration_reader.h"
@@ -25,6 +26,7 @@ RecordingSubsystem::RecordingSubsystem(RecordingPlatform platform, const Languag
       voiceMode_(std::make_unique<VoiceModeNotifier>(platform.clock)),
       sessionPhase_(std::make_unique<SessionPhaseNotifier>()),
       translation_(std::make_unique<TranslationNotifier>()),
+      fieldLiveTranscript_(std::make_unique<FieldLiveTranscriptState>()),
       rows_(std::make_unique<HostedPatientRowStore>(platform.client)),
       form_(std::make_unique<PatientFormService>(
           platform.clock, *rows_,
@@ -48,6 +50,7 @@ RecordingSubsystem::RecordingSubsystem(RecordingPlatform platform, const Languag
       *voiceMode_,
       *sessionPhase_,
       *translation_,
+      *fieldLiveTranscript_,
       std::move(platform.testAudioFolder),
       notices_.get(),
       {},  // the binding of word-processor templates comes with template application

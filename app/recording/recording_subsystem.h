@@ -16,6 +16,7 @@ namespace tirva {
 class AudioCaptureBackend;
 class Clock;
 class DiagnosticLog;
+class FieldLiveTranscriptState;
 class FieldProtectionNotifier;
 class HostedClient;
 class HostedPatientRowStore;
@@ -50,7 +51,8 @@ struct RecordingPlatform {
 
 // The recording of consultations as one unit of the state container: the session state
 // holders, the patient form over the hosted "patients" table, the recording session with its
-// production ports, and the coordinator of the backend's texts.
+// production ports and the field dictation's live text, and the coordinator of the backend's
+// texts.
 class RecordingSubsystem {
 public:
   // How long leaving the application waits for the form's last writes.
@@ -70,6 +72,7 @@ public:
   PatientFormService& patientForm() { return *form_; }
   RecordingStateNotifier& recording() { return *session_; }
   WebSocketCoordinator& coordinator() { return *coordinator_; }
+  FieldLiveTranscriptState& fieldLiveTranscript() { return *fieldLiveTranscript_; }
 
   // Leaving the application: ends a running session (its completion first), then writes what
   // the form still holds. Completes when that ended, or after kShutdownSaveLimit. Never throws.
@@ -82,6 +85,7 @@ private:
   std::unique_ptr<VoiceModeNotifier> voiceMode_;
   std::unique_ptr<SessionPhaseNotifier> sessionPhase_;
   std::unique_ptr<TranslationNotifier> translation_;
+  std::unique_ptr<FieldLiveTranscriptState> fieldLiveTranscript_;
   std::unique_ptr<HostedPatientRowStore> rows_;
   std::unique_ptr<PatientFormService> form_;
   std::unique_ptr<HostedStoredDurationReader> durations_;
