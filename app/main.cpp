@@ -117,7 +117,8 @@ struct RecordingWiring {
             diagnostics,
             toasts,
             navigation,
-            tirva::TestAudio::defaultAssetFolder()};
+            tirva::TestAudio::defaultAssetFolder(),
+            [] { return tirva::AppConfig::baseApiUrl(); }};
   }
 
   tirva::AuthService auth;

@@ -1,6 +1,7 @@
 // devstack: the local stand-in for the outside parties, on loopback ports it is told or picks.
 // It prints one JSON line with its addresses and keys once it listens.
 #include "devstack/backend/field_dictation_endpoint.h"
+#include "devstack/backend/screenshot_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
 #include "devstack/hosted/database_setup.h"
 #include "devstack/hosted/hosted_server.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
   QHttpServer backend;
   std::unique_ptr<tirva::devstack::SessionEndpoint> sessions;
   std::unique_ptr<tirva::devstack::FieldDictationEndpoint> dictations;
+  std::unique_ptr<tirva::devstack::ScreenshotEndpoint> screenshots;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
     const QByteArray jwtSecret = settings.jwtSecret;
@@ -124,6 +126,7 @@ int main(int argc, char** argv) {
     // correction.
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
     dictations = std::make_unique<tirva::devstack::FieldDictationEndpoint>(backend, verifier);
+    screenshots = std::make_unique<tirva::devstack::ScreenshotEndpoint>(backend, verifier);
     backendListening =
         backend.listen(QHostAddress::LocalHost, parser.value(backendPort).toUShort());
     if (backendListening == 0)
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", tirva::toJsonBytes(report).constData());
   std::fflush(stdout);
   const int status = app.exec();
+  screenshots.reset();
   dictations.reset();
   sessions.reset();
   server.reset();
