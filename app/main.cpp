@@ -130,7 +130,8 @@ struct RecordingWiring {
             diagnostics,
             toasts,
             navigation,
-            tirva::TestAudio::defaultAssetFolder()};
+            tirva::TestAudio::defaultAssetFolder(),
+            [] { return tirva::AppConfig::baseApiUrl(); }};
   }
 
   tirva::AuthService auth;

@@ -7,6 +7,7 @@
 #include "app/platform/log.h"
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"
+#include "app/recording/field_live_transcript_state.h"
 #include "app/recording/field_protection_notifier.h"
 #include "app/recording/icd_provenance.h"
 #include "app/recording/patient_form_service.h"
@@ -58,7 +59,7 @@ struct Screen {
             clock, []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
             [] { return QStringLiteral("ws://127.0.0.1:1"); }, capture, preferences, diagnostics,
             permission, durations, form, protection, voiceMode, sessionPhase, translation,
-            folder.path()}),
+            fieldLiveTranscript, folder.path()}),
         coordinator(clock,
                     {session, form, voiceMode, sessionPhase, translation,
                      [] { return std::optional<QStringList>(kCategories); }},
@@ -76,6 +77,7 @@ struct Screen {
   VoiceModeNotifier voiceMode;
   SessionPhaseNotifier sessionPhase;
   TranslationNotifier translation;
+  FieldLiveTranscriptState fieldLiveTranscript;
   FakeAudioCaptureBackend capture;
   SettingsPreferencesStore preferences;
   NoDiagnostics diagnostics;

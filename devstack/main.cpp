@@ -1,5 +1,7 @@
 // devstack: the local stand-in for the outside parties, on loopback ports it is told or picks.
 // It prints one JSON line with its addresses and keys once it listens.
+#include "devstack/backend/field_dictation_endpoint.h"
+#include "devstack/backend/screenshot_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
 #include "devstack/hosted/database_setup.h"
 #include "devstack/hosted/hosted_server.h"
@@ -106,20 +108,25 @@ int main(int argc, char** argv) {
   QObject::connect(server.get(), &devstack::HostedServer::stopRequested, &app,
                    &QCoreApplication::quit, Qt::QueuedConnection);
 
-  // The backend's session endpoint accepts the hosted project's access tokens.
+  // The backend's endpoints accept the hosted project's access tokens.
   tirva::QtClock clock;
   QHttpServer backend;
   std::unique_ptr<tirva::devstack::SessionEndpoint> sessions;
+  std::unique_ptr<tirva::devstack::FieldDictationEndpoint> dictations;
+  std::unique_ptr<tirva::devstack::ScreenshotEndpoint> screenshots;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
     const QByteArray jwtSecret = settings.jwtSecret;
-    sessions = std::make_unique<tirva::devstack::SessionEndpoint>(
-        backend, clock, [jwtSecret](const QString& token) {
-          return devstack::verifyJwt(token.toUtf8(), jwtSecret, QDateTime::currentSecsSinceEpoch())
-              .has_value();
-        });
-    // A local run's sessions answer with the sample consultation.
+    const auto verifier = [jwtSecret](const QString& token) {
+      return devstack::verifyJwt(token.toUtf8(), jwtSecret, QDateTime::currentSecsSinceEpoch())
+          .has_value();
+    };
+    sessions = std::make_unique<tirva::devstack::SessionEndpoint>(backend, clock, verifier);
+    // A local run's sessions answer with the sample consultation, its dictations with a
+    // correction.
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
+    dictations = std::make_unique<tirva::devstack::FieldDictationEndpoint>(backend, verifier);
+    screenshots = std::make_unique<tirva::devstack::ScreenshotEndpoint>(backend, verifier);
     backendListening =
         backend.listen(QHostAddress::LocalHost, parser.value(backendPort).toUShort());
     if (backendListening == 0)
@@ -145,6 +152,8 @@ int main(int argc, char** argv) {
   std::printf("%s\n", tirva::toJsonBytes(report).constData());
   std::fflush(stdout);
   const int status = app.exec();
+  screenshots.reset();
+  dictations.reset();
   sessions.reset();
   server.reset();
   return status;

@@ -67,6 +67,8 @@ QCoro::Task<> AudioHelper::startRecording(std::optional<AudioInputDevice> device
                describeError(std::current_exception()));
   }
   if (!self) co_return;
+  // Disposed during the waits: the recorder is gone or going, nothing may start on it.
+  if (disposed_) throw AudioCaptureError(QStringLiteral("The audio helper was disposed"));
   AudioCaptureConfig config;
   config.autoGain = autoGain;
   if (device) config.deviceId = device->id;
@@ -85,7 +87,7 @@ QCoro::Task<> AudioHelper::startRecording(std::optional<AudioInputDevice> device
   std::exception_ptr failure;
   try {
     co_await recorder_->start(config);
-    if (!self) co_return;
+    if (!self || disposed_) co_return;
     co_await queryNegotiatedFormat();
   } catch (...) {
     failure = std::current_exception();

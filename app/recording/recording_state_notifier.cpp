@@ -6,7 +6,9 @@
 #include "app/platform/preferences_store.h"
 #include "app/recording/audio_config.h"
 #include "app/recording/audio_helper.h"
+#include "app/recording/background_disposal.h"
 #include "app/recording/field_protection_notifier.h"
+#include "app/recording/microphone_activation.h"
 #include "app/recording/microphone_start_exception.h"
 #include "app/recording/patient_form_service.h"
 #include "app/recording/session_phase_state.h"
@@ -16,13 +18,13 @@
 
 #include <QPointer>
 
+#include <qcoro/qcorosignal.h>
+
 #include <algorithm>
 
 namespace tirva {
 
 namespace {
-
-const QString kAccessDenied = QStringLiteral("0x80070005");
 
 // An error that carries only a message reads "Exception: <message>" in the user texts.
 QString errorForm(const std::exception_ptr& error) {
@@ -37,23 +39,6 @@ QString errorForm(const std::exception_ptr& error) {
   }
 }
 
-bool isAccessDenied(const std::exception_ptr& error) {
-  return describeError(error).contains(kAccessDenied, Qt::CaseInsensitive);
-}
-
-// The coroutine keeps the object alive until its disposal has settled; nobody waits for it.
-template <typename T>
-void disposeInBackground(std::shared_ptr<T> object, QString failureLog) {
-  if (!object) return;
-  [](std::shared_ptr<T> owned, QString failure) -> QCoro::Task<> {
-    try {
-      co_await owned->dispose();
-    } catch (...) {
-      logWarning(failure + describeError(std::current_exception()));
-    }
-  }(std::move(object), std::move(failureLog));
-}
-
 bool isStreaming(RecordingState state) {
   return state == RecordingState::recording || state == RecordingState::reconnecting;
 }
@@ -65,6 +50,8 @@ RecordingStateNotifier::RecordingStateNotifier(RecordingSessionServices services
       services_(std::move(services)),
       testAudio_(std::make_unique<TestAudio>(services_.clock, services_.testAudioFolder)),
       ownershipReporter_(services_.protection),
+      fieldDictation_(
+          std::make_unique<FieldDictation>(services_, static_cast<FieldDictationHost&>(*this))),
       batchTimer_(services_.clock.createTimer()),
       finalTranscriptTimer_(services_.clock.createTimer()),
       tickTimer_(services_.clock.createTimer()) {
@@ -204,7 +191,7 @@ QCoro::Task<> RecordingStateNotifier::startMicrophoneSession(QString patientId,
     logInfo(QStringLiteral("[RECORDING] Starting microphone recording..."));
     std::optional<AudioInputDevice> device = options.device;
     if (!device) {
-      device = co_await savedMicrophone();
+      device = co_await savedMicrophone(services_.preferences, services_.capture);
       if (!self) co_return;
       if (!isLive(token)) {
         abandon(socket, helper);
@@ -213,7 +200,9 @@ QCoro::Task<> RecordingStateNotifier::startMicrophoneSession(QString patientId,
     }
     helper = makeAudioHelper();
     audioHelper_ = helper;
-    co_await activateMicrophone(helper, device, token);
+    // A named local: GCC 12 mishandles a lambda temporary inside co_await.
+    std::function<bool()> stillWanted = [self, token] { return self && self->isLive(token); };
+    co_await activateMicrophone(services_.clock, helper, device, std::move(stillWanted));
     if (!self) co_return;
     if (!isLive(token)) {
       abandon(socket, helper);
@@ -363,77 +352,6 @@ RecordingStateNotifier::HelperPtr RecordingStateNotifier::makeAudioHelper() {
   };
   return std::make_shared<AudioHelper>(services_.clock, services_.capture, services_.preferences,
                                        services_.diagnostics, std::move(callbacks));
-}
-
-QCoro::Task<> RecordingStateNotifier::activateMicrophone(HelperPtr helper,
-                                                         std::optional<AudioInputDevice> device,
-                                                         quint64 token) {
-  QPointer<RecordingStateNotifier> self(this);
-  if (!co_await helper->hasPermission())
-    throw MicrophoneStartException(MicrophoneStartException::kPermissionPermanentlyDenied);
-  if (!self || !isLive(token)) co_return;
-  std::exception_ptr first;
-  try {
-    co_await helper->startRecording(device);
-    co_return;
-  } catch (...) {
-    first = std::current_exception();
-  }
-  if (isAccessDenied(first))
-    throw MicrophoneStartException(MicrophoneStartException::kPermissionPermanentlyDenied,
-                                   describeError(first));
-  logWarning(QStringLiteral("[RECORDING] Microphone activate failed: ") + describeError(first) +
-             QStringLiteral(" - retrying once in %1ms").arg(kMicrophoneRetryDelay.count()));
-  Clock& clock = services_.clock;
-  co_await clock.sleep(kMicrophoneRetryDelay);
-  if (!self || !isLive(token)) co_return;
-  std::exception_ptr second;
-  try {
-    co_await helper->startRecording(device);
-  } catch (...) {
-    second = std::current_exception();
-  }
-  if (!second) co_return;
-  throw MicrophoneStartException(isAccessDenied(second)
-                                     ? MicrophoneStartException::kPermissionPermanentlyDenied
-                                     : MicrophoneStartException::kDeviceUnavailable,
-                                 describeError(second));
-}
-
-QCoro::Task<std::optional<AudioInputDevice>> RecordingStateNotifier::savedMicrophone() {
-  // Only locals after the first wait: the holder may go meanwhile.
-  PreferencesStore& preferences = services_.preferences;
-  AudioCaptureBackend& capture = services_.capture;
-  std::optional<QString> savedId;
-  try {
-    savedId = co_await preferences.getString(AudioHelper::kSelectedMicKey);
-  } catch (...) {
-    logWarning(QStringLiteral("[RECORDING] Could not read the saved microphone: ") +
-               describeError(std::current_exception()));
-  }
-  if (!savedId) {
-    logInfo(QStringLiteral("[RECORDING] No saved microphone preference found"));
-    co_return std::nullopt;
-  }
-  std::unique_ptr<AudioRecorder> recorder = capture.createRecorder();
-  QList<AudioInputDevice> devices;
-  std::exception_ptr failure;
-  try {
-    devices = co_await recorder->listInputDevices();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  co_await recorder->release();
-  if (failure) std::rethrow_exception(failure);
-  for (const AudioInputDevice& device : devices) {
-    if (device.id != *savedId) continue;
-    logInfo(QStringLiteral("[RECORDING] Found saved microphone: ") + device.label);
-    AudioInputDevice found = device;
-    co_return found;
-  }
-  logWarning(QStringLiteral("[RECORDING] Saved microphone ID not found in available devices: ") +
-             *savedId);
-  co_return std::nullopt;
 }
 
 void RecordingStateNotifier::microphoneError(const QString& code) {
@@ -775,6 +693,14 @@ QCoro::Task<> RecordingStateNotifier::stop(bool force) {
   logInfo(QStringLiteral("[RECORDING] Stop requested. Force: %1, Current state: ")
               .arg(force ? QStringLiteral("true") : QStringLiteral("false")) +
           recordingStateText(state_.state));
+  if (state_.targetFieldName) {
+    if (!force && state_.state == RecordingState::recording) {
+      co_await fieldDictation_->stop();
+    } else if (force || state_.state == RecordingState::connecting) {
+      fieldDictation_->forceReset();
+    }
+    co_return;
+  }
   if (state_.state == RecordingState::connecting) {
     cancelConnecting(generation);
     co_return;
@@ -811,6 +737,28 @@ QCoro::Task<> RecordingStateNotifier::stop(bool force) {
     }
   }
   if (force) forceClose(generation);
+}
+
+QCoro::Task<> RecordingStateNotifier::endMainRecording() {
+  QPointer<RecordingStateNotifier> self(this);
+  if (isStreaming(state_.state)) co_await stop(false);
+  // The final transcript still belongs to the consultation; its wait is bounded by
+  // kFinalTranscriptWait.
+  while (self && state_.state == RecordingState::waitingForTranscript)
+    co_await qCoro(this, &RecordingStateNotifier::stateChanged);
+}
+
+QCoro::Task<> RecordingStateNotifier::startFieldRecording(QString field, QString currentText,
+                                                          QString patientId) {
+  co_await fieldDictation_->start(std::move(field), std::move(currentText), std::move(patientId));
+}
+
+QCoro::Task<> RecordingStateNotifier::stopFieldRecording() {
+  co_await fieldDictation_->stop();
+}
+
+void RecordingStateNotifier::forceResetFieldRecording() {
+  fieldDictation_->forceReset();
 }
 
 void RecordingStateNotifier::cancelConnecting(quint64 generation) {
@@ -877,6 +825,7 @@ void RecordingStateNotifier::cleanup(const QString& reason, bool complete,
     logInfo(QStringLiteral("[CLEANUP] Disposing resilience service"));
     disposeSocket(std::move(socket));
   }
+  fieldDictation_->release(reason);
   finalTranscriptTimer_->stop();
   batchTimer_->stop();
   const std::chrono::milliseconds finalElapsed = baseElapsed_ + stopwatchElapsed();
@@ -909,6 +858,8 @@ void RecordingStateNotifier::setPatientId(const QString& patientId) {
     changeState({.patientId = std::optional<QString>(patientId)});
     return;
   }
+  // A dictation belongs to its patient: it ends without a report.
+  if (fieldDictation_->isActive()) fieldDictation_->forceReset();
   // A session of the previous patient ends here, with completion first so that its form is
   // saved to its own row; a start still connecting is cancelled.
   if (state_.state == RecordingState::connecting) {
@@ -940,6 +891,7 @@ void RecordingStateNotifier::loadInitialElapsed(std::chrono::milliseconds durati
 }
 
 void RecordingStateNotifier::clearState() {
+  fieldDictation_->release(QStringLiteral("clearState"));
   resetVoiceAndPhase(QStringLiteral("clearState"));
   setState(RecordingStateData{});
 }

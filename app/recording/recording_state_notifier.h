@@ -2,8 +2,10 @@
 
 #include "app/platform/audio_capture.h"
 #include "app/platform/json.h"
+#include "app/recording/field_dictation.h"
 #include "app/recording/field_protection_ownership.h"
-#include "app/recording/recording_session_ports.h"
+#include "app/recording/microphone_activation.h"
+#include "app/recording/recording_session_services.h"
 #include "app/recording/recording_state.h"
 #include "app/recording/resilient_web_socket.h"
 #include "app/recording/session_protocol.h"
@@ -21,52 +23,24 @@
 namespace tirva {
 
 class AudioHelper;
-class Clock;
 class ClockTimer;
-class DiagnosticLog;
-class FieldProtectionNotifier;
-class PatientFormService;
-class PreferencesStore;
-class SessionPhaseNotifier;
 class TestAudio;
-class TranslationNotifier;
-class VoiceModeNotifier;
-
-// What the recording session works with; all outlive it.
-struct RecordingSessionServices {
-  Clock& clock;
-  TokenProvider tokenProvider;             // AuthService::getValidToken
-  std::function<QString()> webSocketBase;  // AppConfig::baseWsUrl
-  AudioCaptureBackend& capture;
-  PreferencesStore& preferences;
-  DiagnosticLog& diagnostics;
-  MicrophonePermissionFacility& permission;
-  StoredDurationReader& durations;
-  PatientFormService& form;
-  FieldProtectionNotifier& protection;
-  VoiceModeNotifier& voiceMode;
-  SessionPhaseNotifier& sessionPhase;
-  TranslationNotifier& translation;
-  QString testAudioFolder;
-  RecordingNoticeSink* notices = nullptr;
-  // Remembers a template with a document map for the patient (runs without waiting).
-  std::function<void(const QString& patientId, const QString& templateId)> saveTemplateBinding = {};
-  // Tells the field protection which fields the bound template fills.
-  std::function<void(const std::optional<TemplateBinding>&)> syncTemplateExemptKeys = {};
-};
 
 // The recording of one consultation: binds the session to a patient, opens the session socket,
 // runs the microphone or the test audio, streams, times the session, stops and waits briefly
 // for the final transcript, and releases everything in one clean-up. Also keeps the bound
 // quick template so that every (re)connect replays it, and reports lock changes to the backend.
-class RecordingStateNotifier : public QObject, public FieldOwnershipSender {
+// Its second mode is the dictation into one field, which shares the state.
+class RecordingStateNotifier : public QObject,
+                               public FieldOwnershipSender,
+                               private FieldDictationHost {
   Q_OBJECT
   Q_PROPERTY(QString state READ stateName NOTIFY stateChanged)
   Q_PROPERTY(qint64 elapsedSeconds READ elapsedSeconds NOTIFY stateChanged)
   Q_PROPERTY(bool silentAudioDetected READ silentAudioDetected NOTIFY stateChanged)
 
 public:
-  static constexpr std::chrono::milliseconds kMicrophoneRetryDelay{750};
+  static constexpr std::chrono::milliseconds kMicrophoneRetryDelay = tirva::kMicrophoneRetryDelay;
   static constexpr std::chrono::milliseconds kFinalTranscriptWait{1500};
   static constexpr std::chrono::milliseconds kBatchDelay{100};
   static constexpr std::chrono::milliseconds kTick{1000};
@@ -104,6 +78,8 @@ public:
 
   QCoro::Task<> start(QString patientId, StartOptions options);
   QCoro::Task<> start(QString patientId) { return start(std::move(patientId), StartOptions{}); }
+  // While a field is dictated, a stop ends the dictation: normally when it records, otherwise
+  // (forced, or still connecting) at once.
   QCoro::Task<> stop(bool force = false);
   QCoro::Task<> stopRecordingAndShowSendDialog();
   void setPatientId(const QString& patientId);
@@ -115,6 +91,12 @@ public:
   // Leaving the application: a forced stop (a running session completes first), after which
   // no callback runs any more. A second call does nothing.
   void dispose();
+
+  // Dictation into one field (see FieldDictation): the failures of a start reach the caller.
+  QCoro::Task<> startFieldRecording(QString field, QString currentText, QString patientId);
+  QCoro::Task<> stopFieldRecording();
+  void forceResetFieldRecording();
+  const FieldDictation& fieldDictation() const { return *fieldDictation_; }
 
   // `fieldTexts`: field key -> text as the template apply service hands them over.
   bool bindTemplate(const QString& templateId, const QString& templateName, const Json& fieldTexts,
@@ -142,11 +124,12 @@ private:
   QCoro::Task<> startTestAudioSession(QString patientId, quint64 token);
   SocketPtr makeSocket(const QUrl& url, const QString& tag);
   HelperPtr makeAudioHelper();
-  QCoro::Task<> activateMicrophone(HelperPtr helper, std::optional<AudioInputDevice> device,
-                                   quint64 token);
-  QCoro::Task<std::optional<AudioInputDevice>> savedMicrophone();
   void microphoneError(const QString& code);
-  void reportError(const QString& text);
+  void reportError(const QString& text) override;
+
+  const RecordingStateData& recordingState() const override { return state_; }
+  void changeRecordingState(RecordingStateData::Changes changes) override { changeState(changes); }
+  QCoro::Task<> endMainRecording() override;
   void abandon(const SocketPtr& socket, const HelperPtr& helper);
   static void disposeSocket(SocketPtr socket);
   static void disposeAudio(HelperPtr helper);
@@ -164,8 +147,8 @@ private:
   void sendMeasuredAudioConfig(const QString& logPrefix);
   void replayTemplate();
   void sendLockedFields();
-  void setNoAudio(double level);
-  void clearNoAudio();
+  void setNoAudio(double level) override;
+  void clearNoAudio() override;
   void resetVoiceAndPhase(const QString& context);
 
   void cancelConnecting(quint64 generation);
@@ -179,6 +162,7 @@ private:
   std::unique_ptr<TestAudio> testAudio_;
   FieldOwnershipReporter ownershipReporter_;
   RecordingStateData state_;
+  std::unique_ptr<FieldDictation> fieldDictation_;
 
   SocketPtr sessionSocket_;
   quint64 sessionSocketSerial_ = 0;

@@ -2,7 +2,10 @@
 
 #include "app/platform/async.h"
 #include "app/platform/errors.h"
+#include "app/platform/hosted_client.h"
 #include "app/platform/log.h"
+#include "app/platform/window_capture_worker.h"
+#include "app/recording/field_live_transcript_state.h"
 #include "app/recording/field_protection_notifier.h"
 #include "app/recording/hosted_patient_row_store.h"
 #include "app/recording/hosted_stored_duration_reader.h"
@@ -10,6 +13,7 @@
 #include "app/recording/patient_form_service.h"
 #include "app/recording/platform_microphone_permission.h"
 #include "app/recording/recording_state_notifier.h"
+#include "app/recording/screenshot_service.h"
 #include "app/recording/session_phase_state.h"
 #include "app/recording/toast_recording_notices.h"
 #include "app/recording/translation_state.h"
@@ -20,11 +24,14 @@ namespace tirva {
 RecordingSubsystem::RecordingSubsystem(RecordingPlatform platform, const LanguageState* language,
                                        CategoryKeysSource categoryKeys)
     : clock_(platform.clock),
+      client_(platform.client),
+      apiBase_(std::move(platform.apiBase)),
       protection_(std::make_unique<FieldProtectionNotifier>()),
       icdProvenance_(std::make_unique<IcdProvenanceNotifier>()),
       voiceMode_(std::make_unique<VoiceModeNotifier>(platform.clock)),
       sessionPhase_(std::make_unique<SessionPhaseNotifier>()),
       translation_(std::make_unique<TranslationNotifier>()),
+      fieldLiveTranscript_(std::make_unique<FieldLiveTranscriptState>()),
       rows_(std::make_unique<HostedPatientRowStore>(platform.client)),
       form_(std::make_unique<PatientFormService>(
           platform.clock, *rows_,
@@ -48,6 +55,7 @@ RecordingSubsystem::RecordingSubsystem(RecordingPlatform platform, const Languag
       *voiceMode_,
       *sessionPhase_,
       *translation_,
+      *fieldLiveTranscript_,
       std::move(platform.testAudioFolder),
       notices_.get(),
       {},  // the binding of word-processor templates comes with template application
@@ -57,9 +65,23 @@ RecordingSubsystem::RecordingSubsystem(RecordingPlatform platform, const Languag
   coordinator_ = std::make_unique<WebSocketCoordinator>(
       platform.clock, WebSocketCoordinator::Targets{*session_, *form_, *voiceMode_, *sessionPhase_,
                                                     *translation_, std::move(categoryKeys)});
+  windowCapture_ =
+      std::make_unique<WindowCaptureWorker>(platform.clock, createPlatformWindowCapture);
 }
 
 RecordingSubsystem::~RecordingSubsystem() = default;
+
+std::unique_ptr<ScreenshotService> RecordingSubsystem::createScreenshotService() {
+  HostedClient& client = client_;
+  return std::make_unique<ScreenshotService>(
+      clock_, *windowCapture_,
+      [&client]() -> std::optional<QString> {
+        const std::optional<HostedSession>& session = client.auth().currentSession();
+        if (!session) return std::nullopt;
+        return session->accessToken;
+      },
+      apiBase_ ? apiBase_() : QString());
+}
 
 QCoro::Task<> RecordingSubsystem::dispose() {
   session_->dispose();

@@ -16,6 +16,7 @@ namespace tirva {
 class AudioCaptureBackend;
 class Clock;
 class DiagnosticLog;
+class FieldLiveTranscriptState;
 class FieldProtectionNotifier;
 class HostedClient;
 class HostedPatientRowStore;
@@ -27,11 +28,13 @@ class PlatformMicrophonePermission;
 class PreferencesStore;
 class RecordingStateNotifier;
 class ScreenNavigation;
+class ScreenshotService;
 class SessionPhaseNotifier;
 class ToastRecordingNotices;
 class ToastSink;
 class TranslationNotifier;
 class VoiceModeNotifier;
+class WindowCaptureWorker;
 
 // What the recording of consultations takes from the rest of the application; everything
 // outlives the subsystem.
@@ -46,11 +49,13 @@ struct RecordingPlatform {
   ToastSink& toasts;
   const ScreenNavigation& navigation;
   QString testAudioFolder;
+  std::function<QString()> apiBase = {};  // AppConfig::baseApiUrl, for the screenshot upload
 };
 
 // The recording of consultations as one unit of the state container: the session state
 // holders, the patient form over the hosted "patients" table, the recording session with its
-// production ports, and the coordinator of the backend's texts.
+// production ports and the field dictation's live text, the coordinator of the backend's texts,
+// and the window-capture worker behind the screenshot upload.
 class RecordingSubsystem {
 public:
   // How long leaving the application waits for the form's last writes.
@@ -70,6 +75,10 @@ public:
   PatientFormService& patientForm() { return *form_; }
   RecordingStateNotifier& recording() { return *session_; }
   WebSocketCoordinator& coordinator() { return *coordinator_; }
+  FieldLiveTranscriptState& fieldLiveTranscript() { return *fieldLiveTranscript_; }
+  // A screenshot service on the server mode's current HTTP base and the signed-in session's
+  // token; the consultation screen makes one when it opens.
+  std::unique_ptr<ScreenshotService> createScreenshotService();
 
   // Leaving the application: ends a running session (its completion first), then writes what
   // the form still holds. Completes when that ended, or after kShutdownSaveLimit. Never throws.
@@ -77,11 +86,14 @@ public:
 
 private:
   Clock& clock_;
+  HostedClient& client_;
+  std::function<QString()> apiBase_;
   std::unique_ptr<FieldProtectionNotifier> protection_;
   std::unique_ptr<IcdProvenanceNotifier> icdProvenance_;
   std::unique_ptr<VoiceModeNotifier> voiceMode_;
   std::unique_ptr<SessionPhaseNotifier> sessionPhase_;
   std::unique_ptr<TranslationNotifier> translation_;
+  std::unique_ptr<FieldLiveTranscriptState> fieldLiveTranscript_;
   std::unique_ptr<HostedPatientRowStore> rows_;
   std::unique_ptr<PatientFormService> form_;
   std::unique_ptr<HostedStoredDurationReader> durations_;
@@ -89,6 +101,7 @@ private:
   std::unique_ptr<ToastRecordingNotices> notices_;
   std::unique_ptr<RecordingStateNotifier> session_;
   std::unique_ptr<WebSocketCoordinator> coordinator_;
+  std::unique_ptr<WindowCaptureWorker> windowCapture_;
 };
 
 }  // namespace tirva

@@ -24,13 +24,6 @@ bool nearBufferLimit(qint64 bytes) {
 
 }  // namespace
 
-void ResilientWebSocket::DeleteLater::operator()(QWebSocket* socket) const {
-  // A socket may go while one of its own signals is being delivered.
-  socket->disconnect();
-  socket->abort();
-  socket->deleteLater();
-}
-
 ResilientWebSocket::ResilientWebSocket(Clock& clock, QUrl url, TokenProvider tokenProvider,
                                        Handlers handlers, QObject* parent)
     : QObject(parent),
@@ -45,7 +38,7 @@ ResilientWebSocket::~ResilientWebSocket() {
   isDisposed_ = true;
   isReconnecting_ = false;
   wait_.interrupt();
-  abortOpening();
+  opening_.reset();
   cancelSubscription();
   channel_.reset();
 }
@@ -87,46 +80,15 @@ QCoro::Task<bool> ResilientWebSocket::openConnection(QString token) {
   QNetworkRequest request(url_);
   request.setRawHeader(QByteArrayLiteral("Authorization"),
                        QByteArrayLiteral("Bearer ") + token.toUtf8());
-
-  opening_ = Channel(new QWebSocket());
-  QWebSocket* socket = opening_.get();
-  auto opened = std::make_shared<Settlement<void>>();
-  auto failWith = [opened](auto error) { opened->setError(std::make_exception_ptr(error)); };
-  QObject::connect(socket, &QWebSocket::connected, socket, [opened] { opened->setDone(); });
-  QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
-                   [failWith, socket] { failWith(SocketError(socket->errorString())); });
-  QObject::connect(socket, &QWebSocket::disconnected, socket, [failWith, socket] {
-    failWith(SocketError(socket->error() != QAbstractSocket::UnknownSocketError
-                             ? socket->errorString()
-                             : QStringLiteral("The connection closed before it opened")));
-  });
-  // QWebSocket's own time-out would not abort the socket and runs on real time.
-  std::unique_ptr<ClockTimer> limit = clock_.createTimer();
-  QObject::connect(limit.get(), &ClockTimer::timeout, socket, [failWith, socket] {
-    failWith(TimeoutError(
-        QStringLiteral("Opening the connection timed out after %1 ms").arg(kOpenLimit.count())));
-    socket->abort();
-  });
   // Frames can follow the upgrade answer in the same read, before the open resumes us.
-  forwardFrames(socket);
-  abortPendingOpen_ = [failWith, socket] {
-    failWith(SocketError(QStringLiteral("The socket was disposed")));
-    socket->abort();
-  };
-  limit->start(kOpenLimit, true);
-  socket->open(request);
-
-  std::exception_ptr failure;
-  try {
-    co_await opened->wait();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  limit.reset();
+  opening_ = std::make_unique<WebSocketOpening>(
+      clock_, kOpenLimit, request, [this](QWebSocket* socket) { forwardFrames(socket); });
+  const WebSocketOpening* mine = opening_.get();
+  std::shared_ptr<Settlement<void>> opened = opening_->outcome();
+  const std::exception_ptr failure = (co_await WebSocketOpening::resultOf(std::move(opened))).error;
   // Disposed while opening: the channel never opens late and nothing is reported.
-  if (!self || isDisposed_) co_return false;
-  abortPendingOpen_ = nullptr;
-  Channel channel = std::move(opening_);
+  if (!self || isDisposed_ || opening_.get() != mine) co_return false;
+  std::unique_ptr<WebSocketOpening> opening = std::move(opening_);
   if (failure) {
     // Qt names the refused upgrade in its error text; a plain network failure it does not.
     const QString error = describeError(failure);
@@ -136,15 +98,9 @@ QCoro::Task<bool> ResilientWebSocket::openConnection(QString token) {
                error);
     co_return false;
   }
-  QObject::disconnect(socket, nullptr, socket, nullptr);
-  channel_ = std::move(channel);
+  channel_ = opening->take();
   subscribe();
   co_return true;
-}
-
-void ResilientWebSocket::abortOpening() {
-  if (std::function<void()> abort = std::move(abortPendingOpen_)) abort();
-  opening_.reset();
 }
 
 void ResilientWebSocket::forwardFrames(QWebSocket* socket) {
@@ -174,18 +130,8 @@ void ResilientWebSocket::cancelSubscription() {
 
 QCoro::Task<> ResilientWebSocket::closeChannel() {
   cancelSubscription();
-  Channel channel = std::move(channel_);
-  if (!channel || channel->state() == QAbstractSocket::UnconnectedState) co_return;
-  QWebSocket* socket = channel.get();
-  auto closed = std::make_shared<Settlement<bool>>();
-  QObject::connect(socket, &QWebSocket::disconnected, socket, [closed] { closed->setValue(true); });
-  std::unique_ptr<ClockTimer> limit = clock_.createTimer();
-  QObject::connect(limit.get(), &ClockTimer::timeout, limit.get(),
-                   [closed] { closed->setValue(false); });
-  limit->start(kSinkCloseLimit, true);
-  socket->close();
   // Only locals from here on: the socket may be gone when the close settles.
-  if (!co_await closed->wait()) {
+  if (!co_await closeWebSocketChannel(clock_, kSinkCloseLimit, std::move(channel_))) {
     logWarning(QStringLiteral("[RESILIENCE] Sink close timed out, forcing cleanup"));
   }
 }
@@ -392,7 +338,7 @@ QCoro::Task<> ResilientWebSocket::dispose() {
   buffer_.clear();
   bufferedBytes_ = 0;
   wait_.interrupt();
-  abortOpening();
+  opening_.reset();
   co_await closeChannel();
   logInfo(QStringLiteral("[RESILIENCE] Disposed"));
 }

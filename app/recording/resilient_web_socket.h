@@ -3,6 +3,7 @@
 #include "app/platform/clock.h"
 #include "app/recording/connection_state.h"
 #include "app/recording/interruptible_wait.h"
+#include "app/recording/web_socket_channel.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -67,18 +68,12 @@ public:
   int bufferedChunkCount() const { return static_cast<int>(buffer_.size()); }
 
 private:
-  struct DeleteLater {
-    void operator()(QWebSocket* socket) const;
-  };
-  using Channel = std::unique_ptr<QWebSocket, DeleteLater>;
-
   QCoro::Task<std::optional<QString>> fetchToken();
   QCoro::Task<bool> openConnection(QString token);
   void forwardFrames(QWebSocket* socket);
   void subscribe();
   void cancelSubscription();
   QCoro::Task<> closeChannel();
-  void abortOpening();
   void setState(ConnectionState state);
   // Writes one binary frame; answers the error text when it could not.
   std::optional<QString> writeFrame(const QByteArray& chunk);
@@ -98,9 +93,8 @@ private:
   InterruptibleWait wait_;
 
   ConnectionState state_ = ConnectionState::disconnected;
-  Channel channel_;
-  Channel opening_;
-  std::function<void()> abortPendingOpen_;
+  WebSocketChannel channel_;
+  std::unique_ptr<WebSocketOpening> opening_;
   std::deque<QByteArray> buffer_;
   qint64 bufferedBytes_ = 0;
   qint64 lastLoggedBufferBytes_ = 0;

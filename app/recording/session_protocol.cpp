@@ -11,12 +11,15 @@ QString styleValue(const QString& style) {
   return style == QLatin1String("prosaic") ? QStringLiteral("prosaic") : QStringLiteral("short");
 }
 
-QUrl sessionPath(const QString& webSocketBase, const QString& patientId) {
+}  // namespace
+
+QUrl patientSocketAddress(const QString& webSocketBase, const QString& endpoint,
+                          const QString& patientId) {
   QUrl url(webSocketBase);
   QStringList segments;
   for (const QString& segment : url.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts))
     segments.append(segment);
-  segments.append(QStringLiteral("stream-ambient"));
+  segments.append(endpoint);
   segments.append(QString::fromLatin1(QUrl::toPercentEncoding(patientId)));
   url.setQuery(QString());
   url.setFragment(QString());
@@ -24,11 +27,9 @@ QUrl sessionPath(const QString& webSocketBase, const QString& patientId) {
   return url;
 }
 
-}  // namespace
-
 QUrl sessionAddress(const QString& webSocketBase, const QString& patientId,
                     const SessionOptions& options) {
-  QUrl url = sessionPath(webSocketBase, patientId);
+  QUrl url = patientSocketAddress(webSocketBase, QStringLiteral("stream-ambient"), patientId);
   QUrlQuery query;
   if (options.outputMode)
     query.addQueryItem(QStringLiteral("output_mode"), styleValue(*options.outputMode));
@@ -41,7 +42,7 @@ QUrl sessionAddress(const QString& webSocketBase, const QString& patientId,
 }
 
 QUrl testAudioSessionAddress(const QString& webSocketBase, const QString& patientId) {
-  return sessionPath(webSocketBase, patientId);
+  return patientSocketAddress(webSocketBase, QStringLiteral("stream-ambient"), patientId);
 }
 
 QString templateAppliedMessage(const QString& templateId, const QString& name, const Json& data) {

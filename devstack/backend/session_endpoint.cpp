@@ -6,7 +6,6 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QTcpServer>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -22,13 +21,6 @@ struct SessionEndpoint::Live {
 };
 
 namespace {
-
-QString bearerToken(const QHttpServerRequest& request) {
-  const QByteArray header = request.value(QByteArrayLiteral("authorization"));
-  const QByteArray prefix = QByteArrayLiteral("Bearer ");
-  if (!header.startsWith(prefix)) return {};
-  return QString::fromUtf8(header.mid(prefix.size()));
-}
 
 bool isRecordingStopped(const QByteArray& frame) {
   const std::optional<Json> message = parseJson(frame);
@@ -88,57 +80,27 @@ ConnectionScript ConnectionScript::sendBurst(QStringList texts) {
 
 SessionEndpoint::SessionEndpoint(QHttpServer& server, Clock& clock, TokenVerifier verifier,
                                  QObject* parent)
-    : QObject(parent), server_(server), clock_(clock), verifier_(std::move(verifier)) {
-  server_.route(QStringLiteral("/stream-ambient/<arg>"), [this](const QString& patientId,
-                                                                const QHttpServerRequest& request,
-                                                                QHttpServerResponder&& responder) {
-    Q_UNUSED(patientId);
-    ++upgradeRequests_;
-    lastToken_ = bearerToken(request);
-    ConnectionScript script = takeScript();
-    if (lastToken_.isEmpty() || !verifier_(lastToken_)) {
-      responder.write(QHttpServerResponder::StatusCode::Unauthorized);
-      return;
-    }
-    if (script.refuseWithStatus) {
-      responder.write(static_cast<QHttpServerResponder::StatusCode>(*script.refuseWithStatus));
-      return;
-    }
-    // Left unanswered, the request is upgraded by the server.
-    onUpgradeRequested(std::move(script));
-  });
-  connect(&server_, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
-    while (server_.hasPendingWebSocketConnections())
-      accept(server_.nextPendingWebSocketConnection());
-  });
+    : QObject(parent),
+      server_(server),
+      clock_(clock),
+      upgrades_(std::move(verifier), QHttpServerResponder::StatusCode::Unauthorized) {
+  server_.route(
+      QStringLiteral("/stream-ambient/<arg>"),
+      [this](const QString&, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        upgrades_.onRequest(request, responder);
+      });
+  route_ = std::make_unique<WebSocketRoute>(
+      server_, QStringLiteral("/stream-ambient/"),
+      [this](std::unique_ptr<QWebSocket> socket) { accept(std::move(socket)); });
 }
 
 SessionEndpoint::~SessionEndpoint() {
   for (auto& connection : live_) connection->socket->disconnect(this);
 }
 
-void SessionEndpoint::scriptNextConnection(ConnectionScript script) {
-  scripts_.push_back(std::move(script));
-}
-
-ConnectionScript SessionEndpoint::takeScript() {
-  if (scripts_.empty()) return defaultScript_;
-  ConnectionScript script = std::move(scripts_.front());
-  scripts_.pop_front();
-  return script;
-}
-
-void SessionEndpoint::onUpgradeRequested(ConnectionScript script) {
-  acceptedScripts_.push_back(std::move(script));
-}
-
 void SessionEndpoint::accept(std::unique_ptr<QWebSocket> socket) {
   if (!socket) return;
-  ConnectionScript script;
-  if (!acceptedScripts_.empty()) {
-    script = std::move(acceptedScripts_.front());
-    acceptedScripts_.pop_front();
-  }
+  const ConnectionScript script = upgrades_.takeAccepted();
   const int id = static_cast<int>(connections_.size()) + 1;
   const QString path = socket->requestUrl().path();
   connections_.push_back({id, path.section(QLatin1Char('/'), 2),
@@ -223,15 +185,7 @@ void SessionEndpoint::sendText(int connection, const QString& text) {
 }
 
 void SessionEndpoint::setStalled(bool stalled) {
-  // Paused listeners leave new connections in the kernel's backlog: the client's TCP connect
-  // succeeds, its upgrade request is never read.
-  for (QTcpServer* listener : server_.servers()) {
-    if (stalled) {
-      listener->pauseAccepting();
-    } else {
-      listener->resumeAccepting();
-    }
-  }
+  setListenersPaused(server_, stalled);
 }
 
 void SessionEndpoint::dropAll() {

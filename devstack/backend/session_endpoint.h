@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/platform/clock.h"
+#include "devstack/backend/scripted_upgrades.h"
+#include "devstack/backend/web_socket_dispatch.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -8,7 +10,6 @@
 #include <QStringList>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,19 +87,19 @@ public:
   ~SessionEndpoint() override;
 
   // Scripts the next connection that has not been scripted yet; unscripted ones are accepted.
-  void scriptNextConnection(ConnectionScript script);
+  void scriptNextConnection(ConnectionScript script) { upgrades_.scriptNext(std::move(script)); }
   // The script of connections that were not scripted one by one (default: accept only).
-  void setDefaultScript(ConnectionScript script) { defaultScript_ = std::move(script); }
+  void setDefaultScript(ConnectionScript script) { upgrades_.setDefault(std::move(script)); }
 
   // Every upgrade request seen, refused ones included.
-  int upgradeRequestCount() const { return upgradeRequests_; }
+  int upgradeRequestCount() const { return upgrades_.requestCount(); }
   const std::vector<Connection>& connections() const { return connections_; }
   int openConnectionCount() const;
   const std::vector<ReceivedFrame>& frames() const { return frames_; }
   // The payloads of every binary frame, in arrival order.
   QByteArray receivedAudio() const;
   // The last token a request carried ("" when none).
-  const QString& lastToken() const { return lastToken_; }
+  const QString& lastToken() const { return upgrades_.lastToken(); }
 
   // Sends a text frame on an open connection.
   void sendText(int connection, const QString& text);
@@ -114,23 +115,17 @@ signals:
 
 private:
   struct Live;
-  void onUpgradeRequested(ConnectionScript script);
   void accept(std::unique_ptr<QWebSocket> socket);
   void onClosed(int id);
   std::vector<std::unique_ptr<Live>>::iterator findLive(int id);
-  ConnectionScript takeScript();
 
   QHttpServer& server_;
   Clock& clock_;
-  TokenVerifier verifier_;
-  std::deque<ConnectionScript> scripts_;
-  ConnectionScript defaultScript_;
-  std::deque<ConnectionScript> acceptedScripts_;
+  ScriptedUpgrades<ConnectionScript> upgrades_;
   std::vector<std::unique_ptr<Live>> live_;
   std::vector<Connection> connections_;
   std::vector<ReceivedFrame> frames_;
-  QString lastToken_;
-  int upgradeRequests_ = 0;
+  std::unique_ptr<WebSocketRoute> route_;
 };
 
 }  // namespace tirva::devstack

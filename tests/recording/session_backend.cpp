@@ -9,7 +9,8 @@
 namespace tirva::test {
 
 SessionBackend::SessionBackend()
-    : endpoint(server, clock, [](const QString& token) { return token == kValidToken; }) {
+    : endpoint(server, clock, [](const QString& token) { return token == kValidToken; }),
+      dictation(server, [](const QString& token) { return token == kValidToken; }) {
   port_ = server.listen(QHostAddress::LocalHost, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/platform/manual_clock.h"
 #include "app/recording/resilient_web_socket.h"
+#include "devstack/backend/field_dictation_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
 
 #include <QHttpServer>
@@ -15,7 +16,8 @@ namespace tirva::test {
 inline const QString kValidToken = QStringLiteral("token-of-dr-weber");
 
 // A session socket against the backend stand-in on a loopback port, on a manual clock,
-// with everything the socket reports to its owner recorded.
+// with everything the socket reports to its owner recorded. The same port serves the field
+// dictation.
 class SessionBackend {
 public:
   SessionBackend();
@@ -39,6 +41,7 @@ public:
   ManualClock clock;
   QHttpServer server;
   devstack::SessionEndpoint endpoint;
+  devstack::FieldDictationEndpoint dictation;
   std::unique_ptr<ResilientWebSocket> socket;
   std::vector<ConnectionState> states;
   QStringList failures;

@@ -3,6 +3,7 @@
 #include "app/platform/diagnostic_log.h"
 #include "app/platform/fake_audio_capture.h"
 #include "app/platform/preferences_store.h"
+#include "app/recording/field_live_transcript_state.h"
 #include "app/recording/field_protection_notifier.h"
 #include "app/recording/icd_provenance.h"
 #include "app/recording/patient_form_service.h"
@@ -123,6 +124,7 @@ protected:
         voiceMode,
         sessionPhase,
         translation,
+        fieldLiveTranscript,
         folder.path(),
         nullptr,
         {},
@@ -146,6 +148,7 @@ protected:
   VoiceModeNotifier voiceMode{clock};
   SessionPhaseNotifier sessionPhase;
   TranslationNotifier translation;
+  FieldLiveTranscriptState fieldLiveTranscript;
   PatientFormService form{clock, store, {protection, icdProvenance, voiceMode}};
   std::vector<std::optional<QString>> tokens{kValidToken};
   RecordingStateNotifier session{sessionServices()};
