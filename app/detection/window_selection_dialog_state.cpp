@@ -1,8 +1,5 @@
 #include "app/detection/window_selection_dialog_state.h"
 
-#include <qcoro/qcorosignal.h>
-
-#include <QPointer>
 #include <QVariantMap>
 
 namespace tirva {
@@ -10,6 +7,10 @@ namespace tirva {
 WindowSelectionDialogState::WindowSelectionDialogState(QList<WindowInfo> windows, QString message,
                                                        QObject* parent)
     : QObject(parent), windows_(std::move(windows)), message_(std::move(message)) {}
+
+WindowSelectionDialogState::~WindowSelectionDialogState() {
+  dismiss();
+}
 
 QVariantList WindowSelectionDialogState::entries() const {
   QVariantList entries;
@@ -34,16 +35,13 @@ void WindowSelectionDialogState::dismiss() {
 void WindowSelectionDialogState::close(std::optional<WindowInfo> choice) {
   if (!open_) return;
   open_ = false;
-  choice_ = std::move(choice);
+  choice_->setValue(std::move(choice));
   emit closed();
 }
 
 QCoro::Task<std::optional<WindowInfo>> WindowSelectionDialogState::result() {
-  QPointer<WindowSelectionDialogState> self(this);
-  if (open_) co_await qCoro(this, &WindowSelectionDialogState::closed);
-  if (!self) co_return std::nullopt;
-  std::optional<WindowInfo> choice = choice_;  // co_return would move from the member
-  co_return choice;
+  const auto choice = choice_;
+  co_return co_await choice->wait();
 }
 
 }  // namespace tirva

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/detection/window_info.h"
+#include "app/platform/async.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -27,6 +29,8 @@ public:
   // `message` is shown above the list when not empty (already translated).
   WindowSelectionDialogState(QList<WindowInfo> windows, QString message = {},
                              QObject* parent = nullptr);
+  // A dialog that goes away open closes without a choice, so no caller waits for ever.
+  ~WindowSelectionDialogState() override;
 
   QString message() const { return message_; }
   QVariantList entries() const;
@@ -47,7 +51,9 @@ private:
   QList<WindowInfo> windows_;
   QString message_;
   bool open_ = true;
-  std::optional<WindowInfo> choice_;
+  // Shared with the callers waiting in result(), so that it outlives this state.
+  std::shared_ptr<Settlement<std::optional<WindowInfo>>> choice_ =
+      std::make_shared<Settlement<std::optional<WindowInfo>>>();
 };
 
 }  // namespace tirva

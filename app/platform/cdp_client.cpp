@@ -73,10 +73,12 @@ QCoro::Task<bool> CdpClient::connectToTab(QString urlPart) {
               .arg(redacted(urlPart))
               .arg(endpoint_.port));
   if (socket_) disconnect();
+  const quint64 attempt = ++connectAttempt_;
   QPointer<CdpClient> self(this);
+  const auto replaced = [&] { return !self || attempt != connectAttempt_; };
   try {
     const Json tabs = co_await fetchPageTabs();
-    if (!self) co_return false;
+    if (replaced()) co_return false;
     const Json* match = nullptr;
     for (const Json& tab : tabs) {
       if (textOf(tab, "url").contains(urlPart)) {
@@ -105,15 +107,15 @@ QCoro::Task<bool> CdpClient::connectToTab(QString urlPart) {
                        redacted(socketUrl));
     logInfo(QStringLiteral("[CDP] WebSocket URL: ") + socketUrl);
     logInfo(QStringLiteral("[CDP] Establishing WebSocket connection..."));
-    co_await openSocket(socketUrl);
-    if (!self) co_return false;
+    co_await openSocket(socketUrl, attempt);
+    if (replaced()) co_return false;
     tabUrl_ = url;
     logInfo(QStringLiteral("[CDP] ✓ Connected successfully to: ") +
             redacted(textOf(*match, "title")));
     logInfo(QStringLiteral("[CDP]   Actual tab URL: ") + redacted(url));
     co_return true;
   } catch (...) {
-    if (!self) co_return false;
+    if (replaced()) co_return false;
     logError(QStringLiteral("[CDP] Failed to connect to tab: ") +
              describeError(std::current_exception()));
     logError(
@@ -154,7 +156,7 @@ QCoro::Task<Json> CdpClient::fetchPageTabs() {
   co_return pages;
 }
 
-QCoro::Task<> CdpClient::openSocket(QString socketUrl) {
+QCoro::Task<> CdpClient::openSocket(QString socketUrl, quint64 attempt) {
   socket_.reset(new QWebSocket());
   QWebSocket* socket = socket_.get();
   auto opened = std::make_shared<Settlement<void>>();
@@ -176,7 +178,10 @@ QCoro::Task<> CdpClient::openSocket(QString socketUrl) {
   });
   limit->start(kOpenLimit, true);
   socket->open(QUrl(socketUrl));
+  QPointer<CdpClient> self(this);
   co_await opened->wait();  // a failure leaves the socket to connectToTab's clean-up
+  // Replaced while opening: the socket was let go and may be gone.
+  if (!self || attempt != connectAttempt_) co_return;
   QObject::disconnect(socket, nullptr, this, nullptr);
   QObject::connect(socket, &QWebSocket::textMessageReceived, this, &CdpClient::onFrame);
   QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
@@ -185,7 +190,7 @@ QCoro::Task<> CdpClient::openSocket(QString socketUrl) {
 }
 
 QCoro::Task<std::optional<Json>> CdpClient::evaluate(QString expression) {
-  if (!socket_) {
+  if (!isConnected()) {
     logError(QStringLiteral("[CDP] ERROR: Not connected to any tab"));
     throw TirvaError(QStringLiteral("Not connected to any tab. Call connectToTab() first."));
   }
@@ -286,6 +291,7 @@ void CdpClient::failPending(const QString& error) {
 }
 
 void CdpClient::clear() {
+  ++connectAttempt_;
   release(socket_, this);
   tabUrl_.reset();
 }

@@ -49,7 +49,8 @@ public:
 
   // Connects to the first page tab whose address contains `urlPart` (case-sensitive), after
   // dropping any previous connection. Only a ws:// debugger address on this machine is
-  // accepted. Answers false on any failure (logged).
+  // accepted. Answers false on any failure (logged), and when a newer call or a disconnect
+  // replaced it meanwhile.
   QCoro::Task<bool> connectToTab(QString urlPart);
   bool isConnected() const;
 
@@ -79,7 +80,7 @@ private:
   using Pending = Settlement<std::optional<Json>>;
 
   QCoro::Task<Json> fetchPageTabs();
-  QCoro::Task<> openSocket(QString socketUrl);
+  QCoro::Task<> openSocket(QString socketUrl, quint64 attempt);
   void onFrame(const QString& text);
   void onSocketError(const QString& error);
   void onStreamClosed();
@@ -92,6 +93,9 @@ private:
   CdpRequestIds& requestIds_;
   std::unique_ptr<QWebSocket> socket_;
   std::optional<QString> tabUrl_;
+  // Grows with every connection attempt and every drop, so that an attempt that was replaced
+  // while it waited never touches the connection of a newer one.
+  quint64 connectAttempt_ = 0;
   std::map<int, std::shared_ptr<Pending>> pending_;
 };
 

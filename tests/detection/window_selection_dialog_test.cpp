@@ -143,5 +143,14 @@ TEST(WindowSelectionDialogStateTest, ClosesOnceAndIgnoresIndexesOutsideTheList) 
   EXPECT_EQ(test::runTask(state.result()), kWindows[0]);
 }
 
+TEST(WindowSelectionDialogStateTest, ADialogThatGoesAwayOpenAnswersNoChoice) {
+  auto state = std::make_unique<WindowSelectionDialogState>(kWindows);
+  std::optional<std::optional<WindowInfo>> answer;
+  auto waiting = [&]() -> QCoro::Task<> { answer = co_await state->result(); }();
+  state.reset();
+  EXPECT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, std::nullopt);
+}
+
 }  // namespace
 }  // namespace tirva

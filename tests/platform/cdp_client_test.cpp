@@ -122,6 +122,21 @@ TEST_F(CdpClientTest, ATabListThatNeverArrivesEndsTheConnectAfterFiveSeconds) {
   EXPECT_TRUE(log.contains("Fetching the tab list timed out after 5000 ms"));
 }
 
+TEST_F(CdpClientTest, ANewerConnectReplacesOneThatIsStillUnderWay) {
+  auto first = client.connectToTab("/patient");
+  auto second = client.connectToTab("/patient");
+  EXPECT_FALSE(runTask(std::move(first)));
+  EXPECT_TRUE(runTask(std::move(second)));
+  EXPECT_TRUE(client.isConnected());
+  answerWith("still here");
+  EXPECT_EQ(runTask(client.evaluate("1")), Json("still here"));
+
+  auto dropped = client.connectToTab("/patient");
+  client.disconnect();
+  EXPECT_FALSE(runTask(std::move(dropped)));
+  EXPECT_FALSE(client.isConnected());
+}
+
 TEST_F(CdpClientTest, EvaluationAnswersByTheShapeOfTheProtocolResult) {
   connect();
   server.answer = [](const Json& request) {
