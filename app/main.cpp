@@ -11,10 +11,12 @@
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
 #include "app/crash/crash_reporting.h"
+#include "app/detection/simulated_automation_service.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/clock.h"
+#include "app/platform/desktop.h"
 #include "app/platform/diagnostic_log.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
@@ -44,6 +46,7 @@
 Q_IMPORT_QML_PLUGIN(Tirva_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_DetectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_DocumentationPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_PatientsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
@@ -164,6 +167,10 @@ int main(int argc, char* argv[]) {
   tirva::LocalDataOwners localData;
   tirva::Navigator navigator;
   tirva::DeepLinkQueue deepLinks;
+  // The Windows desktop on Windows; elsewhere the desktop simulation, empty unless scripted.
+  tirva::Desktop desktop(tirva::createPlatformNativeDesktop());
+  const std::unique_ptr<tirva::AutomationService> automation =
+      tirva::createPlatformAutomationService(tirva::automationLogPath);
 
   tirva::CrashReporter reporter(clock, tirva::configureCrashReporting(configFolderIfKnown()));
   reporter.start();
@@ -185,6 +192,8 @@ int main(int argc, char* argv[]) {
       localData,
       navigator,
       deepLinks,
+      desktop,
+      *automation,
       qEnvironmentVariable("TIRVA_ENV_FILE", executableFolder + QStringLiteral("/.env")),
       {},  // the deep-link handling comes with the practice-system connectors
       tirva::registerUrlProtocol,

@@ -2,6 +2,7 @@
 
 #include "app/config/automation_config_path.h"
 #include "app/config/config_file_io.h"
+#include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
 #include "app/config/legacy_config_migration.h"
 #include "app/platform/clock.h"
@@ -19,11 +20,6 @@ constexpr qint64 kCacheLifetimeMs = 5 * 60 * 1000;
 // The section `key` of the document when both are there and the section is not null.
 const Json* sectionOf(const std::optional<Json>& document, const char* key) {
   return document ? config_json::find(*document, key) : nullptr;
-}
-
-QString friendlyNameOf(const Json& object) {
-  const auto name = object.find("friendlyName");
-  return name != object.end() && name->is_string() ? name->get<QString>() : QString();
 }
 
 }  // namespace
@@ -58,50 +54,71 @@ QCoro::Task<std::optional<Json>> AutomationConfigLoader::loadConfig() {
   }
 }
 
-QCoro::Task<Json> AutomationConfigLoader::loadTargets() {
-  if (cachedTargets_ && cacheIsFresh()) {
+QCoro::Task<AutomationTargets> AutomationConfigLoader::loadTargets() {
+  if (targets_.value && isFresh(targets_)) {
     logDebug(QStringLiteral("AutomationConfigLoader: Returning cached targets"));
-    co_return *cachedTargets_;
+    AutomationTargets cached = *targets_.value;  // co_return would move from the cache
+    co_return cached;
   }
-  Json targets = Json::object();
   const std::optional<Json> document = co_await loadConfig();
+  if (!document) {
+    // Not stamped: a file that appears is read at the next call.
+    targets_.value = AutomationTargets();
+    co_return AutomationTargets();
+  }
   const Json* section = sectionOf(document, "targets");
-  if (section && section->is_object()) {
-    for (const auto& [id, target] : section->items()) {
-      const QString targetId = QString::fromStdString(id);
-      if (!target.is_object()) {
-        logWarning(QStringLiteral("AutomationConfigLoader: Error parsing target ") + targetId +
-                   QStringLiteral(": not a JSON object"));
-        continue;
-      }
-      targets[id] = target;
+  if (section) config_json::requireObject(*section, QStringLiteral("\"targets\""));
+  const Json noTargets = Json::object();
+  AutomationTargets targets;
+  for (const auto& [id, entry] : (section ? *section : noTargets).items()) {
+    const QString targetId = QString::fromStdString(id);
+    try {
+      const AutomationTargetData target = AutomationTargetData::fromJson(targetId, entry);
+      targets.insert(targetId, target);
       logDebug(QStringLiteral("AutomationConfigLoader: Loaded target: ") + targetId +
-               QStringLiteral(" (") + friendlyNameOf(target) + u')');
+               QStringLiteral(" (") + target.friendlyName + u')');
+    } catch (const ConfigFormatError& error) {
+      logWarning(QStringLiteral("AutomationConfigLoader: Error parsing target ") + targetId +
+                 QStringLiteral(": ") + error.message());
     }
   }
-  cachedTargets_ = targets;
-  cacheTimeMs_ = clock_.elapsedMs();
+  targets_ = {targets, clock_.elapsedMs()};
   logInfo(
       QStringLiteral("AutomationConfigLoader: Loaded %1 targets from config").arg(targets.size()));
   co_return targets;
 }
 
-QCoro::Task<std::optional<EmrWindowConfig>> AutomationConfigLoader::loadEmrWindow() {
-  if (cachedEmrWindow_ && cacheIsFresh()) {
-    logDebug(QStringLiteral("AutomationConfigLoader: Returning cached EMR window"));
-    co_return cachedEmrWindow_;
+QCoro::Task<std::optional<AutomationTargetData>> AutomationConfigLoader::getTarget(QString id) {
+  const AutomationTargets targets = co_await loadTargets();
+  const auto found = targets.constFind(id);
+  if (found == targets.constEnd()) {
+    logInfo(QStringLiteral("AutomationConfigLoader: Target not found: ") + id);
+    co_return std::nullopt;
   }
+  if (!found->isValid()) {
+    logInfo(QStringLiteral("AutomationConfigLoader: Target is not valid: ") + id +
+            QStringLiteral(" (status: ") + found->status + u')');
+    co_return std::nullopt;
+  }
+  co_return *found;
+}
+
+QCoro::Task<std::optional<EmrWindowConfig>> AutomationConfigLoader::loadEmrWindow() {
+  if (emrWindow_.value && isFresh(emrWindow_)) {
+    logDebug(QStringLiteral("AutomationConfigLoader: Returning cached EMR window"));
+    std::optional<EmrWindowConfig> cached = emrWindow_.value;  // co_return would move from it
+    co_return cached;
+  }
+  emrWindow_.value.reset();
   const std::optional<Json> document = co_await loadConfig();
   const Json* section = sectionOf(document, "emrWindow");
   if (!section) {
-    cachedEmrWindow_.reset();
-    logInfo(QStringLiteral("AutomationConfigLoader: No EMR window config found"));
+    if (document) logInfo(QStringLiteral("AutomationConfigLoader: No EMR window config found"));
     co_return std::nullopt;
   }
   try {
     const EmrWindowConfig window = EmrWindowConfig::fromJson(*section);
-    cachedEmrWindow_ = window;
-    cacheTimeMs_ = clock_.elapsedMs();
+    emrWindow_ = {window, clock_.elapsedMs()};
     logInfo(QStringLiteral("AutomationConfigLoader: Loaded EMR window: ") + window.friendlyName);
     co_return window;
   } catch (...) {
@@ -112,14 +129,14 @@ QCoro::Task<std::optional<EmrWindowConfig>> AutomationConfigLoader::loadEmrWindo
 }
 
 void AutomationConfigLoader::clearCache() {
-  cachedTargets_.reset();
-  cachedEmrWindow_.reset();
-  cacheTimeMs_.reset();
+  targets_ = {};
+  emrWindow_ = {};
   logInfo(QStringLiteral("AutomationConfigLoader: Cache cleared"));
 }
 
-bool AutomationConfigLoader::cacheIsFresh() const {
-  return cacheTimeMs_ && clock_.elapsedMs() - *cacheTimeMs_ < kCacheLifetimeMs;
+template <typename T>
+bool AutomationConfigLoader::isFresh(const SectionCache<T>& cache) const {
+  return cache.parsedAtMs && clock_.elapsedMs() - *cache.parsedAtMs < kCacheLifetimeMs;
 }
 
 }  // namespace tirva

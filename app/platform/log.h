@@ -30,4 +30,9 @@ inline void logError(const QString& line) {
   logLine(LogLevel::error, line);
 }
 
+// What a log line shows of a text that may carry patient data: "[redacted, N characters]".
+inline QString redacted(const QString& text) {
+  return QStringLiteral("[redacted, %1 characters]").arg(text.size());
+}
+
 }  // namespace tirva

@@ -7,6 +7,7 @@
 #include "app/config/legacy_config_migration.h"
 #include "app/core/app_config.h"
 #include "app/crash/crash_reporting.h"
+#include "app/detection/patient_detection.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/platform/async.h"
 #include "app/platform/hosted_client.h"
@@ -14,7 +15,6 @@
 #include "app/platform/preferences_store.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/env_asset.h"
-#include "app/shell/patient_validator.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/startup_cleanup.h"
 
@@ -114,13 +114,19 @@ QCoro::Task<> registerUrlProtocol() {
 AppRuntime::AppRuntime(StartupPlatform platform)
     : platform_(std::move(platform)),
       configLoader_(std::make_unique<AutomationConfigLoader>(platform_.clock)),
-      patientValidator_(std::make_unique<PatientValidator>(*configLoader_)),
+      detection_(std::make_unique<PatientDetection>(
+          PatientDetectionPlatform{platform_.clock, platform_.preferences, *configLoader_,
+                                   platform_.desktop, platform_.automation})),
       dataService_(std::make_unique<AutomationDataService>(
           platform_.clock, *configLoader_,
-          ConfigSaveFollowUps{[this] { return patientValidator_->reloadWindowCache(); },
+          ConfigSaveFollowUps{[this] { return detection_->validator.reloadWindowCache(); },
                               platform_.scheduleNativeBackup})) {}
 
 AppRuntime::~AppRuntime() = default;
+
+PatientValidator& AppRuntime::patientValidator() {
+  return detection_->validator;
+}
 
 QCoro::Task<> AppRuntime::bootstrapApp(QStringList arguments) {
   DeepLinkQueue& links = platform_.deepLinks;

@@ -15,14 +15,17 @@
 namespace tirva {
 
 class AutomationConfigLoader;
+class AutomationService;
 class CategoryConfigurationService;
 class Clock;
 class CrashReporter;
 class DeepLinkQueue;
+class Desktop;
 class HostedClient;
 class LocalDataOwners;
 class Navigator;
 class PatientValidator;
+struct PatientDetection;
 class PreferencesStore;
 class SecureStore;
 
@@ -62,6 +65,9 @@ struct StartupPlatform {
   LocalDataOwners& localData;
   Navigator& navigator;
   DeepLinkQueue& deepLinks;
+  // The desktop and its UI automation, where the patient detection finds the practice system.
+  Desktop& desktop;
+  AutomationService& automation;
   QString envAssetPath;
   // Handles the queued deep links; runs only once the home screen has been reached.
   std::function<void(DeepLinkQueue&)> drainDeepLinks;
@@ -87,7 +93,7 @@ public:
   HostedClient* hostedClient() { return client_.get(); }
   CategoryConfigurationService* categories() { return categories_.get(); }
   AutomationDataService& automationData() { return *dataService_; }
-  PatientValidator& patientValidator() { return *patientValidator_; }
+  PatientValidator& patientValidator();
   AppServices& services() { return services_; }
 
   // The shell went away: disposeAppServices (only what exists; a second call does nothing).
@@ -99,7 +105,7 @@ private:
 
   StartupPlatform platform_;
   std::unique_ptr<AutomationConfigLoader> configLoader_;
-  std::unique_ptr<PatientValidator> patientValidator_;
+  std::unique_ptr<PatientDetection> detection_;
   std::unique_ptr<AutomationDataService> dataService_;
   std::unique_ptr<HostedClient> client_;
   std::unique_ptr<CategoryConfigurationService> categories_;

@@ -156,8 +156,8 @@ TEST_F(AutomationConfigStoreTest, ReadersHandOutCopies) {
   first->targets["t2"] = Json::object();
   EXPECT_EQ(runTask(service.loadSetupData())->targets.size(), 1u);
 
-  Json targets = runTask(loader.loadTargets());
-  targets.erase("t1");
+  AutomationTargets targets = runTask(loader.loadTargets());
+  targets.remove("t1");
   EXPECT_TRUE(runTask(loader.loadTargets()).contains("t1"));
 }
 
@@ -239,7 +239,8 @@ TEST_F(AutomationConfigStoreTest, LoaderCachesTheEmrWindowForFiveMinutes) {
   EXPECT_EQ(runTask(loader.loadEmrWindow())->friendlyName, QStringLiteral("Praxis"));
   writeBytes(configPath, R"({"emrWindow":null})");
   clock.advance(4min + 59s);
-  EXPECT_TRUE(runTask(loader.loadEmrWindow()).has_value());
+  EXPECT_EQ(runTask(loader.loadEmrWindow())->friendlyName, QStringLiteral("Praxis"));
+  EXPECT_EQ(runTask(loader.loadEmrWindow())->friendlyName, QStringLiteral("Praxis"));
   clock.advance(1s);
   EXPECT_EQ(runTask(loader.loadEmrWindow()), std::nullopt);
   EXPECT_TRUE(log.contains("AutomationConfigLoader: No EMR window config found"));

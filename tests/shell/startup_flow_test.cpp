@@ -3,19 +3,22 @@
 #include "app/config/automation_data_service.h"
 #include "app/crash/crash_reporter.h"
 #include "app/crash/crash_reporting.h"
+#include "app/detection/patient_validator.h"
+#include "app/detection/simulated_automation_service.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"
 #include "app/platform/secure_store.h"
+#include "app/platform/simulated_native_desktop.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/navigator.h"
-#include "app/shell/patient_validator.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/route_observer.h"
 #include "app/shell/startup.h"
 
 #include "devstack/collector/crash_collector.h"
+#include "native/desktop_sim/desktop_sim.h"
 
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/log_capture.h"
@@ -173,6 +176,8 @@ protected:
                              localData,
                              navigator,
                              deepLinks,
+                             desktop,
+                             automation,
                              envPath,
                              [this](DeepLinkQueue& queue) {
                                while (queue.hasPending()) drained << queue.takeNext();
@@ -194,6 +199,10 @@ protected:
   LocalDataOwners localData;
   Navigator navigator;
   DeepLinkQueue deepLinks;
+  desktop_sim::Desktop simulatedDesktop;
+  Desktop desktop{createSimulatedNativeDesktop(simulatedDesktop)};
+  SimulatedAutomationService automation{simulatedDesktop,
+                                        [this] { return folder.filePath("automation.log"); }};
   QStringList drained;
   int shellShown = 0;
   int nativeBackups = 0;

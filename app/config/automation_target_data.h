@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/platform/json.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tirva {
+
+// One step of the path from a window down to a recorded UI element.
+struct TreePathElement {
+  qint64 controlType = 0;
+  QString className;
+  qint64 index = 0;
+
+  bool operator==(const TreePathElement&) const = default;
+  QString toString() const;
+};
+size_t qHash(const TreePathElement& element, size_t seed = 0);
+
+// One recorded UI element: an entry of the "targets" section of the automation configuration,
+// keyed by its id. Where it sits is kept under "nativeTarget".
+struct AutomationTargetData {
+  // What the UI automation library reads of a tree path: 20 elements, class names of at most
+  // 63 characters.
+  static constexpr int kMaxTreePathLength = 20;
+  static constexpr int kMaxClassNameLength = 63;
+
+  QString id;
+  QString friendlyName;
+  QString type = QStringLiteral("unknown");
+  QString automationId;
+  qint64 hwnd = 0;
+  qint64 x = 0;
+  qint64 y = 0;
+  qint64 identificationMethod = 0;
+  QString recordedAt;
+  QString status = QStringLiteral("unknown");
+  std::optional<QList<TreePathElement>> treePath;
+
+  // Missing or null keys take their defaults (the friendly name the id). A present key of the
+  // wrong type throws ConfigFormatError for the whole entry, except inside the tree path: a
+  // tree path that is no list, or one with a malformed element, is absent (the latter logged).
+  static AutomationTargetData fromJson(const QString& id, const Json& entry);
+
+  // Usable for automation and detection: status exactly "valid".
+  bool isValid() const { return status == QLatin1String("valid"); }
+
+  bool operator==(const AutomationTargetData&) const = default;
+  QString toString() const;
+};
+size_t qHash(const AutomationTargetData& target, size_t seed = 0);
+
+}  // namespace tirva

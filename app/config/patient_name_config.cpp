@@ -1,0 +1,23 @@
+#include "app/config/patient_name_config.h"
+
+#include "app/config/config_json_fields.h"
+#include "app/core/value_text.h"
+
+namespace tirva {
+
+PatientNameConfig PatientNameConfig::fromJson(const Json& json) {
+  using namespace config_json;
+  requireObject(json, QStringLiteral("patientNameConfig"));
+  const PatientNameConfig defaults;
+  return {.targetIds = textList(json, "targetIds"),
+          .concatenationString = text(json, "concatenationString", defaults.concatenationString)};
+}
+
+QString PatientNameConfig::toString() const {
+  return ValueText(QStringLiteral("PatientNameConfig"))
+      .field(u"targetIds", targetIds)
+      .field(u"concatenationString", concatenationString)
+      .str();
+}
+
+}  // namespace tirva

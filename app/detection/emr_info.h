@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/platform/desktop.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tirva {
+
+// The patient as read from the practice system, or why it could not be read.
+struct EMRInfo {
+  QString patientName;                  // empty when not valid
+  std::optional<QString> patientEmail;  // only the browser path of the hotkey fills it
+  QString insuranceType;                // "GKV" or "Privat"; empty when not valid
+  WindowHandle windowHandle = 0;        // 0 when not valid or read from a browser record
+  bool isValid = false;
+  QString errorMessage;  // only when not valid
+
+  static EMRInfo invalid(QString errorMessage);
+
+  bool operator==(const EMRInfo&) const = default;
+  // "EMRInfo(invalid: <error>)" or "EMRInfo(patientName: ..., ...)". Carries the name: never
+  // for a log line.
+  QString toString() const;
+};
+size_t qHash(const EMRInfo& info, size_t seed = 0);
+
+}  // namespace tirva

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/platform/json.h"
+
+#include <QString>
+
+// The JavaScript the DevTools client evaluates in a browser tab. Every value from outside
+// (selectors, labels) reaches the page as a JSON literal, never as script text.
+namespace tirva::cdp_scripts {
+
+// The field values the marker texts stand for.
+inline const QString kInvalidSelectorMarker = QStringLiteral("ERROR: Invalid selector");
+inline const QString kEditablePendingMarker = QStringLiteral("[[X_EDITABLE_PENDING]]");
+
+// An object with one property per name of `selectors` (a JSON object of name to a selector
+// text, or to an object with "stableSelector"/"selector"): the field's cleaned text, null when
+// nothing matches, or one of the markers.
+QString readFields(const Json& selectors);
+
+// true when an element was found and clicked: "text:<label>" clicks the first ".nav-tabs a"
+// whose trimmed text is the label, anything else is a CSS selector.
+QString clickTarget(const QString& target);
+
+}  // namespace tirva::cdp_scripts

@@ -1,0 +1,45 @@
+#include "tests/detection/headless_chromium.h"
+
+#include "tests/support/run_task.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+namespace tirva::test {
+
+QString HeadlessChromium::program() {
+  return QStandardPaths::findExecutable(QStringLiteral("chromium"));
+}
+
+HeadlessChromium::HeadlessChromium(const QUrl& page) {
+  process_.setProgram(program());
+  process_.setArguments({"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                         "--disable-background-networking", "--disable-component-update",
+                         "--disable-sync", "--remote-debugging-port=0",
+                         "--user-data-dir=" + profile_.path(), page.toString()});
+  process_.setProcessChannelMode(QProcess::MergedChannels);
+  process_.start();
+  if (!process_.waitForStarted(10'000)) {
+    failure_ = QStringLiteral("chromium did not start: ") + process_.errorString();
+    return;
+  }
+  // The browser writes the port it chose into the profile (first line of DevToolsActivePort);
+  // the file can exist a moment before its line does.
+  const auto readPort = [this] {
+    QFile file(profile_.filePath("DevToolsActivePort"));
+    if (file.open(QIODevice::ReadOnly)) port_ = file.readLine().trimmed().toUShort();
+    return port_ != 0 || process_.state() == QProcess::NotRunning;
+  };
+  waitUntil(readPort, std::chrono::seconds(30));
+  if (!port_) failure_ = QStringLiteral("no DevTools port: ") + process_.readAll();
+}
+
+HeadlessChromium::~HeadlessChromium() {
+  process_.terminate();
+  if (!process_.waitForFinished(5'000)) {
+    process_.kill();
+    process_.waitForFinished(5'000);
+  }
+}
+
+}  // namespace tirva::test
