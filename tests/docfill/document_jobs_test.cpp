@@ -12,10 +12,11 @@ protected:
   void openTwoInstances() {
     wordsim::ApplicationModel& first = sim.addInstance();
     first.addProtectedViewDocument(u"Anhang.docx", u"C:\\Downloads");
-    addLetter(first, u"Brief.docx", u"C:\\Briefe",
-              {{u"Sehr geehrte ", {}}, {u"Name", kYellowPart}});
-    addLetter(first, u"Dokument1", u"", {});
-    addLetter(sim.addInstance(), u"Befund.docx", u"D:\\Akten", {{u"Befund", {}}}).readOnly = true;
+    test::addLetter(first, u"Brief.docx", u"C:\\Briefe",
+                    {{u"Sehr geehrte ", {}}, {u"Name", kYellowPart}});
+    test::addLetter(first, u"Dokument1", u"", {});
+    test::addLetter(sim.addInstance(), u"Befund.docx", u"D:\\Akten", {{u"Befund", {}}}).readOnly =
+        true;
   }
   // Documents named D1 to D<count> in one instance, each holding its own name.
   void openDocuments(int count) {
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, RejectedScanTest,
 
 TEST_F(DocumentJobsTest, ReadsTheTextOfTheFirstDocumentOfThatNameAndFolder) {
   openTwoInstances();
-  addLetter(*sim.instances()[1], u"Brief.docx", u"D:\\Akten", {{u"zweiter", {}}});
+  test::addLetter(*sim.instances()[1], u"Brief.docx", u"D:\\Akten", {{u"zweiter", {}}});
   EXPECT_EQ(read("Brief.docx"), R"({"ok":true,"text":"Sehr geehrte Name\r"})");
   EXPECT_EQ(read(R"({"name":"Brief.docx","path":""})"),
             R"({"ok":true,"text":"Sehr geehrte Name\r"})");
@@ -199,7 +200,7 @@ class ReadRequestTest : public DocumentJobsTest, public testing::WithParamInterf
 
 TEST_P(ReadRequestTest, Answers) {
   openTwoInstances();
-  addLetter(*sim.instances()[0], u" {x", u"", {{u"benannt", {}}});
+  test::addLetter(*sim.instances()[0], u" {x", u"", {{u"benannt", {}}});
   EXPECT_EQ(read(GetParam().request), GetParam().answer);
 }
 
@@ -233,7 +234,7 @@ TEST_F(DocumentJobsTest, AFailedReadAnswersWithoutStage) {
 }
 
 TEST_F(DocumentJobsTest, TheTextKeepsTheWordProcessorsControlCharacters) {
-  addLetter(sim.addInstance(), u"Brief.docx", u"", {{u"Zeile\r\t\"Zitat\"\x0B\x07", {}}});
+  test::addLetter(sim.addInstance(), u"Brief.docx", u"", {{u"Zeile\r\t\"Zitat\"\x0B\x07", {}}});
   EXPECT_EQ(read("Brief.docx"), R"({"ok":true,"text":"Zeile\r\t\"Zitat\"\u000b\u0007\r"})");
 }
 

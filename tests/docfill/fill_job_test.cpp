@@ -7,61 +7,22 @@
 namespace docfill {
 namespace {
 
+using test::fillAnswer;
+using test::fillRequest;
+using test::kFilled;
+using test::kHalfFilled;
+using test::kLetter;
+using test::kLetterHighlights;
+using test::kTwoFills;
 using test::kYellowPart;
 using wordsim::CallRules;
-
-struct Fill {
-  int gap;
-  int word;
-  std::string original;
-  std::string value;
-};
-
-// A fill request for Brief.docx whose expected fingerprint is that of `fingerprinted`.
-std::string fillRequest(const std::vector<Fill>& fills,
-                        const std::vector<std::u16string>& fingerprinted,
-                        std::string_view more = "") {
-  std::string request = R"({"doc":{"name":"Brief.docx","path":""},"expected_fingerprint":")" +
-                        stretchFingerprint(fingerprinted) + "\"," + std::string(more) +
-                        R"("fills":[)";
-  for (const Fill& fill : fills) {
-    if (&fill != &fills.front()) request += ',';
-    request += R"({"gap_ordinal":)" + std::to_string(fill.gap) + R"(,"word_ordinal":)" +
-               std::to_string(fill.word) + R"(,"original_text":")" + fill.original +
-               R"(","value":")" + fill.value + "\"}";
-  }
-  return request + "]}";
-}
-
-const std::vector<std::u16string> kLetterHighlights{u"Name", u"folgt", u"Wert"};
-constexpr std::u16string_view kLetter =
-    u"Sehr geehrte Name, der Befund folgt. Gr\u00F6\u00DFe: Wert.\r";
-constexpr std::u16string_view kFilled =
-    u"Sehr geehrte Frau Muster, der Befund folgt. Gr\u00F6\u00DFe: 12 cm.\r";
-constexpr std::u16string_view kHalfFilled =
-    u"Sehr geehrte Name, der Befund folgt. Gr\u00F6\u00DFe: 12 cm.\r";
-// Gap 3 at the first highlight, gap 1 at the last: written last one first.
-const std::vector<Fill> kTwoFills{{3, 0, "Name", "Frau Muster"}, {1, 2, "Wert", "12 cm"}};
-
-std::string fillAnswer(std::string_view result, std::string_view filled = "",
-                       std::string_view skipped = "") {
-  return R"({"ok":true,"result":")" + std::string(result) + R"(","filled":[)" +
-         std::string(filled) + R"(],"skipped":[)" + std::string(skipped) + R"(],"elapsed_ms":7})";
-}
 
 class FillJobTest : public test::JobFixture {
 protected:
   void SetUp() override {
     JobFixture::SetUp();
     instance = &sim.addInstance();
-    letter = &addLetter(*instance, u"Brief.docx", u"C:\\Briefe",
-                        {{u"Sehr geehrte ", {}},
-                         {u"Name", kYellowPart},
-                         {u", der Befund ", {}},
-                         {u"folgt", kYellowPart},
-                         {u". Gr\u00F6\u00DFe: ", {}},
-                         {u"Wert", kYellowPart},
-                         {u".", {}}});
+    letter = &test::addGapLetter(*instance);
   }
   std::string fill(std::string_view request) { return fillHighlightsJob(context, request); }
   int yellowCharacters() const {
@@ -253,8 +214,8 @@ TEST_F(FillJobTest, WithTheTemplatesStretchesOrdinalsCountThem) {
 
 TEST_F(FillJobTest, RepeatedStretchesThatCannotBePlacedFailTheCoverage) {
   wordsim::DocumentModel& document =
-      addLetter(*instance, u"Wiederholt.docx", u"",
-                {{u"x", kYellowPart}, {u" und ", {}}, {u"y", kYellowPart}});
+      test::addLetter(*instance, u"Wiederholt.docx", u"",
+                      {{u"x", kYellowPart}, {u" und ", {}}, {u"y", kYellowPart}});
   std::string request = fillRequest({}, {u"x", u"x", u"y"}, R"("source_stretches":["x","x","y"],)");
   request.replace(request.find("Brief.docx"), 10, "Wiederholt.docx");
   EXPECT_EQ(

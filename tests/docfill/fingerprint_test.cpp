@@ -1,6 +1,7 @@
 #include "native/docfill/highlights/alignment.h"
 #include "native/docfill/highlights/document_check.h"
 #include "native/docfill/highlights/stretch_fingerprint.h"
+#include "tests/docfill/letter_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,7 @@ namespace {
 using Texts = std::vector<std::u16string>;
 
 TEST(StretchFingerprintTest, HashesOneLineOfLengthAndComparisonFormPerStretch) {
-  // SHA-256 of "12:befund folgt\n7:grösse\n".
-  EXPECT_EQ(stretchFingerprint({u"Befund  folgt", u"Gr\u00F6\u00DFe"}),
-            "f42d09040a1e47a20c447964cd3b44dba3d6170c7f5bcc0a0c76f0f208770b26");
+  EXPECT_EQ(stretchFingerprint(test::kExampleStretches), test::kExampleFingerprint);
 }
 
 TEST(StretchFingerprintTest, NoStretchesHashTheEmptyInput) {

@@ -14,7 +14,7 @@ constexpr wordsim::CharFormat kGreenPart{.highlight = 4};
 class HighlightScanTest : public test::JobFixture {
 protected:
   void open(std::initializer_list<TextPart> parts) {
-    letter = &addLetter(sim.addInstance(), u"Brief.docx", u"", parts);
+    letter = &test::addLetter(sim.addInstance(), u"Brief.docx", u"", parts);
   }
   HResult scan() {
     ObjectRef document = wordsim::makeDocumentObject(sim.instances()[0]->documents()[0]);
@@ -92,7 +92,7 @@ class HighlightScanCapTest : public HighlightScanTest,
                              public testing::WithParamInterface<CapCase> {};
 
 TEST_P(HighlightScanCapTest, MakesAtMostFiveHundredSearches) {
-  wordsim::DocumentModel& document = addLetter(sim.addInstance(), u"Lang.docx", u"", {});
+  wordsim::DocumentModel& document = test::addLetter(sim.addInstance(), u"Lang.docx", u"", {});
   for (int i = 0; i < GetParam().highlightedRuns; ++i) {
     document.append(u"x", i % 2 == 0 ? kYellowPart : kGreenPart).append(u" ");
   }

@@ -2,6 +2,7 @@
 
 #include "native/docfill/jobs/document_jobs.h"
 #include "native/wordsim/word_sim.h"
+#include "tests/docfill/letter_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,10 @@
 
 namespace docfill::test {
 
-// A part of a document's text and its formatting.
-using TextPart = std::pair<std::u16string_view, wordsim::CharFormat>;
-inline constexpr wordsim::CharFormat kYellowPart{.highlight = wordsim::kYellow};
-
 // The library's jobs against the simulated word processor, in this process: busy back-offs
-// are recorded instead of slept, and the millisecond counter moves 7 ms per reading, so that a
-// job's "elapsed_ms" is 7. Checks that every automation object was released.
+// are recorded instead of slept, and the millisecond counter moves kJobMilliseconds per
+// reading, so that that is a job's "elapsed_ms". Checks that every automation object was
+// released.
 class JobFixture : public testing::Test {
 protected:
   void SetUp() override;
@@ -35,7 +33,7 @@ protected:
   std::vector<std::chrono::milliseconds> sleeps;
   AutomationCalls calls{[this](std::chrono::milliseconds pause) { sleeps.push_back(pause); }};
   std::uint64_t clock = 1000;
-  JobContext context{calls, sim.desktop(), [this] { return clock += 7; }};
+  JobContext context{calls, sim.desktop(), [this] { return clock += kJobMilliseconds; }};
 };
 
 }  // namespace docfill::test
