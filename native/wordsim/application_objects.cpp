@@ -4,6 +4,7 @@
 #include "native/wordsim/document_objects.h"
 
 #include <array>
+#include <functional>
 
 namespace wordsim {
 namespace {
@@ -11,21 +12,22 @@ namespace {
 using docfill::hresult::kMemberNotFound;
 using docfill::hresult::kOk;
 
-// One window of "ProtectedViewWindows"; its "Document" is the document it shows.
-class ProtectedViewWindowObject final : public SimObject {
+// A window whose one property leads to another object: a protected-view window's "Document",
+// a document window's "Application".
+class WindowObject final : public SimObject {
 public:
-  explicit ProtectedViewWindowObject(std::shared_ptr<DocumentModel> document)
-      : document_(std::move(document)) {}
+  WindowObject(const char16_t* member, std::function<ObjectRef()> target)
+      : members_{{{member, get}}}, target_(std::move(target)) {}
 
 private:
-  std::span<const Member> members() const override { return kMembers; }
+  std::span<const Member> members() const override { return members_; }
   HResult getProperty(std::u16string_view, AutomationValue& result) override {
-    result = AutomationValue(makeDocumentObject(document_));
+    result = AutomationValue(target_());
     return kOk;
   }
 
-  static constexpr std::array<Member, 1> kMembers{{{u"Document", get}}};
-  std::shared_ptr<DocumentModel> document_;
+  std::array<Member, 1> members_;
+  std::function<ObjectRef()> target_;
 };
 
 // "UndoRecord": groups the edits between its start and its end into one named undo step.
@@ -73,6 +75,12 @@ public:
   explicit ApplicationObject(std::shared_ptr<ApplicationModel> application)
       : application_(std::move(application)) {}
 
+  // Every "Application" of one instance is the same object, as in the word processor.
+  HResult identity(std::uintptr_t& id) noexcept override {
+    id = reinterpret_cast<std::uintptr_t>(application_.get());
+    return kOk;
+  }
+
 private:
   std::span<const Member> members() const override { return kMembers; }
   HResult getProperty(std::u16string_view member, AutomationValue& result) override {
@@ -85,7 +93,9 @@ private:
       result = AutomationValue(CollectionObject::make(
           [app] { return app->protectedViewDocuments().size(); },
           [app](std::size_t index) {
-            return make<ProtectedViewWindowObject>(app->protectedViewDocuments()[index]);
+            std::shared_ptr<DocumentModel> document = app->protectedViewDocuments()[index];
+            return make<WindowObject>(u"Document",
+                                      [document] { return makeDocumentObject(document); });
           }));
     } else if (member == u"UndoRecord") {
       result = AutomationValue(make<UndoRecordObject>(application_));
@@ -110,6 +120,11 @@ private:
 
 ObjectRef makeApplicationObject(std::shared_ptr<ApplicationModel> application) {
   return ObjectRef::adopt(new ApplicationObject(std::move(application)));
+}
+
+ObjectRef makeDocumentWindowObject(std::shared_ptr<ApplicationModel> application) {
+  return ObjectRef::adopt(new WindowObject(
+      u"Application", [application] { return makeApplicationObject(application); }));
 }
 
 }  // namespace wordsim

@@ -149,6 +149,11 @@ HResult SimObject::invoke(MemberId id, CallKind kind, const docfill::CallArgumen
   }
 }
 
+HResult SimObject::identity(std::uintptr_t& id) noexcept {
+  id = reinterpret_cast<std::uintptr_t>(this);
+  return docfill::hresult::kOk;
+}
+
 HResult SimObject::dispatch(const Member& member, CallKind kind,
                             const docfill::CallArguments& arguments, AutomationValue& result) {
   using namespace docfill::hresult;

@@ -45,6 +45,8 @@ public:
   HResult memberId(const char16_t* name, MemberId& id) noexcept override;
   HResult invoke(MemberId member, CallKind kind, const docfill::CallArguments& arguments,
                  AutomationValue* result) noexcept override;
+  // Each object is its own, unless it stands for a model that other objects stand for too.
+  HResult identity(std::uintptr_t& id) noexcept override;
 
   int references() const { return references_.load(); }
   // Objects of the simulation not yet released by everyone.

@@ -11,7 +11,10 @@ WordSim& WordSim::instance() {
 }
 
 ApplicationModel& WordSim::addInstance() {
-  return *instances_.emplace_back(std::make_shared<ApplicationModel>());
+  const std::shared_ptr<ApplicationModel>& added =
+      instances_.emplace_back(std::make_shared<ApplicationModel>());
+  desktop_.windows.push_back(mainWindowOf(added));
+  return *added;
 }
 
 docfill::ObjectRef WordSim::applicationObject(const ApplicationModel& instance) {
@@ -26,6 +29,7 @@ int WordSim::liveObjects() {
 }
 
 void WordSim::reset() {
+  desktop_.reset();
   instances_.clear();
   rules_.reset();
 }

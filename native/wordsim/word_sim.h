@@ -3,6 +3,7 @@
 #include "native/docfill/dispatch/automation_value.h"
 #include "native/wordsim/application_model.h"
 #include "native/wordsim/call_rules.h"
+#include "native/wordsim/sim_desktop.h"
 
 #include <memory>
 #include <mutex>
@@ -17,21 +18,25 @@ class WordSim {
 public:
   static WordSim& instance();
 
+  // A new running instance with its main window, listed after the windows there are.
   ApplicationModel& addInstance();
   const std::vector<std::shared_ptr<ApplicationModel>>& instances() const { return instances_; }
   // The automation object ("Application") of an instance: a new reference.
   docfill::ObjectRef applicationObject(const ApplicationModel& instance);
 
   CallRules& rules() { return rules_; }
+  // The windows and the running object the library finds instances by.
+  SimDesktop& desktop() { return desktop_; }
   // Automation objects of the simulation that are still referenced.
   static int liveObjects();
 
-  // No instances, no rules, an empty call log.
+  // No instances, no windows, no rules, an empty call log.
   void reset();
 
 private:
   std::vector<std::shared_ptr<ApplicationModel>> instances_;
   CallRules rules_;
+  SimDesktop desktop_;
 };
 
 }  // namespace wordsim

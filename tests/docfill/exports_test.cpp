@@ -1,3 +1,5 @@
+#include "native/wordsim/word_sim.h"
+#include "tests/docfill/limit_requests.h"
 #include "tests/docfill/loaded_library.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@ using RequestExport = char* (*)(const char*);
 using ListExport = char* (*)();
 using FreeExport = void (*)(char*);
 
-constexpr std::size_t kLimit = 1'048'576;
+constexpr std::size_t kLimit = test::kLargestRequest;
 constexpr auto kInvalidParam = R"({"ok":false,"error":"invalid_param"})";
 constexpr auto kNoWord = R"({"ok":false,"error":"no_word"})";
 
@@ -68,8 +70,11 @@ TEST_F(ExportsTest, ARequestOneByteOverTheLimitAnswersInvalidParamWithoutStartin
 }
 
 TEST_F(ExportsTest, ARequestOfExactlyTheLimitPassesAndStartsTheOneWorker) {
-  const std::string largest(kLimit, ' ');
-  for (RequestExport call : requestExports) EXPECT_EQ(answerOf(call(largest.c_str())), kNoWord);
+  for (std::size_t i = 0; i < requestExports.size(); ++i) {
+    ASSERT_EQ(test::largestRequests()[i].size(), kLimit);
+    EXPECT_EQ(answerOf(requestExports[i](test::largestRequests()[i].c_str())), kNoWord)
+        << kRequestExports[i];
+  }
   EXPECT_EQ(startedWorkers(), 1);
 }
 
@@ -95,6 +100,19 @@ TEST_F(ExportsTest, AnEmptyRequestPassesTheFrame) {
 TEST_F(ExportsTest, TheListTakesNoRequest) {
   EXPECT_EQ(answerOf(list()), kNoWord);
   EXPECT_EQ(startedWorkers(), 1);
+}
+
+TEST_F(ExportsTest, TheLibraryFindsTheSimulatedWordProcessor) {
+  wordsim::WordSim& sim = wordsim::WordSim::instance();
+  sim.reset();
+  sim.addInstance().addDocument(u"Gr\u00FC\u00DFe.docx", u"C:\\Briefe").append(u"Hallo");
+  EXPECT_EQ(
+      answerOf(list()),
+      R"({"ok":true,"docs":[{"name":"Grüße.docx","path":"C:\\Briefe","read_only":false,"protected_view":false,"instance":0}]})");
+  EXPECT_EQ(answerOf(requestExports[1]("Gr\xC3\xBC\xC3\x9F"
+                                       "e.docx")),
+            R"({"ok":true,"text":"Hallo\r"})");
+  sim.reset();
 }
 
 TEST_F(ExportsTest, FreeingNullDoesNothing) {

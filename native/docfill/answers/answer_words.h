@@ -38,6 +38,10 @@ inline constexpr std::string_view kStageUndoRecord = "undo_record";
 inline constexpr std::string_view kStageStartOrWrite = "start_or_write";
 inline constexpr std::string_view kStageSectionsSnapshot = "sections_snapshot";
 inline constexpr std::string_view kStageSectionsStartOrWrite = "sections_start_or_write";
+// Stages of "fingerprint_mismatch".
+inline constexpr std::string_view kStageSourceHash = "source_hash";
+inline constexpr std::string_view kStageCurrentAlignment = "current_alignment";
+inline constexpr std::string_view kStageCurrentCoverage = "current_coverage";
 
 // Values of "result".
 inline constexpr std::string_view kResultSent = "sent";
@@ -45,5 +49,10 @@ inline constexpr std::string_view kResultNoFills = "no_fills";
 inline constexpr std::string_view kResultRolledBack = "rolled_back";
 inline constexpr std::string_view kResultUnknown = "unknown";
 inline constexpr std::string_view kResultConflict = "conflict";
+
+// Reasons of a skipped fill.
+inline constexpr std::string_view kAlreadyFilledOrUnhighlighted = "already_filled_or_unhighlighted";
+inline constexpr std::string_view kTextMismatch = "text_mismatch";
+inline constexpr std::string_view kDuplicateTarget = "duplicate_target";
 
 }  // namespace docfill::answer

@@ -40,6 +40,9 @@ public:
   // Calls a member. `result`, when given, receives the answer as the object returned it.
   virtual HResult invoke(MemberId member, CallKind kind, const CallArguments& arguments,
                          AutomationValue* result) noexcept = 0;
+  // The object's identity: equal for every reference to the same object (the COM identity),
+  // valid while a reference to it is held.
+  virtual HResult identity(std::uintptr_t& id) noexcept = 0;
 
 protected:
   ~AutomationObject() = default;

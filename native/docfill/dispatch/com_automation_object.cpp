@@ -77,6 +77,18 @@ HResult ComAutomationObject::memberId(const char16_t* name, MemberId& id) noexce
   return looked;
 }
 
+HResult ComAutomationObject::identity(std::uintptr_t& id) noexcept {
+  IUnknown* unknown = nullptr;
+  const HRESULT queried =
+      dispatch_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown));
+  if (FAILED(queried)) return queried;
+  if (!unknown) return hresult::kNoInterface;
+  // The pointer stays valid while this object holds its reference to the same object.
+  id = reinterpret_cast<std::uintptr_t>(unknown);
+  unknown->Release();
+  return hresult::kOk;
+}
+
 HResult ComAutomationObject::invoke(MemberId member, CallKind kind, const CallArguments& arguments,
                                     AutomationValue* result) noexcept {
   try {

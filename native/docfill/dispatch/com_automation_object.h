@@ -23,6 +23,7 @@ public:
   HResult memberId(const char16_t* name, MemberId& id) noexcept override;
   HResult invoke(MemberId member, CallKind kind, const CallArguments& arguments,
                  AutomationValue* result) noexcept override;
+  HResult identity(std::uintptr_t& id) noexcept override;
 
 private:
   explicit ComAutomationObject(IDispatch* dispatch) : dispatch_(dispatch) {}

@@ -35,6 +35,9 @@ inline constexpr HResult kOverflow = hresultFromBits(0x8002000A);
 inline constexpr HResult kBadIndex = hresultFromBits(0x8002000B);
 inline constexpr HResult kBadParamCount = hresultFromBits(0x8002000E);
 inline constexpr HResult kParamNotOptional = hresultFromBits(0x8002000F);
+inline constexpr HResult kUnavailable = hresultFromBits(0x800401E3);         // not running
+inline constexpr HResult kInvalidClassString = hresultFromBits(0x800401F3);  // unknown program id
+inline constexpr HResult kTooManyCommands = hresultFromBits(0x80070038);
 inline constexpr HResult kCallRejected = hresultFromBits(0x80010001);
 inline constexpr HResult kServerCallRetryLater = hresultFromBits(0x8001010A);
 }  // namespace hresult

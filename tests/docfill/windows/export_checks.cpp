@@ -1,4 +1,5 @@
 // docfill_native.dll loaded by file name, its exports bound by name, as the application does.
+#include "tests/docfill/limit_requests.h"
 #include "tests/docfill/windows/checks.h"
 
 #include <objbase.h>
@@ -14,7 +15,7 @@ using RequestExport = char* (*)(const char*);
 using ListExport = char* (*)();
 using FreeExport = void (*)(char*);
 
-constexpr std::size_t kLimit = 1'048'576;
+constexpr std::size_t kLimit = test::kLargestRequest;
 constexpr const char* kInvalidParam = R"({"ok":false,"error":"invalid_param"})";
 constexpr const char* kNoWord = R"({"ok":false,"error":"no_word"})";
 
@@ -78,9 +79,9 @@ void checkExports(Checks& checks) {
   }
   CHECK(checks, threadsOfThisProcess() == threadsBefore);
 
-  const std::string largest(kLimit, ' ');
   for (int i = 0; i < 4; ++i) {
-    CHECK_CASE(checks, answerOf(requestExports[i](largest.c_str())) == kNoWord, requestNames[i]);
+    CHECK_CASE(checks, answerOf(requestExports[i](test::largestRequests()[i].c_str())) == kNoWord,
+               requestNames[i]);
   }
   CHECK(checks, answerOf(list()) == kNoWord);
   CHECK(checks, threadsOfThisProcess() == threadsBefore + 1);

@@ -1,7 +1,7 @@
 // The Windows test program: run under Wine by the test command. It loads docfill_native.dll
-// by file name, drives the library's dispatch adapter against dispatch objects of our own that
-// answer like the word processor, and checks the platform's text functions against the cases
-// the Linux tests use.
+// by file name, drives the library's dispatch adapter and its jobs against dispatch objects of
+// our own that answer like the word processor, and checks the platform's text functions
+// against the cases the Linux tests use.
 #include "tests/docfill/windows/checks.h"
 
 #include <objbase.h>
@@ -12,6 +12,8 @@ namespace docfill::wintest {
 void checkExports(Checks& checks);
 void checkDispatchAdapter(Checks& checks);
 void checkTextFunctions(Checks& checks);
+void checkJobs(Checks& checks);
+void checkDesktop(Checks& checks);
 }  // namespace docfill::wintest
 
 int main() {
@@ -24,6 +26,8 @@ int main() {
   checkExports(checks);
   checkDispatchAdapter(checks);
   checkTextFunctions(checks);
+  checkJobs(checks);
+  checkDesktop(checks);
   CoUninitialize();
   std::printf("%d checks, %d failed\n", checks.count(), checks.failures());
   return checks.failures() == 0 ? 0 : 1;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "native/docfill/jobs/document_jobs.h"
+#include "native/wordsim/word_sim.h"
+#include "tests/docfill/letter_cases.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace docfill::test {
+
+// The library's jobs against the simulated word processor, in this process: busy back-offs
+// are recorded instead of slept, and the millisecond counter moves kJobMilliseconds per
+// reading, so that that is a job's "elapsed_ms". Checks that every automation object was
+// released.
+class JobFixture : public testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A document of the instance made of the parts (after the final paragraph mark is none).
+  static wordsim::DocumentModel& addLetter(wordsim::ApplicationModel& instance, std::u16string name,
+                                           std::u16string path,
+                                           std::initializer_list<TextPart> parts);
+
+  wordsim::WordSim& sim = wordsim::WordSim::instance();
+  std::vector<std::chrono::milliseconds> sleeps;
+  AutomationCalls calls{[this](std::chrono::milliseconds pause) { sleeps.push_back(pause); }};
+  std::uint64_t clock = 1000;
+  JobContext context{calls, sim.desktop(), [this] { return clock += kJobMilliseconds; }};
+};
+
+}  // namespace docfill::test
