@@ -5,14 +5,17 @@ import QtQuick.Controls
 Item {
     id: root
     required property var notices
-    readonly property bool anyOpen: updateDialog.visible || progressDialog.visible
-                                    || announcementDialog.visible || referralDialog.visible
-                                    || proposalDialog.visible
+    // From the call that opens a dialog until the call that closes it, transitions aside: a
+    // dialog that is fading out covers nothing any more.
+    readonly property bool anyOpen: showing > 0
+    property int showing: 0
     // A message bar for the screen: `kind` is "error".
     signal messageRequested(string kind, string text)
 
     UpdateDialog {
         id: updateDialog
+        onAboutToShow: root.showing++
+        onAboutToHide: root.showing--
         notice: root.notices.update
         onInstallRequested: {
             progressDialog.open()
@@ -21,17 +24,25 @@ Item {
     }
     UpdateProgressDialog {
         id: progressDialog
+        onAboutToShow: root.showing++
+        onAboutToHide: root.showing--
     }
     AnnouncementDialog {
         id: announcementDialog
+        onAboutToShow: root.showing++
+        onAboutToHide: root.showing--
         notice: root.notices.announcement
     }
     ReferralDialog {
         id: referralDialog
+        onAboutToShow: root.showing++
+        onAboutToHide: root.showing--
         notice: root.notices.referral
     }
     ConfigProposalDialog {
         id: proposalDialog
+        onAboutToShow: root.showing++
+        onAboutToHide: root.showing--
         notices: root.notices.proposals
     }
 

@@ -63,7 +63,13 @@ protected:
     ASSERT_TRUE(devstack.isRunning());
     runTask(account.store.write(AuthService::kUserPasswordKey, sha256Hex(kAccountPassword)));
   }
-  void TearDown() override { window.reset(); }
+  // Every home-screen test also checks that the pages ran without a QML warning.
+  void TearDown() override {
+    window.reset();
+    QStringList warnings;
+    for (const QQmlError& warning : qmlWarnings) warnings.append(warning.toString());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+  }
 
   // The user's row of "users"; `apiKey` empty leaves the column null.
   void seedUser(const Json& username, const QString& apiKey = kApiKey) {
@@ -227,7 +233,11 @@ protected:
     services.addStateFactories(signInScreenStates(signIn));
     return true;
   }();
+  QList<QQmlError> qmlWarnings;
   QQmlEngine engine;
+  const QMetaObject::Connection warningsCaught =
+      QObject::connect(&engine, &QQmlEngine::warnings,
+                       [this](const QList<QQmlError>& warnings) { qmlWarnings += warnings; });
   QmlTranslations translations{engine, *language};
   std::unique_ptr<QQuickWindow> window;
   QPointer<QQuickItem> home;
