@@ -14,6 +14,8 @@
 #include "app/detection/simulated_automation_service.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
+#include "app/notices/external_link.h"
+#include "app/notices/notice_services.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/clock.h"
 #include "app/platform/desktop.h"
@@ -48,6 +50,7 @@ Q_IMPORT_QML_PLUGIN(Tirva_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_DetectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_DocumentationPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_NoticesPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_PatientsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
@@ -71,11 +74,13 @@ std::unique_ptr<tirva::SecureStore> makeSecureStore(tirva::Clock& clock) {
 struct ScreenWiring {
   ScreenWiring(tirva::AppRuntime& runtime, tirva::Navigator& navigator,
                tirva::SecureStore& secureStore, tirva::LocalDataOwners& localData,
-               tirva::Clock& clock, tirva::PreferencesStore& preferences)
+               tirva::Clock& clock, tirva::PreferencesStore& preferences,
+               tirva::BackupServices& backup)
       : auth(*runtime.hostedClient(), secureStore, localData),
         clipboard(clock),
-        launcher(tirva::createPlatformInstallerLauncher()),
-        updates(*runtime.hostedClient(), clock, *launcher, QDir::tempPath()),
+        installerSignature(tirva::createPlatformInstallerSignatureCheck()),
+        updates(*runtime.hostedClient(), clock, *installerSignature, programs, QDir::tempPath(),
+                [] { QCoreApplication::exit(0); }),
         services(navigator, tirva::GlobalProviderContainer::instance().languageState()),
         signIn(navigator, auth, secureStore,
                tirva::GlobalProviderContainer::instance().languageState(), clock, clipboard,
@@ -83,8 +88,9 @@ struct ScreenWiring {
         documentation(navigator, tirva::GlobalProviderContainer::instance().languageState(),
                       services, clock, preferences, *runtime.hostedClient(),
                       tirva::GlobalProviderContainer::instance().categoryConfigurations()),
+        notices(clock, *runtime.hostedClient(), preferences, updates, backup, links),
         patients(navigator, tirva::GlobalProviderContainer::instance().languageState(), auth,
-                 *runtime.hostedClient(), secureStore, localData, clock) {
+                 *runtime.hostedClient(), secureStore, localData, clock, notices.services()) {
     services.addStateFactories(tirva::signInScreenStates(signIn));
     services.addStateFactories(tirva::documentationScreenStates(documentation));
     services.addStateFactories(patients.screenStates());
@@ -104,11 +110,14 @@ struct ScreenWiring {
 
   tirva::AuthService auth;
   tirva::SecretClipboard clipboard;
-  std::unique_ptr<tirva::InstallerLauncher> launcher;
+  std::unique_ptr<tirva::InstallerSignatureCheck> installerSignature;
+  tirva::DetachedProgramStarter programs;
   tirva::UpdateService updates;
   tirva::ScreenServices services;
   tirva::SignInServices signIn;
   tirva::DocumentationServices documentation;
+  tirva::DesktopLinkOpener links;
+  tirva::NoticeWiring notices;
   tirva::PatientWiring patients;
 };
 
@@ -214,11 +223,10 @@ int main(int argc, char* argv[]) {
     backup = std::make_unique<tirva::BackupServices>(clock, preferences, *runtime->hostedClient(),
                                                      runtime->automationData(),
                                                      tirva::createPlatformMachineIdentitySource());
-    navigator.addObserver(&backup->startupTrigger);
     authGates =
         std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), *secureStore, localData);
     screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock,
-                                             preferences);
+                                             preferences, *backup);
     recording = std::make_unique<RecordingWiring>(*runtime, *secureStore, localData, clock);
     tirva::GlobalProviderContainer::instance().composeRecording(
         recording->platform(*runtime, clock, preferences, screens->services, navigator));
@@ -262,10 +270,10 @@ int main(int argc, char* argv[]) {
   // Pages that left the stack just before the window closed go too, with their states.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   shell.reset();
-  if (backup) navigator.removeObserver(&backup->startupTrigger);
-  backup.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();
+  // The screens' services (the notices among them) use the backup services.
   screens.reset();
+  backup.reset();
   recording.reset();
   return exitCode;
 }

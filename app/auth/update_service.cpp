@@ -1,5 +1,6 @@
 #include "app/auth/update_service.h"
 
+#include "app/auth/held_installer_file.h"
 #include "app/core/app_version.h"
 #include "app/platform/errors.h"
 #include "app/platform/hosted_client.h"
@@ -7,8 +8,10 @@
 #include "app/platform/log.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 
 namespace tirva {
 
@@ -41,15 +44,24 @@ QString decodeBody(const HttpResponse& response) {
   return decoder.decode(response.body);
 }
 
-class RefusingInstallerLauncher : public InstallerLauncher {
+class RefusingSignatureCheck final : public InstallerSignatureCheck {
 public:
-  void verifyPublisher(const QString&) override {
-    throw TirvaError(QStringLiteral("this platform runs no downloaded installer"));
-  }
-  void startAndQuit(const QString&, const QStringList&) override {
-    throw TirvaError(QStringLiteral("this platform runs no downloaded installer"));
+  void verify(const QByteArray&) override {
+    throw InstallerSignatureError(QStringLiteral("this platform runs no downloaded installer"));
   }
 };
+
+// Written as a new file, then made read-only for everyone but its owner's execution.
+void writeInstaller(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+      file.write(content) != content.size() || !file.flush()) {
+    throw StorageError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") +
+                       file.errorString());
+  }
+  file.close();
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
 
 bool hasDotSegment(const QString& path) {
   const QStringList segments = path.split(QLatin1Char('/'));
@@ -67,16 +79,24 @@ std::optional<UpdateInfo> updateFromManifest(const Json& manifest) {
   return info;
 }
 
-std::unique_ptr<InstallerLauncher> createPlatformInstallerLauncher() {
-  return std::make_unique<RefusingInstallerLauncher>();
+std::unique_ptr<InstallerSignatureCheck> createPlatformInstallerSignatureCheck() {
+  return std::make_unique<RefusingSignatureCheck>();
 }
 
-UpdateService::UpdateService(HostedClient& client, Clock& clock, InstallerLauncher& launcher,
-                             QString downloadFolder)
+void DetachedProgramStarter::startDetached(const QString& program, const QStringList& arguments) {
+  if (!QProcess::startDetached(program, arguments))
+    throw TirvaError(QStringLiteral("cannot start ") + program);
+}
+
+UpdateService::UpdateService(HostedClient& client, Clock& clock, InstallerSignatureCheck& signature,
+                             ProgramStarter& starter, QString downloadFolder,
+                             std::function<void()> quit)
     : client_(client),
       clock_(clock),
-      launcher_(launcher),
-      downloadFolder_(std::move(downloadFolder)) {}
+      signature_(signature),
+      starter_(starter),
+      downloadFolder_(std::move(downloadFolder)),
+      quit_(std::move(quit)) {}
 
 QCoro::Task<std::optional<UpdateInfo>> UpdateService::fetchPublicUpdate() {
   try {
@@ -111,7 +131,6 @@ QUrl UpdateService::installerAddress(const QString& downloadEntry) const {
 }
 
 QCoro::Task<bool> UpdateService::downloadAndInstall(QString downloadEntry) {
-  const QString path = downloadFolder_ + QLatin1Char('/') + kInstallerFileName;
   try {
     HttpRequest request;
     request.url = installerAddress(downloadEntry);
@@ -123,24 +142,25 @@ QCoro::Task<bool> UpdateService::downloadAndInstall(QString downloadEntry) {
                  QString::number(response.status));
       co_return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(response.body) != response.body.size() || !file.flush()) {
-      throw StorageError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") +
-                         file.errorString());
-    }
-    file.close();
+    // A fresh folder only this user can enter (removed again unless the installer starts).
+    QTemporaryDir folder(downloadFolder_ + QStringLiteral("/tirva-update-XXXXXX"));
+    if (!folder.isValid())
+      throw StorageError(QStringLiteral("cannot create a private download folder: ") +
+                         folder.errorString());
+    const QString path = folder.filePath(kInstallerFileName);
+    writeInstaller(path, response.body);
     logInfo(QStringLiteral("Installer saved to: ") + path);
+    HeldInstallerFile held(path);
     try {
-      launcher_.verifyPublisher(path);
+      signature_.verify(held.readAll());
     } catch (...) {
-      QFile::remove(path);
       logWarning(QStringLiteral("Installer signature check failed, not started: ") +
                  describeError(std::current_exception()));
       co_return false;
     }
-    launcher_.startAndQuit(path, {QStringLiteral("/SILENT"), QStringLiteral("/CLOSEAPPLICATIONS"),
-                                  QStringLiteral("/RESTARTAPPLICATIONS")});
+    starter_.startDetached(path, kInstallerArguments);
+    folder.setAutoRemove(false);  // the installer runs from it after the application ended
+    quit_();
     co_return true;
   } catch (...) {
     logWarning(QStringLiteral("Error downloading/installing update: ") +

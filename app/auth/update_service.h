@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/auth/installer_signature.h"
 #include "app/platform/clock.h"
 #include "app/platform/json.h"
 
@@ -8,6 +9,8 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -29,20 +32,22 @@ struct UpdateInfo {
 // running build. A key of another JSON type than string (null counts as absent) throws.
 std::optional<UpdateInfo> updateFromManifest(const Json& manifest);
 
-// Checks and starts a downloaded installer. The check must prove the file comes from the
-// application's publisher before anything of it runs.
-class InstallerLauncher {
+// Starts a program directly with its argument list, never through a command shell, and does
+// not wait for it. Throws when it cannot start.
+class ProgramStarter {
 public:
-  virtual ~InstallerLauncher() = default;
-  // Throws with the reason when the file's publisher signature is missing or not the maker's.
-  virtual void verifyPublisher(const QString& path) = 0;
-  // Starts the verified installer and ends the application; throws when it cannot start.
-  virtual void startAndQuit(const QString& path, const QStringList& arguments) = 0;
+  virtual ~ProgramStarter() = default;
+  virtual void startDetached(const QString& program, const QStringList& arguments) = 0;
 };
 
-// The launcher of this platform. The Linux build is installed by its package manager and
-// runs no downloaded installer: its check refuses every file.
-std::unique_ptr<InstallerLauncher> createPlatformInstallerLauncher();
+class DetachedProgramStarter final : public ProgramStarter {
+public:
+  void startDetached(const QString& program, const QStringList& arguments) override;
+};
+
+// The signature check of this platform. The Linux build is installed by its package manager
+// and runs no downloaded installer: its check refuses every file.
+std::unique_ptr<InstallerSignatureCheck> createPlatformInstallerSignatureCheck();
 
 // The public update check of the login screen and the installer download.
 class UpdateService {
@@ -52,12 +57,19 @@ public:
   static inline const QString kBucket = QStringLiteral("installers");
   static inline const QString kInstallerFileName = QStringLiteral("tirva_installer_update.exe");
 
-  UpdateService(HostedClient& client, Clock& clock, InstallerLauncher& launcher,
-                QString downloadFolder);
+  static inline const QStringList kInstallerArguments = {QStringLiteral("/SILENT"),
+                                                         QStringLiteral("/CLOSEAPPLICATIONS"),
+                                                         QStringLiteral("/RESTARTAPPLICATIONS")};
+
+  // `quit` ends the application once the installer has started.
+  UpdateService(HostedClient& client, Clock& clock, InstallerSignatureCheck& signature,
+                ProgramStarter& starter, QString downloadFolder, std::function<void()> quit);
 
   // The newer build offered by "latest.json" of the bucket, or none; failures are logged.
   QCoro::Task<std::optional<UpdateInfo>> fetchPublicUpdate();
-  // Downloads, verifies and starts the installer; false (logged) when the update cannot start.
+  // Downloads the installer into a private folder of its own below the download folder, holds
+  // it open, checks the publisher's signature and starts it with `kInstallerArguments`, then
+  // quits; false (logged) when the update cannot start. A refused file is deleted.
   QCoro::Task<bool> downloadAndInstall(QString downloadEntry);
 
 private:
@@ -65,8 +77,10 @@ private:
 
   HostedClient& client_;
   Clock& clock_;
-  InstallerLauncher& launcher_;
+  InstallerSignatureCheck& signature_;
+  ProgramStarter& starter_;
   QString downloadFolder_;
+  std::function<void()> quit_;
   QNetworkAccessManager network_;
 };
 

@@ -12,7 +12,6 @@ BackupServices::BackupServices(Clock& clock, PreferencesStore& preferences, Host
       autoBackup(clock, exporter, sync, identity),
       restore(preferences, setup, [this](const QString& type) { autoBackup.schedule(type); }),
       cloudRestore(sync, restore),
-      presets(client),
-      startupTrigger(autoBackup) {}
+      presets(client) {}
 
 }  // namespace tirva

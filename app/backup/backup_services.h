@@ -6,7 +6,6 @@
 #include "app/backup/config_restore_service.h"
 #include "app/backup/device_identity.h"
 #include "app/backup/pvs_preset_service.h"
-#include "app/backup/startup_backup_trigger.h"
 #include "app/backup/supabase_config_sync.h"
 #include "app/platform/machine_identity.h"
 
@@ -21,7 +20,7 @@ class PreferencesStore;
 
 // The cloud backup, restore, proposal and preset services of one run, wired together. The
 // composition root creates it once the hosted client exists; the configuration store's save
-// follow-up calls `autoBackup.scheduleNative`, and `startupTrigger` watches the navigator.
+// follow-up calls `autoBackup.scheduleNative`; the home screen asks for the start-up backup.
 struct BackupServices {
   BackupServices(Clock& clock, PreferencesStore& preferences, HostedClient& client,
                  AutomationDataService& setup, std::unique_ptr<MachineIdentitySource> machine);
@@ -34,7 +33,6 @@ struct BackupServices {
   ConfigRestoreService restore;
   CloudRestoreFlow cloudRestore;
   PvsPresetService presets;
-  StartupBackupTrigger startupTrigger;
 };
 
 }  // namespace tirva

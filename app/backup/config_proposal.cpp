@@ -13,6 +13,7 @@ ConfigProposal ConfigProposal::fromRow(const Json& row) {
   proposal.configJson = row_fields::requiredObject(row, "config_json");
   proposal.note = config_json::requiredText(row, "note");
   proposal.createdAt = row_fields::requiredTime(row, "created_at");
+  proposal.deviceId = config_json::optionalText(row, "device_id");
   proposal.summary = configSummary(ConfigSummarySource::fromDocument(proposal.configJson));
   proposal.automationMode = config_json::optionalText(row, "automation_mode");
   return proposal;

@@ -17,6 +17,7 @@ struct ConfigProposal {
   Json configJson;  // a backup document of the type
   QString note;     // shown to the user
   QDateTime createdAt;
+  std::optional<QString> deviceId;        // the one device it is for; none for every device
   std::optional<QString> summary;         // derived from the document
   std::optional<QString> automationMode;  // the mode to switch to after applying
 

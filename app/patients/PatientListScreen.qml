@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tirva.Core
+import Tirva.Notices
 import Tirva.Ui
 
 // "/home": the greeting, the signed-in user's patients newest first, and adding one.
@@ -143,6 +144,20 @@ Page {
         confirmText: qsTr("common.delete")
         onConfirmed: page.screenState.confirmDelete()
         onDismissed: page.screenState.cancelDelete()
+    }
+
+    HomeNoticeDialogs {
+        id: noticeDialogs
+        notices: page.screenState.notices
+        onMessageRequested: (kind, text) => messageBar.show(kind, text)
+    }
+
+    // The notices open only while none of the screen's dialogs is open.
+    Binding {
+        target: page.screenState.notices
+        property: "coveredByDialog"
+        value: addDialog.visible || logoutDialog.visible || deleteDialog.visible
+               || noticeDialogs.anyOpen
     }
 
     Connections {

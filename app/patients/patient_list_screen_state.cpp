@@ -11,6 +11,7 @@
 #include "app/ui/screen_navigation.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <chrono>
 
@@ -63,11 +64,18 @@ QVariantMap consultationArguments(const QString& patientId, const QString& ciphe
 }  // namespace
 
 PatientListScreenState::PatientListScreenState(PatientServices& services)
-    : ScreenState(services.navigator, services.languageState), services_(services) {
+    : ScreenState(services.navigator, services.languageState),
+      services_(services),
+      notices_(services.notices, *this, this) {
   connect(&services_.languageState, &LanguageState::languageChanged, this,
           [this] { model_.relabel([this](const auto& row) { return createdLabel(row); }); });
   reloadPatients();
   loadUserInfo();
+  notices_.start();
+}
+
+void PatientListScreenState::disposeState() {
+  notices_.dispose();
 }
 
 void PatientListScreenState::setAddText(const QString& text) {
@@ -198,8 +206,20 @@ QCoro::Task<NameDecryption> PatientListScreenState::decryptPatientName(QString c
 
 // ---- user info ----
 
+QCoro::Task<HomeUserInfo> PatientListScreenState::noticeHostUserInfo() {
+  QPointer<PatientListScreenState> self(this);
+  const std::shared_ptr<Settlement<void>> loaded = userInfoLoaded_;
+  co_await loaded->wait();
+  if (!self) co_return HomeUserInfo{};
+  co_return HomeUserInfo{createdPatients_, isStudyCentre_,
+                         userInfoFailed_ ? std::nullopt : std::optional<QString>(greetingName_)};
+}
+
 QCoro::Task<> PatientListScreenState::loadUserInfo() {
   QPointer<PatientListScreenState> self(this);
+  // Whatever way this ends, those waiting for the user info go on.
+  const std::shared_ptr<Settlement<void>> loaded = userInfoLoaded_;
+  const auto settle = qScopeGuard([loaded] { loaded->setDone(); });
   const std::optional<HostedUser> user = services_.client.auth().currentUser();
   if (!user) {
     logWarning(QStringLiteral("User not logged in, cannot fetch username"));
@@ -225,6 +245,7 @@ QCoro::Task<> PatientListScreenState::loadUserInfo() {
     logWarning(QStringLiteral("Error fetching username: ") + describeError(error));
     if (!shown(self)) co_return;
     greetingName_.clear();
+    userInfoFailed_ = true;
     emit changed();
     emit messageRequested(QStringLiteral("error"), localizedErrorMessage(strings(), error));
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/notices/home_notices.h"
+#include "app/notices/notice_host.h"
 #include "app/patients/patient_list_model.h"
 #include "app/patients/patient_name_crypto.h"
 #include "app/patients/patient_services.h"
@@ -19,8 +21,9 @@ namespace tirva {
 
 // The home screen ("/home"): the signed-in user's patients, newest first, with their decrypted
 // names; opening, adding and deleting a patient; refresh, settings and sign-out. The add dialog
-// and the confirmations are QML; their answers come back here.
-class PatientListScreenState final : public ScreenState {
+// and the confirmations are QML; their answers come back here. It starts the home screen's
+// notices (update, announcement, referral, proposals, practice-system defaults).
+class PatientListScreenState final : public ScreenState, public NoticeHost {
   Q_OBJECT
   Q_PROPERTY(QObject* patients READ patients CONSTANT)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -29,6 +32,7 @@ class PatientListScreenState final : public ScreenState {
   Q_PROPERTY(QString addText READ addText WRITE setAddText NOTIFY addChanged)
   Q_PROPERTY(QString addError READ addError NOTIFY addChanged)
   Q_PROPERTY(bool isAdding READ isAdding NOTIFY addChanged)
+  Q_PROPERTY(QObject* notices READ notices CONSTANT)
 
 public:
   // The route of the consultation screen a patient opens in.
@@ -37,6 +41,7 @@ public:
   explicit PatientListScreenState(PatientServices& services);
 
   PatientListModel* patients() { return &model_; }
+  HomeNotices* notices() { return &notices_; }
   bool loading() const { return loading_; }
   const QString& loadError() const { return loadError_; }
   // The name of the greeting; empty shows the greeting without a name.
@@ -67,6 +72,11 @@ public:
   // The decrypted identifier of one row, cached when it is a name. Never throws.
   QCoro::Task<NameDecryption> decryptPatientName(QString ciphertext, QString patientId);
 
+  bool noticeHostShown() const override { return isShown(); }
+  bool noticeHostRouteOnTop() const override { return isTopRoute(); }
+  QCoro::Task<HomeUserInfo> noticeHostUserInfo() override;
+  AppStrings noticeHostStrings() const override { return strings(); }
+
 signals:
   void changed();
   void addChanged();
@@ -75,6 +85,9 @@ signals:
   void deleteConfirmationRequested(const QString& name);
   // A message bar: `kind` is "success" or "error".
   void messageRequested(const QString& kind, const QString& text);
+
+protected:
+  void disposeState() override;
 
 private:
   QCoro::Task<> fetchPatients(quint64 generation);
@@ -99,6 +112,9 @@ private:
   QString greetingName_;
   std::optional<qint64> createdPatients_;
   bool isStudyCentre_ = false;
+  bool userInfoFailed_ = false;
+  // Settled when the user-info load has ended, whatever its outcome.
+  std::shared_ptr<Settlement<void>> userInfoLoaded_ = std::make_shared<Settlement<void>>();
   QHash<QString, std::shared_ptr<Settlement<NameDecryption>>> nameFutures_;
   QString addText_;
   QString addError_;
@@ -106,6 +122,7 @@ private:
   std::optional<QString> pendingDelete_;
   bool reloadOnReturn_ = false;
   bool loggingOut_ = false;
+  HomeNotices notices_;
 };
 
 }  // namespace tirva

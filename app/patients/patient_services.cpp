@@ -7,13 +7,14 @@ namespace tirva {
 
 PatientWiring::PatientWiring(ScreenNavigation& navigator, LanguageState& languageState,
                              AuthService& auth, HostedClient& client, SecureStore& secureStore,
-                             LocalDataOwners& localData, Clock& clock)
+                             LocalDataOwners& localData, Clock& clock, NoticeServices& notices)
     : localData_(localData),
       credentials_(secureStore),
       apiKeys_(client, credentials_),
       crypto_(apiKeys_),
       cache_(clock),
-      services_{navigator, languageState, auth, client, credentials_, crypto_, cache_, clock} {
+      services_{navigator, languageState, auth,  client, credentials_,
+                crypto_,   cache_,        clock, notices} {
   localData_.add(cache_);
   localData_.add(crypto_);
 }

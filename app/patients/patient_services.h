@@ -15,6 +15,7 @@ class Clock;
 class HostedClient;
 class LanguageState;
 class LocalDataOwners;
+struct NoticeServices;
 class ScreenNavigation;
 class SecureStore;
 
@@ -28,6 +29,7 @@ struct PatientServices {
   PatientNameCrypto& crypto;
   PatientCache& cache;
   Clock& clock;
+  NoticeServices& notices;
 };
 
 // The patient identity services of the run (credentials, API key, name crypto, patient cache)
@@ -36,7 +38,7 @@ class PatientWiring {
 public:
   PatientWiring(ScreenNavigation& navigator, LanguageState& languageState, AuthService& auth,
                 HostedClient& client, SecureStore& secureStore, LocalDataOwners& localData,
-                Clock& clock);
+                Clock& clock, NoticeServices& notices);
   ~PatientWiring();
   PatientWiring(const PatientWiring&) = delete;
   PatientWiring& operator=(const PatientWiring&) = delete;

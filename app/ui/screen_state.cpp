@@ -14,6 +14,10 @@ bool ScreenState::isShown() const {
   return !disposed_ && routeId_ != 0 && navigation_.hasRoute(routeId_);
 }
 
+bool ScreenState::isTopRoute() const {
+  return isShown() && navigation_.current() && navigation_.current()->id == routeId_;
+}
+
 void ScreenState::dispose() {
   if (disposed_) return;
   disposed_ = true;

@@ -25,6 +25,8 @@ public:
   ScreenState(ScreenNavigation& navigation, const LanguageState& language);
 
   bool isShown() const;
+  // Shown, and its route is the top one (no other screen covers it).
+  bool isTopRoute() const;
 
   // Runs `disposeState` the first time; later calls do nothing.
   void dispose();

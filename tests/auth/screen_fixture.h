@@ -17,6 +17,7 @@
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_installers.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -29,21 +30,6 @@
 #include <memory>
 
 namespace tirva::test {
-
-// A launcher that records what would run; its signature check passes only when told so.
-class RecordingInstallerLauncher : public InstallerLauncher {
-public:
-  void verifyPublisher(const QString& path) override {
-    checked.append(path);
-    if (!signatureValid) throw TirvaError(QStringLiteral("no valid signature of the publisher"));
-  }
-  void startAndQuit(const QString& path, const QStringList& arguments) override {
-    started.append(path + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
-  }
-  bool signatureValid = false;
-  QStringList checked;
-  QStringList started;
-};
 
 // The app shell with the sign-in screens over the devstack, driven the way a user would.
 class ScreenFixture : public ::testing::Test {
@@ -173,8 +159,11 @@ protected:
   std::unique_ptr<LanguageState> language = LanguageState::create(preferences, "de");
   Navigator navigator;
   SecretClipboard clipboard{clock};
-  RecordingInstallerLauncher launcher;
-  UpdateService updates{client, clock, launcher, folder.path()};
+  // Installers are checked for real against the test publisher; starting them is recorded.
+  AuthenticodeSignatureCheck installerSignature{testInstallerPublisher()};
+  RecordingProgramStarter programs;
+  UpdateService updates{client,   clock,         installerSignature,
+                        programs, folder.path(), [this] { ++programs.quits; }};
   int categoryReloads = 0;
   ScreenServices services{navigator, *language};
   SignInServices signIn{navigator,

@@ -4,7 +4,9 @@
 
 #include "tests/support/log_capture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace tirva {
 namespace {
@@ -72,38 +74,107 @@ TEST_F(UpdateTest, TheBannerStaysHiddenForTheSameVersionOrAFailedCheck) {
   EXPECT_FALSE(visible("updateBanner"));
 }
 
-TEST_F(UpdateTest, AnInstallerThatFailsTheSignatureCheckIsDeletedAndNotStarted) {
-  publish("tirva-setup.exe", "MZ not signed");
+// Anything below the download folder besides the test's own preferences.
+QStringList downloadLeftovers(const test::TempFolder& folder) {
+  QStringList names = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  names.removeAll(QStringLiteral("preferences.ini"));
+  return names;
+}
+
+TEST_F(UpdateTest, AnUnsignedInstallerIsDeletedAndNotStarted) {
+  publish("tirva-setup.exe", test::installerFixture("unsigned.exe"));
   test::LogCapture logs;
   EXPECT_FALSE(test::runTask(updates.downloadAndInstall("tirva-setup.exe")));
-  const QString saved = folder.filePath(UpdateService::kInstallerFileName);
-  EXPECT_EQ(launcher.checked, QStringList{saved});
-  EXPECT_TRUE(launcher.started.isEmpty());
-  EXPECT_FALSE(QFile::exists(saved));
-  EXPECT_TRUE(logs.contains("Installer signature check failed, not started: "));
+  EXPECT_TRUE(programs.started.isEmpty());
+  EXPECT_EQ(programs.quits, 0);
+  EXPECT_EQ(downloadLeftovers(folder), QStringList());
+  EXPECT_TRUE(
+      logs.contains("Installer signature check failed, not started: the file is not "
+                    "signed"));
+}
 
-  launcher.signatureValid = true;
-  EXPECT_TRUE(test::runTask(updates.downloadAndInstall("tirva-setup.exe")));
-  EXPECT_EQ(launcher.started,
-            QStringList{saved + " /SILENT /CLOSEAPPLICATIONS /RESTARTAPPLICATIONS"});
+TEST_F(UpdateTest, TheSignedInstallerStartsFromAPrivateFolderWithExactlyItsArguments) {
+  publish("tirva-setup.exe", test::installerFixture("signed.exe"));
+  ASSERT_TRUE(test::runTask(updates.downloadAndInstall("tirva-setup.exe")));
+  ASSERT_EQ(programs.started.size(), 1);
+  const QStringList& started = programs.started.first();
+  EXPECT_EQ(started.mid(1), (QStringList{"/SILENT", "/CLOSEAPPLICATIONS", "/RESTARTAPPLICATIONS"}));
+  const QFileInfo installer(started.first());
+  EXPECT_EQ(installer.fileName(), UpdateService::kInstallerFileName);
+  EXPECT_TRUE(programs.programExisted);
+  EXPECT_EQ(programs.quits, 1);
+  // The folder is its own, inside the download folder, and closed to everyone else.
+  const QFileInfo privateFolder(installer.absolutePath());
+  EXPECT_EQ(QFileInfo(privateFolder.absolutePath()).canonicalFilePath(),
+            QFileInfo(folder.path()).canonicalFilePath());
+  EXPECT_TRUE(privateFolder.fileName().startsWith("tirva-update-"));
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeOther;
+  EXPECT_FALSE(privateFolder.permissions() & others);
+  EXPECT_FALSE(installer.permissions() & (others | QFileDevice::WriteOwner));
 }
 
 TEST_F(UpdateTest, OnlyHttpsAddressesAndPlainBucketObjectsAreFetched) {
-  launcher.signatureValid = true;
   test::LogCapture logs;
   for (const QString entry :
        {"http://mirror.example/setup.exe", "../secrets.exe", "", "missing.exe"}) {
     EXPECT_FALSE(test::runTask(updates.downloadAndInstall(entry))) << entry.toStdString();
   }
-  EXPECT_TRUE(launcher.checked.isEmpty());
+  EXPECT_TRUE(programs.started.isEmpty());
   EXPECT_TRUE(logs.contains("Failed to download installer: 404"));
   EXPECT_TRUE(logs.contains("Error downloading/installing update: refused installer address"));
 }
 
-TEST(PlatformInstallerLauncherTest, TheLinuxBuildRefusesToRunAnyInstaller) {
-  const auto launcher = createPlatformInstallerLauncher();
-  EXPECT_THROW(launcher->verifyPublisher(QStringLiteral("/tmp/tirva_installer_update.exe")),
-               TirvaError);
+// The check itself, over the fixtures and broken copies of the signed one.
+TEST(InstallerSignatureTest, AcceptsOnlyAnUnchangedFileOfThePublisher) {
+  const QByteArray signedFile = test::installerFixture("signed.exe");
+  ASSERT_FALSE(signedFile.isEmpty());
+  QByteArray changedCode = signedFile;
+  changedCode[0x201] = 'X';
+  QByteArray changedChecksum = signedFile;  // the checksum is not covered, by design
+  changedChecksum[0x40 + 24 + 64] = 0x7F;
+  const struct {
+    const char* name;
+    QByteArray file;
+    const char* refusal;  // empty: accepted
+  } cases[] = {
+      {"signed", signedFile, ""},
+      {"checksum changed", changedChecksum, ""},
+      {"unsigned", test::installerFixture("unsigned.exe"), "the file is not signed"},
+      {"another publisher", test::installerFixture("other_publisher.exe"),
+       "the signer is not the publisher"},
+      {"outside the publisher's authority", test::installerFixture("untrusted.exe"),
+       "does not verify against the publisher's certificates"},
+      {"code changed", changedCode, "the file was changed after it was signed"},
+      {"bytes appended", signedFile + QByteArray("MZ payload"), "data after the signature"},
+      {"not an executable", QByteArray("MZ not signed"), "not a PE file"},
+      {"empty", QByteArray(), "not a PE file"},
+  };
+  AuthenticodeSignatureCheck check(test::testInstallerPublisher());
+  for (const auto& [name, file, refusal] : cases) {
+    if (*refusal == 0) {
+      EXPECT_NO_THROW(check.verify(file)) << name;
+      continue;
+    }
+    try {
+      check.verify(file);
+      ADD_FAILURE() << name << " was accepted";
+    } catch (const InstallerSignatureError& error) {
+      EXPECT_TRUE(error.message().contains(QLatin1String(refusal)))
+          << name << ": " << error.message().toStdString();
+    }
+  }
+}
+
+TEST(InstallerSignatureTest, WithoutConfiguredAnchorsNothingIsAccepted) {
+  AuthenticodeSignatureCheck check({QByteArray(), QStringLiteral("Tirva Test Publisher")});
+  EXPECT_THROW(check.verify(test::installerFixture("signed.exe")), InstallerSignatureError);
+}
+
+TEST(PlatformInstallerSignatureTest, TheLinuxBuildRefusesToRunAnyInstaller) {
+  const auto check = createPlatformInstallerSignatureCheck();
+  EXPECT_THROW(check->verify(test::installerFixture("signed.exe")), InstallerSignatureError);
 }
 
 }  // namespace

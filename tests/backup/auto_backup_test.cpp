@@ -196,10 +196,9 @@ TEST_F(AutoBackupTest, ASaveDuringARunningBackupQueuesBehindIt) {
   EXPECT_EQ(backupInserts(), 1);
 }
 
-TEST_F(AutoBackupTest, TheStartupBackupRunsOnceTenSecondsAfterTheHomeScreen) {
+TEST_F(AutoBackupTest, TheStartupBackupRunsOnceTenSecondsAfterItIsAskedFor) {
   runTask(FileTransferConfiguration::save(preferences, fileTransfer(QStringLiteral("C:/out"))));
-  services.startupTrigger.didReplace(Route{QStringLiteral("/home"), {}, 1},
-                                     Route{QStringLiteral("/mfa"), {}, 0});
+  services.autoBackup.startupBackup();
   clock.advance(10s - 1ms);
   EXPECT_FALSE(log.contains("[AUTO_BACKUP] No local native config, skipping"));
   clock.advance(1ms);
@@ -215,8 +214,8 @@ TEST_F(AutoBackupTest, TheStartupBackupRunsOnceTenSecondsAfterTheHomeScreen) {
   }
   EXPECT_EQ(seen, order);
 
-  // Reaching the home screen again (or any later call) starts nothing.
-  services.startupTrigger.didPush(Route{QStringLiteral("/home"), {}, 2}, nullptr);
+  // A later home screen asking again starts nothing.
+  services.autoBackup.startupBackup();
   clock.advance(20s);
   EXPECT_EQ(logCount("No local native config"), 1);
   EXPECT_EQ(backupInserts(), 1);

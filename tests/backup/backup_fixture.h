@@ -8,7 +8,7 @@
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"
 
-#include "tests/backup/fake_machine_identity.h"
+#include "tests/support/fake_machine_identity.h"
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/log_capture.h"

@@ -2,7 +2,7 @@
 #include "app/platform/machine_identity_linux.h"
 #include "app/platform/preferences_store.h"
 
-#include "tests/backup/fake_machine_identity.h"
+#include "tests/support/fake_machine_identity.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"

@@ -3,8 +3,14 @@
 #include "app/auth/auth_service.h"
 #include "app/auth/secret_clipboard.h"
 #include "app/auth/sign_in_screen_state.h"
+#include "app/backup/backup_services.h"
+#include "app/config/automation_config_loader.h"
+#include "app/config/automation_config_path.h"
+#include "app/config/automation_data_service.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
+#include "app/notices/external_link.h"
+#include "app/notices/notice_services.h"
 #include "app/patients/patient_list_screen_state.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/crypto.h"
@@ -13,11 +19,13 @@
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
 
+#include "tests/support/fake_machine_identity.h"
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_installers.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -33,15 +41,35 @@ namespace tirva::test {
 
 inline const QString kApiKey = QStringLiteral("praxis-api-key-42");
 
+// Records the addresses handed to the system; opening fails when told so.
+class RecordingLinkOpener final : public LinkOpener {
+public:
+  bool open(const QUrl& address) override {
+    opened.append(address);
+    return opens;
+  }
+  QList<QUrl> opened;
+  bool opens = true;
+};
+
 // The shell's window with the home screen of a signed-in user (aal2, password hash stored,
 // API key in the user's row) over the devstack, driven the way a doctor would.
 class HomeScreenFixture : public ::testing::Test {
 protected:
+  HomeScreenFixture() { resetConfigPathForTesting(); }
+  ~HomeScreenFixture() override { resetConfigPathForTesting(); }
+
   void SetUp() override {
     ASSERT_TRUE(devstack.isRunning());
     runTask(account.store.write(AuthService::kUserPasswordKey, sha256Hex(kAccountPassword)));
   }
-  void TearDown() override { window.reset(); }
+  // Every home-screen test also checks that the pages ran without a QML warning.
+  void TearDown() override {
+    window.reset();
+    QStringList warnings;
+    for (const QQmlError& warning : qmlWarnings) warnings.append(warning.toString());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+  }
 
   // The user's row of "users"; `apiKey` empty leaves the column null.
   void seedUser(const Json& username, const QString& apiKey = kApiKey) {
@@ -168,14 +196,34 @@ protected:
   ManualClock clock{QDateTime::currentDateTime()};
   HostedAccount account{devstack, clock, QStringLiteral("praxis@hno.example")};
   TempFolder folder;
+  QString appData = folder.bindVariable("APPDATA", "roaming");
   SettingsPreferencesStore preferences{folder.filePath(QStringLiteral("preferences.ini"))};
   std::unique_ptr<LanguageState> language = LanguageState::create(preferences, "de");
   LocalDataOwners localData;
   AuthService auth{account.client, account.store, localData};
   Navigator navigator;
   ScreenServices services{navigator, *language};
-  PatientWiring patients{navigator,     *language, auth, account.client,
-                         account.store, localData, clock};
+  // The notices' services: backup on a fake machine, installers checked against the test
+  // publisher and started by a recorder, links recorded.
+  AutomationConfigLoader loader{clock};
+  AutomationDataService setup{clock, loader, {}};
+  BackupServices backup{clock, preferences, account.client, setup,
+                        std::make_unique<FakeMachineIdentity>()};
+  AuthenticodeSignatureCheck installerSignature{testInstallerPublisher()};
+  RecordingProgramStarter programs;
+  UpdateService updates{account.client, clock,         installerSignature,
+                        programs,       folder.path(), [this] { ++programs.quits; }};
+  RecordingLinkOpener links;
+  NoticeWiring notices{clock,
+                       account.client,
+                       preferences,
+                       updates,
+                       backup,
+                       links,
+                       {QUrl(QStringLiteral("https://tirva.example/empfehlung")),
+                        QStringLiteral("empfehlung@tirva.example")}};
+  PatientWiring patients{navigator,     *language, auth,  account.client,
+                         account.store, localData, clock, notices.services()};
   // The login screen, where a sign-out leads.
   SecretClipboard clipboard{clock};
   SignInServices signIn{navigator, auth,    account.store, *language, clock,
@@ -185,7 +233,11 @@ protected:
     services.addStateFactories(signInScreenStates(signIn));
     return true;
   }();
+  QList<QQmlError> qmlWarnings;
   QQmlEngine engine;
+  const QMetaObject::Connection warningsCaught =
+      QObject::connect(&engine, &QQmlEngine::warnings,
+                       [this](const QList<QQmlError>& warnings) { qmlWarnings += warnings; });
   QmlTranslations translations{engine, *language};
   std::unique_ptr<QQuickWindow> window;
   QPointer<QQuickItem> home;

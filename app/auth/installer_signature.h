@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/platform/errors.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tirva {
+
+// A downloaded installer whose publisher signature is missing, broken or not the maker's.
+class InstallerSignatureError : public TirvaError {
+public:
+  using TirvaError::TirvaError;
+};
+
+// Proves that an installer's bytes come from the application's publisher before any of them
+// runs. `verify` throws InstallerSignatureError with the reason.
+class InstallerSignatureCheck {
+public:
+  virtual ~InstallerSignatureCheck() = default;
+  virtual void verify(const QByteArray& installer) = 0;
+};
+
+// Who may publish installers: the certificate authorities the publisher's code-signing
+// certificate chains to, and the common name of that certificate. A setting of the
+// installation, never a literal of the code.
+struct InstallerPublisher {
+  QByteArray trustAnchorsPem;
+  QString signerName;
+};
+
+// The Windows code signature (Authenticode) of a PE file, checked in-process: the file's image
+// digest (SHA-256, -384 or -512; nothing weaker) must match the signed one, the signature must
+// verify, its one signer must chain to the publisher's anchors, be meant for code signing and
+// carry the publisher's name. Bytes after the signature, which it would not cover, are refused.
+class AuthenticodeSignatureCheck final : public InstallerSignatureCheck {
+public:
+  explicit AuthenticodeSignatureCheck(InstallerPublisher publisher);
+  void verify(const QByteArray& installer) override;
+
+private:
+  InstallerPublisher publisher_;
+};
+
+}  // namespace tirva

@@ -1,0 +1,17 @@
+#include "app/notices/notice_services.h"
+
+namespace tirva {
+
+ReferralLinks ReferralLinks::configured() {
+  return {QUrl(QStringLiteral(TIRVA_REFERRAL_PAGE_URL)), QStringLiteral(TIRVA_REFERRAL_EMAIL)};
+}
+
+NoticeWiring::NoticeWiring(Clock& clock, HostedClient& client, PreferencesStore& preferences,
+                           UpdateService& updates, BackupServices& backup, LinkOpener& links,
+                           ReferralLinks referralLinks)
+    : versionRow_(client, clock), services_{clock,       client,
+                                            preferences, updates,
+                                            versionRow_, backup,
+                                            links,       std::move(referralLinks)} {}
+
+}  // namespace tirva

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/auth/update_service.h"
+
+#include <QObject>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class HomeNotices;
+struct NoticeServices;
+
+// The update offered in the user's version row: its dialog and the installation.
+class UpdateNotice : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString versionName READ versionName NOTIFY changed)
+  Q_PROPERTY(QString releaseNotes READ releaseNotes NOTIFY changed)
+  Q_PROPERTY(bool installing READ installing NOTIFY changed)
+
+public:
+  UpdateNotice(NoticeServices& services, HomeNotices& home);
+
+  QString versionName() const;
+  QString releaseNotes() const;
+  bool installing() const { return installing_; }
+
+  // Reads the row; an offer opens the dialog while the screen is still shown.
+  QCoro::Task<> check();
+  // "Install now": the progress dialog, then the download and start of the installer.
+  Q_INVOKABLE void install();
+
+signals:
+  void changed();
+  void offered();
+  // The installer could not be started: the progress dialog closes, "error.update" shows.
+  void installFailed();
+
+private:
+  QCoro::Task<> runInstall(QString downloadUrl);
+
+  NoticeServices& services_;
+  HomeNotices& home_;
+  std::optional<UpdateInfo> offer_;
+  bool installing_ = false;
+};
+
+}  // namespace tirva
