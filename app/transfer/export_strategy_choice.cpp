@@ -1,5 +1,6 @@
 #include "app/transfer/export_strategy_choice.h"
 
+#include "app/transfer/bdt_format_strategies.h"
 #include "app/transfer/export_argument_error.h"
 #include "app/transfer/gdt_export_strategy.h"
 
@@ -12,13 +13,16 @@ std::unique_ptr<ExportStrategy> exportStrategyForFormat(FileTransferFormat forma
     case FileTransferFormat::gdt:
     case FileTransferFormat::tomedo:
       return std::make_unique<GDTExportStrategy>(clock);
+    case FileTransferFormat::interarzt:
+      return std::make_unique<InterarztExportStrategy>();
+    case FileTransferFormat::s3:
+      return std::make_unique<S3ExportStrategy>();
+    case FileTransferFormat::dbi:
+      return std::make_unique<DbiExportStrategy>();
     case FileTransferFormat::custom:
       throw ExportArgumentError(QStringLiteral("Custom format not yet implemented"));
-    case FileTransferFormat::medisoftware:
     case FileTransferFormat::pegamed:
-    case FileTransferFormat::interarzt:
-    case FileTransferFormat::s3:
-    case FileTransferFormat::dbi:
+    case FileTransferFormat::medisoftware:
       break;
   }
   throw ExportArgumentError(QStringLiteral("The export format ") +
