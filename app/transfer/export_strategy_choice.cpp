@@ -3,6 +3,7 @@
 #include "app/transfer/bdt_format_strategies.h"
 #include "app/transfer/export_argument_error.h"
 #include "app/transfer/gdt_export_strategy.h"
+#include "app/transfer/pegamed_export_strategy.h"
 
 namespace tirva {
 
@@ -13,6 +14,8 @@ std::unique_ptr<ExportStrategy> exportStrategyForFormat(FileTransferFormat forma
     case FileTransferFormat::gdt:
     case FileTransferFormat::tomedo:
       return std::make_unique<GDTExportStrategy>(clock);
+    case FileTransferFormat::pegamed:
+      return std::make_unique<PegamedExportStrategy>();
     case FileTransferFormat::interarzt:
       return std::make_unique<InterarztExportStrategy>();
     case FileTransferFormat::s3:
@@ -21,7 +24,6 @@ std::unique_ptr<ExportStrategy> exportStrategyForFormat(FileTransferFormat forma
       return std::make_unique<DbiExportStrategy>();
     case FileTransferFormat::custom:
       throw ExportArgumentError(QStringLiteral("Custom format not yet implemented"));
-    case FileTransferFormat::pegamed:
     case FileTransferFormat::medisoftware:
       break;
   }

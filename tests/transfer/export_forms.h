@@ -164,4 +164,21 @@ inline GoldenExport s3Golden() {
                       {"ebmleistung", R"([{"code":"03000"},{"code":""},{"code":"03230"}])"}})};
 }
 
+// Default settings, UTF-8: the patient number, then a section line per category with its
+// content lines; an empty ICD list keeps its section line alone.
+inline GoldenExport pegamedGolden() {
+  return {"pegamed_utf8.gdt",
+          FileTransferFormat::pegamed,
+          "utf-8",
+          Json::object(),
+          {QStringLiteral("Muster"), QStringLiteral("Max"), QStringLiteral("01.02.1980"),
+           QStringLiteral("0815")},
+          goldenForm({{"history", "Heiserkeit seit 2 Wochen.\r\nRaucher."},
+                      {"findings", "Stimmlippen gerötet."},
+                      {"recommendation", "Stimmruhe."},
+                      {"icd", "[]"},
+                      {"ebmleistung", R"([{"code":"03000"},{"code":"03230"}])"},
+                      {"privatleistung", R"([{"code":"1"}])"}})};
+}
+
 }  // namespace tirva::test
