@@ -3,6 +3,7 @@
 #include "app/transfer/bdt_format_strategies.h"
 #include "app/transfer/export_argument_error.h"
 #include "app/transfer/gdt_export_strategy.h"
+#include "app/transfer/medisoftware_export_strategy.h"
 #include "app/transfer/pegamed_export_strategy.h"
 
 namespace tirva {
@@ -14,6 +15,8 @@ std::unique_ptr<ExportStrategy> exportStrategyForFormat(FileTransferFormat forma
     case FileTransferFormat::gdt:
     case FileTransferFormat::tomedo:
       return std::make_unique<GDTExportStrategy>(clock);
+    case FileTransferFormat::medisoftware:
+      return std::make_unique<MedisoftwareExportStrategy>();
     case FileTransferFormat::pegamed:
       return std::make_unique<PegamedExportStrategy>();
     case FileTransferFormat::interarzt:
@@ -23,13 +26,9 @@ std::unique_ptr<ExportStrategy> exportStrategyForFormat(FileTransferFormat forma
     case FileTransferFormat::dbi:
       return std::make_unique<DbiExportStrategy>();
     case FileTransferFormat::custom:
-      throw ExportArgumentError(QStringLiteral("Custom format not yet implemented"));
-    case FileTransferFormat::medisoftware:
       break;
   }
-  throw ExportArgumentError(QStringLiteral("The export format ") +
-                            kFileTransferFormats.stored(format) +
-                            QStringLiteral(" is not available in this version"));
+  throw ExportArgumentError(QStringLiteral("Custom format not yet implemented"));
 }
 
 }  // namespace tirva

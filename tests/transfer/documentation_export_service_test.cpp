@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, GoldenExportTest,
                          ::testing::Values(&test::gdtGolden, &test::isynetGolden,
                                            &test::tomedoGolden, &test::dbiGolden,
                                            &test::interarztGolden, &test::s3Golden,
-                                           &test::pegamedGolden),
+                                           &test::medisoftwareGolden, &test::pegamedGolden),
                          [](const auto& info) {
                            return kFileTransferFormats.stored(info.param().format).toStdString();
                          });

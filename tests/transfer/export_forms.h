@@ -164,6 +164,24 @@ inline GoldenExport s3Golden() {
                       {"ebmleistung", R"([{"code":"03000"},{"code":""},{"code":"03230"}])"}})};
 }
 
+// Default settings, UTF-8: diagnoses first, texts joined with two spaces and their
+// typography folded, values escaped, an empty billing list left out.
+inline GoldenExport medisoftwareGolden() {
+  return {"medisoftware_utf8.xml",
+          FileTransferFormat::medisoftware,
+          "utf-8",
+          Json::object(),
+          {QStringLiteral("Müller"), QStringLiteral("Jürgen"), QStringLiteral("01.02.1980"),
+           QStringLiteral("4711")},
+          goldenForm({{"icd", R"([{"code":"J45.9+G","description":"Asthma"},)"
+                              R"({"code":"J30.1","description":"Rhinitis <allergisch> & )"
+                              R"(\"saisonal\""}])"},
+                      {"history", "Seit Jahren Heuschnupfen.\nJetzt – nachts – Atemnot."},
+                      {"findings", "Giemen, Rötung der Schleimhaut."},
+                      {"ebmleistung", R"([{"code":"03000"},{"code":"03230"}])"},
+                      {"privatleistung", "[]"}})};
+}
+
 // Default settings, UTF-8: the patient number, then a section line per category with its
 // content lines; an empty ICD list keeps its section line alone.
 inline GoldenExport pegamedGolden() {
