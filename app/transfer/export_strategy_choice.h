@@ -10,7 +10,7 @@ namespace tirva {
 class Clock;
 
 // The strategy of a file format. Throws ExportArgumentError for `custom` ("Custom format not
-// yet implemented") and for a format whose strategy this build does not have yet.
+// yet implemented").
 std::unique_ptr<ExportStrategy> exportStrategyForFormat(FileTransferFormat format,
                                                         const Clock& clock);
 

@@ -1,7 +1,8 @@
 #include "app/transfer/gdt_category_fields.h"
 
-#include "app/recording/code_list_text.h"
 #include "app/codes/icd_components.h"
+#include "app/recording/code_list_text.h"
+#include "app/transfer/export_values.h"
 
 namespace tirva {
 
@@ -9,17 +10,8 @@ namespace {
 
 // The raw text as one field, unless it is only an empty list or object.
 QList<GDTField> rawTextField(const QString& text, const QString& field) {
-  const QString cleaned = cleanModelJson(text);
-  if (cleaned == QLatin1String("{}") || cleaned == QLatin1String("[]")) return {};
-  return {{field, text}};
-}
-
-QString withoutPlus(QString code) {
-  return code.remove(u'+');
-}
-
-QString cleanDescription(QString description) {
-  return description.replace(u',', u' ').simplified();
+  if (const std::optional<QString> raw = rawCodeListFallback(text)) return {{field, *raw}};
+  return {};
 }
 
 // `values` joined with ", " as one field, when there is any.
@@ -27,8 +19,9 @@ void appendJoined(QList<GDTField>& fields, const QString& field, const QStringLi
   if (!values.isEmpty()) fields.append({field, values.join(QStringLiteral(", "))});
 }
 
+// A field whose id or value is empty is not written.
 void appendIfSet(QList<GDTField>& fields, const QString& field, const QString& value) {
-  if (!value.isEmpty()) fields.append({field, value});
+  if (!field.isEmpty() && !value.isEmpty()) fields.append({field, value});
 }
 
 QList<GDTField> simpleSplitFields(const QList<BillingCodeEntry>& entries, const QString& field,
@@ -44,19 +37,6 @@ QList<GDTField> simpleSplitFields(const QList<BillingCodeEntry>& entries, const 
   QList<GDTField> fields;
   appendJoined(fields, field, codes);
   appendJoined(fields, settings.diagnosetexteField, descriptions);
-  return fields;
-}
-
-QList<GDTField> fullBdtSplitFields(const QList<BillingCodeEntry>& entries,
-                                   const GdtExportSettings& settings) {
-  QList<GDTField> fields;
-  for (const BillingCodeEntry& entry : entries) {
-    const IcdComponents components = IcdComponents::fromEntryText(entry.code);
-    appendIfSet(fields, settings.bdtBaseCodeField, components.baseCode);
-    appendIfSet(fields, settings.bdtCertaintyField, components.sicherheit.value_or(QString()));
-    appendIfSet(fields, settings.bdtLateralityField, components.seite.value_or(QString()));
-    appendIfSet(fields, settings.bdtDescriptionField, cleanDescription(entry.description));
-  }
   return fields;
 }
 
@@ -87,7 +67,9 @@ QList<GDTField> icdCategoryFields(const QString& text, const QString& field,
   }
   switch (mode) {
     case IcdExportMode::fullBdtSplit:
-      return fullBdtSplitFields(entries, settings);
+      return icdComponentFields(entries,
+                                {settings.bdtBaseCodeField, settings.bdtCertaintyField,
+                                 settings.bdtLateralityField, settings.bdtDescriptionField});
     case IcdExportMode::simpleSplit:
       return simpleSplitFields(entries, field, settings);
     case IcdExportMode::icdOnly:
@@ -107,18 +89,40 @@ QList<GDTField> billingCategoryFields(const QString& text, const QString& field,
 
 QList<GDTField> textCategoryFields(const QString& text, const QString& field,
                                    const GdtExportSettings& settings) {
+  if (!settings.maxLineLength) {
+    return textLineFields(text, field,
+                          settings.multilineMode == GdtMultilineMode::joinWithDoubleSpace);
+  }
+  QList<GDTField> fields;
+  for (const QString& line : contentLines(text)) {
+    for (const QString& piece : wrapLine(line, *settings.maxLineLength)) {
+      fields.append({field, piece});
+    }
+  }
+  return fields;
+}
+
+QList<GDTField> textLineFields(const QString& text, const QString& field,
+                               bool joinWithDoubleSpace) {
   const QStringList lines = contentLines(text);
   QList<GDTField> fields;
-  if (settings.maxLineLength) {
-    for (const QString& line : lines) {
-      for (const QString& piece : wrapLine(line, *settings.maxLineLength)) {
-        fields.append({field, piece});
-      }
-    }
-  } else if (settings.multilineMode == GdtMultilineMode::joinWithDoubleSpace) {
+  if (joinWithDoubleSpace) {
     appendIfSet(fields, field, lines.join(QStringLiteral("  ")));
   } else {
     for (const QString& line : lines) fields.append({field, line});
+  }
+  return fields;
+}
+
+QList<GDTField> icdComponentFields(const QList<BillingCodeEntry>& entries,
+                                   const IcdComponentFieldIds& ids) {
+  QList<GDTField> fields;
+  for (const BillingCodeEntry& entry : entries) {
+    const IcdComponents components = IcdComponents::fromEntryText(entry.code);
+    appendIfSet(fields, ids.baseCode, components.baseCode);
+    appendIfSet(fields, ids.certainty, components.sicherheit.value_or(QString()));
+    appendIfSet(fields, ids.laterality, components.seite.value_or(QString()));
+    appendIfSet(fields, ids.description, cleanDescription(entry.description));
   }
   return fields;
 }

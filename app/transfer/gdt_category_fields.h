@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/recording/billing_code_entry.h"
 #include "app/transfer/gdt_export_settings.h"
 #include "app/transfer/gdt_field.h"
 
@@ -24,6 +25,23 @@ QList<GDTField> billingCategoryFields(const QString& text, const QString& field,
 // multi-line mode.
 QList<GDTField> textCategoryFields(const QString& text, const QString& field,
                                    const GdtExportSettings& settings);
+
+// The trimmed lines of `text` (split at LF) that are not blank: each one field, or all of
+// them joined with two spaces as one field.
+QList<GDTField> textLineFields(const QString& text, const QString& field, bool joinWithDoubleSpace);
+
+// The fields an ICD entry's code is split into (IcdComponents::fromEntryText); an empty id
+// is not written.
+struct IcdComponentFieldIds {
+  QString baseCode;
+  QString certainty;
+  QString laterality;
+  QString description;  // the description, cleaned
+};
+
+// Per entry, in order: its base code, certainty, side and description, each when present.
+QList<GDTField> icdComponentFields(const QList<BillingCodeEntry>& entries,
+                                   const IcdComponentFieldIds& ids);
 
 // `line` in pieces of at most `maxLength` characters, each cut at the last blank at or before
 // the limit (a blank at the start does not count), else at the limit; pieces are trimmed.

@@ -1,15 +1,16 @@
 #include "app/transfer/gdt_export_strategy.h"
 
-#include "app/config/file_transfer_configuration.h"
 #include "app/platform/clock.h"
 #include "app/platform/log.h"
 #include "app/recording/patient_form_data.h"
 #include "app/transfer/export_argument_error.h"
+#include "app/transfer/export_input_checks.h"
 #include "app/transfer/export_text_encoding.h"
+#include "app/transfer/export_values.h"
 #include "app/transfer/gdt_category_fields.h"
-#include "app/transfer/gdt_date_of_birth.h"
 #include "app/transfer/gdt_export_settings.h"
 #include "app/transfer/gdt_field.h"
+#include "app/transfer/gdt_record_header.h"
 
 namespace tirva {
 
@@ -19,13 +20,7 @@ const QString kDeviceField = QStringLiteral("8402");
 
 void requireInputs(const QString& encoding, const GdtExportSettings& settings,
                    const QString& patientId) {
-  if (!FileTransferConfiguration::encodings().contains(encoding)) {
-    throw ExportArgumentError(
-        QStringLiteral("Encoding must be utf-8, iso-8859-1, or ibm850, got: ") + encoding);
-  }
-  if (patientId.isEmpty()) {
-    throw ExportArgumentError(QStringLiteral("Patient ID is required for GDT export"));
-  }
+  requireExportInputs(encoding, patientId, QStringLiteral("GDT"));
   if (settings.senderGdtId.isEmpty()) {
     throw ExportArgumentError(QStringLiteral("Sender GDT ID is required for GDT export"));
   }
@@ -34,20 +29,17 @@ void requireInputs(const QString& encoding, const GdtExportSettings& settings,
   }
 }
 
-void appendIfSet(QList<GDTField>& fields, const char* field, const QString& value) {
-  if (!value.isEmpty()) fields.append({QLatin1String(field), value});
-}
-
 QList<GDTField> headerFields(const GdtExportSettings& settings, const QString& patientId,
                              const QDate& today) {
-  QList<GDTField> fields{{QStringLiteral("8000"), QStringLiteral("6310")},
-                         {QStringLiteral("8315"), settings.receiverGdtId},
-                         {QStringLiteral("8316"), settings.senderGdtId}};
-  appendIfSet(fields, "8402", settings.deviceKennfeld);
-  fields.append({QStringLiteral("3000"), patientId});
-  appendIfSet(fields, "3101", settings.lastName);
-  appendIfSet(fields, "3102", settings.firstName);
-  appendIfSet(fields, "3103", gdtDateOfBirth(settings.dateOfBirth));
+  QList<GDTField> fields = GdtRecordHeader{QStringLiteral("6310"),
+                                           settings.receiverGdtId,
+                                           settings.senderGdtId,
+                                           settings.deviceKennfeld,
+                                           patientId,
+                                           settings.lastName,
+                                           settings.firstName,
+                                           settings.dateOfBirth}
+                               .fields();
   if (settings.includeBefunddatum) {
     fields.append({QStringLiteral("6200"), today.toString(QStringLiteral("ddMMyyyy"))});
   }
@@ -59,8 +51,7 @@ QList<GDTField> categoryFields(const GdtCategoryMapping& mapping, const QString&
   if (mapping.categoryKey == QLatin1String("icd")) {
     return icdCategoryFields(text, mapping.field, settings);
   }
-  if (mapping.categoryKey == QLatin1String("ebmleistung") ||
-      mapping.categoryKey == QLatin1String("privatleistung")) {
+  if (isBillingCategory(mapping.categoryKey)) {
     return billingCategoryFields(text, mapping.field, settings);
   }
   return textCategoryFields(text, mapping.field, settings);

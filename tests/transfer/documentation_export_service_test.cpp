@@ -93,7 +93,9 @@ TEST_P(GoldenExportTest, WritesTheFormatsBytesExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, GoldenExportTest,
                          ::testing::Values(&test::gdtGolden, &test::isynetGolden,
-                                           &test::tomedoGolden),
+                                           &test::tomedoGolden, &test::dbiGolden,
+                                           &test::interarztGolden, &test::s3Golden,
+                                           &test::medisoftwareGolden, &test::pegamedGolden),
                          [](const auto& info) {
                            return kFileTransferFormats.stored(info.param().format).toStdString();
                          });
