@@ -41,17 +41,24 @@ bool isAccessDenied(const std::exception_ptr& error) {
   return describeError(error).contains(kAccessDenied, Qt::CaseInsensitive);
 }
 
-// The coroutine keeps the object alive until its disposal has settled; nobody waits for it.
-template <typename T>
-void disposeInBackground(std::shared_ptr<T> object, QString failureLog) {
+// Runs `end` on the object in a coroutine that keeps the object alive until that settled;
+// nobody waits for it.
+template <typename T, typename End>
+void endInBackground(std::shared_ptr<T> object, End end, QString failureLog) {
   if (!object) return;
-  [](std::shared_ptr<T> owned, QString failure) -> QCoro::Task<> {
+  [](std::shared_ptr<T> owned, End finish, QString failure) -> QCoro::Task<> {
     try {
-      co_await owned->dispose();
+      co_await finish(*owned);
     } catch (...) {
       logWarning(failure + describeError(std::current_exception()));
     }
-  }(std::move(object), std::move(failureLog));
+  }(std::move(object), std::move(end), std::move(failureLog));
+}
+
+template <typename T>
+void disposeInBackground(std::shared_ptr<T> object, QString failureLog) {
+  endInBackground(
+      std::move(object), [](T& owned) { return owned.dispose(); }, std::move(failureLog));
 }
 
 bool isStreaming(RecordingState state) {
@@ -88,6 +95,10 @@ void RecordingStateNotifier::dispose() {
     cancelConnecting(generation_);
   } else {
     forceClose(generation_);
+  }
+  // Sockets of ended sessions that still deliver their audio end with the application.
+  for (const std::weak_ptr<ResilientWebSocket>& retiring : std::exchange(retiringSockets_, {})) {
+    disposeSocket(retiring.lock());
   }
   onServerMessage_ = nullptr;
   onComplete_ = nullptr;
@@ -470,6 +481,24 @@ void RecordingStateNotifier::abandon(const SocketPtr& socket, const HelperPtr& h
 void RecordingStateNotifier::disposeSocket(SocketPtr socket) {
   disposeInBackground(std::move(socket),
                       QStringLiteral("[CLEANUP] Error disposing resilience service: "));
+}
+
+void RecordingStateNotifier::retireSocket(SocketPtr socket) {
+  if (disposed_) {
+    disposeSocket(std::move(socket));
+    return;
+  }
+  // What the socket still holds (the audio of a stop during a drop, or of a flush) goes out
+  // before it closes. The backend gets the format once more on each connection this takes;
+  // the rest of the session's replay belongs to a session that has ended.
+  std::erase_if(retiringSockets_, [](const std::weak_ptr<ResilientWebSocket>& retiring) {
+    return retiring.expired();
+  });
+  retiringSockets_.push_back(socket);
+  endInBackground(
+      std::move(socket),
+      [](ResilientWebSocket& owned) { return owned.retire({requestedAudioConfig()}); },
+      QStringLiteral("[CLEANUP] Error disposing resilience service: "));
 }
 
 void RecordingStateNotifier::disposeAudio(HelperPtr helper) {
@@ -875,7 +904,7 @@ void RecordingStateNotifier::cleanup(const QString& reason, bool complete,
   }
   if (SocketPtr socket = std::exchange(sessionSocket_, nullptr)) {
     logInfo(QStringLiteral("[CLEANUP] Disposing resilience service"));
-    disposeSocket(std::move(socket));
+    retireSocket(std::move(socket));
   }
   finalTranscriptTimer_->stop();
   batchTimer_->stop();
