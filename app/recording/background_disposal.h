@@ -11,18 +11,25 @@
 
 namespace tirva {
 
-// Disposes `object` without anyone waiting: the coroutine keeps it alive until its disposal
-// has settled, and a failure becomes `failureLog` followed by the error.
-template <typename T>
-void disposeInBackground(std::shared_ptr<T> object, QString failureLog) {
+// Runs `end` on `object` without anyone waiting: the coroutine keeps the object alive until
+// that has settled, and a failure becomes `failureLog` followed by the error.
+template <typename T, typename End>
+void endInBackground(std::shared_ptr<T> object, End end, QString failureLog) {
   if (!object) return;
-  [](std::shared_ptr<T> owned, QString failure) -> QCoro::Task<> {
+  [](std::shared_ptr<T> owned, End finish, QString failure) -> QCoro::Task<> {
     try {
-      co_await owned->dispose();
+      co_await finish(*owned);
     } catch (...) {
       logWarning(failure + describeError(std::current_exception()));
     }
-  }(std::move(object), std::move(failureLog));
+  }(std::move(object), std::move(end), std::move(failureLog));
+}
+
+// Disposes `object` in the background (see endInBackground).
+template <typename T>
+void disposeInBackground(std::shared_ptr<T> object, QString failureLog) {
+  endInBackground(
+      std::move(object), [](T& owned) { return owned.dispose(); }, std::move(failureLog));
 }
 
 }  // namespace tirva

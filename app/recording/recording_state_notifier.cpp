@@ -76,6 +76,10 @@ void RecordingStateNotifier::dispose() {
   } else {
     forceClose(generation_);
   }
+  // Sockets of ended sessions that still deliver their audio end with the application.
+  for (const std::weak_ptr<ResilientWebSocket>& retiring : std::exchange(retiringSockets_, {})) {
+    disposeSocket(retiring.lock());
+  }
   onServerMessage_ = nullptr;
   onComplete_ = nullptr;
   onError_ = nullptr;
@@ -388,6 +392,24 @@ void RecordingStateNotifier::abandon(const SocketPtr& socket, const HelperPtr& h
 void RecordingStateNotifier::disposeSocket(SocketPtr socket) {
   disposeInBackground(std::move(socket),
                       QStringLiteral("[CLEANUP] Error disposing resilience service: "));
+}
+
+void RecordingStateNotifier::retireSocket(SocketPtr socket) {
+  if (disposed_) {
+    disposeSocket(std::move(socket));
+    return;
+  }
+  // What the socket still holds (the audio of a stop during a drop, or of a flush) goes out
+  // before it closes. The backend gets the format once more on each connection this takes;
+  // the rest of the session's replay belongs to a session that has ended.
+  std::erase_if(retiringSockets_, [](const std::weak_ptr<ResilientWebSocket>& retiring) {
+    return retiring.expired();
+  });
+  retiringSockets_.push_back(socket);
+  endInBackground(
+      std::move(socket),
+      [](ResilientWebSocket& owned) { return owned.retire({requestedAudioConfig()}); },
+      QStringLiteral("[CLEANUP] Error disposing resilience service: "));
 }
 
 void RecordingStateNotifier::disposeAudio(HelperPtr helper) {
@@ -823,7 +845,7 @@ void RecordingStateNotifier::cleanup(const QString& reason, bool complete,
   }
   if (SocketPtr socket = std::exchange(sessionSocket_, nullptr)) {
     logInfo(QStringLiteral("[CLEANUP] Disposing resilience service"));
-    disposeSocket(std::move(socket));
+    retireSocket(std::move(socket));
   }
   fieldDictation_->release(reason);
   finalTranscriptTimer_->stop();

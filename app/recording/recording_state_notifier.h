@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -71,6 +72,8 @@ public:
   // The session socket's state, for tests and diagnostics; none without a socket.
   bool hasSessionSocket() const { return sessionSocket_ != nullptr; }
   bool hasAudioHelper() const { return audioHelper_ != nullptr; }
+  // Audio the session socket holds while down or flushing; 0 without a socket.
+  qint64 bufferedAudioBytes() const { return sessionSocket_ ? sessionSocket_->bufferedBytes() : 0; }
 
   // Set by the consultation screen before every start.
   void setCallbacks(std::function<void(const QString&)> onServerMessage,
@@ -132,6 +135,7 @@ private:
   QCoro::Task<> endMainRecording() override;
   void abandon(const SocketPtr& socket, const HelperPtr& helper);
   static void disposeSocket(SocketPtr socket);
+  void retireSocket(SocketPtr socket);
   static void disposeAudio(HelperPtr helper);
 
   bool isCurrentSocket(quint64 serial) const {
@@ -166,6 +170,7 @@ private:
 
   SocketPtr sessionSocket_;
   quint64 sessionSocketSerial_ = 0;
+  std::vector<std::weak_ptr<ResilientWebSocket>> retiringSockets_;
   quint64 socketSerial_ = 0;
   HelperPtr audioHelper_;
   QStringList pendingMessages_;

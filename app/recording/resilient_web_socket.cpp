@@ -34,6 +34,10 @@ ResilientWebSocket::ResilientWebSocket(Clock& clock, QUrl url, TokenProvider tok
       wait_(clock) {}
 
 ResilientWebSocket::~ResilientWebSocket() {
+  if (!isDisposed_) {
+    reportLostToLimit();
+    reportUnsent();
+  }
   // Running procedures resume here, see isDisposed_ and end without a report.
   isDisposed_ = true;
   isReconnecting_ = false;
@@ -105,11 +109,11 @@ QCoro::Task<bool> ResilientWebSocket::openConnection(QString token) {
 
 void ResilientWebSocket::forwardFrames(QWebSocket* socket) {
   QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
-    if (!isDisposed_ && handlers_.onMessage) handlers_.onMessage(SocketMessage(text));
+    if (!isDisposed_ && !retiring_ && handlers_.onMessage) handlers_.onMessage(SocketMessage(text));
   });
   QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
                    [this](const QByteArray& data) {
-                     if (!isDisposed_ && handlers_.onMessage)
+                     if (!isDisposed_ && !retiring_ && handlers_.onMessage)
                        handlers_.onMessage(SocketMessage(data));
                    });
 }
@@ -140,7 +144,7 @@ void ResilientWebSocket::setState(ConnectionState state) {
   if (state == ConnectionState::connected) connectedAtMs_ = clock_.elapsedMs();
   if (state == state_) return;
   state_ = state;
-  if (handlers_.onStateChange) handlers_.onStateChange(state);
+  if (handlers_.onStateChange && !retiring_) handlers_.onStateChange(state);
 }
 
 std::optional<QString> ResilientWebSocket::writeFrame(const QByteArray& chunk) {
@@ -160,6 +164,17 @@ bool ResilientWebSocket::send(const QByteArray& chunk) {
     bufferChunk(chunk);
     return false;
   }
+  if (!buffer_.empty()) {
+    // A flush is under way: the oldest chunk goes in this one's stead and this one queues
+    // behind the older audio, so the backend hears the audio in order and the backlog drains.
+    const std::optional<QString> error = sendOldest();
+    bufferChunk(chunk);
+    if (error) {
+      logWarning(QStringLiteral("[RESILIENCE] Send failed: ") + *error);
+      reconnect();
+    }
+    return false;
+  }
   if (channel_ && channel_->state() == QAbstractSocket::ConnectedState) {
     const std::optional<QString> error = writeFrame(chunk);
     if (!error) return true;
@@ -168,6 +183,18 @@ bool ResilientWebSocket::send(const QByteArray& chunk) {
   bufferChunk(chunk);
   reconnect();
   return false;
+}
+
+std::optional<QString> ResilientWebSocket::sendOldest() {
+  QByteArray chunk = std::move(buffer_.front());
+  buffer_.pop_front();
+  bufferedBytes_ -= chunk.size();
+  std::optional<QString> error = writeFrame(chunk);
+  if (error) {
+    bufferedBytes_ += chunk.size();
+    buffer_.push_front(std::move(chunk));
+  }
+  return error;
 }
 
 bool ResilientWebSocket::sendText(const QString& text) {
@@ -184,10 +211,12 @@ bool ResilientWebSocket::sendText(const QString& text) {
 void ResilientWebSocket::bufferChunk(QByteArray chunk) {
   int dropped = 0;
   while (bufferedBytes_ + chunk.size() > kBufferLimitBytes && !buffer_.empty()) {
+    lostToLimitBytes_ += buffer_.front().size();
     bufferedBytes_ -= buffer_.front().size();
     buffer_.pop_front();
     ++dropped;
   }
+  lostToLimitChunks_ += dropped;
   if (dropped > 0) {
     logWarning(
         QStringLiteral("[RESILIENCE] Buffer overflow: dropped %1 oldest chunks").arg(dropped));
@@ -253,13 +282,16 @@ QCoro::Task<> ResilientWebSocket::reconnect() {
     if (!self || !isCurrent(procedure)) co_return;
     if (!opened) continue;
     isReconnecting_ = false;
-    setState(ConnectionState::connected);
+    setState(ConnectionState::connected);  // the owner now repeats its configuration
+    for (const QString& text : greeting_) sendText(text);  // ... or, once it finished, this
     logInfo(QStringLiteral("[RESILIENCE] Reconnected successfully"));
+    reportLostToLimit();
     try {
       co_await flushBuffer();
       if (!self) co_return;
       logInfo(
           QStringLiteral("[RESILIENCE] Buffer flushed: %1 chunks remaining").arg(buffer_.size()));
+      if (retiring_ && buffer_.empty()) endRetirement();
       co_return;
     } catch (...) {
       if (!self) co_return;
@@ -279,12 +311,7 @@ QCoro::Task<> ResilientWebSocket::reconnect() {
 QCoro::Task<> ResilientWebSocket::flushBuffer() {
   QPointer<ResilientWebSocket> self(this);
   while (!buffer_.empty() && !isDisposed_) {
-    QByteArray chunk = std::move(buffer_.front());
-    buffer_.pop_front();
-    bufferedBytes_ -= chunk.size();
-    if (const std::optional<QString> error = writeFrame(chunk)) {
-      bufferedBytes_ += chunk.size();
-      buffer_.push_front(std::move(chunk));
+    if (const std::optional<QString> error = sendOldest()) {
       logWarning(QStringLiteral("[RESILIENCE] Flush failed, re-buffered chunk: ") + *error);
       throw SocketError(*error);
     }
@@ -304,6 +331,10 @@ void ResilientWebSocket::onStreamEnd() {
   logInfo(QStringLiteral("[RESILIENCE] Connection closed (code: %1)")
               .arg(code ? QString::number(*code) : QStringLiteral("null")));
   if (isDisposed_ || isReconnecting_) return;
+  if (retiring_ && buffer_.empty()) {
+    endRetirement();
+    return;
+  }
   if (code == kPolicyViolationCode) {
     logWarning(QStringLiteral("[RESILIENCE] Server rejected session (1008) - not retrying"));
     giveUp();
@@ -328,19 +359,64 @@ void ResilientWebSocket::giveUp() {
 }
 
 void ResilientWebSocket::fail(const QString& reason) {
+  if (retiring_) {
+    endRetirement();
+    return;
+  }
   if (handlers_.onFailure) handlers_.onFailure(reason);
+}
+
+void ResilientWebSocket::endRetirement() {
+  if (delivered_) delivered_->setDone();
+}
+
+void ResilientWebSocket::reportLostToLimit() {
+  if (lostToLimitChunks_ == 0) return;
+  logWarning(
+      QStringLiteral("[RESILIENCE] Lost to the buffer limit while down: %1 bytes in %2 chunks")
+          .arg(lostToLimitBytes_)
+          .arg(lostToLimitChunks_));
+  lostToLimitBytes_ = 0;
+  lostToLimitChunks_ = 0;
+}
+
+void ResilientWebSocket::reportUnsent() {
+  if (buffer_.empty()) return;
+  logWarning(QStringLiteral("[RESILIENCE] Disposed with unsent data: %1 bytes in %2 chunks")
+                 .arg(bufferedBytes_)
+                 .arg(buffer_.size()));
 }
 
 QCoro::Task<> ResilientWebSocket::dispose() {
   if (isDisposed_) co_return;
   isDisposed_ = true;
   isReconnecting_ = false;
+  reportLostToLimit();
+  reportUnsent();
   buffer_.clear();
   bufferedBytes_ = 0;
+  endRetirement();
   wait_.interrupt();
   opening_.reset();
   co_await closeChannel();
   logInfo(QStringLiteral("[RESILIENCE] Disposed"));
+}
+
+QCoro::Task<> ResilientWebSocket::retire(QStringList greeting) {
+  if (isDisposed_) co_return;
+  const bool linkOpen = channel_ && channel_->state() == QAbstractSocket::ConnectedState;
+  if (!buffer_.empty() && (isReconnecting_ || linkOpen)) {
+    QPointer<ResilientWebSocket> self(this);
+    retiring_ = true;
+    greeting_ = std::move(greeting);
+    delivered_ = std::make_shared<Settlement<void>>();
+    logInfo(QStringLiteral("[RESILIENCE] Delivering %1 buffered chunks before closing")
+                .arg(buffer_.size()));
+    const std::shared_ptr<Settlement<void>> delivered = delivered_;
+    co_await delivered->wait();
+    if (!self) co_return;
+  }
+  co_await dispose();
 }
 
 }  // namespace tirva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/platform/async.h"
 #include "app/platform/clock.h"
 #include "app/recording/connection_state.h"
 #include "app/recording/interruptible_wait.h"
@@ -8,6 +9,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -57,11 +59,18 @@ public:
   // SocketError("Connection handshake failed"); a failure here starts no reconnect.
   QCoro::Task<> connect();
   // Sends one binary frame, or buffers it while down; true only when it went out at once.
+  // While buffered audio is being flushed, a new chunk queues behind it: frames always leave
+  // in the order they were given.
   bool send(const QByteArray& chunk);
   // Sends one text frame; never buffered, never starts a reconnect.
   bool sendText(const QString& text);
   // Ends the socket for good: nothing is sent, forwarded or reported afterwards.
   QCoro::Task<> dispose();
+  // Ends the socket for an owner that has finished with it, once what it still holds went
+  // out: a running reconnect and flush carry on and send `greeting` first on every connection
+  // they open; nothing reaches the owner any more. Disposes at once when nothing is buffered
+  // or nothing can carry it any more (the socket gave up).
+  QCoro::Task<> retire(QStringList greeting);
 
   ConnectionState connectionState() const { return state_; }
   qint64 bufferedBytes() const { return bufferedBytes_; }
@@ -77,6 +86,8 @@ private:
   void setState(ConnectionState state);
   // Writes one binary frame; answers the error text when it could not.
   std::optional<QString> writeFrame(const QByteArray& chunk);
+  // Writes the buffer's oldest chunk; on an error the chunk stays at the head.
+  std::optional<QString> sendOldest();
   void bufferChunk(QByteArray chunk);
   QCoro::Task<> reconnect();
   QCoro::Task<> flushBuffer();
@@ -84,6 +95,10 @@ private:
   void onStreamEnd();
   void giveUp();
   void fail(const QString& reason);
+  void endRetirement();
+  // Logs the audio the buffer limit dropped since the last report, and what goes unsent.
+  void reportLostToLimit();
+  void reportUnsent();
   bool isCurrent(quint64 procedure) const;
 
   Clock& clock_;
@@ -105,6 +120,11 @@ private:
   std::optional<qint64> connectedAtMs_;
   int rapidCloseCount_ = 0;
   bool isDisposed_ = false;
+  qint64 lostToLimitBytes_ = 0;
+  int lostToLimitChunks_ = 0;
+  bool retiring_ = false;
+  QStringList greeting_;
+  std::shared_ptr<Settlement<void>> delivered_;  // a retiring socket has done what it could
 };
 
 }  // namespace tirva

@@ -23,6 +23,7 @@ struct SessionEndpoint::Live {
 namespace {
 
 bool isRecordingStopped(const QByteArray& frame) {
+  if (!frame.startsWith('{')) return false;
   const std::optional<Json> message = parseJson(frame);
   return message && message->is_object() && message->value("type", "") == "recording_stopped";
 }
@@ -113,7 +114,7 @@ void SessionEndpoint::accept(std::unique_ptr<QWebSocket> socket) {
   // The consultation's answers follow what the client sends: audio, then its stop.
   auto answers = std::make_shared<ConnectionScript>(script);
   auto record = [this, id, raw, answers](bool binary, QByteArray data) {
-    const bool stopped = binary && data.startsWith('{') && isRecordingStopped(data);
+    const bool stopped = binary && isRecordingStopped(data);
     frames_.push_back(
         {id, binary, std::move(data), clock_.elapsedMs(), std::chrono::steady_clock::now()});
     emit frameReceived();
@@ -179,6 +180,18 @@ QByteArray SessionEndpoint::receivedAudio() const {
   return audio;
 }
 
+QByteArray SessionEndpoint::receivedAudio(const QString& patientId) const {
+  QByteArray audio;
+  for (const ReceivedFrame& frame : frames_) {
+    if (!frame.binary ||
+        connections_[static_cast<size_t>(frame.connection - 1)].patientId != patientId)
+      continue;
+    if (isRecordingStopped(frame.data)) continue;
+    audio.append(frame.data);
+  }
+  return audio;
+}
+
 void SessionEndpoint::sendText(int connection, const QString& text) {
   auto found = findLive(connection);
   if (found != live_.end()) (*found)->socket->sendTextMessage(text);
@@ -188,11 +201,20 @@ void SessionEndpoint::setStalled(bool stalled) {
   setListenersPaused(server_, stalled);
 }
 
-void SessionEndpoint::dropAll() {
-  // Aborting closes at once and edits the list; work on a copy.
+std::vector<QWebSocket*> SessionEndpoint::liveSockets() const {
+  // Ending a connection may edit the list; callers work on this copy.
   std::vector<QWebSocket*> sockets;
-  for (auto& connection : live_) sockets.push_back(connection->socket.get());
-  for (QWebSocket* socket : sockets) socket->abort();
+  for (const auto& connection : live_) sockets.push_back(connection->socket.get());
+  return sockets;
+}
+
+void SessionEndpoint::dropAll() {
+  for (QWebSocket* socket : liveSockets()) socket->abort();
+}
+
+void SessionEndpoint::closeAll(int code) {
+  for (QWebSocket* socket : liveSockets())
+    socket->close(static_cast<QWebSocketProtocol::CloseCode>(code));
 }
 
 }  // namespace tirva::devstack

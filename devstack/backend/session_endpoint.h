@@ -98,6 +98,11 @@ public:
   const std::vector<ReceivedFrame>& frames() const { return frames_; }
   // The payloads of every binary frame, in arrival order.
   QByteArray receivedAudio() const;
+  // The audio of one patient's session over all its connections: the binary frames in arrival
+  // order, without the client's "recording_stopped".
+  QByteArray receivedAudio(const QString& patientId) const;
+  // Forgets the frames received so far (long runs check and release them as they go).
+  void clearFrames() { frames_.clear(); }
   // The last token a request carried ("" when none).
   const QString& lastToken() const { return upgrades_.lastToken(); }
 
@@ -108,6 +113,8 @@ public:
   void setStalled(bool stalled);
   // Drops every open connection's TCP link at once.
   void dropAll();
+  // Closes every open connection with `code` at once.
+  void closeAll(int code);
 
 signals:
   void frameReceived();
@@ -118,6 +125,7 @@ private:
   void accept(std::unique_ptr<QWebSocket> socket);
   void onClosed(int id);
   std::vector<std::unique_ptr<Live>>::iterator findLive(int id);
+  std::vector<QWebSocket*> liveSockets() const;
 
   QHttpServer& server_;
   Clock& clock_;

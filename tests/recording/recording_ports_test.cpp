@@ -2,8 +2,7 @@
 // microphone permission's reading of the privacy switches and the warning toasts.
 #include "app/recording/platform_microphone_permission.h"
 #include "app/recording/toast_recording_notices.h"
-#include "app/ui/screen_navigation.h"
-#include "app/ui/toast_sink.h"
+#include "tests/recording/screen_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -34,24 +33,8 @@ TEST(MicrophonePermissionTest, ADenyingSwitchRefusesTheMicrophone) {
   }
 }
 
-class RecordedToasts final : public ToastSink {
-public:
-  void showToast(const QString& kind, const QString& title, int durationMs) override {
-    shown.append(kind + u'|' + title + u'|' + QString::number(durationMs));
-  }
-  QStringList shown;
-};
-
-class OneRouteNavigation final : public ScreenNavigation {
-public:
-  void push(const QString&, const QVariant&) override {}
-  void replace(const QString&, const QVariant&) override {}
-  bool pop() override { return false; }
-  void replaceAll(const QString&, const QVariant&) override {}
-  const Route* current() const override { return route ? &*route : nullptr; }
-  bool hasRoute(quint64) const override { return route.has_value(); }
-  std::optional<Route> route;
-};
+using test::OneRouteNavigation;
+using test::RecordedToasts;
 
 TEST(ToastRecordingNoticesTest, WarnsInAToastOnlyWhileAScreenIsShown) {
   RecordedToasts toasts;

@@ -3,6 +3,7 @@
 // texts that follow a completion in one batch.
 #include "tests/recording/session_fixture.h"
 
+#include "app/recording/audio_config.h"
 #include "app/recording/session_protocol.h"
 
 using namespace std::chrono_literals;
@@ -200,6 +201,53 @@ INSTANTIATE_TEST_SUITE_P(
         GiveUpCase{"AttemptsSpent", false, false, QStringLiteral("CONNECTION_LOST:14"),
                    QStringLiteral("[WEBSOCKET] Reconnection failed after 14 seconds")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stop while the connection is down ends the session within its wait for the final
+// transcript; the audio the socket still holds goes out once a reconnect gets through, unless
+// the application is left first.
+class StopDuringADropTest : public RecordingSessionEndTest,
+                            public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StopDuringADropTest, TheSessionEndsInTimeAndItsBufferedAudioStillGoesOut) {
+  const bool leaveTheApplication = GetParam();
+  backend.endpoint.setDefaultScript(ConnectionScript::consultation());
+  startRecording();
+  speak(2);
+  backend.endpoint.dropAll();
+  ASSERT_TRUE(
+      backend.settle([this] { return session.state().state == RecordingState::reconnecting; }));
+  speak(5);  // buffered
+  session.stop();
+  ASSERT_TRUE(backend.settle(
+      [this] { return session.state().state == RecordingState::waitingForTranscript; }));
+  backend.advance(1500ms, 100ms);
+  ASSERT_EQ(session.state().state, RecordingState::idle);
+  EXPECT_EQ(completions, 1);
+  if (leaveTheApplication) session.dispose();
+  backend.advance(5s, 100ms);
+
+  const QByteArray chunk(3200, '\x11');
+  if (leaveTheApplication) {
+    EXPECT_EQ(backend.endpoint.receivedAudio(), chunk.repeated(2));
+    EXPECT_TRUE(logs.lines().contains(
+        QStringLiteral("[RESILIENCE] Disposed with unsent data: %1 bytes in 6 chunks")
+            .arg(5 * chunk.size() + recordingStoppedMessage().size())));
+  } else {
+    EXPECT_EQ(backend.endpoint.receivedAudio(), chunk.repeated(7) + recordingStoppedMessage());
+    EXPECT_EQ(textFramesOf(2).value(0), requestedAudioConfig());
+  }
+  EXPECT_EQ(backend.endpoint.openConnectionCount(), 0);
+  EXPECT_EQ(session.state().state, RecordingState::idle);
+  EXPECT_EQ(completions, 1);
+  // The backend's final answer came for a session that had ended.
+  EXPECT_NE(form.form().transcript, ScriptedConsultation::kFinalTranscript);
+}
+
+INSTANTIATE_TEST_SUITE_P(Then, StopDuringADropTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "TheApplicationIsLeft"
+                                                         : "TheConnectionComesBack");
+                         });
 
 TEST_F(RecordingSessionEndTest, TextsAfterACompletionInTheSameBatchAreDropped) {
   const QString before = json({{"transcript", "A"}});

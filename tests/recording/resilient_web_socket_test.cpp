@@ -106,6 +106,36 @@ TEST_F(ResilientWebSocketTest, AnOutageOverTheBufferLimitLosesExactlyTheOldestAu
   EXPECT_EQ(backend.endpoint.receivedAudio(), expected);
   EXPECT_TRUE(
       log.contains(QStringLiteral("[RESILIENCE] Buffer overflow: dropped 1 oldest chunks")));
+  const qsizetype lost = static_cast<qsizetype>(outage.size() - kept);
+  EXPECT_TRUE(log.lines().contains(
+      QStringLiteral("[RESILIENCE] Lost to the buffer limit while down: %1 bytes in %2 chunks")
+          .arg(lost * kChunk)
+          .arg(lost)));
+  expectNothingLeftAfterDispose();
+}
+
+TEST_F(ResilientWebSocketTest, ChunksSentDuringAFlushFollowTheBufferedAudio) {
+  backend.endpoint.scriptNextConnection(ConnectionScript::drop(1s));
+  test::runTask(backend.makeSocket().connect());
+  backend.advance(1s, 100ms, [&] { sendChunk(3200); });
+  recordThroughOutage(3200);
+  ASSERT_GT(outage.size(), 10u);
+  // The microphone goes on while the buffer is flushed, one chunk per 100 ms like the flush.
+  std::vector<QByteArray> duringFlush;
+  for (int i = 0; i < 5; ++i) {
+    backend.advance(100ms, 100ms, [&] {
+      duringFlush.push_back(numberedChunk(next_++, 3200));
+      EXPECT_FALSE(backend.socket->send(duringFlush.back()));
+    });
+  }
+  backend.advance(3s, 100ms);
+
+  QByteArray sent;
+  for (const auto* part : {&live, &outage, &duringFlush})
+    for (const QByteArray& chunk : *part) sent += chunk;
+  EXPECT_EQ(backend.endpoint.receivedAudio(), sent);
+  EXPECT_EQ(backend.socket->bufferedChunkCount(), 0);
+  EXPECT_TRUE(log.contains(QStringLiteral("[RESILIENCE] Buffer flushed: 0 chunks remaining")));
   expectNothingLeftAfterDispose();
 }
 
@@ -319,7 +349,54 @@ TEST_F(ResilientWebSocketTest, WhileDownChunksAreBufferedAndTextIsNot) {
   EXPECT_EQ(socket.bufferedChunkCount(), 2);
   expectNothingLeftAfterDispose();
   EXPECT_EQ(socket.bufferedBytes(), 0);
+  EXPECT_TRUE(log.lines().contains(
+      QStringLiteral("[RESILIENCE] Disposed with unsent data: 30 bytes in 2 chunks")));
 }
+
+// An owner that has finished with a socket that is down: the buffered audio still goes out
+// when a reconnect gets through, and is counted when none does.
+class RetireTest : public ResilientWebSocketTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RetireTest, ARetiredSocketDeliversWhatItHoldsOrLogsWhatItCouldNot) {
+  const bool reconnects = GetParam();
+  const QString greeting = QStringLiteral("{\"type\":\"audio_config\"}");
+  backend.endpoint.scriptNextConnection(ConnectionScript::drop(1s));
+  backend.endpoint.scriptNextConnection(
+      reconnects ? ConnectionScript::sendBurst({QStringLiteral("for nobody")})
+                 : ConnectionScript::refuse(503));
+  for (int i = 0; i < 2; ++i) backend.endpoint.scriptNextConnection(ConnectionScript::refuse(503));
+  test::runTask(backend.makeSocket().connect());
+  backend.advance(1500ms, 100ms);
+  ASSERT_EQ(backend.socket->connectionState(), State::reconnecting);
+  for (int i = 0; i < 4; ++i) sendChunk(3200);
+
+  QCoro::Task<> retiring = backend.socket->retire({greeting});
+  backend.advance(30s, 100ms);
+  ASSERT_TRUE(retiring.isReady());
+  test::runTask(std::move(retiring));
+
+  QByteArray buffered;
+  for (const QByteArray& chunk : outage) buffered += chunk;
+  EXPECT_EQ(backend.endpoint.receivedAudio(), reconnects ? buffered : QByteArray());
+  if (reconnects) {
+    ASSERT_EQ(backend.endpoint.frames().size(), 5u);
+    EXPECT_EQ(backend.endpoint.frames()[0].data, greeting.toUtf8());
+  } else {
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("[RESILIENCE] Disposed with unsent data: 12800 bytes in 4 chunks")));
+  }
+  // The owner hears nothing after it let go.
+  EXPECT_EQ(backend.states, (std::vector{State::connected, State::reconnecting}));
+  EXPECT_TRUE(backend.failures.isEmpty());
+  EXPECT_TRUE(backend.messages.empty());
+  EXPECT_EQ(backend.endpoint.openConnectionCount(), 0);
+  EXPECT_EQ(backend.clock.activeTimerCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reconnect, RetireTest, ::testing::Values(true, false),
+                         [](const auto& info) {
+                           return std::string(info.param ? "GetsThrough" : "NeverGetsThrough");
+                         });
 
 struct BufferCase {
   const char* name;

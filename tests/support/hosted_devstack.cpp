@@ -22,7 +22,8 @@ HostedDevstack::HostedDevstack() : HostedDevstack(Options{}) {}
 
 HostedDevstack::HostedDevstack(const Options& options) {
   QStringList arguments{QStringLiteral("--cluster-file"),
-                        QStringLiteral(TIRVA_DEVSTACK_CLUSTER_FILE),
+                        options.clusterFile.isEmpty() ? QStringLiteral(TIRVA_DEVSTACK_CLUSTER_FILE)
+                                                      : options.clusterFile,
                         QStringLiteral("--exit-on-stdin-close")};
   for (const QString& file : options.applySql) arguments << QStringLiteral("--apply") << file;
   if (options.emailConfirmationRequired)

@@ -18,7 +18,8 @@ public:
   struct Options {
     QStringList applySql;  // extra SQL files for this test's database (tests/.../*.sql)
     bool emailConfirmationRequired = false;
-    bool devRoutes = false;  // the local run's development routes
+    bool devRoutes = false;    // the local run's development routes
+    QString clusterFile = {};  // the cluster's conninfo file; empty: the test run's cluster
   };
   HostedDevstack();
   explicit HostedDevstack(const Options& options);

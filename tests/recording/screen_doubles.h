@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/ui/screen_navigation.h"
+#include "app/ui/toast_sink.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace tirva::test {
+
+// The shell's toast host, recording each toast as "kind|title|duration".
+class RecordedToasts final : public ToastSink {
+public:
+  void showToast(const QString& kind, const QString& title, int durationMs) override {
+    shown.append(kind + u'|' + title + u'|' + QString::number(durationMs));
+  }
+  QStringList shown;
+};
+
+// A navigator that shows one route, or none.
+class OneRouteNavigation final : public ScreenNavigation {
+public:
+  void push(const QString&, const QVariant&) override {}
+  void replace(const QString&, const QVariant&) override {}
+  bool pop() override { return false; }
+  void replaceAll(const QString&, const QVariant&) override {}
+  const Route* current() const override { return route ? &*route : nullptr; }
+  bool hasRoute(quint64) const override { return route.has_value(); }
+  std::optional<Route> route;
+};
+
+}  // namespace tirva::test
