@@ -1,5 +1,6 @@
 #include "app/recording/recording_state_notifier.h"
 
+#include "app/platform/audio_input_devices.h"
 #include "app/platform/clock.h"
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
@@ -415,16 +416,7 @@ QCoro::Task<std::optional<AudioInputDevice>> RecordingStateNotifier::savedMicrop
     logInfo(QStringLiteral("[RECORDING] No saved microphone preference found"));
     co_return std::nullopt;
   }
-  std::unique_ptr<AudioRecorder> recorder = capture.createRecorder();
-  QList<AudioInputDevice> devices;
-  std::exception_ptr failure;
-  try {
-    devices = co_await recorder->listInputDevices();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  co_await recorder->release();
-  if (failure) std::rethrow_exception(failure);
+  const QList<AudioInputDevice> devices = co_await listAudioInputDevices(capture);
   for (const AudioInputDevice& device : devices) {
     if (device.id != *savedId) continue;
     logInfo(QStringLiteral("[RECORDING] Found saved microphone: ") + device.label);
@@ -905,8 +897,16 @@ void RecordingStateNotifier::setIdle() {
 }
 
 void RecordingStateNotifier::setPatientId(const QString& patientId) {
+  bindPatient(patientId);
+}
+
+void RecordingStateNotifier::clearPatientId() {
+  bindPatient(std::nullopt);
+}
+
+void RecordingStateNotifier::bindPatient(const std::optional<QString>& patientId) {
   if (state_.patientId == patientId) {
-    changeState({.patientId = std::optional<QString>(patientId)});
+    changeState({.patientId = patientId});
     return;
   }
   // A session of the previous patient ends here, with completion first so that its form is
@@ -931,8 +931,7 @@ void RecordingStateNotifier::setPatientId(const QString& patientId) {
   batchTimer_->stop();
   pendingMessages_.clear();
   resetVoiceAndPhase(QStringLiteral("patient switch"));
-  changeState(
-      {.patientId = std::optional<QString>(patientId), .elapsed = std::chrono::milliseconds{0}});
+  changeState({.patientId = patientId, .elapsed = std::chrono::milliseconds{0}});
 }
 
 void RecordingStateNotifier::loadInitialElapsed(std::chrono::milliseconds duration) {
