@@ -42,6 +42,7 @@ public:
   PatientWiring& operator=(const PatientWiring&) = delete;
 
   PatientCache& cache() { return cache_; }
+  CredentialStore& credentials() { return credentials_; }
   PatientNameCrypto& crypto() { return crypto_; }
   // The states of the patient screens, by the screen names of the route table.
   QList<ScreenStateFactory> screenStates();
