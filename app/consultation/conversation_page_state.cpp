@@ -151,6 +151,7 @@ void ConversationPageState::afterFirstFrame() {
 
 QCoro::Task<> ConversationPageState::openAsync() {
   QPointer<ConversationPageState> self(this);
+  services_.quickTemplates.value();  // the gender toggle shows when the user has templates
   co_await readScreenPreferences();
   if (!shown(self)) co_return;
   loadFields();

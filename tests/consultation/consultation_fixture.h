@@ -50,6 +50,9 @@ public:
 // with the scripted consultation, the test audio, and a manual clock on 4 March 2025.
 class ConsultationFixture : public ::testing::Test {
 protected:
+  ConsultationFixture() = default;
+  explicit ConsultationFixture(const HostedDevstack::Options& options) : devstack(options) {}
+
   void SetUp() override {
     ASSERT_TRUE(devstack.isRunning());
     ASSERT_NE(backendPort, 0);
