@@ -187,5 +187,45 @@ TEST_F(ConsultationScreenTest, TheMicrophoneMenuStoresTheChoiceAndTheSystemDefau
   EXPECT_TRUE(state()->microphoneChoice().selectedId().isEmpty());
 }
 
+TEST_F(ConsultationScreenTest, TheReplaceQuestionAnswersOnlyAChosenReplaceWithTrue) {
+  const QString id = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
+  showHome();
+  navigator.push(QStringLiteral("/conversation"),
+                 QVariantMap{{"patientId", id}, {"patientName", ""}});
+  ASSERT_TRUE(waitForRoute("/conversation"));
+  ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+
+  std::optional<bool> answer;
+  const auto ask = [&]() -> QCoro::Task<> {
+    answer =
+        co_await state()->confirmTemplateReplace(QStringLiteral("Durch \"Arztbrief\" ersetzen?"));
+  };
+  QCoro::Task<> asking = ask();
+  ASSERT_TRUE(
+      waitUntil([&] { return popup("replaceTemplateDialog")->property("opened").toBool(); }));
+  EXPECT_EQ(popup("replaceTemplateDialog")->property("message").toString(),
+            QStringLiteral("Durch \"Arztbrief\" ersetzen?"));
+  click("confirmAccept");
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  EXPECT_TRUE(*answer);
+
+  answer.reset();
+  QCoro::Task<> cancelled = ask();
+  ASSERT_TRUE(
+      waitUntil([&] { return popup("replaceTemplateDialog")->property("opened").toBool(); }));
+  click("confirmCancel");
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  EXPECT_FALSE(*answer);
+
+  // A question still open when the screen goes counts as no.
+  answer.reset();
+  QCoro::Task<> left = ask();
+  ASSERT_TRUE(
+      waitUntil([&] { return popup("replaceTemplateDialog")->property("opened").toBool(); }));
+  state()->requestBack();
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  EXPECT_FALSE(*answer);
+}
+
 }  // namespace
 }  // namespace tirva

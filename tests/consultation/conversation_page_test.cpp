@@ -70,6 +70,8 @@ TEST_F(ConversationPageTest, AListOpenedPatientLoadsItsRowAndNameAndBindsFormAnd
   ASSERT_TRUE(waitUntil([&] { return recording.recording().state().elapsed == 95s; }));
   EXPECT_EQ(page->elapsedText(), QStringLiteral("01:35"));
   EXPECT_EQ(recording.recording().state().state, RecordingState::idle);  // no automatic start
+  EXPECT_TRUE(page->isStillCurrent(id));
+  EXPECT_FALSE(page->isStillCurrent(id + "0"));
 
   // The gender toggle: the other one is stored, the same one again clears it.
   page->chooseGender(QStringLiteral("m"));
