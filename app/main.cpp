@@ -7,6 +7,7 @@
 #include "app/auth/update_service.h"
 #include "app/backup/backup_services.h"
 #include "app/config/automation_config_path.h"
+#include "app/consultation/consultation_services.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
@@ -52,6 +53,7 @@ Q_IMPORT_QML_PLUGIN(Tirva_DetectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_DocumentationPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_NoticesPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_PatientsPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_ConsultationPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
@@ -188,6 +190,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::AuthGateFactory> authGates;
   std::unique_ptr<ScreenWiring> screens;
   std::unique_ptr<RecordingWiring> recording;
+  std::unique_ptr<tirva::ConsultationWiring> consultation;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
   std::unique_ptr<tirva::AppShell> shell;
@@ -228,8 +231,15 @@ int main(int argc, char* argv[]) {
     screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock,
                                              preferences, *backup);
     recording = std::make_unique<RecordingWiring>(*runtime, *secureStore, localData, clock);
-    tirva::GlobalProviderContainer::instance().composeRecording(
+    tirva::ProviderContainer& container = tirva::GlobalProviderContainer::instance();
+    container.composeRecording(
         recording->platform(*runtime, clock, preferences, screens->services, navigator));
+    consultation = std::make_unique<tirva::ConsultationWiring>(tirva::ConsultationPlatform{
+        navigator, container.languageState(), screens->services, clock, preferences,
+        *runtime->hostedClient(), screens->patients.credentials(), screens->patients.crypto(),
+        screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
+        container.categoryConfigurations(), recording->capture});
+    screens->services.addStateFactories(consultation->screenStates());
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
     translations = std::make_unique<tirva::QmlTranslations>(
@@ -271,6 +281,7 @@ int main(int argc, char* argv[]) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   shell.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();
+  consultation.reset();
   // The screens' services (the notices among them) use the backup services.
   screens.reset();
   backup.reset();

@@ -13,7 +13,9 @@ Rectangle {
     anchors.bottom: parent.bottom
     height: message.implicitHeight + 28
     z: 100
-    color: source.isError ? "#B3261E" : "#323232"
+    color: source.kind === "error" ? "#B3261E"
+         : source.kind === "warning" ? "#ED6C02"
+         : source.kind === "success" ? "#2E7D32" : "#323232"
 
     Label {
         id: message

@@ -18,6 +18,8 @@ public:
   explicit CredentialStore(SecureStore& store);
 
   QCoro::Task<std::optional<QString>> readPasswordHash();
+  // The password hash; none when it is missing, empty or cannot be read (logged). Never throws.
+  QCoro::Task<std::optional<QString>> passwordHashIfStored();
   QCoro::Task<std::optional<QString>> readApiKey();
   QCoro::Task<> saveApiKey(QString value);
 

@@ -46,19 +46,10 @@ QString loggedText(const std::exception_ptr& error) {
   }
 }
 
-// A column value as text: texts as they are, numbers (the ids) in decimal; none otherwise.
-std::optional<QString> columnText(const Json& row, const char* column) {
-  const auto value = row.find(column);
-  if (value == row.end()) return std::nullopt;
-  if (value->is_string()) return value->get<QString>();
-  if (value->is_number_integer()) return QString::number(value->get<qint64>());
-  return std::nullopt;
-}
-
 QVariantMap consultationArguments(const QString& patientId, const QString& ciphertext) {
   return {{QStringLiteral("patientId"), patientId},
           {QStringLiteral("patientName"), ciphertext},
-          {QStringLiteral("openedByHotkey"), false}};
+          {QStringLiteral("fromHotkey"), false}};
 }
 
 }  // namespace
@@ -183,14 +174,8 @@ QCoro::Task<> PatientListScreenState::showName(
 
 QCoro::Task<NameDecryption> PatientListScreenState::decryptPatientName(QString ciphertext,
                                                                        QString patientId) {
-  std::optional<QString> hash;
-  try {
-    hash = co_await services_.credentials.readPasswordHash();
-  } catch (...) {
-    logWarning(QStringLiteral("Error reading the password hash: ") +
-               describeError(std::current_exception()));
-  }
-  if (!hash || hash->isEmpty()) {
+  const std::optional<QString> hash = co_await services_.credentials.passwordHashIfStored();
+  if (!hash) {
     logWarning(
         QStringLiteral("Error decrypting patient name: Could not retrieve hashed password "
                        "from secure storage."));

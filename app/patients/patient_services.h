@@ -32,21 +32,19 @@ struct PatientServices {
   NoticeServices& notices;
 };
 
-// The patient identity services of the run (credentials, API key, name crypto, patient cache)
-// and the states of the patient screens. Sign-out clears the cache and then the name key.
-class PatientWiring {
+// The patient identity of the run: the secrets, the API key, the name crypto and the patient
+// cache. Sign-out clears the cache and then the name key.
+class PatientIdentity {
 public:
-  PatientWiring(ScreenNavigation& navigator, LanguageState& languageState, AuthService& auth,
-                HostedClient& client, SecureStore& secureStore, LocalDataOwners& localData,
-                Clock& clock, NoticeServices& notices);
-  ~PatientWiring();
-  PatientWiring(const PatientWiring&) = delete;
-  PatientWiring& operator=(const PatientWiring&) = delete;
+  PatientIdentity(HostedClient& client, SecureStore& secureStore, LocalDataOwners& localData,
+                  Clock& clock);
+  ~PatientIdentity();
+  PatientIdentity(const PatientIdentity&) = delete;
+  PatientIdentity& operator=(const PatientIdentity&) = delete;
 
   PatientCache& cache() { return cache_; }
+  CredentialStore& credentials() { return credentials_; }
   PatientNameCrypto& crypto() { return crypto_; }
-  // The states of the patient screens, by the screen names of the route table.
-  QList<ScreenStateFactory> screenStates();
 
 private:
   LocalDataOwners& localData_;
@@ -54,6 +52,23 @@ private:
   ApiKeyService apiKeys_;
   PatientNameCrypto crypto_;
   PatientCache cache_;
+};
+
+// The patient identity and the states of the patient screens.
+class PatientWiring {
+public:
+  PatientWiring(ScreenNavigation& navigator, LanguageState& languageState, AuthService& auth,
+                HostedClient& client, SecureStore& secureStore, LocalDataOwners& localData,
+                Clock& clock, NoticeServices& notices);
+
+  PatientCache& cache() { return identity_.cache(); }
+  CredentialStore& credentials() { return identity_.credentials(); }
+  PatientNameCrypto& crypto() { return identity_.crypto(); }
+  // The states of the patient screens, by the screen names of the route table.
+  QList<ScreenStateFactory> screenStates();
+
+private:
+  PatientIdentity identity_;
   PatientServices services_;
 };
 

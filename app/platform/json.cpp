@@ -88,4 +88,12 @@ Json fromVariant(const QVariant& value) {
   }
 }
 
+std::optional<QString> columnText(const Json& row, const char* column) {
+  const auto value = row.find(column);
+  if (value == row.end()) return std::nullopt;
+  if (value->is_string()) return value->get<QString>();
+  if (value->is_number_integer()) return QString::number(value->get<qint64>());
+  return std::nullopt;
+}
+
 }  // namespace tirva

@@ -26,6 +26,10 @@ std::optional<Json> parseJson(const QByteArray& text);
 QVariant toVariant(const Json& value);
 Json fromVariant(const QVariant& value);
 
+// A column of a table row as text: texts as they are, whole numbers (the ids) in decimal; none
+// for a missing, null or other value.
+std::optional<QString> columnText(const Json& row, const char* column);
+
 }  // namespace tirva
 
 // Lets QString be read from and written to Json directly: json["a"] = qstring; j.get<QString>().

@@ -1,5 +1,6 @@
 #include "app/recording/audio_helper.h"
 
+#include "app/platform/audio_input_devices.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
 
@@ -331,14 +332,12 @@ QCoro::Task<InputDeviceChoice> AudioHelper::listInputDevices(AudioCaptureBackend
                describeError(std::current_exception()));
   }
   InputDeviceChoice choice;
-  std::unique_ptr<AudioRecorder> recorder = capture.createRecorder();
   try {
-    choice.devices = co_await recorder->listInputDevices();
+    choice.devices = co_await listAudioInputDevices(capture);
   } catch (...) {
     logWarning(QStringLiteral("[SpeechToCursor] listInputDevices failed: ") +
                describeError(std::current_exception()));
   }
-  co_await recorder->release();
   for (const AudioInputDevice& device : choice.devices) {
     if (savedId && device.id == *savedId) choice.selected = device;
   }

@@ -12,8 +12,9 @@ namespace {
 
 const QString kTable = QStringLiteral("patients");
 
-// "transcript, history, ..., custom_fields": every column the form loads.
-const QString& formColumns() {
+}  // namespace
+
+const QString& patientFormColumns() {
   static const QString columns = [] {
     QStringList list;
     for (const PatientFormText& text : patientFormTexts()) {
@@ -25,12 +26,20 @@ const QString& formColumns() {
   return columns;
 }
 
-}  // namespace
+qint64 patientRowNumber(const QString& patientId) {
+  bool isNumber = false;
+  const qint64 id = patientId.trimmed().toLongLong(&isNumber);
+  if (!isNumber) {
+    throw DatabaseError(QStringLiteral("22P02"),
+                        QStringLiteral("The patient id is no whole number"));
+  }
+  return id;
+}
 
 QCoro::Task<std::optional<Json>> HostedPatientRowStore::loadRow(QString patientId,
                                                                 std::chrono::milliseconds limit) {
   HostedQuery query =
-      client_.from(kTable).select(formColumns()).eq(QStringLiteral("id"), patientId);
+      client_.from(kTable).select(patientFormColumns()).eq(QStringLiteral("id"), patientId);
   co_return co_await query.maybeSingle(limit);
 }
 

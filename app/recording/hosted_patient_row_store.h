@@ -2,9 +2,19 @@
 
 #include "app/recording/patient_form_row_store.h"
 
+#include <QString>
+
 namespace tirva {
 
 class HostedClient;
+
+// "transcript, history, ..., custom_fields": every column of "patients" the form loads.
+const QString& patientFormColumns();
+
+// The row id of a patient id, which the application carries as text, for the filters that
+// compare it as a number. Throws DatabaseError "22P02" (nothing is asked then) for a text that
+// is no whole number.
+qint64 patientRowNumber(const QString& patientId);
 
 // The patient's row in the hosted table "patients", reached over the hosted-backend client.
 // Row-level security limits every call to the signed-in user's rows; the client aborts a

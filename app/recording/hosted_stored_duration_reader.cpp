@@ -2,16 +2,12 @@
 
 #include "app/platform/errors.h"
 #include "app/platform/hosted_client.h"
+#include "app/recording/hosted_patient_row_store.h"
 
 namespace tirva {
 
 QCoro::Task<std::optional<qint64>> HostedStoredDurationReader::storedSeconds(QString patientId) {
-  bool isNumber = false;
-  const qint64 id = patientId.trimmed().toLongLong(&isNumber);
-  if (!isNumber) {
-    throw DatabaseError(QStringLiteral("22P02"),
-                        QStringLiteral("The patient id is no whole number"));
-  }
+  const qint64 id = patientRowNumber(patientId);
   HostedQuery query = client_.from(QStringLiteral("patients"))
                           .select(QStringLiteral("dauer"))
                           .eq(QStringLiteral("id"), Json(id));

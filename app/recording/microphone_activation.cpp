@@ -1,5 +1,6 @@
 #include "app/recording/microphone_activation.h"
 
+#include "app/platform/audio_input_devices.h"
 #include "app/platform/clock.h"
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
@@ -65,16 +66,7 @@ QCoro::Task<std::optional<AudioInputDevice>> savedMicrophone(PreferencesStore& p
     logInfo(QStringLiteral("[RECORDING] No saved microphone preference found"));
     co_return std::nullopt;
   }
-  std::unique_ptr<AudioRecorder> recorder = capture.createRecorder();
-  QList<AudioInputDevice> devices;
-  std::exception_ptr failure;
-  try {
-    devices = co_await recorder->listInputDevices();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  co_await recorder->release();
-  if (failure) std::rethrow_exception(failure);
+  const QList<AudioInputDevice> devices = co_await listAudioInputDevices(capture);
   for (const AudioInputDevice& device : devices) {
     if (device.id != *savedId) continue;
     logInfo(QStringLiteral("[RECORDING] Found saved microphone: ") + device.label);

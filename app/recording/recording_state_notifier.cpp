@@ -1,5 +1,6 @@
 #include "app/recording/recording_state_notifier.h"
 
+#include "app/platform/audio_input_devices.h"
 #include "app/platform/clock.h"
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
@@ -876,8 +877,16 @@ void RecordingStateNotifier::setIdle() {
 }
 
 void RecordingStateNotifier::setPatientId(const QString& patientId) {
+  bindPatient(patientId);
+}
+
+void RecordingStateNotifier::clearPatientId() {
+  bindPatient(std::nullopt);
+}
+
+void RecordingStateNotifier::bindPatient(const std::optional<QString>& patientId) {
   if (state_.patientId == patientId) {
-    changeState({.patientId = std::optional<QString>(patientId)});
+    changeState({.patientId = patientId});
     return;
   }
   // A dictation belongs to its patient: it ends without a report.
@@ -904,8 +913,7 @@ void RecordingStateNotifier::setPatientId(const QString& patientId) {
   batchTimer_->stop();
   pendingMessages_.clear();
   resetVoiceAndPhase(QStringLiteral("patient switch"));
-  changeState(
-      {.patientId = std::optional<QString>(patientId), .elapsed = std::chrono::milliseconds{0}});
+  changeState({.patientId = patientId, .elapsed = std::chrono::milliseconds{0}});
 }
 
 void RecordingStateNotifier::loadInitialElapsed(std::chrono::milliseconds duration) {

@@ -86,6 +86,11 @@ public:
   QCoro::Task<> stop(bool force = false);
   QCoro::Task<> stopRecordingAndShowSendDialog();
   void setPatientId(const QString& patientId);
+  // Binds the session to no patient (a consultation screen that goes away).
+  void clearPatientId();
+  // Grows with every change of the bound patient: work started for one patient compares it
+  // after its awaits and drops its result when another patient is bound meanwhile.
+  quint64 patientGeneration() const { return generation_; }
   void loadInitialElapsed(std::chrono::milliseconds duration);
   void clearState();
   void clearPendingAction();
@@ -117,6 +122,7 @@ private:
   using SocketPtr = std::shared_ptr<ResilientWebSocket>;
   using HelperPtr = std::shared_ptr<AudioHelper>;
 
+  void bindPatient(const std::optional<QString>& patientId);
   void setState(const RecordingStateData& next);
   void changeState(RecordingStateData::Changes changes) { setState(state_.copyWith(changes)); }
   void logStateChange(RecordingState to, const QString& suffix = {});

@@ -29,11 +29,6 @@ ApplicationWindow {
                 ? { component: authGate,
                     properties: { gate: window.authGateFactory.create(), navigator: window.navigator } }
                 : null
-        },
-        // Until the consultation screen comes, a patient opens on its placeholder.
-        "/conversation": function (args) {
-            return { component: placeholder,
-                     properties: { routeName: "/conversation", screenName: "ConversationPage" } }
         }
     })
 
@@ -46,6 +41,7 @@ ApplicationWindow {
         "/mfa": "qrc:/Tirva/Auth/MfaVerifyScreen.qml",
         "/mfa-setup": "qrc:/Tirva/Auth/MfaManageScreen.qml",
         "/home": "qrc:/Tirva/Patients/PatientListScreen.qml",
+        "/conversation": "qrc:/Tirva/Consultation/ConversationPage.qml",
         "/profile": "qrc:/Tirva/Documentation/FindingsCategoriesScreen.qml",
         "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml"
     })

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 
-// Toasts at the top of the window: success, warning or error, each for its own duration.
+// Toasts at the top of the window: information, success, warning or error, each for its own
+// duration.
 Item {
     id: host
     property var services: null
@@ -50,7 +51,9 @@ Item {
                 width: Math.min(host.width - 32, toastText.implicitWidth + 40)
                 height: toastText.implicitHeight + 24
                 radius: 8
-                color: kind === "success" ? "#2E7D32" : (kind === "warning" ? "#ED6C02" : "#B3261E")
+                color: kind === "success" ? "#2E7D32"
+                     : kind === "warning" ? "#ED6C02"
+                     : kind === "info" ? "#1565C0" : "#B3261E"
                 Label {
                     id: toastText
                     objectName: "toastText"

@@ -14,6 +14,9 @@ ToolBar {
     // home screen turns it off. A press first tells the page (backRequested); when the page
     // does not navigate itself, the bar goes back.
     property bool showBackButton: true
+    // False for a page that leaves on its own after some work of its own: a press then only
+    // tells the page.
+    property bool backPops: true
     // Buttons shown at the right end of the bar.
     default property alias actions: actionRow.data
     signal backRequested
@@ -27,7 +30,7 @@ ToolBar {
         const depth = bar.navigator.depth
         const route = bar.navigator.currentRoute
         bar.backRequested()
-        if (bar.navigator.depth === depth && bar.navigator.currentRoute === route)
+        if (bar.backPops && bar.navigator.depth === depth && bar.navigator.currentRoute === route)
             bar.navigator.pop()
     }
     // Dark text and icons on the light gradient, whatever the theme's primary colour.

@@ -8,7 +8,7 @@ namespace tirva {
 class ToastSink {
 public:
   virtual ~ToastSink() = default;
-  // `kind` is "success", "warning" or "error".
+  // `kind` is "info", "success", "warning" or "error".
   virtual void showToast(const QString& kind, const QString& title, int durationMs) = 0;
 };
 

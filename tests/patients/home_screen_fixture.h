@@ -19,6 +19,7 @@
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
 
+#include "tests/patients/test_notices.h"
 #include "tests/support/fake_machine_identity.h"
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"
@@ -40,17 +41,6 @@
 namespace tirva::test {
 
 inline const QString kApiKey = QStringLiteral("praxis-api-key-42");
-
-// Records the addresses handed to the system; opening fails when told so.
-class RecordingLinkOpener final : public LinkOpener {
-public:
-  bool open(const QUrl& address) override {
-    opened.append(address);
-    return opens;
-  }
-  QList<QUrl> opened;
-  bool opens = true;
-};
 
 // The shell's window with the home screen of a signed-in user (aal2, password hash stored,
 // API key in the user's row) over the devstack, driven the way a doctor would.
@@ -203,25 +193,9 @@ protected:
   AuthService auth{account.client, account.store, localData};
   Navigator navigator;
   ScreenServices services{navigator, *language};
-  // The notices' services: backup on a fake machine, installers checked against the test
-  // publisher and started by a recorder, links recorded.
-  AutomationConfigLoader loader{clock};
-  AutomationDataService setup{clock, loader, {}};
-  BackupServices backup{clock, preferences, account.client, setup,
-                        std::make_unique<FakeMachineIdentity>()};
-  AuthenticodeSignatureCheck installerSignature{testInstallerPublisher()};
-  RecordingProgramStarter programs;
-  UpdateService updates{account.client, clock,         installerSignature,
-                        programs,       folder.path(), [this] { ++programs.quits; }};
-  RecordingLinkOpener links;
-  NoticeWiring notices{clock,
-                       account.client,
-                       preferences,
-                       updates,
-                       backup,
-                       links,
-                       {QUrl(QStringLiteral("https://tirva.example/empfehlung")),
-                        QStringLiteral("empfehlung@tirva.example")}};
+  TestNotices notices{clock, account, preferences, folder.path()};
+  RecordingProgramStarter& programs = notices.programs;
+  RecordingLinkOpener& links = notices.links;
   PatientWiring patients{navigator,     *language, auth,  account.client,
                          account.store, localData, clock, notices.services()};
   // The login screen, where a sign-out leads.

@@ -87,7 +87,7 @@ TEST_F(HomeScreenTest, AddingStoresOnlyOwnerAndCiphertextAndOpensThePatient) {
   const QVariantMap arguments = navigator.current()->arguments.toMap();
   EXPECT_EQ(arguments.value("patientId").toString(), id);
   EXPECT_EQ(arguments.value("patientName").toString(), row.value("patientnumber", QString()));
-  EXPECT_FALSE(arguments.value("openedByHotkey").toBool());
+  EXPECT_FALSE(arguments.value("fromHotkey").toBool());
   EXPECT_EQ(patients.cache().lookup(kMeier), id);
 
   // Every column but owner and identifier has the table's default.

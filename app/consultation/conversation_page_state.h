@@ -1,0 +1,202 @@
+#pragma once
+
+#include "app/consultation/consultation_patient_rows.h"
+#include "app/consultation/consultation_services.h"
+#include "app/consultation/conversation_ui_state.h"
+#include "app/documentation/category_configuration_service.h"
+#include "app/patients/patient_name_crypto.h"
+#include "app/ui/screen_state.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class DocumentationFieldModel;
+class MessageBarState;
+class MicrophoneChoice;
+class TranscriptTextState;
+template <typename T>
+class Settlement;
+
+// The parameters a consultation screen is opened with, fixed for its life.
+struct ConsultationParameters {
+  QString patientId;    // empty: the screen creates the row itself
+  QString patientName;  // the identifier ciphertext ("patientnumber"), or empty
+  // The identifier in clear as the practice system showed it; only when opened by an import.
+  std::optional<QString> initialRawPatientIdentifier;
+  std::optional<qint64> emrWindowHandle;
+  bool fromHotkey = false;  // opened by an import (hotkey, GDT file, deep link)
+  std::optional<QString> insuranceType;
+
+  // From the arguments of "/conversation" (a map with the names above).
+  static ConsultationParameters fromRouteArguments(const QVariant& arguments);
+};
+
+// "/conversation", the working screen of one patient encounter: it finds, loads or creates
+// the patient's row, binds the form and the recording session to the patient, starts and stops
+// the recording (after an import on its own), and on leaving saves, stops and releases.
+// The session, the form and the other holders of the recording are global; this state keeps
+// only the screen's own fields, and every step after an await checks that the screen is still
+// shown and still shows the same patient.
+class ConversationPageState final : public ScreenState {
+  Q_OBJECT
+  Q_PROPERTY(QObject* ui READ uiObject CONSTANT)
+  Q_PROPERTY(QObject* microphones READ microphonesObject CONSTANT)
+  Q_PROPERTY(QObject* messageBar READ messageBarObject CONSTANT)
+  Q_PROPERTY(QObject* fields READ fieldsObject CONSTANT)
+  Q_PROPERTY(QObject* transcript READ transcriptObject CONSTANT)
+  Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
+  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY formChanged)
+  Q_PROPERTY(bool genderControlVisible READ genderControlVisible NOTIFY changed)
+  Q_PROPERTY(QString recordLabelKey READ recordLabelKey NOTIFY recordingChanged)
+  Q_PROPERTY(QString recordColor READ recordColor NOTIFY recordingChanged)
+  Q_PROPERTY(QString recordIcon READ recordIcon NOTIFY recordingChanged)
+  Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY recordingChanged)
+  Q_PROPERTY(bool showsElapsed READ showsElapsed NOTIFY recordingChanged)
+  Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY recordingChanged)
+  Q_PROPERTY(bool mainRecording READ mainRecording NOTIFY recordingChanged)
+
+public:
+  static constexpr std::chrono::milliseconds kAutoRecordDelay{500};
+  static constexpr std::chrono::milliseconds kAutoRecordRetryDelay{1000};
+  static constexpr std::chrono::milliseconds kMessageDuration{4000};
+  static inline const QString kPatientNotFound =
+      QStringLiteral("Patient nicht gefunden. Bitte erneut importieren.");
+
+  ConversationPageState(ConsultationServices& services, ConsultationParameters parameters);
+  ~ConversationPageState() override;
+
+  const ConsultationParameters& parameters() const { return parameters_; }
+  const QString& patientId() const { return patientId_; }
+  const QString& encryptedPatientName() const { return encryptedPatientName_; }
+  ConversationUiNotifier& ui() { return *ui_; }
+  MicrophoneChoice& microphoneChoice() { return *microphones_; }
+  bool isInitialized() const { return initialized_; }
+  bool wordImportInProgress() const { return wordImportInProgress_; }
+  void setWordImportInProgress(bool running) { wordImportInProgress_ = running; }
+  bool showConsentCheckbox() const { return showConsentCheckbox_; }
+  bool showDurationDocumentation() const { return showDurationDocumentation_; }
+
+  QString titleText() const;
+  QString errorMessage() const;
+  bool genderControlVisible() const;
+  QString recordLabelKey() const;
+  QString recordColor() const;
+  QString recordIcon() const;
+  bool recordEnabled() const;
+  bool showsElapsed() const;
+  QString elapsedText() const;
+  bool mainRecording() const;
+
+  // The record button: starts a recording while the session is idle, otherwise stops it.
+  Q_INVOKABLE void toggleRecording();
+  // The header's back button: leaves the consultation and shows "/home" alone.
+  Q_INVOKABLE void goHome();
+  // A back request: leaves the consultation, then closes this screen.
+  Q_INVOKABLE void requestBack();
+  // The gender toggle: the gender already set clears it.
+  Q_INVOKABLE void chooseGender(const QString& gender);
+  // The page is shown again after a page above it closed: its patient comes back.
+  Q_INVOKABLE void pageActivated();
+  Q_INVOKABLE void pageDeactivated();
+  // The answer of the replace confirmation dialog.
+  Q_INVOKABLE void answerReplaceConfirmation(bool replace);
+
+  // The pieces the letter import and the quick templates use.
+  // True while the screen is shown, has opened and still shows the patient `patientId`.
+  bool isStillCurrent(const QString& patientId) const;
+  void showWordImportError(const QString& messageKey);
+  void showImportedWithoutTemplate();
+  // Asks the doctor with `text` whether to replace the documentation; false when the dialog
+  // is closed otherwise or the screen goes away.
+  QCoro::Task<bool> confirmTemplateReplace(QString text);
+
+  // The automatic start after an import: once kAutoRecordDelay after its call, and when the
+  // patient was not ready, once more kAutoRecordRetryDelay later.
+  QCoro::Task<> tryAutoRecord(bool isRetry = false);
+  // Leaving: saves without waiting, stops a running session by force, clears the session.
+  QCoro::Task<> exitConsultation();
+
+signals:
+  void changed();
+  void formChanged();
+  void recordingChanged();
+  // The replace confirmation dialog opens with `text`.
+  void replaceConfirmationRequested(const QString& text);
+
+protected:
+  void disposeState() override;
+
+private:
+  QObject* uiObject() { return ui_; }
+  QObject* microphonesObject();
+  QObject* messageBarObject();
+  QObject* fieldsObject();
+  QObject* transcriptObject();
+
+  // Opening.
+  void afterFirstFrame();
+  QCoro::Task<> openAsync();
+  QCoro::Task<> readScreenPreferences();
+  QCoro::Task<> loadFields();
+  void showFields();
+  QCoro::Task<> runLetterImport();
+
+  // The patient and its row.
+  void bindPatient(const QString& id);
+  void onPatientChanged();
+  QCoro::Task<> initializePatient();
+  QCoro::Task<> createPatient();
+  QCoro::Task<> decryptName();
+  QCoro::Task<NameDecryption> decryptPatientName(QString ciphertext);
+  QCoro::Task<> loadInitialPatientData();
+  QCoro::Task<> recoverMissingPatient();
+  QCoro::Task<> updatePatientAge(QString patientId, QString identifier);
+  QCoro::Task<> loadGenderAndTemplateBinding(QString patientId);
+  QCoro::Task<> loadInitialDuration(QString patientId);
+  QCoro::Task<> savePatientGender(std::optional<QString> gender, QString patientId);
+  QCoro::Task<QString> requirePasswordHash(QString missingText, QString logLine);
+  void showFormError(const QString& text);
+
+  // Recording.
+  QCoro::Task<> startOrStopRecording();
+  void handleRecordingError(const QString& text);
+  void scheduleAutoRecordRetry();
+  QCoro::Task<> leave(bool home);
+
+  void showMessage(const QString& kind, const QString& text);
+  void showToast(const QString& kind, const QString& titleKey, const QString& textKey,
+                 int durationMs);
+
+  ConsultationServices& services_;
+  const ConsultationParameters parameters_;
+  ConsultationPatientRows rows_;
+  ConversationUiNotifier* ui_;
+  MicrophoneChoice* microphones_;
+  MessageBarState* messages_;
+  DocumentationFieldModel* fields_;
+  TranscriptTextState* transcript_;
+
+  std::optional<CategoryList> categories_;  // sorted by display order once loaded
+  QString patientId_;
+  QString encryptedPatientName_;
+  bool showConsentCheckbox_ = false;
+  bool showDurationDocumentation_ = false;
+  bool autoRecordRetryScheduled_ = false;
+  bool initialized_ = false;
+  bool wordImportInProgress_ = false;
+  bool covered_ = false;  // a page above this one is shown
+  bool leaving_ = false;  // a leave runs; a second press does nothing
+  std::shared_ptr<Settlement<bool>> replaceAnswer_;
+};
+
+}  // namespace tirva

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/recording/recording_state.h"
+
+#include <QString>
+
+#include <chrono>
+
+namespace tirva {
+
+// What the record button shows for the session's state: its label (a translation key), its
+// background colour, its icon (a name of the icon set) and whether it can be pressed.
+struct RecordButtonLook {
+  QString labelKey;
+  QString color;
+  QString icon;
+  bool enabled = false;
+  // The elapsed time is shown during a main recording and whenever some time was recorded.
+  bool showsElapsed = false;
+  bool operator==(const RecordButtonLook&) const = default;
+};
+
+// `openedWithRawIdentifier`: the screen was opened by an import, so while it loads it is
+// creating or finding the patient.
+RecordButtonLook recordButtonLook(const RecordingStateData& session, bool isLoading,
+                                  bool openedWithRawIdentifier);
+
+// "mm:ss", from one hour on "h:mm:ss"; parts are cut, never rounded.
+QString formatDuration(std::chrono::microseconds duration);
+
+}  // namespace tirva

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "app/auth/auth_service.h"
+#include "app/auth/local_data.h"
+#include "app/consultation/consultation_services.h"
+#include "app/consultation/conversation_page_state.h"
+#include "app/core/language_state.h"
+#include "app/documentation/category_configuration_service.h"
+#include "app/documentation/category_configurations_state.h"
+#include "app/documentation/output_mode_notifier.h"
+#include "app/documentation/output_mode_service.h"
+#include "app/patients/patient_services.h"
+#include "app/platform/crypto.h"
+#include "app/platform/diagnostic_log.h"
+#include "app/platform/fake_audio_capture.h"
+#include "app/platform/manual_clock.h"
+#include "app/platform/preferences_store.h"
+#include "app/recording/patient_form_service.h"
+#include "app/recording/recording_state_notifier.h"
+#include "app/recording/recording_subsystem.h"
+#include "app/recording/test_audio.h"
+#include "app/shell/navigator.h"
+#include "app/shell/screen_services.h"
+#include "devstack/backend/session_endpoint.h"
+
+#include "tests/patients/test_notices.h"
+#include "tests/support/hosted_account.h"
+#include "tests/support/hosted_devstack.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_folder.h"
+
+#include <QHttpServer>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tirva::test {
+
+inline const QString kSchmidt = QStringLiteral("Schmidt, Eva 05.03.1980");
+
+class DiscardingDiagnostics final : public DiagnosticLog {
+public:
+  void write(const QString&) override {}
+};
+
+// The consultation screen's services as the application composes them, over the devstack (an
+// aal2 account with its password hash and API key), the backend's session stand-in answering
+// with the scripted consultation, the test audio, and a manual clock on 4 March 2025.
+class ConsultationFixture : public ::testing::Test {
+protected:
+  ConsultationFixture() = default;
+  explicit ConsultationFixture(const HostedDevstack::Options& options) : devstack(options) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(devstack.isRunning());
+    ASSERT_NE(backendPort, 0);
+    runTask(account.store.write(AuthService::kUserPasswordKey, sha256Hex(kAccountPassword)));
+    devstack.control("POST", "/rows",
+                     Json{{"table", "users"},
+                          {"rows", Json::array({{{"user_id", account.id},
+                                                 {"username", "Dr. Weber"},
+                                                 {"specialty", "hno_praxis"},
+                                                 {"api_key", "praxis-api-key-7"}}})}});
+    endpoint.setDefaultScript(devstack::ConnectionScript::consultation());
+    runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, true));
+    QObject::connect(&services, &ScreenServices::toastRequested,
+                     [this](const QString& kind, const QString& title, int) {
+                       toasts.append(kind + u':' + title.section(u'\n', 0, 0));
+                     });
+  }
+  void TearDown() override {
+    pages.clear();
+    recording.recording().dispose();
+    TestAudio::stop();
+    QCoreApplication::processEvents();
+  }
+
+  // Opens "/conversation" with `arguments` and answers its state, as the page would make it.
+  ConversationPageState* open(const QVariantMap& arguments) {
+    navigator.push(QStringLiteral("/conversation"), arguments);
+    auto* page = new ConversationPageState(consultation.services(),
+                                           ConsultationParameters::fromRouteArguments(arguments));
+    pages.emplace_back(page);
+    return page;
+  }
+  // Opened by an import of a patient not in the database yet.
+  ConversationPageState* openImport(const QString& identifier, const QString& patientId = {}) {
+    return open({{"patientId", patientId},
+                 {"patientName", ""},
+                 {"initialRawPatientIdentifier", identifier},
+                 {"fromHotkey", true}});
+  }
+  ConversationPageState* openFromList(const QString& patientId, const QString& ciphertext) {
+    return open({{"patientId", patientId}, {"patientName", ciphertext}, {"fromHotkey", false}});
+  }
+  static bool settled(ConversationPageState* page) {
+    return page && !page->ui().isLoading() &&
+           (page->isInitialized() || !page->errorMessage().isEmpty());
+  }
+  bool waitSettled(ConversationPageState* page) {
+    return waitUntil([&] { return settled(page); });
+  }
+
+  // The ciphertext the application writes for `identifier`.
+  QString encrypted(const QString& identifier) {
+    return runTask(patients.crypto().encrypt(identifier, sha256Hex(kAccountPassword)));
+  }
+  QString seedPatient(const Json& columns) {
+    Json row = columns;
+    row["user_id"] = account.id;
+    const Json stored = devstack.control("POST", "/rows",
+                                         Json{{"table", "patients"}, {"rows", Json::array({row})}});
+    return QString::number(stored.at(0).at("id").get<qint64>());
+  }
+  void removePatient(const QString& id) {
+    HostedQuery query = account.client.from(QStringLiteral("patients"));
+    query.remove().eq(QStringLiteral("id"), Json(id));
+    runTask(query.execute(std::chrono::seconds(5)));
+  }
+  Json storedPatients() { return devstack.control("GET", QStringLiteral("/rows?table=patients")); }
+  Json storedPatient(const QString& id) {
+    for (const Json& row : storedPatients()) {
+      if (QString::number(row.at("id").get<qint64>()) == id) return row;
+    }
+    return nullptr;
+  }
+  int patientInserts() {
+    return devstack.countRequests("POST", QStringLiteral("/rest/v1/patients"));
+  }
+
+  // Advances the manual clock in small steps, letting the network and the event loop follow.
+  void run(std::chrono::milliseconds total,
+           std::chrono::milliseconds step = std::chrono::milliseconds{10}) {
+    for (std::chrono::milliseconds done{0}; done < total; done += step) {
+      clock.advance(step);
+      QCoreApplication::processEvents();
+    }
+  }
+  // Runs the manual clock on until `condition` holds (a real-time bound, not a product delay).
+  bool runUntil(const std::function<bool()>& condition) {
+    QElapsedTimer bound;
+    bound.start();
+    while (!condition()) {
+      if (bound.elapsed() > 20'000) return false;
+      run(std::chrono::milliseconds{10});
+    }
+    return true;
+  }
+
+  RecordingPlatform recordingPlatform() {
+    return {clock,
+            account.client,
+            [this] { return auth.getValidToken(); },
+            [this] { return QStringLiteral("ws://127.0.0.1:%1").arg(backendPort); },
+            capture,
+            preferences,
+            diagnostics,
+            services,
+            navigator,
+            TestAudio::defaultAssetFolder()};
+  }
+
+  LogCapture logs;
+  TempFolder folder;
+  HostedDevstack devstack;
+  ManualClock clock{QDateTime(QDate(2025, 3, 4), QTime(10, 0))};
+  HostedAccount account{devstack, clock, QStringLiteral("praxis@hno.example")};
+  SettingsPreferencesStore preferences{folder.filePath(QStringLiteral("preferences.ini"))};
+  std::unique_ptr<LanguageState> language = LanguageState::create(preferences, "de");
+  LocalDataOwners localData;
+  AuthService auth{account.client, account.store, localData};
+  Navigator navigator;
+  ScreenServices services{navigator, *language};
+  QStringList toasts;  // "kind:title"
+  CategoryConfigurationService categoryService{account.client};
+  CategoryConfigurationsState categories{categoryService};
+  OutputModeService outputModeService{account.client};
+  OutputModeNotifier outputMode{outputModeService};
+  QHttpServer backend;
+  devstack::SessionEndpoint endpoint{backend, clock,
+                                     [](const QString& token) { return !token.isEmpty(); }};
+  quint16 backendPort = backend.listen(QHostAddress::LocalHost, 0);
+  FakeAudioCaptureBackend capture;
+  DiscardingDiagnostics diagnostics;
+  RecordingSubsystem recording{recordingPlatform(), language.get(),
+                               [] { return std::optional<QStringList>(); }};
+  TestNotices notices{clock, account, preferences, folder.path()};
+  PatientWiring patients{navigator,     *language, auth,  account.client,
+                         account.store, localData, clock, notices.services()};
+  ConsultationWiring consultation{ConsultationPlatform{
+      navigator, *language, services, clock, preferences, account.client, patients.credentials(),
+      patients.crypto(), patients.cache(), recording, outputMode, categories, capture}};
+  std::vector<std::unique_ptr<ConversationPageState>> pages;
+};
+
+}  // namespace tirva::test

@@ -1,0 +1,231 @@
+// The consultation screen in the shell's window, driven as a doctor would: a patient opened
+// from the home screen, recorded with the test audio against the scripted consultation,
+// stopped, and left again.
+#include "tests/consultation/consultation_fixture.h"
+
+#include "app/consultation/documentation_field_model.h"
+#include "app/consultation/microphone_choice.h"
+#include "app/core/qml_translations.h"
+#include "app/patients/patient_list_screen_state.h"
+
+#include "tests/support/qml_window.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using namespace std::chrono_literals;
+
+namespace tirva {
+namespace {
+
+using test::kSchmidt;
+using test::runTask;
+using test::waitUntil;
+using ScriptedConsultation = devstack::ScriptedConsultation;
+
+class ConsultationScreenTest : public test::ConsultationFixture {
+protected:
+  void SetUp() override {
+    ConsultationFixture::SetUp();
+    services.addStateFactories(patients.screenStates());
+    services.addStateFactories(consultation.screenStates());
+    QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
+      for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
+    });
+  }
+  void TearDown() override {
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(QLatin1Char('\n')).toStdString();
+    ConsultationFixture::TearDown();
+  }
+
+  void showHome() {
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
+    window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+        {{"navigator", QVariant::fromValue(&navigator)},
+         {"services", QVariant::fromValue<QObject*>(&services)}})));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    navigator.push(QStringLiteral("/home"));
+    ASSERT_TRUE(waitForRoute("/home"));
+  }
+  QQuickItem* page() const {
+    QQuickItem* stack = test::findItem(window.get(), QStringLiteral("routeStack"));
+    return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+  }
+  ConversationPageState* state() const {
+    return page() ? qobject_cast<ConversationPageState*>(
+                        page()->property("screenState").value<QObject*>())
+                  : nullptr;
+  }
+  bool waitForRoute(const QString& route) {
+    return waitUntil([&] { return page() && page()->objectName() == "page:" + route; });
+  }
+  // On the current page first (the pages below carry the same names), then in the popups.
+  QQuickItem* find(const QString& name) const {
+    QQuickItem* found = test::findVisualItem(page(), name);
+    return found ? found : test::findWindowItem(window.get(), name);
+  }
+  QQuickItem* item(const QString& name) const {
+    QQuickItem* found = find(name);
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+  }
+  QObject* popup(const QString& name) const {
+    QObject* found = page() ? page()->findChild<QObject*>(name) : nullptr;
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+  }
+  QString text(const QString& name) const { return item(name)->property("text").toString(); }
+  void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
+  QString fieldText(const QString& key) { return text("field:" + key + ":input"); }
+  QStringList fieldKeys() const {
+    QAbstractItemModel* fields =
+        qobject_cast<QAbstractItemModel*>(state()->property("fields").value<QObject*>());
+    QStringList keys;
+    for (int row = 0; row < fields->rowCount(); ++row)
+      keys.append(fields->data(fields->index(row, 0), DocumentationFieldModel::keyRole).toString());
+    return keys;
+  }
+
+  QQmlEngine engine;
+  QmlTranslations translations{engine, *language};
+  std::unique_ptr<QQuickWindow> window;
+  QStringList qmlWarnings;
+};
+
+TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInThePatientsRow) {
+  const QString id = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
+  showHome();
+  auto* home =
+      qobject_cast<PatientListScreenState*>(page()->property("screenState").value<QObject*>());
+  ASSERT_TRUE(waitUntil([&] { return !home->loading() && home->patients()->count() == 1; }));
+  home->openPatient(0);
+  ASSERT_TRUE(waitForRoute("/conversation"));
+  ASSERT_TRUE(waitUntil([&] { return state() && !state()->ui().isLoading(); }));
+  ASSERT_TRUE(waitUntil([&] { return text("appBarTitle") == kSchmidt; }));
+  EXPECT_TRUE(waitUntil([&] { return item("recordButton")->hasActiveFocus(); }));
+  EXPECT_EQ(text("recordLabel"), QStringLiteral("Aufnahme"));
+  EXPECT_EQ(item("recordIcon")->property("name").toString(), QStringLiteral("mic"));
+  EXPECT_TRUE(item("quickTemplateSlot"));
+  ASSERT_TRUE(waitUntil([&] { return find("field:history:input"); }));
+  // The categories in their order, with the billing list of the statutory insurance only.
+  EXPECT_EQ(fieldKeys(), QStringList({"history", "findings", "diagnosis", "icd", "therapy",
+                                      "recommendation", "ebmleistung"}));
+
+  click("recordButton");
+  ASSERT_TRUE(runUntil([&] { return text("recordLabel") == QStringLiteral("Stoppen"); }));
+  ASSERT_TRUE(runUntil([&] { return fieldText("therapy") == ScriptedConsultation::kTherapy; }));
+  EXPECT_EQ(fieldText("history"), ScriptedConsultation::kHistory);
+  EXPECT_EQ(fieldText("findings"), ScriptedConsultation::kFindings);
+  EXPECT_TRUE(text("transcriptText").startsWith(QStringLiteral("Arzt: Guten Tag.")));
+  EXPECT_TRUE(item("recordingPulse")->isVisible());
+  EXPECT_TRUE(item("elapsedText")->isVisible());
+  test::saveScreenshot(window.get(), "consultation_recording");
+
+  // The doctor's own words in a field stay the doctor's.
+  item("field:diagnosis:input")->setProperty("text", QStringLiteral("Akute Tonsillitis"));
+  click("recordButton");
+  ASSERT_TRUE(runUntil([&] { return text("recordLabel") == QStringLiteral("Aufnahme"); }));
+  ASSERT_TRUE(runUntil([&] {
+    return text("transcriptText").contains(QStringLiteral("Wir machen einen Abstrich."));
+  }));
+  ASSERT_TRUE(runUntil([&] {
+    return storedPatient(id).value("transcript", "") ==
+           ScriptedConsultation::kFinalTranscript.toStdString();
+  }));
+  const Json row = storedPatient(id);
+  EXPECT_EQ(row.value("history", ""), ScriptedConsultation::kHistory.toStdString());
+  EXPECT_EQ(row.value("findings", ""), ScriptedConsultation::kFindings.toStdString());
+  EXPECT_EQ(row.value("therapy", ""), ScriptedConsultation::kTherapy.toStdString());
+  ASSERT_TRUE(
+      runUntil([&] { return storedPatient(id).value("diagnosis", "") == "Akute Tonsillitis"; }));
+  test::saveScreenshot(window.get(), "consultation_after_recording");
+
+  click("appBarBack");
+  ASSERT_TRUE(waitForRoute("/home"));
+  EXPECT_EQ(navigator.depth(), 1);
+  EXPECT_EQ(recording.recording().state().state, RecordingState::idle);
+}
+
+TEST_F(ConsultationScreenTest, TheMicrophoneMenuStoresTheChoiceAndTheSystemDefaultRemovesIt) {
+  capture.devices = {{QStringLiteral("usb-1"), QStringLiteral("USB-Mikrofon")},
+                     {QStringLiteral("jack"), QStringLiteral("Headset")}};
+  const QString id = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
+  showHome();
+  navigator.push(QStringLiteral("/conversation"),
+                 QVariantMap{{"patientId", id}, {"patientName", ""}});
+  ASSERT_TRUE(waitForRoute("/conversation"));
+  ASSERT_TRUE(waitUntil([&] { return state() && !state()->ui().isLoading(); }));
+  ASSERT_TRUE(waitUntil([&] { return state()->microphoneChoice().microphones().size() == 2; }));
+
+  click("microphoneChip");
+  ASSERT_TRUE(waitUntil([&] { return popup("microphoneMenu")->property("opened").toBool(); }));
+  test::saveScreenshot(window.get(), "consultation_microphone_menu");
+  QMetaObject::invokeMethod(item("microphone:jack"), "triggered");
+  ASSERT_TRUE(waitUntil([&] {
+    return runTask(preferences.getString(MicrophoneChoice::kSelectedMicKey)) ==
+           QStringLiteral("jack");
+  }));
+  EXPECT_TRUE(item("microphone:jack")->property("checked").toBool());
+  EXPECT_FALSE(item("microphone:default")->property("checked").toBool());
+
+  // The next start uses the chosen device.
+  runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
+  click("recordButton");
+  ASSERT_TRUE(runUntil([&] { return !capture.starts.isEmpty(); }));
+  EXPECT_EQ(capture.starts.last().deviceId, QStringLiteral("jack"));
+  click("recordButton");
+  ASSERT_TRUE(runUntil([&] { return text("recordLabel") == QStringLiteral("Aufnahme"); }));
+
+  QMetaObject::invokeMethod(item("microphone:default"), "triggered");
+  ASSERT_TRUE(
+      waitUntil([&] { return !runTask(preferences.contains(MicrophoneChoice::kSelectedMicKey)); }));
+  EXPECT_TRUE(state()->microphoneChoice().selectedId().isEmpty());
+}
+
+TEST_F(ConsultationScreenTest, TheReplaceQuestionAnswersOnlyAChosenReplaceWithTrue) {
+  const QString id = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
+  showHome();
+  navigator.push(QStringLiteral("/conversation"),
+                 QVariantMap{{"patientId", id}, {"patientName", ""}});
+  ASSERT_TRUE(waitForRoute("/conversation"));
+  ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+
+  std::optional<bool> answer;
+  const auto ask = [&]() -> QCoro::Task<> {
+    answer =
+        co_await state()->confirmTemplateReplace(QStringLiteral("Durch \"Arztbrief\" ersetzen?"));
+  };
+  QCoro::Task<> asking = ask();
+  ASSERT_TRUE(
+      waitUntil([&] { return popup("replaceTemplateDialog")->property("opened").toBool(); }));
+  EXPECT_EQ(popup("replaceTemplateDialog")->property("message").toString(),
+            QStringLiteral("Durch \"Arztbrief\" ersetzen?"));
+  click("confirmAccept");
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  EXPECT_TRUE(*answer);
+
+  answer.reset();
+  QCoro::Task<> cancelled = ask();
+  ASSERT_TRUE(
+      waitUntil([&] { return popup("replaceTemplateDialog")->property("opened").toBool(); }));
+  click("confirmCancel");
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  EXPECT_FALSE(*answer);
+
+  // A question still open when the screen goes counts as no.
+  answer.reset();
+  QCoro::Task<> left = ask();
+  ASSERT_TRUE(
+      waitUntil([&] { return popup("replaceTemplateDialog")->property("opened").toBool(); }));
+  state()->requestBack();
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  EXPECT_FALSE(*answer);
+}
+
+}  // namespace
+}  // namespace tirva

@@ -1,0 +1,103 @@
+// The consultation screen and the recording session: leaving and switching the patient while
+// the scripted consultation runs keep every text with its own patient.
+#include "tests/consultation/consultation_fixture.h"
+
+using namespace std::chrono_literals;
+
+namespace tirva {
+namespace {
+
+using test::kSchmidt;
+using test::waitUntil;
+using ScriptedConsultation = devstack::ScriptedConsultation;
+using ConsultationSessionTest = test::ConsultationFixture;
+
+const QString kMeier = QStringLiteral("Meier, Anna 01.02.1970");
+
+class RecordingConsultationTest : public ConsultationSessionTest {
+protected:
+  // A patient of the list, opened and recording until the scripted texts have filled its form.
+  ConversationPageState* recordingPatient(const QString& identifier, QString& id) {
+    const QString ciphertext = encrypted(identifier);
+    id = seedPatient({{"patientnumber", ciphertext}});
+    navigator.push(QStringLiteral("/home"));
+    ConversationPageState* page = openFromList(id, ciphertext);
+    EXPECT_TRUE(waitSettled(page));
+    page->toggleRecording();
+    EXPECT_TRUE(runUntil([&] {
+      return recording.patientForm().fieldValue(QStringLiteral("therapy")) ==
+             ScriptedConsultation::kTherapy;
+    }));
+    EXPECT_EQ(recording.recording().state().state, RecordingState::recording);
+    return page;
+  }
+};
+
+TEST_F(RecordingConsultationTest, GoingHomeWhileRecordingStopsTheSessionAndSavesTheForm) {
+  QString id;
+  ConversationPageState* page = recordingPatient(kSchmidt, id);
+  page->goHome();
+  ASSERT_TRUE(waitUntil([&] { return navigator.current()->name == QStringLiteral("/home"); }));
+  EXPECT_EQ(navigator.depth(), 1);
+  EXPECT_EQ(recording.recording().state().state, RecordingState::idle);
+  EXPECT_FALSE(recording.recording().state().patientId.has_value());
+  ASSERT_TRUE(waitUntil([&] {
+    return storedPatient(id).value("therapy", "") == ScriptedConsultation::kTherapy.toStdString();
+  }));
+  EXPECT_EQ(storedPatient(id).value("history", ""), ScriptedConsultation::kHistory.toStdString());
+  EXPECT_TRUE(waitUntil([&] { return endpoint.openConnectionCount() == 0; }));
+}
+
+TEST_F(RecordingConsultationTest, AnImportOfAnotherPatientEndsTheRunningRecordingFirst) {
+  QString first;
+  ConversationPageState* below = recordingPatient(kSchmidt, first);
+  const QString second = seedPatient({{"patientnumber", encrypted(kMeier)}});
+  ConversationPageState* above = openImport(kMeier, second);
+  ASSERT_TRUE(waitSettled(above));
+  EXPECT_NE(recording.recording().state().state, RecordingState::recording);
+  run(3s);  // whatever the backend still sends, and the auto-saves
+
+  // The first patient's texts are in its own row, none in the second's form or row.
+  ASSERT_TRUE(waitUntil([&] {
+    return storedPatient(first).value("therapy", "") ==
+           ScriptedConsultation::kTherapy.toStdString();
+  }));
+  EXPECT_EQ(recording.patientForm().patientId(), second);
+  EXPECT_TRUE(recording.patientForm().fieldValue(QStringLiteral("therapy")).isEmpty());
+  EXPECT_TRUE(recording.patientForm().form().transcript.isEmpty());
+  const Json secondRow = storedPatient(second);
+  EXPECT_EQ(secondRow.value("therapy", ""), "");
+  EXPECT_EQ(secondRow.value("transcript", ""), "");
+
+  // The screen below goes: the session stays with the patient shown above.
+  below->dispose();
+  EXPECT_EQ(recording.recording().state().patientId, second);
+  EXPECT_TRUE(
+      logs.contains("[CLEANUP] Skipping patient ID clear - provider already owned by "
+                    "another patient (" +
+                    second + " != " + first + ")"));
+}
+
+TEST_F(RecordingConsultationTest, TheScreenBelowTakesItsPatientBackWhenTheOneAboveCloses) {
+  QString first;
+  ConversationPageState* below = recordingPatient(kSchmidt, first);
+  below->pageDeactivated();
+  const QString second = seedPatient({{"patientnumber", encrypted(kMeier)}});
+  ConversationPageState* above = openImport(kMeier, second);
+  ASSERT_TRUE(waitSettled(above));
+  above->requestBack();
+  ASSERT_TRUE(waitUntil([&] { return navigator.depth() == 2; }));
+  above->dispose();
+  below->pageActivated();
+
+  EXPECT_EQ(recording.recording().state().patientId, first);
+  EXPECT_EQ(recording.patientForm().patientId(), first);
+  ASSERT_TRUE(waitSettled(below));
+  ASSERT_TRUE(waitUntil([&] {
+    return recording.patientForm().fieldValue(QStringLiteral("therapy")) ==
+           ScriptedConsultation::kTherapy;
+  }));
+}
+
+}  // namespace
+}  // namespace tirva
