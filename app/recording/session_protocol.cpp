@@ -1,6 +1,7 @@
 #include "app/recording/session_protocol.h"
 
-#include <QStringList>
+#include "app/core/endpoint_address.h"
+
 #include <QUrlQuery>
 
 namespace tirva {
@@ -12,16 +13,7 @@ QString styleValue(const QString& style) {
 }
 
 QUrl sessionPath(const QString& webSocketBase, const QString& patientId) {
-  QUrl url(webSocketBase);
-  QStringList segments;
-  for (const QString& segment : url.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts))
-    segments.append(segment);
-  segments.append(QStringLiteral("stream-ambient"));
-  segments.append(QString::fromLatin1(QUrl::toPercentEncoding(patientId)));
-  url.setQuery(QString());
-  url.setFragment(QString());
-  url.setPath(u'/' + segments.join(u'/'), QUrl::TolerantMode);
-  return url;
+  return patientEndpointAddress(webSocketBase, QStringLiteral("stream-ambient"), patientId);
 }
 
 }  // namespace
