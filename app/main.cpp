@@ -29,6 +29,7 @@
 #include "app/shell/provider_container.h"
 #include "app/shell/screen_services.h"
 #include "app/shell/startup.h"
+#include "app/templates/template_services.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -46,6 +47,7 @@ Q_IMPORT_QML_PLUGIN(Tirva_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_DocumentationPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_PatientsPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_TemplatesPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
@@ -81,10 +83,23 @@ struct ScreenWiring {
                       services, clock, preferences, *runtime.hostedClient(),
                       tirva::GlobalProviderContainer::instance().categoryConfigurations()),
         patients(navigator, tirva::GlobalProviderContainer::instance().languageState(), auth,
-                 *runtime.hostedClient(), secureStore, localData, clock) {
+                 *runtime.hostedClient(), secureStore, localData, clock),
+        templates({navigator,
+                   tirva::GlobalProviderContainer::instance().languageState(),
+                   clock,
+                   *runtime.hostedClient(),
+                   tirva::GlobalProviderContainer::instance().categoryConfigurations(),
+                   {clock, [this] { return auth.getValidToken(); },
+                    [] { return tirva::AppConfig::baseApiUrl(); }},
+                   [] {
+                     tirva::RecordingSubsystem& recording =
+                         tirva::GlobalProviderContainer::instance().recording();
+                     return tirva::OpenConsultation{recording.patientForm(), recording.recording()};
+                   }}) {
     services.addStateFactories(tirva::signInScreenStates(signIn));
     services.addStateFactories(tirva::documentationScreenStates(documentation));
     services.addStateFactories(patients.screenStates());
+    services.addStateFactories(tirva::templateScreenStates(templates));
   }
 
   static tirva::ScreenHooks hooksFor(tirva::CategoryConfigurationService& categories) {
@@ -107,6 +122,7 @@ struct ScreenWiring {
   tirva::SignInServices signIn;
   tirva::DocumentationServices documentation;
   tirva::PatientWiring patients;
+  tirva::TemplateServices templates;
 };
 
 // The platform pieces of the recording subsystem, created once the hosted client exists. They

@@ -1,6 +1,7 @@
 // devstack: the local stand-in for the outside parties, on loopback ports it is told or picks.
 // It prints one JSON line with its addresses and keys once it listens.
 #include "devstack/backend/session_endpoint.h"
+#include "devstack/backend/template_fill_endpoint.h"
 #include "devstack/hosted/database_setup.h"
 #include "devstack/hosted/hosted_server.h"
 #include "devstack/hosted/jwt.h"
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
       QStringLiteral("Stop when standard input closes (the parent has gone)."));
   const QCommandLineOption backendPort(
       QStringLiteral("backend-port"),
-      QStringLiteral("Also serve the backend's session endpoint on this loopback port."),
+      QStringLiteral("Also serve the backend's session and template-fill endpoints on this "
+                     "loopback port."),
       QStringLiteral("port"));
   const QCommandLineOption devRoutes(
       QStringLiteral("dev-routes"),
@@ -110,14 +112,18 @@ int main(int argc, char** argv) {
   tirva::QtClock clock;
   QHttpServer backend;
   std::unique_ptr<tirva::devstack::SessionEndpoint> sessions;
+  std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
     const QByteArray jwtSecret = settings.jwtSecret;
-    sessions = std::make_unique<tirva::devstack::SessionEndpoint>(
-        backend, clock, [jwtSecret](const QString& token) {
-          return devstack::verifyJwt(token.toUtf8(), jwtSecret, QDateTime::currentSecsSinceEpoch())
-              .has_value();
-        });
+    const auto verifier = [jwtSecret](const QString& token) {
+      return devstack::verifyJwt(token.toUtf8(), jwtSecret, QDateTime::currentSecsSinceEpoch())
+          .has_value();
+    };
+    sessions = std::make_unique<tirva::devstack::SessionEndpoint>(backend, clock, verifier);
+    // Template fills answer with every open gap filled.
+    templateFills =
+        std::make_unique<tirva::devstack::TemplateFillEndpoint>(backend, clock, verifier);
     // A local run's sessions answer with the sample consultation.
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
     backendListening =
@@ -145,6 +151,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", tirva::toJsonBytes(report).constData());
   std::fflush(stdout);
   const int status = app.exec();
+  templateFills.reset();
   sessions.reset();
   server.reset();
   return status;

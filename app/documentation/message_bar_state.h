@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace tirva {
@@ -12,25 +13,38 @@ class Clock;
 class ClockTimer;
 
 // The message bar at the bottom of a screen: one text at a time, for its duration on the
-// clock; a new message replaces the shown one.
+// clock; a new message replaces the shown one. A message may offer one action (a button on the
+// bar); pressing it hides the bar and runs the action.
 class MessageBarState : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString text READ text NOTIFY changed)
   Q_PROPERTY(bool isError READ isError NOTIFY changed)
+  Q_PROPERTY(QString actionText READ actionText NOTIFY changed)
 
 public:
   explicit MessageBarState(Clock& clock, QObject* parent = nullptr);
   ~MessageBarState() override;
 
-  void show(const QString& text, bool isError, std::chrono::milliseconds duration);
+  struct Action {
+    QString text;
+    std::function<void()> run;
+  };
+
+  void show(const QString& text, bool isError, std::chrono::milliseconds duration,
+            Action action = {});
   const QString& text() const { return text_; }
   bool isError() const { return isError_; }
+  const QString& actionText() const { return action_.text; }
+  Q_INVOKABLE void triggerAction();
 
 signals:
   void changed();
 
 private:
+  void hide();
+
   std::unique_ptr<ClockTimer> timer_;
+  Action action_;
   QString text_;
   bool isError_ = false;
 };

@@ -49,8 +49,10 @@ struct RecordingSessionServices {
   TranslationNotifier& translation;
   QString testAudioFolder;
   RecordingNoticeSink* notices = nullptr;
-  // Remembers a template with a document map for the patient (runs without waiting).
-  std::function<void(const QString& patientId, const QString& templateId)> saveTemplateBinding = {};
+  // Remembers a template with a document map for the patient, or forgets it (none); runs
+  // without waiting and never throws.
+  std::function<void(const QString& patientId, const std::optional<QString>& templateId)>
+      saveTemplateBinding = {};
   // Tells the field protection which fields the bound template fills.
   std::function<void(const std::optional<TemplateBinding>&)> syncTemplateExemptKeys = {};
 };
@@ -122,6 +124,9 @@ public:
   void restoreTemplateBinding(const QSet<QString>& fieldKeys, std::optional<QString> docMap,
                               const QString& templateId, const QString& templateName);
   bool sendTemplateApplied(const Json& fieldTexts);
+  // Drops the binding (the field protection follows, the patient's letter template is
+  // forgotten) and tells a live session "template_cleared"; true when that went out.
+  bool sendTemplateCleared();
   bool sendTemplateFieldUpdated(const QString& field, const QString& text);
   bool sendOwnership(bool edited, const QString& key) override;
 

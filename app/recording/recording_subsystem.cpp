@@ -35,24 +35,17 @@ RecordingSubsystem::RecordingSubsystem(RecordingPlatform platform, const Languag
           std::make_unique<ToastRecordingNotices>(platform.toasts, platform.navigation, language)) {
   FieldProtectionNotifier& protection = *protection_;
   session_ = std::make_unique<RecordingStateNotifier>(RecordingSessionServices{
-      platform.clock,
-      std::move(platform.tokenProvider),
-      std::move(platform.webSocketBase),
-      platform.capture,
-      platform.preferences,
-      platform.diagnostics,
-      *permission_,
-      *durations_,
-      *form_,
-      protection,
-      *voiceMode_,
-      *sessionPhase_,
-      *translation_,
-      std::move(platform.testAudioFolder),
-      notices_.get(),
-      {},  // the binding of word-processor templates comes with template application
+      platform.clock, std::move(platform.tokenProvider), std::move(platform.webSocketBase),
+      platform.capture, platform.preferences, platform.diagnostics, *permission_, *durations_,
+      *form_, protection, *voiceMode_, *sessionPhase_, *translation_,
+      std::move(platform.testAudioFolder), notices_.get(), std::move(platform.saveTemplateBinding),
       [&protection](const std::optional<TemplateBinding>& binding) {
-        protection.setTemplateFields(binding ? binding->fieldKeys : QSet<QString>{});
+        try {
+          protection.setTemplateFields(binding ? binding->fieldKeys : QSet<QString>{});
+        } catch (...) {
+          logWarning(QStringLiteral("[TEMPLATE] exempt-key sync failed (non-fatal): ") +
+                     describeError(std::current_exception()));
+        }
       }});
   coordinator_ = std::make_unique<WebSocketCoordinator>(
       platform.clock, WebSocketCoordinator::Targets{*session_, *form_, *voiceMode_, *sessionPhase_,

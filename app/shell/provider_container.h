@@ -16,6 +16,8 @@ class CodeCatalogs;
 class HostedClient;
 class LanguageState;
 class PreferencesStore;
+class QuickTemplateRepository;
+class WordTemplatesState;
 
 // The one global state container: owns the application's state holders for the life of the
 // application, so screens and services outside the screens share one set.
@@ -35,9 +37,12 @@ public:
   // The code catalogues and the signed-in user's ICD register, which follows sign-in and
   // sign-out. Throws ContainerNotInitializedError when disposed or built without a client.
   CodeCatalogs& codeCatalogs();
+  // Whether the user has a word-processor template; same rules as codeCatalogs().
+  WordTemplatesState& wordTemplates();
 
   // Builds the recording subsystem once the hosted client exists; its microphone warnings
-  // follow the container's language and its coordinator reads the user's cached categories.
+  // follow the container's language and its coordinator reads the user's cached categories. A
+  // bound letter template is remembered on the patient's row over the platform's client.
   void composeRecording(RecordingPlatform platform);
   // Throws ContainerNotInitializedError when disposed or not composed (screen tests).
   RecordingSubsystem& recording();
@@ -53,6 +58,8 @@ private:
   std::unique_ptr<CategoryConfigurationsState> categoryConfigurations_;
   std::unique_ptr<RecordingSubsystem> recording_;
   std::unique_ptr<CodeCatalogs> codeCatalogs_;
+  std::unique_ptr<QuickTemplateRepository> quickTemplates_;
+  std::unique_ptr<WordTemplatesState> wordTemplates_;
   bool disposed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "devstack/backend/session_endpoint.h"
 
+#include "devstack/backend/bearer_token.h"
+
 #include "app/platform/json.h"
 #include "app/platform/log.h"
 
@@ -22,13 +24,6 @@ struct SessionEndpoint::Live {
 };
 
 namespace {
-
-QString bearerToken(const QHttpServerRequest& request) {
-  const QByteArray header = request.value(QByteArrayLiteral("authorization"));
-  const QByteArray prefix = QByteArrayLiteral("Bearer ");
-  if (!header.startsWith(prefix)) return {};
-  return QString::fromUtf8(header.mid(prefix.size()));
-}
 
 bool isRecordingStopped(const QByteArray& frame) {
   const std::optional<Json> message = parseJson(frame);
