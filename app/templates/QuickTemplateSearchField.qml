@@ -39,10 +39,10 @@ TextField {
     Keys.onDownPressed: highlighted = Math.min(highlighted + 1, options.length - 1)
     Keys.onUpPressed: highlighted = Math.max(highlighted - 1, 0)
     Keys.onEscapePressed: event => {
-        if (popup.opened) popup.close()
+        if (popup.visible) popup.close()
         else event.accepted = false
     }
-    onAccepted: if (popup.opened) choose(highlighted, true)
+    onAccepted: if (popup.visible) choose(highlighted, true)
 
     AppIcon {
         name: "search"

@@ -101,6 +101,13 @@ protected:
                      FieldUpdateSource::system);
   }
   void clickChip(const QString& name) { qml.click(QStringLiteral("chip:") + name); }
+  // A real pointer press in the middle of the item.
+  void press(const QString& name, Qt::MouseButton button = Qt::LeftButton) {
+    QQuickItem* target = qml.item(name);
+    const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(qml.window(), button, {}, middle.toPoint());
+    QCoreApplication::processEvents();
+  }
 
   Navigator navigator;
   std::unique_ptr<LanguageState> languageState = LanguageState::create(preferences, "de");
@@ -142,6 +149,25 @@ TEST_F(QuickTemplatePanelTest, PreferredNamesComeFirstAndTheRestIsFoundBySearch)
 
   qml.click(QStringLiteral("recategorizeButton"));
   EXPECT_EQ(qml.window()->property("recategorized").toInt(), 1);
+}
+
+TEST_F(QuickTemplatePanelTest, EnterInTheSearchFieldAppliesTheHighlightedTemplate) {
+  seedTemplates(
+      {{{"id", "1"}, {"name", "NNH-OP"}},
+       {{"id", "2"}, {"name", "Panendoskopie"}},
+       {{"id", "3"}, {"name", "Allgemein"}},
+       {{"id", "4"}, {"name", "Tympanoplastik"}},
+       {{"id", "5"}, {"name", "Cerumen"}, {"data", {{"findings", "Cerumen obturans"}}}},
+       {{"id", "6"}, {"name", "Cerumen beidseits"}, {"data", {{"findings", "beidseits"}}}}});
+  show();
+  QQuickItem* search = qml.item(QStringLiteral("templateSearch"));
+  search->forceActiveFocus();
+  qml.type(QStringLiteral("templateSearch"), QStringLiteral("cerumen"));
+  QTest::keyClick(qml.window(), Qt::Key_Down);
+  QTest::keyClick(qml.window(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return field("findings") == QStringLiteral("beidseits"); }));
+  EXPECT_EQ(search->property("text").toString(), QString());
+  EXPECT_FALSE(search->hasActiveFocus());
 }
 
 TEST_F(QuickTemplatePanelTest, ANarrowBarShowsFewerChipsAndTheSearchField) {
@@ -221,7 +247,7 @@ TEST_F(QuickTemplatePanelTest, ApplyingOverTextAsksWithTheTemplatesName) {
   form.updateField(QStringLiteral("history"), QStringLiteral("Eigener Text"),
                    FieldUpdateSource::doctorTyping);
   show();
-  clickChip(QStringLiteral("Allgemein"));
+  press(QStringLiteral("chip:Allgemein"));
   ASSERT_TRUE(waitUntil([&] { return questionOpen(); }));
   EXPECT_TRUE(qml.text(QStringLiteral("confirmMessage")).contains(QStringLiteral("\"Allgemein\"")));
   answer(true);
@@ -252,7 +278,9 @@ TEST_F(QuickTemplatePanelTest, EmptyingAsksAndKeepsOnlyTheTranscripts) {
 TEST_F(QuickTemplatePanelTest, DeletingATemplateAsksAndReloadsTheBar) {
   seedTemplates({{{"id", "a"}, {"name", "Allgemein"}}, {{"id", "b"}, {"name", "Cerumen"}}});
   show();
-  QMetaObject::invokeMethod(panel, "openMenu", Q_ARG(QVariant, QStringLiteral("b")));
+  press(QStringLiteral("chip:Cerumen"), Qt::RightButton);
+  QObject* menu = panel->findChild<QObject*>(QStringLiteral("templateMenu"));
+  ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
   QMetaObject::invokeMethod(qml.item(QStringLiteral("deleteTemplate")), "triggered");
   ASSERT_TRUE(waitUntil([&] { return questionOpen(); }));
   EXPECT_EQ(qml.text(QStringLiteral("confirmMessage")),
