@@ -34,6 +34,7 @@
 #include "app/shell/provider_container.h"
 #include "app/shell/screen_services.h"
 #include "app/shell/startup.h"
+#include "app/templates/template_services.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -54,6 +55,7 @@ Q_IMPORT_QML_PLUGIN(Tirva_DocumentationPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_NoticesPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_PatientsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ConsultationPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_TemplatesPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
@@ -92,10 +94,23 @@ struct ScreenWiring {
                       tirva::GlobalProviderContainer::instance().categoryConfigurations()),
         notices(clock, *runtime.hostedClient(), preferences, updates, backup, links),
         patients(navigator, tirva::GlobalProviderContainer::instance().languageState(), auth,
-                 *runtime.hostedClient(), secureStore, localData, clock, notices.services()) {
+                 *runtime.hostedClient(), secureStore, localData, clock, notices.services()),
+        templates({navigator,
+                   tirva::GlobalProviderContainer::instance().languageState(),
+                   clock,
+                   *runtime.hostedClient(),
+                   tirva::GlobalProviderContainer::instance().categoryConfigurations(),
+                   {clock, [this] { return auth.getValidToken(); },
+                    [] { return tirva::AppConfig::baseApiUrl(); }},
+                   [] {
+                     tirva::RecordingSubsystem& recording =
+                         tirva::GlobalProviderContainer::instance().recording();
+                     return tirva::OpenConsultation{recording.patientForm(), recording.recording()};
+                   }}) {
     services.addStateFactories(tirva::signInScreenStates(signIn));
     services.addStateFactories(tirva::documentationScreenStates(documentation));
     services.addStateFactories(patients.screenStates());
+    services.addStateFactories(tirva::templateScreenStates(templates));
   }
 
   static tirva::ScreenHooks hooksFor(tirva::CategoryConfigurationService& categories) {
@@ -121,6 +136,7 @@ struct ScreenWiring {
   tirva::DesktopLinkOpener links;
   tirva::NoticeWiring notices;
   tirva::PatientWiring patients;
+  tirva::TemplateServices templates;
 };
 
 // The platform pieces of the recording subsystem, created once the hosted client exists. They

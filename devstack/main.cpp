@@ -3,6 +3,7 @@
 #include "devstack/backend/field_dictation_endpoint.h"
 #include "devstack/backend/screenshot_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
+#include "devstack/backend/template_fill_endpoint.h"
 #include "devstack/hosted/database_setup.h"
 #include "devstack/hosted/hosted_server.h"
 #include "devstack/hosted/jwt.h"
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
       QStringLiteral("Stop when standard input closes (the parent has gone)."));
   const QCommandLineOption backendPort(
       QStringLiteral("backend-port"),
-      QStringLiteral("Also serve the backend's session endpoint on this loopback port."),
+      QStringLiteral("Also serve the backend's session and template-fill endpoints on this "
+                     "loopback port."),
       QStringLiteral("port"));
   const QCommandLineOption devRoutes(
       QStringLiteral("dev-routes"),
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tirva::devstack::SessionEndpoint> sessions;
   std::unique_ptr<tirva::devstack::FieldDictationEndpoint> dictations;
   std::unique_ptr<tirva::devstack::ScreenshotEndpoint> screenshots;
+  std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
     const QByteArray jwtSecret = settings.jwtSecret;
@@ -122,6 +125,9 @@ int main(int argc, char** argv) {
           .has_value();
     };
     sessions = std::make_unique<tirva::devstack::SessionEndpoint>(backend, clock, verifier);
+    // Template fills answer with every open gap filled.
+    templateFills =
+        std::make_unique<tirva::devstack::TemplateFillEndpoint>(backend, clock, verifier);
     // A local run's sessions answer with the sample consultation, its dictations with a
     // correction.
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
@@ -152,6 +158,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", tirva::toJsonBytes(report).constData());
   std::fflush(stdout);
   const int status = app.exec();
+  templateFills.reset();
   screenshots.reset();
   dictations.reset();
   sessions.reset();

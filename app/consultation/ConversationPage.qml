@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tirva.Documentation
-import Tirva.Patients as Patients
+import Tirva.Ui
 
 // "/conversation": one patient encounter. The header with the patient, the recording bar, the
 // live transcript beside the documentation fields, and the message bar. Each part is its own
@@ -57,7 +57,7 @@ Page {
         source: page.screenState ? page.screenState.messageBar : { text: "", kind: "" }
     }
 
-    Patients.ConfirmDialog {
+    ConfirmDialog {
         id: replaceDialog
         objectName: "replaceTemplateDialog"
         title: qsTr("schnellvorlagen.loadTemplate")

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 
 // The message bar at the bottom of a screen, shown while its state holds a text.
 Rectangle {
@@ -22,11 +23,24 @@ Rectangle {
         objectName: "messageBarText"
         anchors.verticalCenter: parent.verticalCenter
         anchors.left: parent.left
-        anchors.right: parent.right
+        anchors.right: action.visible ? action.left : parent.right
         anchors.leftMargin: 24
-        anchors.rightMargin: 24
+        anchors.rightMargin: action.visible ? 8 : 24
         text: bar.source.text
         color: "white"
         wrapMode: Text.Wrap
+    }
+    Button {
+        id: action
+        objectName: "messageBarAction"
+        visible: bar.source.actionText.length > 0
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        flat: true
+        text: bar.source.actionText
+        font.bold: true
+        Material.foreground: "white"
+        onClicked: bar.source.triggerAction()
     }
 }

@@ -11,23 +11,33 @@ MessageBarState::MessageBarState(Clock& clock, QObject* parent)
 
 MessageBarState::~MessageBarState() = default;
 
-void MessageBarState::show(const QString& text, bool isError, std::chrono::milliseconds duration) {
-  show(text, isError ? QStringLiteral("error") : QStringLiteral("info"), duration);
+void MessageBarState::show(const QString& text, bool isError, std::chrono::milliseconds duration,
+                           Action action) {
+  show(text, isError ? QStringLiteral("error") : QStringLiteral("info"), duration,
+       std::move(action));
 }
 
 void MessageBarState::show(const QString& text, const QString& kind,
-                           std::chrono::milliseconds duration) {
+                           std::chrono::milliseconds duration, Action action) {
   text_ = text;
   kind_ = kind;
+  action_ = std::move(action);
   timer_->start(duration);
   emit changed();
 }
 
+void MessageBarState::triggerAction() {
+  const std::function<void()> run = action_.run;
+  clear();
+  if (run) run();
+}
+
 void MessageBarState::clear() {
   timer_->stop();
-  if (text_.isEmpty() && kind_.isEmpty()) return;
+  if (text_.isEmpty() && kind_.isEmpty() && action_.text.isEmpty()) return;
   text_.clear();
   kind_.clear();
+  action_ = {};
   emit changed();
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace tirva {
@@ -13,30 +14,42 @@ class ClockTimer;
 
 // The message bar at the bottom of a screen: one text at a time, for its duration on the
 // clock; a new message replaces the shown one. Its kind is "info", "success", "warning" (a
-// refused action or a missing precondition) or "error".
+// refused action or a missing precondition) or "error". A message may offer one action (a
+// button on the bar); pressing it hides the bar and runs the action.
 class MessageBarState : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString text READ text NOTIFY changed)
   Q_PROPERTY(bool isError READ isError NOTIFY changed)
   Q_PROPERTY(QString kind READ kind NOTIFY changed)
+  Q_PROPERTY(QString actionText READ actionText NOTIFY changed)
 
 public:
   explicit MessageBarState(Clock& clock, QObject* parent = nullptr);
   ~MessageBarState() override;
 
-  void show(const QString& text, bool isError, std::chrono::milliseconds duration);
-  void show(const QString& text, const QString& kind, std::chrono::milliseconds duration);
+  struct Action {
+    QString text;
+    std::function<void()> run;
+  };
+
+  void show(const QString& text, bool isError, std::chrono::milliseconds duration,
+            Action action = {});
+  void show(const QString& text, const QString& kind, std::chrono::milliseconds duration,
+            Action action = {});
   // Takes the shown message away at once.
   void clear();
   const QString& text() const { return text_; }
   bool isError() const { return kind_ == QLatin1String("error"); }
   const QString& kind() const { return kind_; }
+  const QString& actionText() const { return action_.text; }
+  Q_INVOKABLE void triggerAction();
 
 signals:
   void changed();
 
 private:
   std::unique_ptr<ClockTimer> timer_;
+  Action action_;
   QString text_;
   QString kind_;
 };

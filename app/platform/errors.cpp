@@ -1,5 +1,11 @@
 #include "app/platform/errors.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
 namespace tirva {
 
 TirvaError::TirvaError(QString message)
@@ -27,6 +33,22 @@ QString describeError(const std::exception_ptr& error) {
     return QString::fromUtf8(e.what());
   } catch (...) {
     return QStringLiteral("unknown error");
+  }
+}
+
+QString errorTypeName(const std::exception_ptr& error) {
+  if (!error) return QStringLiteral("none");
+  try {
+    std::rethrow_exception(error);
+  } catch (...) {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (!type) return QStringLiteral("unknown");
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled.get() : type->name());
+    if (name.startsWith(QLatin1String("tirva::"))) name.remove(0, 7);
+    return name;
   }
 }
 

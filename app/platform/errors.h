@@ -82,4 +82,8 @@ public:
 // message; callers must not put patient data into error messages.
 QString describeError(const std::exception_ptr& error);
 
+// The type of a caught error without its namespace ("TimeoutError", "std::runtime_error"), for
+// log lines that must not carry the error's text.
+QString errorTypeName(const std::exception_ptr& error);
+
 }  // namespace tirva

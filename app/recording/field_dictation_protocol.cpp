@@ -1,5 +1,7 @@
 #include "app/recording/field_dictation_protocol.h"
 
+#include "app/core/endpoint_address.h"
+
 #include "app/platform/errors.h"
 #include "app/recording/session_protocol.h"
 #include "app/recording/web_socket_channel.h"
@@ -15,7 +17,7 @@ QString FieldRequest::logText() const {
 }
 
 QUrl fieldDictationAddress(const QString& webSocketBase, const QString& patientId) {
-  return patientSocketAddress(webSocketBase, QStringLiteral("correct-field"), patientId);
+  return patientEndpointAddress(webSocketBase, QStringLiteral("correct-field"), patientId);
 }
 
 QString fieldInitMessage(const FieldRequest& request, const QString& currentText) {

@@ -40,8 +40,10 @@ struct RecordingSessionServices {
   FieldLiveTranscriptState& fieldLiveTranscript;
   QString testAudioFolder;
   RecordingNoticeSink* notices = nullptr;
-  // Remembers a template with a document map for the patient (runs without waiting).
-  std::function<void(const QString& patientId, const QString& templateId)> saveTemplateBinding = {};
+  // Remembers a template with a document map for the patient, or forgets it (none); runs
+  // without waiting and never throws.
+  std::function<void(const QString& patientId, const std::optional<QString>& templateId)>
+      saveTemplateBinding = {};
   // Tells the field protection which fields the bound template fills.
   std::function<void(const std::optional<TemplateBinding>&)> syncTemplateExemptKeys = {};
 };

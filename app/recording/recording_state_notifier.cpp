@@ -622,6 +622,27 @@ bool RecordingStateNotifier::sendTemplateApplied(const Json& fieldTexts) {
   return sent;
 }
 
+bool RecordingStateNotifier::sendTemplateCleared() {
+  templateBinding_.reset();
+  if (services_.syncTemplateExemptKeys) services_.syncTemplateExemptKeys(templateBinding_);
+  if (state_.patientId && !state_.patientId->isEmpty() && services_.saveTemplateBinding)
+    services_.saveTemplateBinding(*state_.patientId, std::nullopt);
+  if (!sessionSocket_) {
+    logInfo(QStringLiteral("[TEMPLATE] template_cleared not sent - no session socket"));
+    return false;
+  }
+  try {
+    const bool sent = sessionSocket_->sendText(templateClearedMessage());
+    logInfo(QStringLiteral("[TEMPLATE] template_cleared sent=") +
+            (sent ? QStringLiteral("true") : QStringLiteral("false")));
+    return sent;
+  } catch (...) {
+    logWarning(QStringLiteral("[TEMPLATE] Error sending template_cleared: ") +
+               describeError(std::current_exception()));
+    return false;
+  }
+}
+
 bool RecordingStateNotifier::sendTemplateFieldUpdated(const QString& field, const QString& text) {
   if (!templateBinding_ || !templateBinding_->fieldKeys.contains(field)) return false;
   if (!sessionSocket_) {

@@ -112,6 +112,9 @@ public:
   void restoreTemplateBinding(const QSet<QString>& fieldKeys, std::optional<QString> docMap,
                               const QString& templateId, const QString& templateName);
   bool sendTemplateApplied(const Json& fieldTexts);
+  // Drops the binding (the field protection follows, the patient's letter template is
+  // forgotten) and tells a live session "template_cleared"; true when that went out.
+  bool sendTemplateCleared();
   bool sendTemplateFieldUpdated(const QString& field, const QString& text);
   bool sendOwnership(bool edited, const QString& key) override;
 

@@ -58,9 +58,14 @@ RecordingSubsystem::RecordingSubsystem(RecordingPlatform platform, const Languag
       *fieldLiveTranscript_,
       std::move(platform.testAudioFolder),
       notices_.get(),
-      {},  // the binding of word-processor templates comes with template application
+      std::move(platform.saveTemplateBinding),
       [&protection](const std::optional<TemplateBinding>& binding) {
-        protection.setTemplateFields(binding ? binding->fieldKeys : QSet<QString>{});
+        try {
+          protection.setTemplateFields(binding ? binding->fieldKeys : QSet<QString>{});
+        } catch (...) {
+          logWarning(QStringLiteral("[TEMPLATE] exempt-key sync failed (non-fatal): ") +
+                     describeError(std::current_exception()));
+        }
       }});
   coordinator_ = std::make_unique<WebSocketCoordinator>(
       platform.clock, WebSocketCoordinator::Targets{*session_, *form_, *voiceMode_, *sessionPhase_,

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -50,6 +51,9 @@ struct RecordingPlatform {
   const ScreenNavigation& navigation;
   QString testAudioFolder;
   std::function<QString()> apiBase = {};  // AppConfig::baseApiUrl, for the screenshot upload
+  // Remembers (or forgets, with none) the letter template of a patient; the composition fills it.
+  std::function<void(const QString& patientId, const std::optional<QString>& templateId)>
+      saveTemplateBinding = {};
 };
 
 // The recording of consultations as one unit of the state container: the session state

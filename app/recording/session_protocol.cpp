@@ -1,6 +1,7 @@
 #include "app/recording/session_protocol.h"
 
-#include <QStringList>
+#include "app/core/endpoint_address.h"
+
 #include <QUrlQuery>
 
 namespace tirva {
@@ -13,23 +14,9 @@ QString styleValue(const QString& style) {
 
 }  // namespace
 
-QUrl patientSocketAddress(const QString& webSocketBase, const QString& endpoint,
-                          const QString& patientId) {
-  QUrl url(webSocketBase);
-  QStringList segments;
-  for (const QString& segment : url.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts))
-    segments.append(segment);
-  segments.append(endpoint);
-  segments.append(QString::fromLatin1(QUrl::toPercentEncoding(patientId)));
-  url.setQuery(QString());
-  url.setFragment(QString());
-  url.setPath(u'/' + segments.join(u'/'), QUrl::TolerantMode);
-  return url;
-}
-
 QUrl sessionAddress(const QString& webSocketBase, const QString& patientId,
                     const SessionOptions& options) {
-  QUrl url = patientSocketAddress(webSocketBase, QStringLiteral("stream-ambient"), patientId);
+  QUrl url = patientEndpointAddress(webSocketBase, QStringLiteral("stream-ambient"), patientId);
   QUrlQuery query;
   if (options.outputMode)
     query.addQueryItem(QStringLiteral("output_mode"), styleValue(*options.outputMode));
@@ -42,7 +29,7 @@ QUrl sessionAddress(const QString& webSocketBase, const QString& patientId,
 }
 
 QUrl testAudioSessionAddress(const QString& webSocketBase, const QString& patientId) {
-  return patientSocketAddress(webSocketBase, QStringLiteral("stream-ambient"), patientId);
+  return patientEndpointAddress(webSocketBase, QStringLiteral("stream-ambient"), patientId);
 }
 
 QString templateAppliedMessage(const QString& templateId, const QString& name, const Json& data) {

@@ -17,10 +17,6 @@ struct SessionOptions {
   bool translate = false;
 };
 
-// base + "/" + endpoint + "/" + the percent-encoded patient id, without query; the base's own
-// path segments are kept.
-QUrl patientSocketAddress(const QString& webSocketBase, const QString& endpoint,
-                          const QString& patientId);
 // base + "/stream-ambient/" + the percent-encoded patient id, with the query of `options`
 // (none when nothing is asked). The base's own path segments are kept.
 QUrl sessionAddress(const QString& webSocketBase, const QString& patientId,

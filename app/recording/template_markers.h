@@ -1,19 +1,10 @@
 #pragma once
 
-#include <QList>
+#include "app/core/placeholder_spans.h"
+
 #include <QString>
 
 namespace tirva {
-
-// One "[[...]]" span of a template text.
-struct Placeholder {
-  qsizetype start = 0;
-  qsizetype end = 0;  // just after "]]"
-  QString inner;
-};
-
-// The "[[...]]" spans of `text` in order; an unclosed "[[" is plain text.
-QList<Placeholder> findPlaceholders(const QString& text);
 
 // Whether a server update keeps the bound template's markers: the text around them unchanged,
 // no gender choice ("g:") touched, and every changed marker either filled ("=...") or itself

@@ -8,6 +8,9 @@
 #include "app/recording/recording_snapshot.h"
 #include "app/recording/recording_state_notifier.h"
 #include "app/transfer/export_pickup_notifier.h"
+#include "app/templates/patient_template_binding.h"
+#include "app/templates/quick_template_repository.h"
+#include "app/templates/word_templates_state.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -40,6 +43,8 @@ ProviderContainer::ProviderContainer(PreferencesStore& preferences,
     codeCatalogs_ =
         std::make_unique<CodeCatalogs>(catalogAssetFolder(), hostedRegisterDependencies(*client));
     followSignIn(codeCatalogs_->icdRegister(), *client);
+    quickTemplates_ = std::make_unique<QuickTemplateRepository>(*client);
+    wordTemplates_ = std::make_unique<WordTemplatesState>(*quickTemplates_);
   }
 }
 
@@ -59,6 +64,13 @@ CategoryConfigurationsState& ProviderContainer::categoryConfigurations() {
 
 void ProviderContainer::composeRecording(RecordingPlatform platform) {
   if (disposed_) throw ContainerNotInitializedError();
+  if (!platform.saveTemplateBinding) {
+    HostedClient& client = platform.client;
+    platform.saveTemplateBinding = [&client](const QString& patientId,
+                                             const std::optional<QString>& templateId) {
+      savePatientTemplateBinding(client, patientId, templateId);
+    };
+  }
   recording_ = std::make_unique<RecordingSubsystem>(std::move(platform), languageState_.get(),
                                                     cachedCategoryKeys);
 }
@@ -85,6 +97,11 @@ ExportPickupNotifier& ProviderContainer::exportPickup() {
   return *exportPickup_;
 }
 
+WordTemplatesState& ProviderContainer::wordTemplates() {
+  if (disposed_ || !wordTemplates_) throw ContainerNotInitializedError();
+  return *wordTemplates_;
+}
+
 void ProviderContainer::dispose() {
   if (disposed_) return;
   disposed_ = true;
@@ -93,6 +110,8 @@ void ProviderContainer::dispose() {
     QCoro::waitFor(recording_->dispose());
     recording_.reset();
   }
+  wordTemplates_.reset();
+  quickTemplates_.reset();
   codeCatalogs_.reset();
   categoryConfigurations_.reset();
   languageState_.reset();

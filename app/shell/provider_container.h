@@ -19,6 +19,8 @@ class ExportPickupNotifier;
 class HostedClient;
 class LanguageState;
 class PreferencesStore;
+class QuickTemplateRepository;
+class WordTemplatesState;
 
 // The one global state container: owns the application's state holders for the life of the
 // application, so screens and services outside the screens share one set.
@@ -38,6 +40,8 @@ public:
   // The code catalogues and the signed-in user's ICD register, which follows sign-in and
   // sign-out. Throws ContainerNotInitializedError when disposed or built without a client.
   CodeCatalogs& codeCatalogs();
+  // Whether the user has a word-processor template; same rules as codeCatalogs().
+  WordTemplatesState& wordTemplates();
 
   // Lets exportPickup() create the export pick-up tracker on its first read.
   void composeExportPickup(Clock& clock, PreferencesStore& preferences);
@@ -46,7 +50,8 @@ public:
   ExportPickupNotifier& exportPickup();
 
   // Builds the recording subsystem once the hosted client exists; its microphone warnings
-  // follow the container's language and its coordinator reads the user's cached categories.
+  // follow the container's language and its coordinator reads the user's cached categories. A
+  // bound letter template is remembered on the patient's row over the platform's client.
   void composeRecording(RecordingPlatform platform);
   // Throws ContainerNotInitializedError when disposed or not composed (screen tests).
   RecordingSubsystem& recording();
@@ -64,6 +69,8 @@ private:
   std::unique_ptr<CodeCatalogs> codeCatalogs_;
   std::function<std::unique_ptr<ExportPickupNotifier>()> makeExportPickup_;
   std::unique_ptr<ExportPickupNotifier> exportPickup_;
+  std::unique_ptr<QuickTemplateRepository> quickTemplates_;
+  std::unique_ptr<WordTemplatesState> wordTemplates_;
   bool disposed_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include "app/core/language_state.h"
 #include "app/ui/screen_navigation.h"
 
+#include <QQmlEngine>
+
 namespace tirva {
 
 ScreenState::ScreenState(ScreenNavigation& navigation, const LanguageState& language)
@@ -22,6 +24,14 @@ void ScreenState::dispose() {
   if (disposed_) return;
   disposed_ = true;
   disposeState();
+}
+
+void ScreenState::keepWith(QObject* owner) {
+  if (!owner) return;
+  QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+  setParent(owner);
+  // An owner announces its end before it deletes its children, so the state is still whole.
+  connect(owner, &QObject::destroyed, this, &ScreenState::dispose);
 }
 
 AppStrings ScreenState::strings() const {

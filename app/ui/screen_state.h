@@ -30,6 +30,9 @@ public:
 
   // Runs `disposeState` the first time; later calls do nothing.
   void dispose();
+  // Ties the state to `owner` (its page, or the item of an embedded component that made it):
+  // it becomes the owner's child, and the owner's end disposes it once before it goes too.
+  Q_INVOKABLE void keepWith(QObject* owner);
   bool isDisposed() const { return disposed_; }
 
 protected:

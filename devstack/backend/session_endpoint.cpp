@@ -1,5 +1,7 @@
 #include "devstack/backend/session_endpoint.h"
 
+#include "devstack/backend/bearer_token.h"
+
 #include "app/platform/json.h"
 #include "app/platform/log.h"
 

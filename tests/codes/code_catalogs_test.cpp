@@ -4,9 +4,9 @@
 #include "app/codes/icd_catalog.h"
 #include "app/codes/icd_components.h"
 
-#include "tests/codes/qt_printers.h"
 #include "tests/codes/synthetic_catalogue.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"
 

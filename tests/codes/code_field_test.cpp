@@ -6,8 +6,8 @@
 #include "app/recording/patient_form_data.h"
 #include "app/ui/toast_sink.h"
 
-#include "tests/codes/qt_printers.h"
 #include "tests/codes/register_fixture.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "app/config/automation_config_path.h"
 
 #include "tests/auth/devstack_account.h"
-#include "tests/codes/qt_printers.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/temp_folder.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/codes/code_catalog_prompt.h"
 #include "app/codes/icd_register_rows.h"
 
-#include "tests/codes/qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "app/codes/icd_register_vocabulary.h"
 #include "app/platform/crypto.h"
 
-#include "tests/codes/qt_printers.h"
 #include "tests/codes/register_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/run_task.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "app/codes/transcript_text.h"
 
-#include "tests/codes/qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

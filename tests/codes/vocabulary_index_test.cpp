@@ -1,7 +1,7 @@
 #include "app/codes/vocabulary_index.h"
 
-#include "tests/codes/qt_printers.h"
 #include "tests/codes/synthetic_catalogue.h"
+#include "tests/support/qt_printers.h"
 
 #include <algorithm>
 #include <array>

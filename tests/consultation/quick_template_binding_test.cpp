@@ -10,15 +10,12 @@ using test::waitUntil;
 
 class QuickTemplateBindingTest : public test::ConsultationFixture {
 protected:
-  QuickTemplateBindingTest()
-      : ConsultationFixture({{QStringLiteral(TIRVA_TEST_SQL_DIR "/quick_templates.sql")}}) {}
-
   QString seedTemplate(const Json& columns) {
     Json row = columns;
     row["user_id"] = account.id;
     const Json stored = devstack.control(
         "POST", "/rows", Json{{"table", "user_schnellvorlagen"}, {"rows", Json::array({row})}});
-    return QString::number(stored.at(0).at("id").get<qint64>());
+    return stored.at(0).at("id").get<QString>();
   }
 };
 

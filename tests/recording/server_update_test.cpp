@@ -111,7 +111,10 @@ TEST(TemplateMarkers, PreservesMarkers) {
       {"A [[ g:er|sie]] B", "A [[=er]] B", false},
       {"plain", "other", false},
       {"A [[x]] [[y]]", "A [[=1]]", false},
-      {"[[a [[b]]]]", "[[a [[=c]]]]", false},
+      // Nested markers form one outer marker: filling the inner one keeps it, changing the text
+      // around the inner one does not.
+      {"[[a [[b]]]]", "[[a [[=c]]]]", true},
+      {"[[a [[b]]]]", "[[z [[=c]]]]", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(preservesTemplateMarkers(QString::fromUtf8(c.current), QString::fromUtf8(c.next)),

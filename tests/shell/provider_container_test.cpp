@@ -150,6 +150,21 @@ TEST_F(ProviderContainerRecordingTest, ASessionFillsTheUsersOwnCategoriesAndDisp
   EXPECT_THROW(container->recording(), ContainerNotInitializedError);
 }
 
+TEST_F(ProviderContainerRecordingTest, ALetterTemplateBoundToTheSessionIsKeptOnThePatientsRow) {
+  const QString patient = addPatient(0);
+  container->composeRecording(platform());
+  RecordingStateNotifier& session = container->recording().recording();
+  session.setPatientId(patient);
+  const Json texts{{"history", "Seit [[Dauer]]"}};
+  session.bindTemplate(QStringLiteral("letter-1"), QStringLiteral("Brief"), texts,
+                       QStringLiteral(R"({"doc_map_version":1})"), std::nullopt);
+  ASSERT_TRUE(waitUntil(
+      [&] { return storedRow(patient).value("word_template_id", Json()) == "letter-1"; }));
+  session.sendTemplateCleared();
+  ASSERT_TRUE(waitUntil([&] { return storedRow(patient).at("word_template_id").is_null(); }));
+  container->dispose();
+}
+
 TEST(RecordingSnapshotOfTheContainerTest, NamesWhatItCouldRead) {
   EXPECT_EQ(describeRecordingSnapshot(), QStringLiteral("container=uninitialized"));
   test::TempFolder folder;

@@ -1,13 +1,16 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// A question with "cancel" and a red confirming button. `confirmed` fires for the red button;
-// every other way of closing (cancel, Escape, a click outside) fires `dismissed`.
+// A question with "cancel" and a confirming button, red for a destructive answer, else in the
+// accent colour. `confirmed` fires for the confirming button; every other way of closing
+// (cancel, Escape, a click outside) fires `dismissed`.
 Dialog {
     id: dialog
     property string message
     property string confirmText
+    property bool destructive: true
     property bool answered: false
     signal confirmed
     signal dismissed
@@ -42,7 +45,7 @@ Dialog {
             text: dialog.confirmText
             contentItem: Label {
                 text: dialog.confirmText
-                color: "#B3261E"
+                color: dialog.destructive ? "#B3261E" : dialog.Material.accentColor
                 font.bold: true
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tirva.Ui
+
+// One code list of the editor (a QuickTemplateCodeList): a tinted box with its title, a row per
+// code and a button that adds an empty row. A list that holds free text keeps it as it is and
+// offers no rows.
+Rectangle {
+    id: box
+    required property var codeList
+
+    implicitHeight: content.implicitHeight + 24
+    radius: 10
+    color: "#F3F6FC"
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 6
+
+        Label {
+            text: box.codeList.title
+            font.bold: true
+            font.pixelSize: 12
+            color: "#3C4043"
+        }
+        Repeater {
+            model: box.codeList.rows
+            QuickTemplateEntryRow {
+                required property int index
+                required property var model
+                objectName: "entryRow" + index
+                code: model.code
+                description: model.description
+                onCodeEdited: text => model.code = text
+                onDescriptionEdited: text => model.description = text
+                onDeleteRequested: box.codeList.removeRow(index)
+                Layout.fillWidth: true
+            }
+        }
+        IconTextButton {
+            objectName: "addEntry"
+            visible: !box.codeList.holdsFreeText
+            flat: true
+            iconName: "add"
+            text: qsTr("schnellvorlagen.addEntry")
+            font.pixelSize: 13
+            onClicked: box.codeList.addRow()
+        }
+    }
+}
