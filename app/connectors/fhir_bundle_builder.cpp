@@ -235,11 +235,13 @@ FhirBundleBuild FhirBundleBuilder::build(const FhirBundleInput& input, const Pat
     labels.insert(category.categoryKey, category.displayName);
   if (form.customFields.is_object()) {
     for (const auto& [key, value] : form.customFields.items()) {
-      if (isBillingMessageKey(key) || !value.is_string()) continue;
+      // Only the user's own categories: internal entries never reach the medical record.
+      const QString name = QString::fromStdString(key);
+      if (isBillingMessageKey(key) || !labels.contains(name) || !value.is_string()) continue;
       const QString text = value.get<QString>().trimmed();
       if (text.isEmpty()) continue;
-      const QString name = QString::fromStdString(key);
-      writer.observation(kFreitext, text, labels.value(name, name));
+      const QString label = labels.value(name);
+      writer.observation(kFreitext, text, label.isEmpty() ? name : label);
     }
   }
   return writer.finish(skippedBilling);

@@ -2,6 +2,7 @@
 #include "app/recording/code_list_text.h"
 #include "app/recording/patient_form_data.h"
 
+#include <QFile>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,28 @@ INSTANTIATE_TEST_SUITE_P(
         IcdCase{IcdDescriptionMode::textOnly, QStringLiteral("Infekt"), std::nullopt, "Infekt"},
         IcdCase{IcdDescriptionMode::both, QStringLiteral(" "), std::nullopt, std::nullopt}));
 
+TEST_F(FhirBundleBuilderTest, AConsultationGivesTheBundleWrittenByHand) {
+  input.ebmKuerzel = QStringLiteral("EBM");
+  form.history = QStringLiteral("Husten seit 3 Tagen");
+  form.findings = QStringLiteral("Rachen gerötet");
+  form.icd =
+      codes({{QStringLiteral("J06.9 G"), QStringLiteral("Akute Infektion der oberen Atemwege")}});
+  form.ebmleistung = codes({{QStringLiteral("03000"), QStringLiteral("Versichertenpauschale")}});
+  form.therapy = QStringLiteral("Ibuprofen 400");
+  QFile golden(QStringLiteral(TIRVA_CONNECTORS_FIXTURES "/fhir_bundle.json"));
+  ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+  const std::optional<Json> expected = parseJson(golden.readAll());
+  ASSERT_TRUE(expected);
+
+  const FhirBundleBuild result = build();
+
+  // Key order counts: the ordered JSON compares member by member.
+  EXPECT_EQ(result.bundle, *expected) << result.bundle.dump(2);
+  EXPECT_EQ(result.resourceCounts, (QMap<QString, int>{{QStringLiteral("Condition"), 1},
+                                                       {QStringLiteral("Observation"), 3},
+                                                       {QStringLiteral("Procedure"), 1}}));
+}
+
 TEST_F(FhirBundleBuilderTest, FreeIcdTextGivesNoCondition) {
   form.icd = QStringLiteral("Verdacht auf Infekt");
   EXPECT_EQ(build().resourceCount(), 0);
@@ -134,23 +157,25 @@ TEST_F(FhirBundleBuilderTest, BillingIsSentOnlyWithItsKuerzel) {
             T2medCanonical::kuerzelExtension().toStdString());
 }
 
-TEST_F(FhirBundleBuilderTest, CustomCategoriesCarryTheirNameAndBillingMessagesStayHome) {
+TEST_F(FhirBundleBuilderTest, OnlyTheUsersOwnCategoriesLeaveAsCustomEntries) {
   CategoryConfiguration skin;
   skin.categoryKey = QStringLiteral("befund_haut");
   skin.displayName = QStringLiteral("Haut");
-  input.categories = {skin};
+  CategoryConfiguration unnamed;
+  unnamed.categoryKey = QStringLiteral("notiz");
+  input.categories = {skin, unnamed};
   form.customFields = Json{{"billing_messages", "intern"},
+                           {"report_email_meta", "{\"email\":\"x@y.de\"}"},
                            {"befund_haut", " Ekzem "},
-                           {"unbekannt", "Notiz"},
-                           {"leer", "  "},
-                           {"zahl", 5}};
+                           {"notiz", "Rückruf"},
+                           {"leer", "  "}};
 
   const FhirBundleBuild result = build();
 
   ASSERT_EQ(result.resourceCount(), 2);
   EXPECT_EQ(resource(result, 0).at("valueString"), "Ekzem");
   EXPECT_EQ(resource(result, 0).at("extension").at(0).at("valueString"), "Haut");
-  EXPECT_EQ(resource(result, 1).at("extension").at(0).at("valueString"), "unbekannt");
+  EXPECT_EQ(resource(result, 1).at("extension").at(0).at("valueString"), "notiz");
 }
 
 TEST(FhirDateTimeTest, WritesTheOffsetOrZForUtc) {
