@@ -51,7 +51,14 @@ Page {
                 Layout.fillHeight: true
             }
         }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#DADCE0" }
+        SendControl {
+            screenState: page.screenState
+            Layout.alignment: Qt.AlignHCenter
+            Layout.margins: 8
+        }
     }
+    SendDialogs { screenState: page.screenState }
 
     MessageBar {
         source: page.screenState ? page.screenState.messageBar : { text: "", kind: "" }

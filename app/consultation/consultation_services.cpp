@@ -6,13 +6,15 @@ namespace tirva {
 
 ConsultationWiring::ConsultationWiring(ConsultationPlatform platform)
     : quickTemplates_(platform.client),
+      doctorNames_(platform.client),
       services_{platform,
                 wordImports_,
                 quickTemplates_,
                 [&client = platform.client](QString templateId) {
                   return fetchBoundTemplate(client, std::move(templateId));
                 },
-                {}} {}
+                {},
+                {flushEdits_, doctorNames_, &unavailableSendFlow_}} {}
 
 QList<ScreenStateFactory> ConsultationWiring::screenStates() {
   ConsultationServices* services = &services_;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/consultation/bound_template.h"
+#include "app/consultation/consultation_send_flow.h"
+#include "app/consultation/doctor_name_history.h"
+#include "app/consultation/flush_edits_signal.h"
 #include "app/consultation/quick_template_presence.h"
 #include "app/consultation/word_import.h"
 #include "app/ui/screen_state.h"
@@ -55,17 +58,27 @@ struct ConsultationPlatform {
   AudioCaptureBackend& capture;
 };
 
+// What the send side of the screen shares for the run: the flush counter the documentation
+// cards watch, the doctor-name history of the report e-mail, and the send flow.
+struct ConsultationSendServices {
+  FlushEditsSignal& flushEdits;
+  DoctorNameHistory& doctorNames;
+  ConsultationSendFlow* flow;  // never null
+};
+
 // What the consultation screen works with: the platform, the holders its screens share, and
-// the seams of the quick templates and the letter import.
+// the seams of the quick templates, the letter import and the send.
 struct ConsultationServices : ConsultationPlatform {
   WordImportNotifier& wordImports;
   QuickTemplatePresence& quickTemplates;
   BoundTemplateSource fetchBoundTemplate;
   LetterImportStep applyBoundTemplate;
+  ConsultationSendServices send;
 };
 
-// The consultation screen's services for the run: the pending letter import and the quick
-// template presence it shares across screens, and the factory of its state.
+// The consultation screen's services for the run: the pending letter import, the quick
+// template presence and the send pieces it shares across screens, and the factory of its state.
+// Until the send flow is set, every send and report e-mail says it is not available.
 class ConsultationWiring {
 public:
   explicit ConsultationWiring(ConsultationPlatform platform);
@@ -74,12 +87,17 @@ public:
 
   ConsultationServices& services() { return services_; }
   WordImportNotifier& wordImports() { return wordImports_; }
+  // The send flow every screen uses from now on.
+  void setSendFlow(ConsultationSendFlow& flow) { services_.send.flow = &flow; }
   // "ConversationPage", the screen of "/conversation".
   QList<ScreenStateFactory> screenStates();
 
 private:
   WordImportNotifier wordImports_;
   QuickTemplatePresence quickTemplates_;
+  FlushEditsSignal flushEdits_;
+  DoctorNameHistory doctorNames_;
+  UnavailableSendFlow unavailableSendFlow_;
   ConsultationServices services_;
 };
 

@@ -5,6 +5,7 @@
 #include "app/consultation/documentation_field_model.h"
 #include "app/consultation/microphone_choice.h"
 #include "app/consultation/record_button.h"
+#include "app/consultation/send_control_state.h"
 #include "app/core/language_state.h"
 #include "app/documentation/category_configurations_state.h"
 #include "app/documentation/message_bar_state.h"
@@ -76,6 +77,7 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
           },
           this)),
       transcript_(new TranscriptTextState(this)),
+      send_(new SendControlState(*this, services)),
       patientId_(parameters_.patientId),
       encryptedPatientName_(parameters_.patientName) {
   RecordingSubsystem& recording = services_.recording;
@@ -128,6 +130,15 @@ QObject* ConversationPageState::fieldsObject() {
 }
 QObject* ConversationPageState::transcriptObject() {
   return transcript_;
+}
+QObject* ConversationPageState::sendObject() {
+  return send_;
+}
+
+void ConversationPageState::setConsentGiven(bool given) {
+  if (consentGiven_ == given) return;
+  consentGiven_ = given;
+  emit changed();
 }
 
 // ---- opening ----
@@ -384,6 +395,7 @@ void ConversationPageState::disposeState() {
                 .arg(sessionPatient.value_or(QStringLiteral("null")), patientId_));
   }
   if (replaceAnswer_) replaceAnswer_->setValue(false);
+  send_->dispose();
 }
 
 // ---- the letter import's pieces ----

@@ -23,6 +23,7 @@ namespace tirva {
 class DocumentationFieldModel;
 class MessageBarState;
 class MicrophoneChoice;
+class SendControlState;
 class TranscriptTextState;
 template <typename T>
 class Settlement;
@@ -54,6 +55,8 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(QObject* messageBar READ messageBarObject CONSTANT)
   Q_PROPERTY(QObject* fields READ fieldsObject CONSTANT)
   Q_PROPERTY(QObject* transcript READ transcriptObject CONSTANT)
+  Q_PROPERTY(QObject* send READ sendObject CONSTANT)
+  Q_PROPERTY(bool consentGiven READ consentGiven WRITE setConsentGiven NOTIFY changed)
   Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY formChanged)
   Q_PROPERTY(bool genderControlVisible READ genderControlVisible NOTIFY changed)
@@ -85,6 +88,11 @@ public:
   void setWordImportInProgress(bool running) { wordImportInProgress_ = running; }
   bool showConsentCheckbox() const { return showConsentCheckbox_; }
   bool showDurationDocumentation() const { return showDurationDocumentation_; }
+  // The consent checkbox of the header; the send adds the consent line while it is ticked.
+  bool consentGiven() const { return consentGiven_; }
+  void setConsentGiven(bool given);
+  SendControlState& send() { return *send_; }
+  MessageBarState& messageBar() { return *messages_; }
 
   QString titleText() const;
   QString errorMessage() const;
@@ -142,6 +150,7 @@ private:
   QObject* messageBarObject();
   QObject* fieldsObject();
   QObject* transcriptObject();
+  QObject* sendObject();
 
   // Opening.
   void afterFirstFrame();
@@ -185,12 +194,14 @@ private:
   MessageBarState* messages_;
   DocumentationFieldModel* fields_;
   TranscriptTextState* transcript_;
+  SendControlState* send_;  // after the message bar, which it shows its messages on
 
   std::optional<CategoryList> categories_;  // sorted by display order once loaded
   QString patientId_;
   QString encryptedPatientName_;
   bool showConsentCheckbox_ = false;
   bool showDurationDocumentation_ = false;
+  bool consentGiven_ = false;
   bool autoRecordRetryScheduled_ = false;
   bool initialized_ = false;
   bool wordImportInProgress_ = false;
