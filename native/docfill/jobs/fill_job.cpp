@@ -87,17 +87,12 @@ std::string fillHighlightsJob(const JobContext& context, std::string_view reques
         return succeeded(scanYellowHighlights(calls, document, again)) &&
                again.size() == highlights.size();
       });
-  switch (outcome.kind) {
-    case EditOutcome::Kind::written:
-      return fillAnswer(answer::kResultSent, ascendingGaps(plan.planned));
-    case EditOutcome::Kind::rolledBack:
-      return fillAnswer(answer::kResultRolledBack, {});
-    case EditOutcome::Kind::unknown:
-      return fillAnswer(answer::kResultUnknown, {});
-    case EditOutcome::Kind::failed:
-      break;
+  if (outcome.kind == EditOutcome::Kind::failed) {
+    return makeComErrorAnswer(outcome.stage, outcome.failure);
   }
-  return makeComErrorAnswer(outcome.stage, outcome.failure);
+  return fillAnswer(resultOf(outcome), outcome.kind == EditOutcome::Kind::written
+                                           ? ascendingGaps(plan.planned)
+                                           : std::vector<std::int32_t>{});
 }
 
 }  // namespace docfill
