@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/consultation/bound_template.h"
+#include "app/consultation/no_audio_warning.h"
 #include "app/consultation/quick_template_presence.h"
+#include "app/consultation/usage_events_service.h"
+#include "app/consultation/warning_sounds.h"
 #include "app/consultation/word_import.h"
 #include "app/ui/screen_state.h"
 
@@ -20,6 +23,7 @@ class CategoryConfigurationsState;
 class Clock;
 class ConversationPageState;
 class CredentialStore;
+class Desktop;
 class HostedClient;
 class LanguageState;
 class OutputModeNotifier;
@@ -53,19 +57,26 @@ struct ConsultationPlatform {
   OutputModeNotifier& outputMode;
   CategoryConfigurationsState& categories;
   AudioCaptureBackend& capture;
+  Desktop& desktop;                   // its sounds: the screen's warnings
+  std::function<QString()> httpBase;  // AppConfig::baseApiUrl
+  QString noAudioCueFile;             // the cue's WAV file (noAudioCuePath())
 };
 
-// What the consultation screen works with: the platform, the holders its screens share, and
-// the seams of the quick templates and the letter import.
+// What the consultation screen works with: the platform, the holders and services its screens
+// share, and the seams of the quick templates and the letter import.
 struct ConsultationServices : ConsultationPlatform {
   WordImportNotifier& wordImports;
   QuickTemplatePresence& quickTemplates;
+  UsageEventsService& usageEvents;
+  NoAudioWarning& noAudioWarning;
+  WarningSounds& warningSounds;
   BoundTemplateSource fetchBoundTemplate;
   LetterImportStep applyBoundTemplate;
 };
 
-// The consultation screen's services for the run: the pending letter import and the quick
-// template presence it shares across screens, and the factory of its state.
+// The consultation screen's services for the run: the pending letter import, the quick
+// template presence, the usage events, the no-audio switch and the warning sounds it shares
+// across screens, and the factory of its state.
 class ConsultationWiring {
 public:
   explicit ConsultationWiring(ConsultationPlatform platform);
@@ -74,12 +85,16 @@ public:
 
   ConsultationServices& services() { return services_; }
   WordImportNotifier& wordImports() { return wordImports_; }
+  NoAudioWarning& noAudioWarning() { return noAudioWarning_; }
   // "ConversationPage", the screen of "/conversation".
   QList<ScreenStateFactory> screenStates();
 
 private:
   WordImportNotifier wordImports_;
   QuickTemplatePresence quickTemplates_;
+  UsageEventsService usageEvents_;
+  NoAudioWarning noAudioWarning_;
+  WarningSounds warningSounds_;
   ConsultationServices services_;
 };
 

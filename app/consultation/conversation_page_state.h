@@ -20,10 +20,10 @@
 
 namespace tirva {
 
+class ConsultationSidebarState;
 class DocumentationFieldModel;
 class MessageBarState;
 class MicrophoneChoice;
-class TranscriptTextState;
 template <typename T>
 class Settlement;
 
@@ -53,7 +53,7 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(QObject* microphones READ microphonesObject CONSTANT)
   Q_PROPERTY(QObject* messageBar READ messageBarObject CONSTANT)
   Q_PROPERTY(QObject* fields READ fieldsObject CONSTANT)
-  Q_PROPERTY(QObject* transcript READ transcriptObject CONSTANT)
+  Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
   Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY formChanged)
   Q_PROPERTY(bool genderControlVisible READ genderControlVisible NOTIFY changed)
@@ -80,6 +80,7 @@ public:
   const QString& encryptedPatientName() const { return encryptedPatientName_; }
   ConversationUiNotifier& ui() { return *ui_; }
   MicrophoneChoice& microphoneChoice() { return *microphones_; }
+  ConsultationSidebarState& sidebar() { return *sidebar_; }
   bool isInitialized() const { return initialized_; }
   bool wordImportInProgress() const { return wordImportInProgress_; }
   void setWordImportInProgress(bool running) { wordImportInProgress_ = running; }
@@ -141,7 +142,7 @@ private:
   QObject* microphonesObject();
   QObject* messageBarObject();
   QObject* fieldsObject();
-  QObject* transcriptObject();
+  QObject* sidebarObject();
 
   // Opening.
   void afterFirstFrame();
@@ -184,7 +185,7 @@ private:
   MicrophoneChoice* microphones_;
   MessageBarState* messages_;
   DocumentationFieldModel* fields_;
-  TranscriptTextState* transcript_;
+  ConsultationSidebarState* sidebar_;
 
   std::optional<CategoryList> categories_;  // sorted by display order once loaded
   QString patientId_;
