@@ -146,6 +146,8 @@ TEST_F(AudioWarningsTest, AFailedSaveShowsOneToastAndItsClearedErrorCanShowAgain
 }
 
 TEST_F(AudioWarningsTest, SilenceRaisesTheNoticeOncePerRiseUnlessSwitchedOffOnTheDevice) {
+  // The microphone, whose recording runs until stopped (the test audio ends by itself).
+  runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
   ConversationPageState* page = openPatient();
   const QString warning = QStringLiteral(R"({"status":"no_audio_warning","state":"warning"})");
   const QString resolved = QStringLiteral(R"({"status":"no_audio_warning","state":"resolved"})");
@@ -169,6 +171,7 @@ TEST_F(AudioWarningsTest, SilenceRaisesTheNoticeOncePerRiseUnlessSwitchedOffOnTh
   ASSERT_TRUE(runUntil([&] { return !recording.recording().state().silentAudioDetected; }));
   endpoint.sendText(connection, warning);
   ASSERT_TRUE(runUntil([&] { return notices.size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return sounds->sounds().size() == 2; }));
   EXPECT_EQ(recording.recording().state().state, RecordingState::recording);
 
   consultation.noAudioWarning().setEnabled(false);
