@@ -20,11 +20,11 @@
 
 namespace tirva {
 
+class ConsultationSidebarState;
 class DocumentationFieldModel;
 class MessageBarState;
 class MicrophoneChoice;
 class SendControlState;
-class TranscriptTextState;
 template <typename T>
 class Settlement;
 
@@ -54,7 +54,7 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(QObject* microphones READ microphonesObject CONSTANT)
   Q_PROPERTY(QObject* messageBar READ messageBarObject CONSTANT)
   Q_PROPERTY(QObject* fields READ fieldsObject CONSTANT)
-  Q_PROPERTY(QObject* transcript READ transcriptObject CONSTANT)
+  Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
   Q_PROPERTY(QObject* send READ sendObject CONSTANT)
   Q_PROPERTY(bool consentGiven READ consentGiven WRITE setConsentGiven NOTIFY changed)
   Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
@@ -83,6 +83,7 @@ public:
   const QString& encryptedPatientName() const { return encryptedPatientName_; }
   ConversationUiNotifier& ui() { return *ui_; }
   MicrophoneChoice& microphoneChoice() { return *microphones_; }
+  ConsultationSidebarState& sidebar() { return *sidebar_; }
   bool isInitialized() const { return initialized_; }
   bool wordImportInProgress() const { return wordImportInProgress_; }
   void setWordImportInProgress(bool running) { wordImportInProgress_ = running; }
@@ -149,7 +150,7 @@ private:
   QObject* microphonesObject();
   QObject* messageBarObject();
   QObject* fieldsObject();
-  QObject* transcriptObject();
+  QObject* sidebarObject();
   QObject* sendObject();
 
   // Opening.
@@ -193,7 +194,7 @@ private:
   MicrophoneChoice* microphones_;
   MessageBarState* messages_;
   DocumentationFieldModel* fields_;
-  TranscriptTextState* transcript_;
+  ConsultationSidebarState* sidebar_;
   SendControlState* send_;  // after the message bar, which it shows its messages on
 
   std::optional<CategoryList> categories_;  // sorted by display order once loaded
