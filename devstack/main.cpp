@@ -4,6 +4,7 @@
 #include "devstack/backend/screenshot_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
 #include "devstack/backend/template_fill_endpoint.h"
+#include "devstack/backend/usage_events_endpoint.h"
 #include "devstack/hosted/database_setup.h"
 #include "devstack/hosted/hosted_server.h"
 #include "devstack/hosted/jwt.h"
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
       QStringLiteral("Stop when standard input closes (the parent has gone)."));
   const QCommandLineOption backendPort(
       QStringLiteral("backend-port"),
-      QStringLiteral("Also serve the backend's session and template-fill endpoints on this "
+      QStringLiteral("Also serve the backend's endpoints (sessions, dictation, template fill, "
+                     "screenshots, usage events) on this "
                      "loopback port."),
       QStringLiteral("port"));
   const QCommandLineOption devRoutes(
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tirva::devstack::FieldDictationEndpoint> dictations;
   std::unique_ptr<tirva::devstack::ScreenshotEndpoint> screenshots;
   std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
+  std::unique_ptr<tirva::devstack::UsageEventsEndpoint> usageEvents;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
     const QByteArray jwtSecret = settings.jwtSecret;
@@ -133,6 +136,7 @@ int main(int argc, char** argv) {
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
     dictations = std::make_unique<tirva::devstack::FieldDictationEndpoint>(backend, verifier);
     screenshots = std::make_unique<tirva::devstack::ScreenshotEndpoint>(backend, verifier);
+    usageEvents = std::make_unique<tirva::devstack::UsageEventsEndpoint>(backend, verifier);
     backendListening =
         backend.listen(QHostAddress::LocalHost, parser.value(backendPort).toUShort());
     if (backendListening == 0)
@@ -158,6 +162,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", tirva::toJsonBytes(report).constData());
   std::fflush(stdout);
   const int status = app.exec();
+  usageEvents.reset();
   templateFills.reset();
   screenshots.reset();
   dictations.reset();

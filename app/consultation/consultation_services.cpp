@@ -6,9 +6,12 @@ namespace tirva {
 
 ConsultationWiring::ConsultationWiring(ConsultationPlatform platform)
     : quickTemplates_(platform.client),
+      usageEvents_(platform.clock, platform.client, platform.apiBase),
       services_{platform,
                 wordImports_,
                 quickTemplates_,
+                usageEvents_,
+                flushEdits_,
                 [&client = platform.client](QString templateId) {
                   return fetchBoundTemplate(client, std::move(templateId));
                 },

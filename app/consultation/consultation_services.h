@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/consultation/bound_template.h"
+#include "app/consultation/flush_edits_signal.h"
 #include "app/consultation/quick_template_presence.h"
+#include "app/consultation/usage_events.h"
 #include "app/consultation/word_import.h"
 #include "app/ui/screen_state.h"
 
@@ -18,6 +20,7 @@ namespace tirva {
 class AudioCaptureBackend;
 class CategoryConfigurationsState;
 class Clock;
+class CodeCatalogs;
 class ConversationPageState;
 class CredentialStore;
 class HostedClient;
@@ -53,6 +56,8 @@ struct ConsultationPlatform {
   OutputModeNotifier& outputMode;
   CategoryConfigurationsState& categories;
   AudioCaptureBackend& capture;
+  CodeCatalogs& codeCatalogs;
+  std::function<QString()> apiBase;  // AppConfig::baseApiUrl, for the usage events
 };
 
 // What the consultation screen works with: the platform, the holders its screens share, and
@@ -60,12 +65,15 @@ struct ConsultationPlatform {
 struct ConsultationServices : ConsultationPlatform {
   WordImportNotifier& wordImports;
   QuickTemplatePresence& quickTemplates;
+  UsageEventsService& usageEvents;
+  FlushEditsSignal& flushEdits;
   BoundTemplateSource fetchBoundTemplate;
   LetterImportStep applyBoundTemplate;
 };
 
-// The consultation screen's services for the run: the pending letter import and the quick
-// template presence it shares across screens, and the factory of its state.
+// The consultation screen's services for the run: the pending letter import, the quick
+// template presence, the usage events and the send step's flush signal it shares across
+// screens, and the factory of its state.
 class ConsultationWiring {
 public:
   explicit ConsultationWiring(ConsultationPlatform platform);
@@ -74,12 +82,15 @@ public:
 
   ConsultationServices& services() { return services_; }
   WordImportNotifier& wordImports() { return wordImports_; }
+  FlushEditsSignal& flushEdits() { return flushEdits_; }
   // "ConversationPage", the screen of "/conversation".
   QList<ScreenStateFactory> screenStates();
 
 private:
   WordImportNotifier wordImports_;
   QuickTemplatePresence quickTemplates_;
+  UsageEventsService usageEvents_;
+  FlushEditsSignal flushEdits_;
   ConsultationServices services_;
 };
 

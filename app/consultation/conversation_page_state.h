@@ -20,7 +20,8 @@
 
 namespace tirva {
 
-class DocumentationFieldModel;
+class DocumentationCardListModel;
+struct DocumentationCardServices;
 class MessageBarState;
 class MicrophoneChoice;
 class TranscriptTextState;
@@ -52,7 +53,7 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(QObject* ui READ uiObject CONSTANT)
   Q_PROPERTY(QObject* microphones READ microphonesObject CONSTANT)
   Q_PROPERTY(QObject* messageBar READ messageBarObject CONSTANT)
-  Q_PROPERTY(QObject* fields READ fieldsObject CONSTANT)
+  Q_PROPERTY(QObject* cards READ cardsObject CONSTANT)
   Q_PROPERTY(QObject* transcript READ transcriptObject CONSTANT)
   Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY formChanged)
@@ -69,6 +70,7 @@ public:
   static constexpr std::chrono::milliseconds kAutoRecordDelay{500};
   static constexpr std::chrono::milliseconds kAutoRecordRetryDelay{1000};
   static constexpr std::chrono::milliseconds kMessageDuration{4000};
+  static constexpr std::chrono::milliseconds kCopyNoticeDuration{2000};
   static inline const QString kPatientNotFound =
       QStringLiteral("Patient nicht gefunden. Bitte erneut importieren.");
 
@@ -79,6 +81,7 @@ public:
   const QString& patientId() const { return patientId_; }
   const QString& encryptedPatientName() const { return encryptedPatientName_; }
   ConversationUiNotifier& ui() { return *ui_; }
+  DocumentationCardListModel& cards() { return *cards_; }
   MicrophoneChoice& microphoneChoice() { return *microphones_; }
   bool isInitialized() const { return initialized_; }
   bool wordImportInProgress() const { return wordImportInProgress_; }
@@ -140,15 +143,14 @@ private:
   QObject* uiObject() { return ui_; }
   QObject* microphonesObject();
   QObject* messageBarObject();
-  QObject* fieldsObject();
+  QObject* cardsObject();
+  DocumentationCardServices cardServices();
   QObject* transcriptObject();
 
   // Opening.
   void afterFirstFrame();
   QCoro::Task<> openAsync();
   QCoro::Task<> readScreenPreferences();
-  QCoro::Task<> loadFields();
-  void showFields();
   QCoro::Task<> runLetterImport();
 
   // The patient and its row.
@@ -183,10 +185,9 @@ private:
   ConversationUiNotifier* ui_;
   MicrophoneChoice* microphones_;
   MessageBarState* messages_;
-  DocumentationFieldModel* fields_;
+  DocumentationCardListModel* cards_;
   TranscriptTextState* transcript_;
 
-  std::optional<CategoryList> categories_;  // sorted by display order once loaded
   QString patientId_;
   QString encryptedPatientName_;
   bool showConsentCheckbox_ = false;

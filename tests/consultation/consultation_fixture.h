@@ -2,6 +2,8 @@
 
 #include "app/auth/auth_service.h"
 #include "app/auth/local_data.h"
+#include "app/codes/catalog_assets.h"
+#include "app/codes/code_catalogs.h"
 #include "app/consultation/consultation_services.h"
 #include "app/consultation/conversation_page_state.h"
 #include "app/core/language_state.h"
@@ -22,6 +24,7 @@
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
 #include "devstack/backend/session_endpoint.h"
+#include "devstack/backend/usage_events_endpoint.h"
 
 #include "tests/patients/test_notices.h"
 #include "tests/support/hosted_account.h"
@@ -48,7 +51,8 @@ public:
 
 // The consultation screen's services as the application composes them, over the devstack (an
 // aal2 account with its password hash and API key), the backend's session stand-in answering
-// with the scripted consultation, the test audio, and a manual clock on 4 March 2025.
+// with the scripted consultation and its usage events, the test audio, the bundled code
+// catalogues, and a manual clock on 4 March 2025.
 class ConsultationFixture : public ::testing::Test {
 protected:
   ConsultationFixture() = default;
@@ -182,6 +186,8 @@ protected:
   QHttpServer backend;
   devstack::SessionEndpoint endpoint{backend, clock,
                                      [](const QString& token) { return !token.isEmpty(); }};
+  devstack::UsageEventsEndpoint usageEvents{backend,
+                                            [](const QString& token) { return !token.isEmpty(); }};
   quint16 backendPort = backend.listen(QHostAddress::LocalHost, 0);
   FakeAudioCaptureBackend capture;
   DiscardingDiagnostics diagnostics;
@@ -190,9 +196,11 @@ protected:
   TestNotices notices{clock, account, preferences, folder.path()};
   PatientWiring patients{navigator,     *language, auth,  account.client,
                          account.store, localData, clock, notices.services()};
+  CodeCatalogs codeCatalogs{catalogAssetFolder(), hostedRegisterDependencies(account.client)};
   ConsultationWiring consultation{ConsultationPlatform{
       navigator, *language, services, clock, preferences, account.client, patients.credentials(),
-      patients.crypto(), patients.cache(), recording, outputMode, categories, capture}};
+      patients.crypto(), patients.cache(), recording, outputMode, categories, capture, codeCatalogs,
+      [this] { return QStringLiteral("http://127.0.0.1:%1").arg(backendPort); }}};
   std::vector<std::unique_ptr<ConversationPageState>> pages;
 };
 

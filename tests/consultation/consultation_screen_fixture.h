@@ -1,0 +1,125 @@
+#pragma once
+
+#include "tests/consultation/consultation_fixture.h"
+
+#include "app/core/qml_translations.h"
+
+#include "tests/support/qml_window.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace tirva::test {
+
+// The consultation screen in the shell's window over the consultation fixture, with the
+// means to find its items and to click, hover and type as a doctor would. Any QML warning
+// fails the test.
+class ConsultationScreenFixture : public ConsultationFixture {
+protected:
+  void SetUp() override {
+    ConsultationFixture::SetUp();
+    services.addStateFactories(patients.screenStates());
+    services.addStateFactories(consultation.screenStates());
+    QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
+      for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
+    });
+  }
+  void TearDown() override {
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(QLatin1Char('\n')).toStdString();
+    ConsultationFixture::TearDown();
+  }
+
+  void showHome() {
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
+    window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+        {{"navigator", QVariant::fromValue(&navigator)},
+         {"services", QVariant::fromValue<QObject*>(&services)}})));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));  // pointer events need it
+    navigator.push(QStringLiteral("/home"));
+    ASSERT_TRUE(waitForRoute("/home"));
+  }
+  // The home screen, then the consultation of the patient with `patientId`, opened and loaded.
+  void showConsultation(const QString& patientId) {
+    showHome();
+    navigator.push(QStringLiteral("/conversation"),
+                   QVariantMap{{"patientId", patientId}, {"patientName", ""}});
+    ASSERT_TRUE(waitForRoute("/conversation"));
+    ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+  }
+  QQuickItem* page() const {
+    QQuickItem* stack = findItem(window.get(), QStringLiteral("routeStack"));
+    return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+  }
+  ConversationPageState* state() const {
+    return page() ? qobject_cast<ConversationPageState*>(
+                        page()->property("screenState").value<QObject*>())
+                  : nullptr;
+  }
+  // The route's page on top and its slide-in over: a moving page takes no pointer input.
+  bool waitForRoute(const QString& route) {
+    return waitUntil([&] {
+      QQuickItem* stack = findItem(window.get(), QStringLiteral("routeStack"));
+      return page() && page()->objectName() == "page:" + route && !stack->property("busy").toBool();
+    });
+  }
+  // On the current page first (the pages below carry the same names), then in the popups.
+  QQuickItem* find(const QString& name) const {
+    QQuickItem* found = findVisualItem(page(), name);
+    return found ? found : findWindowItem(window.get(), name);
+  }
+  QQuickItem* item(const QString& name) const {
+    QQuickItem* found = find(name);
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+  }
+  QObject* popup(const QString& name) const {
+    QObject* found = page() ? page()->findChild<QObject*>(name) : nullptr;
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+  }
+  QString text(const QString& name) const { return item(name)->property("text").toString(); }
+  void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
+
+  // The pointer at the middle of `target` (or `offset` from its top left), as the doctor's.
+  QPoint scenePoint(QQuickItem* target, std::optional<QPointF> offset = std::nullopt) const {
+    const QPointF local = offset.value_or(QPointF(target->width() / 2, target->height() / 2));
+    return target->mapToScene(local).toPoint();
+  }
+  void hover(QQuickItem* target) {
+    QTest::mouseMove(window.get(), scenePoint(target));
+    QCoreApplication::processEvents();
+  }
+  // A point outside a clipping parent takes no pointer input: a group that still grows into
+  // view is clicked once the point is inside it.
+  static bool insideClips(QQuickItem* target, QPointF scene) {
+    for (QQuickItem* parent = target->parentItem(); parent; parent = parent->parentItem()) {
+      if (parent->clip() && !parent->contains(parent->mapFromScene(scene))) return false;
+    }
+    return true;
+  }
+  void clickOn(QQuickItem* target, std::optional<QPointF> offset = std::nullopt) {
+    EXPECT_TRUE(waitUntil([&] { return insideClips(target, scenePoint(target, offset)); }));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, scenePoint(target, offset));
+    QCoreApplication::processEvents();
+  }
+  // Key by key into the focused item; the window overloads of QTest take no whole text.
+  void typeText(const QString& typed) {
+    for (const QChar character : typed)
+      QTest::sendKeyEvent(QTest::Click, window.get(), Qt::Key_unknown, QString(character), {});
+    QCoreApplication::processEvents();
+  }
+
+  QQmlEngine engine;
+  QmlTranslations translations{engine, *language};
+  std::unique_ptr<QQuickWindow> window;
+  QStringList qmlWarnings;
+};
+
+}  // namespace tirva::test
