@@ -273,7 +273,8 @@ TEST_F(DocumentationCardsScreenTest, TheFilledCardsAfterTheScriptedConsultation)
   EXPECT_EQ(notices, QStringList({"Für 09360 fehlt die Angabe der Seite.",
                                   "Abstrich: Laborüberweisung nicht vergessen."}));
 
-  QCoreApplication::processEvents();
+  QQuickItem* accept = item("card:diagnosis:acceptAiVersion");
+  ASSERT_TRUE(waitUntil([&] { return insideClips(accept, scenePoint(accept)); }));  // grown in
   test::saveScreenshot(window.get(), "documentation_cards_top");
   QQuickItem* flickable = item("documentationCards")->property("contentItem").value<QQuickItem*>();
   ASSERT_TRUE(flickable);
