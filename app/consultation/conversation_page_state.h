@@ -20,11 +20,12 @@
 
 namespace tirva {
 
+class ConsultationSidebarState;
 class DocumentationCardListModel;
 struct DocumentationCardServices;
 class MessageBarState;
 class MicrophoneChoice;
-class TranscriptTextState;
+class SendControlState;
 template <typename T>
 class Settlement;
 
@@ -54,7 +55,9 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(QObject* microphones READ microphonesObject CONSTANT)
   Q_PROPERTY(QObject* messageBar READ messageBarObject CONSTANT)
   Q_PROPERTY(QObject* cards READ cardsObject CONSTANT)
-  Q_PROPERTY(QObject* transcript READ transcriptObject CONSTANT)
+  Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
+  Q_PROPERTY(QObject* send READ sendObject CONSTANT)
+  Q_PROPERTY(bool consentGiven READ consentGiven WRITE setConsentGiven NOTIFY changed)
   Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY formChanged)
   Q_PROPERTY(bool genderControlVisible READ genderControlVisible NOTIFY changed)
@@ -83,11 +86,17 @@ public:
   ConversationUiNotifier& ui() { return *ui_; }
   DocumentationCardListModel& cards() { return *cards_; }
   MicrophoneChoice& microphoneChoice() { return *microphones_; }
+  ConsultationSidebarState& sidebar() { return *sidebar_; }
   bool isInitialized() const { return initialized_; }
   bool wordImportInProgress() const { return wordImportInProgress_; }
   void setWordImportInProgress(bool running) { wordImportInProgress_ = running; }
   bool showConsentCheckbox() const { return showConsentCheckbox_; }
   bool showDurationDocumentation() const { return showDurationDocumentation_; }
+  // The consent checkbox of the header; the send adds the consent line while it is ticked.
+  bool consentGiven() const { return consentGiven_; }
+  void setConsentGiven(bool given);
+  SendControlState& send() { return *send_; }
+  MessageBarState& messageBar() { return *messages_; }
 
   QString titleText() const;
   QString errorMessage() const;
@@ -145,7 +154,8 @@ private:
   QObject* messageBarObject();
   QObject* cardsObject();
   DocumentationCardServices cardServices();
-  QObject* transcriptObject();
+  QObject* sidebarObject();
+  QObject* sendObject();
 
   // Opening.
   void afterFirstFrame();
@@ -186,12 +196,14 @@ private:
   MicrophoneChoice* microphones_;
   MessageBarState* messages_;
   DocumentationCardListModel* cards_;
-  TranscriptTextState* transcript_;
+  ConsultationSidebarState* sidebar_;
+  SendControlState* send_;  // after the message bar, which it shows its messages on
 
   QString patientId_;
   QString encryptedPatientName_;
   bool showConsentCheckbox_ = false;
   bool showDurationDocumentation_ = false;
+  bool consentGiven_ = false;
   bool autoRecordRetryScheduled_ = false;
   bool initialized_ = false;
   bool wordImportInProgress_ = false;

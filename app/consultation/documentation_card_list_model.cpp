@@ -35,7 +35,7 @@ DocumentationCardListModel::DocumentationCardListModel(DocumentationCardServices
           &DocumentationCardListModel::rebuild);
   connect(&services_.categories, &CategoryConfigurationsState::changed, this,
           &DocumentationCardListModel::adoptHolderCategories);
-  connect(&services_.flushEdits, &FlushEditsSignal::raised, this, [this] {
+  connect(&services_.flushEdits, &FlushEditsSignal::valueChanged, this, [this] {
     for (const Row& row : rows_) {
       if (row.card) row.card->flushPendingEdits();
     }

@@ -50,7 +50,6 @@ class DocumentationCardListModel : public QAbstractListModel {
   Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY stateChanged)
   Q_PROPERTY(bool listening READ listening NOTIFY stateChanged)
   Q_PROPERTY(QString emptyMessageKey READ emptyMessageKey NOTIFY stateChanged)
-  Q_PROPERTY(bool consentGiven READ consentGiven WRITE setConsentGiven NOTIFY stateChanged)
   Q_PROPERTY(
       bool reducedAnimations READ reducedAnimations WRITE setReducedAnimations NOTIFY stateChanged)
 

@@ -5,7 +5,7 @@
 #include "app/codes/code_field_state.h"
 #include "app/consultation/documentation_card_list.h"
 #include "app/consultation/field_card_copy.h"
-#include "app/consultation/usage_events.h"
+#include "app/consultation/usage_events_service.h"
 #include "app/platform/clock.h"
 #include "app/platform/log.h"
 #include "app/recording/field_protection_notifier.h"
@@ -162,7 +162,7 @@ void DocumentationCardState::copyToClipboard() {
     logWarning(QStringLiteral("[TitledMarkupField] Copy to the clipboard failed for ") + key_);
     return;
   }
-  sendCopyFieldEvent(context_.usageEvents, key_, text.size(), context_.form.patientId());
+  sendCopyFieldEvent(context_.usageEvents, key_, int(text.size()), context_.form.patientId());
   context_.showNotice(u'"' + title_ + u'"' + kCopiedSuffix);
 }
 

@@ -4,21 +4,22 @@
 
 namespace tirva {
 
-// The send step's call to every documentation card to push an edit that is still open to the
-// form before the form is saved: a counter that only ever rises by one.
-class FlushEditsSignal : public QObject {
+// The run's one flush counter. Every documentation card watches it and commits the edit it
+// still holds into the form whenever the value changes; the send flow raises it before it saves
+// the form, so what the doctor typed last is sent. The value only grows.
+class FlushEditsSignal final : public QObject {
   Q_OBJECT
+  Q_PROPERTY(int value READ value NOTIFY valueChanged)
+
 public:
   using QObject::QObject;
 
   int value() const { return value_; }
-  void raise() {
-    ++value_;
-    emit raised();
-  }
+  // The current value plus one.
+  void bump();
 
 signals:
-  void raised();
+  void valueChanged(int value);
 
 private:
   int value_ = 0;

@@ -2,6 +2,7 @@
 
 #include "tests/consultation/consultation_fixture.h"
 
+#include "app/consultation/documentation_card_list_model.h"
 #include "app/core/qml_translations.h"
 
 #include "tests/support/qml_window.h"
@@ -11,6 +12,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <memory>
 
 namespace tirva::test {
 
@@ -48,10 +51,7 @@ protected:
   // The home screen, then the consultation of the patient with `patientId`, opened and loaded.
   void showConsultation(const QString& patientId) {
     showHome();
-    navigator.push(QStringLiteral("/conversation"),
-                   QVariantMap{{"patientId", patientId}, {"patientName", ""}});
-    ASSERT_TRUE(waitForRoute("/conversation"));
-    ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+    openConsultation(patientId);
   }
   QQuickItem* page() const {
     QQuickItem* stack = findItem(window.get(), QStringLiteral("routeStack"));
@@ -115,6 +115,29 @@ protected:
       QTest::sendKeyEvent(QTest::Click, window.get(), Qt::Key_unknown, QString(character), {});
     QCoreApplication::processEvents();
   }
+  QString fieldText(const QString& key) const {
+    DocumentationCardState* card = state()->cards().card(key);
+    return card ? card->currentText() : QString();
+  }
+  // The transcript panel's text as the doctor reads it (the view holds rich text, whose line
+  // breaks it answers as line separators).
+  QString shownTranscript() const {
+    QQuickItem* view = item(QStringLiteral("transcriptText"));
+    QString shown;
+    if (view) {
+      QMetaObject::invokeMethod(view, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
+                                Q_ARG(int, view->property("length").toInt()));
+    }
+    return shown.replace(QChar::LineSeparator, u'\n');
+  }
+  // "/conversation" for a patient of the list, shown once its row has loaded.
+  void openConsultation(const QString& patientId) {
+    navigator.push(QStringLiteral("/conversation"),
+                   QVariantMap{{"patientId", patientId}, {"patientName", ""}});
+    ASSERT_TRUE(waitForRoute("/conversation"));
+    ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+  }
+  QStringList fieldKeys() const { return state()->cards().cardKeys(); }
 
   QQmlEngine engine;
   QmlTranslations translations{engine, *language};

@@ -3,7 +3,6 @@
 // stopped, and left again.
 #include "tests/consultation/consultation_screen_fixture.h"
 
-#include "app/consultation/documentation_card_list_model.h"
 #include "app/consultation/microphone_choice.h"
 #include "app/patients/patient_list_screen_state.h"
 
@@ -17,14 +16,7 @@ using test::runTask;
 using test::waitUntil;
 using ScriptedConsultation = devstack::ScriptedConsultation;
 
-class ConsultationScreenTest : public test::ConsultationScreenFixture {
-protected:
-  QString fieldText(const QString& key) {
-    DocumentationCardState* card = state()->cards().card(key);
-    return card ? card->currentText() : QString();
-  }
-  QStringList fieldKeys() const { return state()->cards().cardKeys(); }
-};
+using ConsultationScreenTest = test::ConsultationScreenFixture;
 
 TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInThePatientsRow) {
   const QString id = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
@@ -45,12 +37,13 @@ TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInTh
   EXPECT_EQ(fieldKeys(), QStringList({"history", "findings", "diagnosis", "icd", "therapy",
                                       "recommendation", "ebmleistung"}));
 
+  click("sidebarExpand");
   click("recordButton");
   ASSERT_TRUE(runUntil([&] { return text("recordLabel") == QStringLiteral("Stoppen"); }));
   ASSERT_TRUE(runUntil([&] { return fieldText("therapy") == ScriptedConsultation::kTherapy; }));
   EXPECT_EQ(fieldText("history"), ScriptedConsultation::kHistory);
   EXPECT_EQ(fieldText("findings"), ScriptedConsultation::kFindings);
-  EXPECT_TRUE(text("transcriptText").startsWith(QStringLiteral("Arzt: Guten Tag.")));
+  EXPECT_TRUE(shownTranscript().startsWith(QStringLiteral("Arzt: Guten Tag.")));
   EXPECT_TRUE(item("recordingPulse")->isVisible());
   EXPECT_TRUE(item("elapsedText")->isVisible());
   test::saveScreenshot(window.get(), "consultation_recording");
@@ -61,9 +54,8 @@ TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInTh
   typeText(QStringLiteral("Akute Tonsillitis"));
   click("recordButton");
   ASSERT_TRUE(runUntil([&] { return text("recordLabel") == QStringLiteral("Aufnahme"); }));
-  ASSERT_TRUE(runUntil([&] {
-    return text("transcriptText").contains(QStringLiteral("Wir machen einen Abstrich."));
-  }));
+  ASSERT_TRUE(runUntil(
+      [&] { return shownTranscript().contains(QStringLiteral("Wir machen einen Abstrich.")); }));
   ASSERT_TRUE(runUntil([&] {
     return storedPatient(id).value("transcript", "") ==
            ScriptedConsultation::kFinalTranscript.toStdString();

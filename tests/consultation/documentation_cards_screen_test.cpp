@@ -131,7 +131,7 @@ TEST_F(DocumentationCardsScreenTest,
   showConsultation(id);
   ASSERT_TRUE(
       waitUntil([&] { return card(QStringLiteral("icd")) && visible("card:icd:entries"); }));
-  state()->cards().setConsentGiven(true);
+  state()->setConsentGiven(true);
   // Nothing to copy or clear while the pointer is elsewhere.
   EXPECT_FALSE(visible("card:icd:copy"));
 

@@ -117,7 +117,7 @@ TEST_F(DocumentationCardsTest, AFlushPushesAnOpenEditOnceWithItsLogLineAndKeepsT
   int changes = 0;
   QObject::connect(&recording.patientForm(), &PatientFormService::formChanged, [&] { ++changes; });
 
-  consultation.flushEdits().raise();
+  consultation.services().send.flushEdits.bump();
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(field("findings"), QStringLiteral("Rachen gerötet."));
   EXPECT_TRUE(findings.editing());
@@ -125,9 +125,9 @@ TEST_F(DocumentationCardsTest, AFlushPushesAnOpenEditOnceWithItsLogLineAndKeepsT
       logs.lines().count(QStringLiteral("[TitledMarkupField] Flushing pending edits for findings")),
       1);
   // Nothing left to push: a second flush changes nothing, as does one for a closed editor.
-  consultation.flushEdits().raise();
+  consultation.services().send.flushEdits.bump();
   findings.finishEditing();
-  consultation.flushEdits().raise();
+  consultation.services().send.flushEdits.bump();
   EXPECT_EQ(changes, 1);
 }
 

@@ -1,4 +1,4 @@
-#include "devstack/backend/usage_events_endpoint.h"
+#include "devstack/backend/events_endpoint.h"
 
 #include "devstack/backend/bearer_token.h"
 
@@ -8,28 +8,31 @@
 
 namespace tirva::devstack {
 
-UsageEventsEndpoint::UsageEventsEndpoint(QHttpServer& server, TokenVerifier verifier,
-                                         QObject* parent)
+EventsEndpoint::EventsEndpoint(QHttpServer& server, TokenVerifier verifier, QObject* parent)
     : QObject(parent), verifier_(std::move(verifier)) {
   server.route(
       QStringLiteral("/events"), QHttpServerRequest::Method::Post,
       [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        ++requests_;
         const QString token = bearerToken(request);
         if (token.isEmpty() || !verifier_(token)) {
           responder.write(QHttpServerResponder::StatusCode::Unauthorized);
           return;
         }
-        events_.push_back(parseJson(request.body()).value_or(Json()));
-        emit eventReceived();
-        if (stalled_) {
-          unanswered_.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
-          return;
+        events_.push_back(parseJson(request.body()).value_or(Json(nullptr)));
+        EventAnswer answer;
+        if (!scripted_.empty()) {
+          answer = scripted_.front();
+          scripted_.pop_front();
         }
-        responder.write(static_cast<QHttpServerResponder::StatusCode>(answerStatus_));
+        if (answer.never) {
+          unanswered_.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+        } else {
+          responder.write(static_cast<QHttpServerResponder::StatusCode>(answer.status));
+        }
+        emit eventReceived();
       });
 }
 
-UsageEventsEndpoint::~UsageEventsEndpoint() = default;
+EventsEndpoint::~EventsEndpoint() = default;
 
 }  // namespace tirva::devstack
