@@ -32,7 +32,7 @@ TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInTh
   EXPECT_EQ(text("recordLabel"), QStringLiteral("Aufnahme"));
   EXPECT_EQ(item("recordIcon")->property("name").toString(), QStringLiteral("mic"));
   EXPECT_TRUE(item("quickTemplateSlot"));
-  ASSERT_TRUE(waitUntil([&] { return find("field:history:input"); }));
+  ASSERT_TRUE(waitUntil([&] { return find("card:history"); }));
   // The categories in their order, with the billing list of the statutory insurance only.
   EXPECT_EQ(fieldKeys(), QStringList({"history", "findings", "diagnosis", "icd", "therapy",
                                       "recommendation", "ebmleistung"}));
@@ -49,7 +49,9 @@ TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInTh
   test::saveScreenshot(window.get(), "consultation_recording");
 
   // The doctor's own words in a field stay the doctor's.
-  item("field:diagnosis:input")->setProperty("text", QStringLiteral("Akute Tonsillitis"));
+  state()->cards().card(QStringLiteral("diagnosis"))->startEditing();
+  ASSERT_TRUE(waitUntil([&] { return item("card:diagnosis:editor")->hasActiveFocus(); }));
+  typeText(QStringLiteral("Akute Tonsillitis"));
   click("recordButton");
   ASSERT_TRUE(runUntil([&] { return text("recordLabel") == QStringLiteral("Aufnahme"); }));
   ASSERT_TRUE(runUntil(
