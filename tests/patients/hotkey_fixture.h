@@ -31,6 +31,7 @@
 #include "devstack/backend/session_endpoint.h"
 #include "native/desktop_sim/desktop_sim.h"
 
+#include "tests/support/automation_config_file.h"
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/log_capture.h"
@@ -111,13 +112,7 @@ protected:
     return QString::number(stored.at(0).at("id").get<qint64>());
   }
 
-  void writeConfig(const Json& document) {
-    const QString path = automationConfigPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(toJsonBytes(document));
-  }
+  void writeConfig(const Json& document) { writeAutomationConfig(document); }
   // The practice-system window of the configuration: found by "Praxis", recorded with the
   // title of the patient file.
   void configurePracticeWindow() {
