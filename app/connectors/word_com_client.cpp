@@ -24,9 +24,25 @@ QList<WordSkippedCategory> readSkipped(const Json& answer) {
   return skipped;
 }
 
-// Lower case, white space runs as one blank, trimmed.
+// Lower case, white space runs as one blank, trimmed, and every date with two-digit day and
+// month: the import writes "1.2.1960" of a letter as "01.02.1960", and the send must still
+// find that letter by it.
 QString comparable(const QString& text) {
-  return text.toLower().simplified();
+  static const QRegularExpression date(
+      QStringLiteral("(?<!\\d)(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?!\\d)"));
+  QString result = text.toLower().simplified();
+  QRegularExpressionMatchIterator dates = date.globalMatch(result);
+  QString padded;
+  qsizetype copied = 0;
+  while (dates.hasNext()) {
+    const QRegularExpressionMatch match = dates.next();
+    padded += QStringView(result).mid(copied, match.capturedStart() - copied);
+    padded += match.captured(1).rightJustified(2, u'0') + u'.' +
+              match.captured(2).rightJustified(2, u'0') + u'.' + match.captured(3);
+    copied = match.capturedEnd();
+  }
+  padded += QStringView(result).mid(copied);
+  return padded;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/connectors/word_com_bindings.h"
-#include "app/recording/billing_code_entry.h"
 #include "app/recording/recording_state.h"
 #include "app/templates/doc_map.h"
 
@@ -108,9 +107,6 @@ QStringList splitLetterLines(const QString& text);
 // categories, each with its prepared text (blank lines kept) and the template's own body.
 QList<WordSectionRequest> buildSections(const DocMap& map, const std::optional<QString>& gender,
                                         const QMap<QString, QString>& rawFields);
-
-// "<code>: <description>" per entry with a code, one a line.
-QString formatCodeEntryLines(const QList<BillingCodeEntry>& entries);
 
 // The "[[...]]" markers resolved for the letter: "=" its value, "?:" its content, "g:" the
 // gender's variant (else all joined with "/"), a choice its options joined with "/", an open

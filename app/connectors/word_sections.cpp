@@ -1,6 +1,7 @@
 #include "app/automation/paste_text.h"
 #include "app/codes/code_field_entries.h"
 #include "app/connectors/word_com_client.h"
+#include "app/recording/code_list_text.h"
 
 namespace tirva {
 
@@ -79,17 +80,6 @@ QString prepareSectionText(const QString& category, const QString& raw,
 }
 
 }  // namespace
-
-QString formatCodeEntryLines(const QList<BillingCodeEntry>& entries) {
-  QStringList lines;
-  for (const BillingCodeEntry& entry : entries) {
-    const QString code = entry.code.trimmed();
-    if (code.isEmpty()) continue;
-    const QString description = entry.description.trimmed();
-    lines.append(description.isEmpty() ? code : code + QStringLiteral(": ") + description);
-  }
-  return lines.join(u'\n');
-}
 
 QString expandMarkersForWord(const QString& text, const std::optional<QString>& gender) {
   QString out;

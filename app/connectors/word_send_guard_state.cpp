@@ -17,10 +17,15 @@ QVariantList WordSendGuardState::rows() const {
   for (const WordSendGap& gap : gaps_) {
     rows << QVariantMap{{QStringLiteral("category"), gap.category},
                         {QStringLiteral("name"), displayNames_.value(gap.category, gap.category)},
-                        {QStringLiteral("modified"), !gap.notModified},
-                        {QStringLiteral("chosen"), chosen_.contains(gap.category)}};
+                        {QStringLiteral("modified"), !gap.notModified}};
   }
   return rows;
+}
+
+QStringList WordSendGuardState::chosen() const {
+  QStringList categories = chosen_.values();
+  categories.sort();
+  return categories;
 }
 
 void WordSendGuardState::toggle(const QString& category) {

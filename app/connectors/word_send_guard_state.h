@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace tirva {
@@ -15,8 +16,10 @@ namespace tirva {
 // the letter start unticked, the others ticked; confirming needs at least one ticked.
 class WordSendGuardState : public QObject {
   Q_OBJECT
-  // One map per section: "category", "name", "modified", "chosen".
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // One map per section: "category", "name", "modified".
+  Q_PROPERTY(QVariantList rows READ rows CONSTANT)
+  // The ticked sections' categories.
+  Q_PROPERTY(QStringList chosen READ chosen NOTIFY changed)
   Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
   Q_PROPERTY(bool open READ isOpen NOTIFY closed)
 public:
@@ -27,6 +30,7 @@ public:
                      QObject* parent = nullptr);
 
   QVariantList rows() const;
+  QStringList chosen() const;
   bool canConfirm() const { return !chosen_.isEmpty(); }
   bool isOpen() const { return outcome_.isOpen(); }
 

@@ -84,7 +84,12 @@ TEST_F(WordLibraryTest, LettersOfTwoPatientsAreAChoice) {
 TEST_F(WordLibraryTest, WithoutTheWordProcessorTheScanSaysSo) {
   sim.reset();
   const WordComClient client(WordComBindings::load(kLibrary));
-  EXPECT_EQ(findLetterCandidates(client, {}).error, QStringLiteral("no_word"));
+  try {
+    findLetterCandidates(client, {});
+    ADD_FAILURE() << "the scan answered without a word processor";
+  } catch (const WordComException& error) {
+    EXPECT_EQ(error.code(), QStringLiteral("no_word"));
+  }
 }
 
 TEST_F(WordLibraryTest, ASendWritesEverySectionUnderItsHeading) {
@@ -94,10 +99,11 @@ TEST_F(WordLibraryTest, ASendWritesEverySectionUnderItsHeading) {
   EXPECT_EQ(result.disposition, WordComSendDisposition::sent) << result.toJson().dump();
   EXPECT_EQ(result.filledCount, 4);
   const QString text = story(letter);
-  EXPECT_TRUE(text.contains(QStringLiteral("Anamnese\rseit gestern\r"))) << text;
-  EXPECT_TRUE(text.contains(QStringLiteral("Befunde\rreizlos\r"))) << text;
-  EXPECT_TRUE(text.contains(QStringLiteral("Diagnosen\rJ34.2: Septumdeviation\r"))) << text;
-  EXPECT_TRUE(text.contains(QStringLiteral("Vorderabschnitt\rklar\r"))) << text;
+  EXPECT_TRUE(text.contains(QStringLiteral("Anamnese\rseit gestern\r"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Befunde\rreizlos\r"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Diagnosen\rJ34.2: Septumdeviation\r")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Vorderabschnitt\rklar\r"))) << text.toStdString();
 }
 
 TEST_F(WordLibraryTest, AHandEditedSectionIsAConflictAndDeselectedItStaysAsItIs) {
@@ -123,9 +129,10 @@ TEST_F(WordLibraryTest, AHandEditedSectionIsAConflictAndDeselectedItStaysAsItIs)
 
 TEST_F(WordLibraryTest, NoLetterOfThePatientIsNotFoundAndNothingIsWritten) {
   const wordsim::DocumentModel& letter = addLetter(u"Arztbrief.docx", u"Berg, Eva\rAnamnese\r");
+  const QString before = story(letter);
   const WordSendResult result = WordSendResult::fromJson(runWordSendTask(sendRequest(), kLibrary));
   EXPECT_EQ(result.reason, QStringLiteral("patient_not_found"));
-  EXPECT_EQ(story(letter), QStringLiteral("Berg, Eva\rAnamnese\r"));
+  EXPECT_EQ(story(letter), before);
 }
 
 TEST_F(WordLibraryTest, ALibraryThatCannotBeOpenedIsUnexpected) {
