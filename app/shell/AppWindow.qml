@@ -99,6 +99,11 @@ ApplicationWindow {
 
     ToastHost { services: window.services }
 
+    DialogHost {
+        anchors.fill: parent
+        services: window.services
+    }
+
     WindowSelectionHost {
         anchors.fill: parent
         presenter: window.windowSelection
