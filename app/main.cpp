@@ -27,6 +27,7 @@
 #include "app/platform/secure_store.h"
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
+#include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
@@ -56,6 +57,7 @@ Q_IMPORT_QML_PLUGIN(Tirva_NoticesPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_PatientsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ConsultationPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_TemplatesPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
@@ -106,11 +108,19 @@ struct ScreenWiring {
                      tirva::RecordingSubsystem& recording =
                          tirva::GlobalProviderContainer::instance().recording();
                      return tirva::OpenConsultation{recording.patientForm(), recording.recording()};
-                   }}) {
+                   }}),
+        settings({navigator, tirva::GlobalProviderContainer::instance().languageState(), services,
+                  clock, preferences, secureStore, auth, links, tirva::ReferralLinks::configured(),
+                  kDevelopmentBuild, [this] { return auth.getValidToken(); },
+                  [] { return tirva::AppConfig::baseApiUrl(); },
+                  []() -> tirva::PatientFormService& {
+                    return tirva::GlobalProviderContainer::instance().recording().patientForm();
+                  }}) {
     services.addStateFactories(tirva::signInScreenStates(signIn));
     services.addStateFactories(tirva::documentationScreenStates(documentation));
     services.addStateFactories(patients.screenStates());
     services.addStateFactories(tirva::templateScreenStates(templates));
+    services.addStateFactories(settings.screenStates());
   }
 
   static tirva::ScreenHooks hooksFor(tirva::CategoryConfigurationService& categories) {
@@ -137,6 +147,7 @@ struct ScreenWiring {
   tirva::NoticeWiring notices;
   tirva::PatientWiring patients;
   tirva::TemplateServices templates;
+  tirva::SettingsServices settings;
 };
 
 // The platform pieces of the recording subsystem, created once the hosted client exists. They
