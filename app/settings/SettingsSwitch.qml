@@ -15,12 +15,13 @@ SwitchDelegate {
     property bool value
     signal changedByUser(bool checked)
 
+    // The style puts the switch at the right edge only for a delegate with a text.
+    text: title
     checked: value
     focusPolicy: Qt.StrongFocus
     padding: 14
     leftPadding: 16
     Layout.fillWidth: true
-    Accessible.name: title
     Accessible.description: subtitle
     onToggled: {
         entry.changedByUser(entry.checked)
