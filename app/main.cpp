@@ -108,19 +108,11 @@ struct ScreenWiring {
                      tirva::RecordingSubsystem& recording =
                          tirva::GlobalProviderContainer::instance().recording();
                      return tirva::OpenConsultation{recording.patientForm(), recording.recording()};
-                   }}),
-        settings({navigator, tirva::GlobalProviderContainer::instance().languageState(), services,
-                  clock, preferences, secureStore, auth, links, tirva::ReferralLinks::configured(),
-                  kDevelopmentBuild, [this] { return auth.getValidToken(); },
-                  [] { return tirva::AppConfig::baseApiUrl(); },
-                  []() -> tirva::PatientFormService& {
-                    return tirva::GlobalProviderContainer::instance().recording().patientForm();
-                  }}) {
+                   }}) {
     services.addStateFactories(tirva::signInScreenStates(signIn));
     services.addStateFactories(tirva::documentationScreenStates(documentation));
     services.addStateFactories(patients.screenStates());
     services.addStateFactories(tirva::templateScreenStates(templates));
-    services.addStateFactories(settings.screenStates());
   }
 
   static tirva::ScreenHooks hooksFor(tirva::CategoryConfigurationService& categories) {
@@ -147,8 +139,25 @@ struct ScreenWiring {
   tirva::NoticeWiring notices;
   tirva::PatientWiring patients;
   tirva::TemplateServices templates;
-  tirva::SettingsServices settings;
 };
+
+// The settings' services, made once the consultation's no-audio warning switch exists.
+std::unique_ptr<tirva::SettingsServices> settingsServices(ScreenWiring& screens,
+                                                          tirva::Navigator& navigator,
+                                                          tirva::Clock& clock,
+                                                          tirva::PreferencesStore& preferences,
+                                                          tirva::SecureStore& secureStore,
+                                                          tirva::NoAudioWarning& noAudioWarning) {
+  tirva::AuthService& auth = screens.auth;
+  return std::make_unique<tirva::SettingsServices>(tirva::SettingsDependencies{
+      navigator, tirva::GlobalProviderContainer::instance().languageState(), screens.services,
+      clock, preferences, secureStore, auth, screens.links, tirva::ReferralLinks::configured(),
+      kDevelopmentBuild, noAudioWarning, [&auth] { return auth.getValidToken(); },
+      [] { return tirva::AppConfig::baseApiUrl(); },
+      []() -> tirva::PatientFormService& {
+        return tirva::GlobalProviderContainer::instance().recording().patientForm();
+      }});
+}
 
 // The platform pieces of the recording subsystem, created once the hosted client exists. They
 // outlive the state container that holds the subsystem.
@@ -218,6 +227,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<ScreenWiring> screens;
   std::unique_ptr<RecordingWiring> recording;
   std::unique_ptr<tirva::ConsultationWiring> consultation;
+  std::unique_ptr<tirva::SettingsServices> settings;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
   std::unique_ptr<tirva::AppShell> shell;
@@ -265,8 +275,12 @@ int main(int argc, char* argv[]) {
         navigator, container.languageState(), screens->services, clock, preferences,
         *runtime->hostedClient(), screens->patients.credentials(), screens->patients.crypto(),
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
-        container.categoryConfigurations(), recording->capture});
+        container.categoryConfigurations(), recording->capture, desktop,
+        [] { return tirva::AppConfig::baseApiUrl(); }, tirva::noAudioCuePath()});
     screens->services.addStateFactories(consultation->screenStates());
+    settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
+                                consultation->noAudioWarning());
+    screens->services.addStateFactories(settings->screenStates());
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
     translations = std::make_unique<tirva::QmlTranslations>(
@@ -308,6 +322,7 @@ int main(int argc, char* argv[]) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   shell.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();
+  settings.reset();
   consultation.reset();
   // The screens' services (the notices among them) use the backup services.
   screens.reset();

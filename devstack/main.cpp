@@ -1,5 +1,6 @@
 // devstack: the local stand-in for the outside parties, on loopback ports it is told or picks.
 // It prints one JSON line with its addresses and keys once it listens.
+#include "devstack/backend/events_endpoint.h"
 #include "devstack/backend/feedback_endpoint.h"
 #include "devstack/backend/field_dictation_endpoint.h"
 #include "devstack/backend/screenshot_endpoint.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tirva::devstack::FieldDictationEndpoint> dictations;
   std::unique_ptr<tirva::devstack::ScreenshotEndpoint> screenshots;
   std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
+  std::unique_ptr<tirva::devstack::EventsEndpoint> events;
   std::unique_ptr<tirva::devstack::FeedbackEndpoint> feedback;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
@@ -134,6 +136,8 @@ int main(int argc, char** argv) {
     // correction.
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
     dictations = std::make_unique<tirva::devstack::FieldDictationEndpoint>(backend, verifier);
+    // Usage events are taken and answered 204.
+    events = std::make_unique<tirva::devstack::EventsEndpoint>(backend, verifier);
     screenshots = std::make_unique<tirva::devstack::ScreenshotEndpoint>(backend, verifier);
     feedback = std::make_unique<tirva::devstack::FeedbackEndpoint>(backend, verifier);
     backendListening =
@@ -162,6 +166,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   const int status = app.exec();
   feedback.reset();
+  events.reset();
   templateFills.reset();
   screenshots.reset();
   dictations.reset();

@@ -38,10 +38,10 @@ Page {
             Layout.fillHeight: true
             spacing: 0
 
-            TranscriptPanel {
+            ConsultationSidebar {
                 screenState: page.screenState
                 Layout.fillHeight: true
-                Layout.preferredWidth: page.screenState ? page.screenState.ui.panelWidth : 450
+                Layout.preferredWidth: implicitWidth
                 Layout.maximumWidth: page.width / 2
             }
             Rectangle { Layout.fillHeight: true; implicitWidth: 1; color: "#DADCE0" }
@@ -51,7 +51,14 @@ Page {
                 Layout.fillHeight: true
             }
         }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#DADCE0" }
+        SendControl {
+            screenState: page.screenState
+            Layout.alignment: Qt.AlignHCenter
+            Layout.margins: 8
+        }
     }
+    SendDialogs { screenState: page.screenState }
 
     MessageBar {
         source: page.screenState ? page.screenState.messageBar : { text: "", kind: "" }

@@ -20,10 +20,11 @@
 
 namespace tirva {
 
+class ConsultationSidebarState;
 class DocumentationFieldModel;
 class MessageBarState;
 class MicrophoneChoice;
-class TranscriptTextState;
+class SendControlState;
 template <typename T>
 class Settlement;
 
@@ -53,7 +54,9 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(QObject* microphones READ microphonesObject CONSTANT)
   Q_PROPERTY(QObject* messageBar READ messageBarObject CONSTANT)
   Q_PROPERTY(QObject* fields READ fieldsObject CONSTANT)
-  Q_PROPERTY(QObject* transcript READ transcriptObject CONSTANT)
+  Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
+  Q_PROPERTY(QObject* send READ sendObject CONSTANT)
+  Q_PROPERTY(bool consentGiven READ consentGiven WRITE setConsentGiven NOTIFY changed)
   Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY formChanged)
   Q_PROPERTY(bool genderControlVisible READ genderControlVisible NOTIFY changed)
@@ -80,11 +83,17 @@ public:
   const QString& encryptedPatientName() const { return encryptedPatientName_; }
   ConversationUiNotifier& ui() { return *ui_; }
   MicrophoneChoice& microphoneChoice() { return *microphones_; }
+  ConsultationSidebarState& sidebar() { return *sidebar_; }
   bool isInitialized() const { return initialized_; }
   bool wordImportInProgress() const { return wordImportInProgress_; }
   void setWordImportInProgress(bool running) { wordImportInProgress_ = running; }
   bool showConsentCheckbox() const { return showConsentCheckbox_; }
   bool showDurationDocumentation() const { return showDurationDocumentation_; }
+  // The consent checkbox of the header; the send adds the consent line while it is ticked.
+  bool consentGiven() const { return consentGiven_; }
+  void setConsentGiven(bool given);
+  SendControlState& send() { return *send_; }
+  MessageBarState& messageBar() { return *messages_; }
 
   QString titleText() const;
   QString errorMessage() const;
@@ -141,7 +150,8 @@ private:
   QObject* microphonesObject();
   QObject* messageBarObject();
   QObject* fieldsObject();
-  QObject* transcriptObject();
+  QObject* sidebarObject();
+  QObject* sendObject();
 
   // Opening.
   void afterFirstFrame();
@@ -184,13 +194,15 @@ private:
   MicrophoneChoice* microphones_;
   MessageBarState* messages_;
   DocumentationFieldModel* fields_;
-  TranscriptTextState* transcript_;
+  ConsultationSidebarState* sidebar_;
+  SendControlState* send_;  // after the message bar, which it shows its messages on
 
   std::optional<CategoryList> categories_;  // sorted by display order once loaded
   QString patientId_;
   QString encryptedPatientName_;
   bool showConsentCheckbox_ = false;
   bool showDurationDocumentation_ = false;
+  bool consentGiven_ = false;
   bool autoRecordRetryScheduled_ = false;
   bool initialized_ = false;
   bool wordImportInProgress_ = false;

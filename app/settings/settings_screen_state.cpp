@@ -3,6 +3,7 @@
 #include "app/auth/auth_service.h"
 #include "app/config/hotkey_config.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/consultation/no_audio_warning.h"
 #include "app/core/app_version.h"
 #include "app/core/language_state.h"
 #include "app/platform/errors.h"
@@ -160,7 +161,18 @@ QCoro::Task<> SettingsScreenState::storeSwitch(QString key, bool enabled,
 }
 
 void SettingsScreenState::setNoAudioWarning(bool enabled) {
-  services_.noAudioWarning().store(enabled);
+  services_.noAudioWarning().setEnabled(enabled);
+  storeNoAudioWarning(enabled);
+}
+
+// The warning follows the switch at once; a failed write is only logged.
+QCoro::Task<> SettingsScreenState::storeNoAudioWarning(bool enabled) {
+  try {
+    co_await services_.dependencies().preferences.setBool(NoAudioWarning::kPreferenceKey, enabled);
+  } catch (...) {
+    logWarning(QStringLiteral("[NoAudioWarning] save failed: ") +
+               describeError(std::current_exception()));
+  }
 }
 
 void SettingsScreenState::setLanguage(const QString& code) {

@@ -98,6 +98,7 @@ private:
   QCoro::Task<> loadSettings();
   QCoro::Task<> storeSwitch(QString key, bool enabled, bool SettingsScreenState::*value);
   QCoro::Task<> storeAutoRecord(bool enabled);
+  QCoro::Task<> storeNoAudioWarning(bool enabled);
   QCoro::Task<> switchServerMode(ServerMode mode);
   QCoro::Task<> runLogout();
   QCoro::Task<> runDeletion();

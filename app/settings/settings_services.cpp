@@ -9,7 +9,6 @@ namespace tirva {
 
 SettingsServices::SettingsServices(SettingsDependencies dependencies)
     : dependencies_(std::move(dependencies)),
-      noAudioWarning_(dependencies_.preferences),
       accountDataWipe_(dependencies_.secureStore, dependencies_.preferences,
                        [] { return configFolder(); }) {}
 

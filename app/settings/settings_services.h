@@ -2,7 +2,6 @@
 
 #include "app/notices/referral_invitation.h"
 #include "app/settings/account_data_wipe.h"
-#include "app/settings/no_audio_warning.h"
 #include "app/ui/screen_state.h"
 
 #include <QList>
@@ -19,6 +18,7 @@ class AuthService;
 class Clock;
 class LanguageState;
 class LinkOpener;
+class NoAudioWarning;
 class PatientFormService;
 class PreferencesStore;
 class ScreenNavigation;
@@ -38,6 +38,8 @@ struct SettingsDependencies {
   ReferralLinks referralLinks;
   // Development builds only: the version footer unlocks the server-mode choice.
   bool developerOptionsAvailable;
+  // The run's no-audio warning switch, shared with the consultation screen.
+  NoAudioWarning& noAudioWarning;
   // The access token for the maker's backend, refreshed near its expiry.
   std::function<QCoro::Task<std::optional<QString>>()> tokenProvider;
   // The backend base of the server mode selected at the moment of the call.
@@ -46,8 +48,8 @@ struct SettingsDependencies {
   std::function<PatientFormService&()> openForm;
 };
 
-// The settings' services of the run: the dependencies, the no-audio warning switch shared with
-// the consultation screen, and the removal of an account's local data.
+// The settings' services of the run: the dependencies and the removal of an account's local
+// data.
 class SettingsServices {
 public:
   explicit SettingsServices(SettingsDependencies dependencies);
@@ -55,7 +57,7 @@ public:
   SettingsServices& operator=(const SettingsServices&) = delete;
 
   const SettingsDependencies& dependencies() const { return dependencies_; }
-  NoAudioWarning& noAudioWarning() { return noAudioWarning_; }
+  NoAudioWarning& noAudioWarning() const { return dependencies_.noAudioWarning; }
   AccountDataWipe& accountDataWipe() { return accountDataWipe_; }
 
   // "SettingsScreen", "PatientExpiryDialog" and "FeedbackDialog" (the dialog the consultation
@@ -64,7 +66,6 @@ public:
 
 private:
   SettingsDependencies dependencies_;
-  NoAudioWarning noAudioWarning_;
   AccountDataWipe accountDataWipe_;
 };
 

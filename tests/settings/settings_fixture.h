@@ -3,6 +3,7 @@
 #include "app/auth/auth_service.h"
 #include "app/auth/secret_clipboard.h"
 #include "app/auth/sign_in_screen_state.h"
+#include "app/consultation/no_audio_warning.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
@@ -80,12 +81,15 @@ protected:
   // The settings' services of a development build unless told otherwise; the form of the
   // open consultation is `openForm` (none: no consultation is open).
   void compose(bool developmentBuild = true) {
+    // Made here, so it reads what the test stored before.
+    noAudioWarning = std::make_unique<NoAudioWarning>(preferences);
     settings = std::make_unique<SettingsServices>(SettingsDependencies{
         navigator, *language, services, clock, preferences, account.store, auth, links,
         ReferralLinks{QUrl(QStringLiteral("https://tirva.example/empfehlung")),
                       QStringLiteral("empfehlung@tirva.example"),
                       QStringLiteral("support@tirva.example")},
-        developmentBuild, [this] { return auth.getValidToken(); }, [this] { return backendBase; },
+        developmentBuild, *noAudioWarning, [this] { return auth.getValidToken(); },
+        [this] { return backendBase; },
         [this]() -> PatientFormService& {
           if (!openForm) throw std::runtime_error("no consultation is open");
           return *openForm;
@@ -213,6 +217,7 @@ protected:
                         clipboard, nullptr, services,      {}};
   QString backendBase = QStringLiteral("http://127.0.0.1:9");
   PatientFormService* openForm = nullptr;
+  std::unique_ptr<NoAudioWarning> noAudioWarning;
   std::unique_ptr<SettingsServices> settings;
   QList<ShownToast> toasts;
   QStringList qmlWarnings;

@@ -9,9 +9,8 @@ namespace tirva {
 
 class PreferencesStore;
 
-// Whether this computer warns when a recording receives no sound: one flag for the run, true
-// until the stored "no_audio_warning_enabled" has been read. Setting it tells every watcher at
-// once; storing it is the setter's business (`store`).
+// Whether the no-audio warning (cue and dialog) is on for this device. On until the stored
+// choice "no_audio_warning_enabled" has been read, and on when none is stored or the read fails.
 class NoAudioWarning : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
@@ -19,24 +18,20 @@ class NoAudioWarning : public QObject {
 public:
   static inline const QString kPreferenceKey = QStringLiteral("no_audio_warning_enabled");
 
-  // Starts reading the stored value at once.
+  // Reads the stored choice at once.
   explicit NoAudioWarning(PreferencesStore& preferences, QObject* parent = nullptr);
 
   bool enabled() const { return enabled_; }
+  // The settings page's switch; storing the choice is the page's part.
   void setEnabled(bool enabled);
-  // Sets the flag, then writes it; a failed write is logged and the flag stays set.
-  QCoro::Task<> store(bool enabled);
 
 signals:
   void enabledChanged();
 
 private:
-  QCoro::Task<> load();
+  QCoro::Task<> load(PreferencesStore& preferences);
 
-  PreferencesStore& preferences_;
   bool enabled_ = true;
-  // A value set before the stored one arrived wins over it.
-  bool setByUser_ = false;
 };
 
 }  // namespace tirva

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "tests/consultation/consultation_fixture.h"
+
+#include "app/consultation/documentation_field_model.h"
+#include "app/core/qml_translations.h"
+
+#include "tests/support/qml_window.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+namespace tirva::test {
+
+// The consultation screen in the shell's window, as in the application; fails the test on any
+// QML warning.
+class ConsultationScreenFixture : public ConsultationFixture {
+protected:
+  void SetUp() override {
+    ConsultationFixture::SetUp();
+    services.addStateFactories(patients.screenStates());
+    services.addStateFactories(consultation.screenStates());
+    QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
+      for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
+    });
+  }
+  void TearDown() override {
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(QLatin1Char('\n')).toStdString();
+    ConsultationFixture::TearDown();
+  }
+
+  void showHome() {
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
+    window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+        {{"navigator", QVariant::fromValue(&navigator)},
+         {"services", QVariant::fromValue<QObject*>(&services)}})));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    navigator.push(QStringLiteral("/home"));
+    ASSERT_TRUE(waitForRoute("/home"));
+  }
+  QQuickItem* page() const {
+    QQuickItem* stack = findItem(window.get(), QStringLiteral("routeStack"));
+    return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+  }
+  ConversationPageState* state() const {
+    return page() ? qobject_cast<ConversationPageState*>(
+                        page()->property("screenState").value<QObject*>())
+                  : nullptr;
+  }
+  bool waitForRoute(const QString& route) {
+    return waitUntil([&] { return page() && page()->objectName() == "page:" + route; });
+  }
+  // On the current page first (the pages below carry the same names), then in the popups.
+  QQuickItem* find(const QString& name) const {
+    QQuickItem* found = findVisualItem(page(), name);
+    return found ? found : findWindowItem(window.get(), name);
+  }
+  QQuickItem* item(const QString& name) const {
+    QQuickItem* found = find(name);
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+  }
+  QObject* popup(const QString& name) const {
+    QObject* found = page() ? page()->findChild<QObject*>(name) : nullptr;
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+  }
+  QString text(const QString& name) const { return item(name)->property("text").toString(); }
+  void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
+  QString fieldText(const QString& key) { return text("field:" + key + ":input"); }
+  // The transcript panel's text as the doctor reads it (the view holds rich text, whose line
+  // breaks it answers as line separators).
+  QString shownTranscript() const {
+    QQuickItem* view = item(QStringLiteral("transcriptText"));
+    QString shown;
+    if (view) {
+      QMetaObject::invokeMethod(view, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
+                                Q_ARG(int, view->property("length").toInt()));
+    }
+    return shown.replace(QChar::LineSeparator, u'\n');
+  }
+  // "/conversation" for a patient of the list, shown once its row has loaded.
+  void openConsultation(const QString& patientId) {
+    navigator.push(QStringLiteral("/conversation"),
+                   QVariantMap{{"patientId", patientId}, {"patientName", ""}});
+    ASSERT_TRUE(waitForRoute("/conversation"));
+    ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+  }
+  QStringList fieldKeys() const {
+    QAbstractItemModel* fields =
+        qobject_cast<QAbstractItemModel*>(state()->property("fields").value<QObject*>());
+    QStringList keys;
+    for (int row = 0; row < fields->rowCount(); ++row)
+      keys.append(fields->data(fields->index(row, 0), DocumentationFieldModel::keyRole).toString());
+    return keys;
+  }
+
+  QQmlEngine engine;
+  QmlTranslations translations{engine, *language};
+  std::unique_ptr<QQuickWindow> window;
+  QStringList qmlWarnings;
+};
+
+}  // namespace tirva::test
