@@ -284,7 +284,9 @@ QCoro::Task<> SettingsScreenState::runDeletion() {
                                   kDeletionToastMs);
     co_return;
   }
-  co_await services.accountDataWipe().removeLocalData(user ? user->id : QString());
+  // A named local: GCC 12 destroys the conditional's temporary twice inside a co_await.
+  const QString userId = user ? user->id : QString();
+  co_await services.accountDataWipe().removeLocalData(userId);
   if (shown(self)) {
     deletingAccount_ = false;
     emit deletingAccountChanged();
