@@ -178,9 +178,10 @@ QCoro::Task<bool> HotkeyPreferences::loadAutoRecordOnHotkey(PreferencesStore& pr
 
 QCoro::Task<bool> HotkeyPreferences::saveAutoRecordOnHotkey(PreferencesStore& preferences,
                                                             bool enabled) {
-  co_return co_await loggedWrite(preferences.setBool(kAutoRecordKey, enabled),
-                                 QStringLiteral("Saved auto-record preference: ") +
-                                     (enabled ? QStringLiteral("true") : QStringLiteral("false")),
+  // Outside the co_await: GCC 12 destroys a conditional's temporaries there twice.
+  const QString savedLine = QStringLiteral("Saved auto-record preference: ") +
+                            (enabled ? QStringLiteral("true") : QStringLiteral("false"));
+  co_return co_await loggedWrite(preferences.setBool(kAutoRecordKey, enabled), savedLine,
                                  QStringLiteral("Error saving auto-record preference: "));
 }
 

@@ -45,7 +45,7 @@ Page {
                 Layout.maximumWidth: page.width / 2
             }
             Rectangle { Layout.fillHeight: true; implicitWidth: 1; color: "#DADCE0" }
-            DocumentationFields {
+            DocumentationCardList {
                 screenState: page.screenState
                 Layout.fillWidth: true
                 Layout.fillHeight: true

@@ -24,6 +24,7 @@ namespace tirva {
 class AudioCaptureBackend;
 class CategoryConfigurationsState;
 class Clock;
+class CodeCatalogs;
 class ConversationPageState;
 class CredentialStore;
 class Desktop;
@@ -60,6 +61,7 @@ struct ConsultationPlatform {
   OutputModeNotifier& outputMode;
   CategoryConfigurationsState& categories;
   AudioCaptureBackend& capture;
+  CodeCatalogs& codeCatalogs;
   Desktop& desktop;                   // its sounds: the screen's warnings
   std::function<QString()> httpBase;  // AppConfig::baseApiUrl
   QString noAudioCueFile;             // the cue's WAV file (noAudioCuePath())

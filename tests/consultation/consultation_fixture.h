@@ -2,6 +2,8 @@
 
 #include "app/auth/auth_service.h"
 #include "app/auth/local_data.h"
+#include "app/codes/catalog_assets.h"
+#include "app/codes/code_catalogs.h"
 #include "app/consultation/consultation_services.h"
 #include "app/consultation/conversation_page_state.h"
 #include "app/core/language_state.h"
@@ -52,8 +54,8 @@ public:
 
 // The consultation screen's services as the application composes them, over the devstack (an
 // aal2 account with its password hash and API key), the backend's session stand-in answering
-// with the scripted consultation and taking usage events, the test audio, a simulated desktop
-// whose sounds are recorded, and a manual clock on 4 March 2025.
+// with the scripted consultation and taking usage events, the test audio, the bundled code
+// catalogues, a simulated desktop whose sounds are recorded, and a manual clock on 4 March 2025.
 class ConsultationFixture : public ::testing::Test {
 protected:
   ConsultationFixture() = default;
@@ -200,10 +202,12 @@ protected:
   TestNotices notices{clock, account, preferences, folder.path()};
   PatientWiring patients{navigator,     *language, auth,  account.client,
                          account.store, localData, clock, notices.services()};
+  CodeCatalogs codeCatalogs{catalogAssetFolder(), hostedRegisterDependencies(account.client)};
   ConsultationWiring consultation{ConsultationPlatform{
       navigator, *language, services, clock, preferences, account.client, patients.credentials(),
-      patients.crypto(), patients.cache(), recording, outputMode, categories, capture, desktop,
-      [this] { return QStringLiteral("http://127.0.0.1:%1").arg(backendPort); }, noAudioCuePath()}};
+      patients.crypto(), patients.cache(), recording, outputMode, categories, capture, codeCatalogs,
+      desktop, [this] { return QStringLiteral("http://127.0.0.1:%1").arg(backendPort); },
+      noAudioCuePath()}};
   std::vector<std::unique_ptr<ConversationPageState>> pages;
 };
 
