@@ -41,6 +41,8 @@ public:
   // The state of `screen` (a screen name of the route table) for the current route, made with
   // that route's arguments; null for a screen that has no factory.
   Q_INVOKABLE QObject* createState(const QString& screen);
+  // Whether `screen` has a state factory; a screen without one shows the route's placeholder.
+  Q_INVOKABLE bool hasScreen(const QString& screen) const { return factories_.contains(screen); }
 
 signals:
   void languageChanged();
