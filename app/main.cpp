@@ -27,6 +27,7 @@
 #include "app/platform/secure_store.h"
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
+#include "app/sendflow/send_flow_wiring.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
@@ -169,6 +170,13 @@ struct RecordingWiring {
   tirva::FileDiagnosticLog diagnostics;
 };
 
+// The window choice of a confirmed send needs its dialog on the consultation screen, which is
+// not built yet: the send ends as if the choice was closed.
+QCoro::Task<std::optional<tirva::WindowInfo>> noWindowChoice(QList<tirva::WindowInfo>, QString) {
+  tirva::logInfo(QStringLiteral("[SEND] The practice-system window choice is not available yet"));
+  co_return std::nullopt;
+}
+
 std::optional<QString> configFolderIfKnown() {
   try {
     return tirva::configFolder();
@@ -207,6 +215,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<ScreenWiring> screens;
   std::unique_ptr<RecordingWiring> recording;
   std::unique_ptr<tirva::ConsultationWiring> consultation;
+  std::unique_ptr<tirva::SendFlowWiring> sendFlow;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
   std::unique_ptr<tirva::AppShell> shell;
@@ -255,6 +264,30 @@ int main(int argc, char* argv[]) {
         *runtime->hostedClient(), screens->patients.credentials(), screens->patients.crypto(),
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
         container.categoryConfigurations(), recording->capture});
+    sendFlow = std::make_unique<tirva::SendFlowWiring>(
+        tirva::SendFlowPlatform{clock,
+                                preferences,
+                                *runtime->hostedClient(),
+                                *secureStore,
+                                navigator,
+                                screens->services,
+                                container.languageState(),
+                                container.recording(),
+                                container.categoryConfigurations(),
+                                screens->patients.crypto(),
+                                screens->patients.credentials(),
+                                runtime->automationData(),
+                                runtime->configLoader(),
+                                runtime->patientDetection(),
+                                *automation,
+                                consultation->services().send,
+                                []() -> tirva::ExportPickupNotifier& {
+                                  return tirva::GlobalProviderContainer::instance().exportPickup();
+                                },
+                                [&] { return recording->auth.getValidToken(); },
+                                [] { return tirva::AppConfig::baseApiUrl(); },
+                                noWindowChoice});
+    consultation->setSendFlow(sendFlow->flow());
     screens->services.addStateFactories(consultation->screenStates());
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
@@ -297,6 +330,7 @@ int main(int argc, char* argv[]) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   shell.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();
+  sendFlow.reset();
   consultation.reset();
   // The screens' services (the notices among them) use the backup services.
   screens.reset();

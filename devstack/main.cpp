@@ -1,6 +1,7 @@
 // devstack: the local stand-in for the outside parties, on loopback ports it is told or picks.
 // It prints one JSON line with its addresses and keys once it listens.
 #include "devstack/backend/field_dictation_endpoint.h"
+#include "devstack/backend/report_sender_endpoint.h"
 #include "devstack/backend/screenshot_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
 #include "devstack/backend/template_fill_endpoint.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tirva::devstack::FieldDictationEndpoint> dictations;
   std::unique_ptr<tirva::devstack::ScreenshotEndpoint> screenshots;
   std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
+  std::unique_ptr<tirva::devstack::ReportSenderEndpoint> reports;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
     const QByteArray jwtSecret = settings.jwtSecret;
@@ -128,6 +130,8 @@ int main(int argc, char** argv) {
     // Template fills answer with every open gap filled.
     templateFills =
         std::make_unique<tirva::devstack::TemplateFillEndpoint>(backend, clock, verifier);
+    // Report e-mails are recorded and answered with a password.
+    reports = std::make_unique<tirva::devstack::ReportSenderEndpoint>(backend, verifier);
     // A local run's sessions answer with the sample consultation, its dictations with a
     // correction.
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
@@ -158,6 +162,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", tirva::toJsonBytes(report).constData());
   std::fflush(stdout);
   const int status = app.exec();
+  reports.reset();
   templateFills.reset();
   screenshots.reset();
   dictations.reset();

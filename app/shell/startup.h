@@ -94,6 +94,9 @@ public:
   CategoryConfigurationService* categories() { return categories_.get(); }
   AutomationDataService& automationData() { return *dataService_; }
   PatientValidator& patientValidator();
+  // The practice-system window search and patient reading, and the configuration they read.
+  PatientDetection& patientDetection() { return *detection_; }
+  AutomationConfigLoader& configLoader() { return *configLoader_; }
   AppServices& services() { return services_; }
 
   // The shell went away: disposeAppServices (only what exists; a second call does nothing).
