@@ -1,5 +1,6 @@
 // devstack: the local stand-in for the outside parties, on loopback ports it is told or picks.
 // It prints one JSON line with its addresses and keys once it listens.
+#include "devstack/backend/events_endpoint.h"
 #include "devstack/backend/field_dictation_endpoint.h"
 #include "devstack/backend/report_sender_endpoint.h"
 #include "devstack/backend/screenshot_endpoint.h"
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
       QStringLiteral("Stop when standard input closes (the parent has gone)."));
   const QCommandLineOption backendPort(
       QStringLiteral("backend-port"),
-      QStringLiteral("Also serve the backend's session and template-fill endpoints on this "
+      QStringLiteral("Also serve the backend's endpoints (sessions, dictation, template fill, "
+                     "screenshots, usage events) on this "
                      "loopback port."),
       QStringLiteral("port"));
   const QCommandLineOption devRoutes(
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tirva::devstack::FieldDictationEndpoint> dictations;
   std::unique_ptr<tirva::devstack::ScreenshotEndpoint> screenshots;
   std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
+  std::unique_ptr<tirva::devstack::EventsEndpoint> events;
   std::unique_ptr<tirva::devstack::ReportSenderEndpoint> reports;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
@@ -136,6 +139,8 @@ int main(int argc, char** argv) {
     // correction.
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
     dictations = std::make_unique<tirva::devstack::FieldDictationEndpoint>(backend, verifier);
+    // Usage events are taken and answered 204.
+    events = std::make_unique<tirva::devstack::EventsEndpoint>(backend, verifier);
     screenshots = std::make_unique<tirva::devstack::ScreenshotEndpoint>(backend, verifier);
     backendListening =
         backend.listen(QHostAddress::LocalHost, parser.value(backendPort).toUShort());
@@ -162,6 +167,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", tirva::toJsonBytes(report).constData());
   std::fflush(stdout);
   const int status = app.exec();
+  events.reset();
   reports.reset();
   templateFills.reset();
   screenshots.reset();

@@ -38,14 +38,14 @@ Page {
             Layout.fillHeight: true
             spacing: 0
 
-            TranscriptPanel {
+            ConsultationSidebar {
                 screenState: page.screenState
                 Layout.fillHeight: true
-                Layout.preferredWidth: page.screenState ? page.screenState.ui.panelWidth : 450
+                Layout.preferredWidth: implicitWidth
                 Layout.maximumWidth: page.width / 2
             }
             Rectangle { Layout.fillHeight: true; implicitWidth: 1; color: "#DADCE0" }
-            DocumentationFields {
+            DocumentationCardList {
                 screenState: page.screenState
                 Layout.fillWidth: true
                 Layout.fillHeight: true

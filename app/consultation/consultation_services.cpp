@@ -7,9 +7,15 @@ namespace tirva {
 ConsultationWiring::ConsultationWiring(ConsultationPlatform platform)
     : quickTemplates_(platform.client),
       doctorNames_(platform.client),
+      usageEvents_(platform.clock, platform.client, platform.httpBase),
+      noAudioWarning_(platform.preferences),
+      warningSounds_(platform.desktop, platform.noAudioCueFile),
       services_{platform,
                 wordImports_,
                 quickTemplates_,
+                usageEvents_,
+                noAudioWarning_,
+                warningSounds_,
                 [&client = platform.client](QString templateId) {
                   return fetchBoundTemplate(client, std::move(templateId));
                 },

@@ -4,7 +4,10 @@
 #include "app/consultation/consultation_send_flow.h"
 #include "app/consultation/doctor_name_history.h"
 #include "app/consultation/flush_edits_signal.h"
+#include "app/consultation/no_audio_warning.h"
 #include "app/consultation/quick_template_presence.h"
+#include "app/consultation/usage_events_service.h"
+#include "app/consultation/warning_sounds.h"
 #include "app/consultation/word_import.h"
 #include "app/ui/screen_state.h"
 
@@ -21,8 +24,10 @@ namespace tirva {
 class AudioCaptureBackend;
 class CategoryConfigurationsState;
 class Clock;
+class CodeCatalogs;
 class ConversationPageState;
 class CredentialStore;
+class Desktop;
 class HostedClient;
 class LanguageState;
 class OutputModeNotifier;
@@ -56,6 +61,10 @@ struct ConsultationPlatform {
   OutputModeNotifier& outputMode;
   CategoryConfigurationsState& categories;
   AudioCaptureBackend& capture;
+  CodeCatalogs& codeCatalogs;
+  Desktop& desktop;                   // its sounds: the screen's warnings
+  std::function<QString()> httpBase;  // AppConfig::baseApiUrl
+  QString noAudioCueFile;             // the cue's WAV file (noAudioCuePath())
 };
 
 // What the send side of the screen shares for the run: the flush counter the documentation
@@ -71,14 +80,18 @@ struct ConsultationSendServices {
 struct ConsultationServices : ConsultationPlatform {
   WordImportNotifier& wordImports;
   QuickTemplatePresence& quickTemplates;
+  UsageEventsService& usageEvents;
+  NoAudioWarning& noAudioWarning;
+  WarningSounds& warningSounds;
   BoundTemplateSource fetchBoundTemplate;
   LetterImportStep applyBoundTemplate;
   ConsultationSendServices send;
 };
 
 // The consultation screen's services for the run: the pending letter import, the quick
-// template presence and the send pieces it shares across screens, and the factory of its state.
-// Until the send flow is set, every send and report e-mail says it is not available.
+// template presence, the usage events, the no-audio switch and the warning sounds, the send
+// pieces it shares across screens, and the factory of its state. Until the send flow is set,
+// every send and report e-mail says it is not available.
 class ConsultationWiring {
 public:
   explicit ConsultationWiring(ConsultationPlatform platform);
@@ -89,6 +102,7 @@ public:
   WordImportNotifier& wordImports() { return wordImports_; }
   // The send flow every screen uses from now on.
   void setSendFlow(ConsultationSendFlow& flow) { services_.send.flow = &flow; }
+  NoAudioWarning& noAudioWarning() { return noAudioWarning_; }
   // "ConversationPage", the screen of "/conversation".
   QList<ScreenStateFactory> screenStates();
 
@@ -98,6 +112,9 @@ private:
   FlushEditsSignal flushEdits_;
   DoctorNameHistory doctorNames_;
   UnavailableSendFlow unavailableSendFlow_;
+  UsageEventsService usageEvents_;
+  NoAudioWarning noAudioWarning_;
+  WarningSounds warningSounds_;
   ConsultationServices services_;
 };
 

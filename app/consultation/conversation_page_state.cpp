@@ -1,8 +1,9 @@
 #include "app/consultation/conversation_page_state.h"
 
-#include "app/codes/transcript_text.h"
 #include "app/config/hotkey_preferences.h"
-#include "app/consultation/documentation_field_model.h"
+#include "app/consultation/audio_warnings.h"
+#include "app/consultation/consultation_sidebar_state.h"
+#include "app/consultation/documentation_card_list_model.h"
 #include "app/consultation/microphone_choice.h"
 #include "app/consultation/record_button.h"
 #include "app/consultation/send_control_state.h"
@@ -70,19 +71,15 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
       ui_(new ConversationUiNotifier(this)),
       microphones_(new MicrophoneChoice(services.capture, services.preferences, this)),
       messages_(new MessageBarState(services.clock, this)),
-      fields_(new DocumentationFieldModel(
-          services.recording.patientForm(),
-          [&session = services.recording.recording()](const QString& key, const QString& text) {
-            session.sendTemplateFieldUpdated(key, text);
-          },
+      cards_(new DocumentationCardListModel(cardServices(), this)),
+      sidebar_(new ConsultationSidebarState(
+          services, {*ui_, *messages_, [this] { return patientId_; }, [this] { return isShown(); }},
           this)),
-      transcript_(new TranscriptTextState(this)),
       send_(new SendControlState(*this, services)),
       patientId_(parameters_.patientId),
       encryptedPatientName_(parameters_.patientName) {
   RecordingSubsystem& recording = services_.recording;
   connect(ui_, &ConversationUiNotifier::changed, this, [this] {
-    showFields();  // the billing field follows the insurance
     emit changed();
     emit recordingChanged();  // the button's look follows the loading state
   });
@@ -92,11 +89,8 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
           &ConversationPageState::changed);
   connect(&recording.recording(), &RecordingStateNotifier::stateChanged, this,
           &ConversationPageState::recordingChanged);
-  connect(&recording.patientForm(), &PatientFormService::formChanged, this, [this] {
-    const PatientFormData& form = services_.recording.patientForm().form();
-    transcript_->setTranscripts(form.transcript, form.temporaryTranscript);
-    emit formChanged();
-  });
+  connect(&recording.patientForm(), &PatientFormService::formChanged, this,
+          &ConversationPageState::formChanged);
   connect(&services_.wordImports, &WordImportNotifier::pendingChanged, this,
           [this] { runLetterImport(); });
 
@@ -119,17 +113,40 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
 
 ConversationPageState::~ConversationPageState() = default;
 
+DocumentationCardServices ConversationPageState::cardServices() {
+  RecordingSubsystem& recording = services_.recording;
+  return {{recording.patientForm(),
+           recording.fieldProtection(),
+           recording.voiceMode(),
+           services_.codeCatalogs,
+           services_.clock,
+           services_.toasts,
+           services_.usageEvents,
+           {},
+           [this](const QString& text) {
+             messages_->show(text, QStringLiteral("success"), kCopyNoticeDuration);
+           },
+           {}},
+          recording.recording(),
+          services_.categories,
+          *ui_,
+          services_.send.flushEdits,
+          services_.language,
+          [this] { return patientId_; },
+          [this] { return isShown(); }};
+}
+
 QObject* ConversationPageState::microphonesObject() {
   return microphones_;
 }
 QObject* ConversationPageState::messageBarObject() {
   return messages_;
 }
-QObject* ConversationPageState::fieldsObject() {
-  return fields_;
+QObject* ConversationPageState::cardsObject() {
+  return cards_;
 }
-QObject* ConversationPageState::transcriptObject() {
-  return transcript_;
+QObject* ConversationPageState::sidebarObject() {
+  return sidebar_;
 }
 QObject* ConversationPageState::sendObject() {
   return send_;
@@ -138,6 +155,7 @@ QObject* ConversationPageState::sendObject() {
 void ConversationPageState::setConsentGiven(bool given) {
   if (consentGiven_ == given) return;
   consentGiven_ = given;
+  cards_->setConsentGiven(given);
   emit changed();
 }
 
@@ -165,7 +183,7 @@ QCoro::Task<> ConversationPageState::openAsync() {
   services_.quickTemplates.value();  // the gender toggle shows when the user has templates
   co_await readScreenPreferences();
   if (!shown(self)) co_return;
-  loadFields();
+  cards_->loadCategories();
   co_await services_.outputMode.load();
   if (!shown(self)) co_return;
   co_await microphones_->loadMicrophones();
@@ -195,37 +213,13 @@ QCoro::Task<> ConversationPageState::readScreenPreferences() {
     if (!shown(self)) co_return;
     showConsentCheckbox_ = consent.value_or(false);
     showDurationDocumentation_ = duration.value_or(false);
+    cards_->setShowDurationDocumentation(showDurationDocumentation_);
     ui_->setUseTestAudio(testAudio.value_or(false));
     emit changed();
   } catch (...) {
     logWarning(QStringLiteral("[CONVERSATION_PAGE] Could not read the screen's preferences: ") +
                describeError(std::current_exception()));
   }
-}
-
-QCoro::Task<> ConversationPageState::loadFields() {
-  QPointer<ConversationPageState> self(this);
-  CategoryList categories = co_await services_.categories.value();
-  if (!shown(self)) co_return;
-  std::stable_sort(categories.begin(), categories.end(),
-                   [](const CategoryConfiguration& a, const CategoryConfiguration& b) {
-                     return a.displayOrder < b.displayOrder;
-                   });
-  categories_ = std::move(categories);
-  showFields();
-}
-
-void ConversationPageState::showFields() {
-  if (!categories_) return;
-  const bool privatePatient = ui_->isPrivate();
-  QList<DocumentationFieldModel::Field> fields;
-  for (const CategoryConfiguration& category : *categories_) {
-    // Only the billing list of the patient's insurance.
-    if (category.categoryKey == QLatin1String("ebmleistung") && privatePatient) continue;
-    if (category.categoryKey == QLatin1String("privatleistung") && !privatePatient) continue;
-    fields.append({category.categoryKey, category.displayName});
-  }
-  fields_->setFields(std::move(fields));
 }
 
 QCoro::Task<> ConversationPageState::runLetterImport() {
@@ -252,6 +246,7 @@ QCoro::Task<> ConversationPageState::startOrStopRecording() {
     co_return;
   }
   logInfo(QStringLiteral("[ConversationPage] Starting recording for patient: ") + patientId_);
+  sidebar_->audioWarnings().recordingStarting();
   QPointer<ConversationPageState> self(this);
   session.setCallbacks(
       [self](const QString& text) {

@@ -20,11 +20,12 @@
 
 namespace tirva {
 
-class DocumentationFieldModel;
+class ConsultationSidebarState;
+class DocumentationCardListModel;
+struct DocumentationCardServices;
 class MessageBarState;
 class MicrophoneChoice;
 class SendControlState;
-class TranscriptTextState;
 template <typename T>
 class Settlement;
 
@@ -53,8 +54,8 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(QObject* ui READ uiObject CONSTANT)
   Q_PROPERTY(QObject* microphones READ microphonesObject CONSTANT)
   Q_PROPERTY(QObject* messageBar READ messageBarObject CONSTANT)
-  Q_PROPERTY(QObject* fields READ fieldsObject CONSTANT)
-  Q_PROPERTY(QObject* transcript READ transcriptObject CONSTANT)
+  Q_PROPERTY(QObject* cards READ cardsObject CONSTANT)
+  Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
   Q_PROPERTY(QObject* send READ sendObject CONSTANT)
   Q_PROPERTY(bool consentGiven READ consentGiven WRITE setConsentGiven NOTIFY changed)
   Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
@@ -72,6 +73,7 @@ public:
   static constexpr std::chrono::milliseconds kAutoRecordDelay{500};
   static constexpr std::chrono::milliseconds kAutoRecordRetryDelay{1000};
   static constexpr std::chrono::milliseconds kMessageDuration{4000};
+  static constexpr std::chrono::milliseconds kCopyNoticeDuration{2000};
   static inline const QString kPatientNotFound =
       QStringLiteral("Patient nicht gefunden. Bitte erneut importieren.");
 
@@ -82,7 +84,9 @@ public:
   const QString& patientId() const { return patientId_; }
   const QString& encryptedPatientName() const { return encryptedPatientName_; }
   ConversationUiNotifier& ui() { return *ui_; }
+  DocumentationCardListModel& cards() { return *cards_; }
   MicrophoneChoice& microphoneChoice() { return *microphones_; }
+  ConsultationSidebarState& sidebar() { return *sidebar_; }
   bool isInitialized() const { return initialized_; }
   bool wordImportInProgress() const { return wordImportInProgress_; }
   void setWordImportInProgress(bool running) { wordImportInProgress_ = running; }
@@ -148,16 +152,15 @@ private:
   QObject* uiObject() { return ui_; }
   QObject* microphonesObject();
   QObject* messageBarObject();
-  QObject* fieldsObject();
-  QObject* transcriptObject();
+  QObject* cardsObject();
+  DocumentationCardServices cardServices();
+  QObject* sidebarObject();
   QObject* sendObject();
 
   // Opening.
   void afterFirstFrame();
   QCoro::Task<> openAsync();
   QCoro::Task<> readScreenPreferences();
-  QCoro::Task<> loadFields();
-  void showFields();
   QCoro::Task<> runLetterImport();
 
   // The patient and its row.
@@ -192,11 +195,10 @@ private:
   ConversationUiNotifier* ui_;
   MicrophoneChoice* microphones_;
   MessageBarState* messages_;
-  DocumentationFieldModel* fields_;
-  TranscriptTextState* transcript_;
+  DocumentationCardListModel* cards_;
+  ConsultationSidebarState* sidebar_;
   SendControlState* send_;  // after the message bar, which it shows its messages on
 
-  std::optional<CategoryList> categories_;  // sorted by display order once loaded
   QString patientId_;
   QString encryptedPatientName_;
   bool showConsentCheckbox_ = false;

@@ -2,6 +2,8 @@
 
 #include "app/auth/auth_service.h"
 #include "app/auth/local_data.h"
+#include "app/codes/catalog_assets.h"
+#include "app/codes/code_catalogs.h"
 #include "app/consultation/consultation_services.h"
 #include "app/consultation/conversation_page_state.h"
 #include "app/core/language_state.h"
@@ -11,6 +13,7 @@
 #include "app/documentation/output_mode_service.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/crypto.h"
+#include "app/platform/desktop.h"
 #include "app/platform/diagnostic_log.h"
 #include "app/platform/fake_audio_capture.h"
 #include "app/platform/manual_clock.h"
@@ -21,8 +24,11 @@
 #include "app/recording/test_audio.h"
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
+#include "devstack/backend/events_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
+#include "native/desktop_sim/desktop_sim.h"
 
+#include "tests/consultation/recorded_sounds.h"
 #include "tests/patients/test_notices.h"
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"
@@ -48,7 +54,8 @@ public:
 
 // The consultation screen's services as the application composes them, over the devstack (an
 // aal2 account with its password hash and API key), the backend's session stand-in answering
-// with the scripted consultation, the test audio, and a manual clock on 4 March 2025.
+// with the scripted consultation and taking usage events, the test audio, the bundled code
+// catalogues, a simulated desktop whose sounds are recorded, and a manual clock on 4 March 2025.
 class ConsultationFixture : public ::testing::Test {
 protected:
   ConsultationFixture() = default;
@@ -182,7 +189,12 @@ protected:
   QHttpServer backend;
   devstack::SessionEndpoint endpoint{backend, clock,
                                      [](const QString& token) { return !token.isEmpty(); }};
+  devstack::EventsEndpoint usageEvents{backend,
+                                       [](const QString& token) { return !token.isEmpty(); }};
   quint16 backendPort = backend.listen(QHostAddress::LocalHost, 0);
+  desktop_sim::Desktop simulatedDesktop;
+  RecordedSounds* sounds = nullptr;  // owned by `desktop`
+  Desktop desktop{desktopWithRecordedSounds(simulatedDesktop, sounds)};
   FakeAudioCaptureBackend capture;
   DiscardingDiagnostics diagnostics;
   RecordingSubsystem recording{recordingPlatform(), language.get(),
@@ -190,9 +202,12 @@ protected:
   TestNotices notices{clock, account, preferences, folder.path()};
   PatientWiring patients{navigator,     *language, auth,  account.client,
                          account.store, localData, clock, notices.services()};
+  CodeCatalogs codeCatalogs{catalogAssetFolder(), hostedRegisterDependencies(account.client)};
   ConsultationWiring consultation{ConsultationPlatform{
       navigator, *language, services, clock, preferences, account.client, patients.credentials(),
-      patients.crypto(), patients.cache(), recording, outputMode, categories, capture}};
+      patients.crypto(), patients.cache(), recording, outputMode, categories, capture, codeCatalogs,
+      desktop, [this] { return QStringLiteral("http://127.0.0.1:%1").arg(backendPort); },
+      noAudioCuePath()}};
   std::vector<std::unique_ptr<ConversationPageState>> pages;
 };
 

@@ -2,7 +2,7 @@
 
 #include "tests/consultation/consultation_fixture.h"
 
-#include "app/consultation/documentation_field_model.h"
+#include "app/consultation/documentation_card_list_model.h"
 #include "app/core/qml_translations.h"
 
 #include "tests/support/qml_window.h"
@@ -11,13 +11,15 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <memory>
 
 namespace tirva::test {
 
-// The consultation screen in the shell's window, as in the application; fails the test on any
-// QML warning.
+// The consultation screen in the shell's window over the consultation fixture, with the
+// means to find its items and to click, hover and type as a doctor would. Any QML warning
+// fails the test.
 class ConsultationScreenFixture : public ConsultationFixture {
 protected:
   void SetUp() override {
@@ -42,8 +44,14 @@ protected:
         {{"navigator", QVariant::fromValue(&navigator)},
          {"services", QVariant::fromValue<QObject*>(&services)}})));
     ASSERT_TRUE(window) << component.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));  // pointer events need it
     navigator.push(QStringLiteral("/home"));
     ASSERT_TRUE(waitForRoute("/home"));
+  }
+  // The home screen, then the consultation of the patient with `patientId`, opened and loaded.
+  void showConsultation(const QString& patientId) {
+    showHome();
+    openConsultation(patientId);
   }
   QQuickItem* page() const {
     QQuickItem* stack = findItem(window.get(), QStringLiteral("routeStack"));
@@ -54,8 +62,12 @@ protected:
                         page()->property("screenState").value<QObject*>())
                   : nullptr;
   }
+  // The route's page on top and its slide-in over: a moving page takes no pointer input.
   bool waitForRoute(const QString& route) {
-    return waitUntil([&] { return page() && page()->objectName() == "page:" + route; });
+    return waitUntil([&] {
+      QQuickItem* stack = findItem(window.get(), QStringLiteral("routeStack"));
+      return page() && page()->objectName() == "page:" + route && !stack->property("busy").toBool();
+    });
   }
   // On the current page first (the pages below carry the same names), then in the popups.
   QQuickItem* find(const QString& name) const {
@@ -74,15 +86,58 @@ protected:
   }
   QString text(const QString& name) const { return item(name)->property("text").toString(); }
   void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
-  QString fieldText(const QString& key) { return text("field:" + key + ":input"); }
-  QStringList fieldKeys() const {
-    QAbstractItemModel* fields =
-        qobject_cast<QAbstractItemModel*>(state()->property("fields").value<QObject*>());
-    QStringList keys;
-    for (int row = 0; row < fields->rowCount(); ++row)
-      keys.append(fields->data(fields->index(row, 0), DocumentationFieldModel::keyRole).toString());
-    return keys;
+
+  // The pointer at the middle of `target` (or `offset` from its top left), as the doctor's.
+  QPoint scenePoint(QQuickItem* target, std::optional<QPointF> offset = std::nullopt) const {
+    const QPointF local = offset.value_or(QPointF(target->width() / 2, target->height() / 2));
+    return target->mapToScene(local).toPoint();
   }
+  void hover(QQuickItem* target) {
+    QTest::mouseMove(window.get(), scenePoint(target));
+    QCoreApplication::processEvents();
+  }
+  // A point outside a clipping parent takes no pointer input: a group that still grows into
+  // view is clicked once the point is inside it.
+  static bool insideClips(QQuickItem* target, QPointF scene) {
+    for (QQuickItem* parent = target->parentItem(); parent; parent = parent->parentItem()) {
+      if (parent->clip() && !parent->contains(parent->mapFromScene(scene))) return false;
+    }
+    return true;
+  }
+  void clickOn(QQuickItem* target, std::optional<QPointF> offset = std::nullopt) {
+    EXPECT_TRUE(waitUntil([&] { return insideClips(target, scenePoint(target, offset)); }));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, scenePoint(target, offset));
+    QCoreApplication::processEvents();
+  }
+  // Key by key into the focused item; the window overloads of QTest take no whole text.
+  void typeText(const QString& typed) {
+    for (const QChar character : typed)
+      QTest::sendKeyEvent(QTest::Click, window.get(), Qt::Key_unknown, QString(character), {});
+    QCoreApplication::processEvents();
+  }
+  QString fieldText(const QString& key) const {
+    DocumentationCardState* card = state()->cards().card(key);
+    return card ? card->currentText() : QString();
+  }
+  // The transcript panel's text as the doctor reads it (the view holds rich text, whose line
+  // breaks it answers as line separators).
+  QString shownTranscript() const {
+    QQuickItem* view = item(QStringLiteral("transcriptText"));
+    QString shown;
+    if (view) {
+      QMetaObject::invokeMethod(view, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
+                                Q_ARG(int, view->property("length").toInt()));
+    }
+    return shown.replace(QChar::LineSeparator, u'\n');
+  }
+  // "/conversation" for a patient of the list, shown once its row has loaded.
+  void openConsultation(const QString& patientId) {
+    navigator.push(QStringLiteral("/conversation"),
+                   QVariantMap{{"patientId", patientId}, {"patientName", ""}});
+    ASSERT_TRUE(waitForRoute("/conversation"));
+    ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+  }
+  QStringList fieldKeys() const { return state()->cards().cardKeys(); }
 
   QQmlEngine engine;
   QmlTranslations translations{engine, *language};
