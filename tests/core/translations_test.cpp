@@ -42,8 +42,8 @@ TEST(TranslationTableTest, HoldsEveryKeyWithGermanAndEnglishWhereGiven) {
       EXPECT_EQ(parameterNames(row.en), german);
     }
   }
-  EXPECT_EQ(withEnglish, 699u);
-  EXPECT_EQ(withParameters, 81u);
+  EXPECT_EQ(withEnglish, 701u);
+  EXPECT_EQ(withParameters, 83u);
 }
 
 TEST(AppStringsTest, FallsBackFromTheLanguageToGermanToTheKey) {
