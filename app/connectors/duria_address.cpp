@@ -55,9 +55,8 @@ QString duriaEndpointText(const QUrl& uri) {
   const QString host = uri.host();
   const QString shownHost =
       host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
-  const int defaultPort = uri.scheme().toLower() == QLatin1String("https") ? 443 : 80;
   return uri.scheme() + QStringLiteral("://") + shownHost + QLatin1Char(':') +
-         QString::number(uri.port(defaultPort));
+         QString::number(portOrDefault(uri));
 }
 
 }  // namespace tirva

@@ -14,10 +14,6 @@ namespace tirva {
 
 namespace {
 
-int defaultPort(const QUrl& url) {
-  return url.scheme().toLower() == QLatin1String("https") ? 443 : 80;
-}
-
 QList<HttpHeader> fhirHeaders(const QString& apiKey, bool treatWarningAsError,
                               const QString& oAuthToken, bool patientSearch) {
   QList<HttpHeader> headers{
@@ -46,9 +42,8 @@ QCoro::Task<HttpResponse> exchange(Clock& clock, QUrl base, HttpRequest request,
       [base](QNetworkReply* reply, const QList<QSslError>&) {
         const QUrl url = reply->url();
         const QString host = url.host().toLower();
-        const int port = url.port(defaultPort(url));
-        if (host == base.host().toLower() && port == base.port(defaultPort(base)) &&
-            isLoopbackHost(host)) {
+        const int port = portOrDefault(url);
+        if (host == base.host().toLower() && port == portOrDefault(base) && isLoopbackHost(host)) {
           logInfo(QStringLiteral("FhirClient: Accepting local T2Med certificate for ") + host +
                   QLatin1Char(':') + QString::number(port));
           reply->ignoreSslErrors();

@@ -45,4 +45,8 @@ bool isLanHost(const QString& host) {
          (first == 192 && second == 168) || (first == 169 && second == 254);
 }
 
+int portOrDefault(const QUrl& url) {
+  return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80);
+}
+
 }  // namespace tirva

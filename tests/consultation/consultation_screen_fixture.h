@@ -105,14 +105,10 @@ protected:
     return true;
   }
   void clickOn(QQuickItem* target, std::optional<QPointF> offset = std::nullopt) {
-    // Where the item stands once its layout has placed it: an item that just became visible
-    // moves with the next polish, and a click taken from its old place would miss.
-    std::optional<QPointF> last;
-    EXPECT_TRUE(waitUntil([&] {
-      const QPointF now = scenePoint(target, offset);
-      const bool placed = last == now && target->width() > 0 && insideClips(target, now);
-      last = now;
-      return placed;
+    EXPECT_TRUE(waitUntilPlaced([&]() -> std::optional<QPointF> {
+      const QPointF point = scenePoint(target, offset);
+      if (target->width() <= 0 || !insideClips(target, point)) return std::nullopt;
+      return point;
     }));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, scenePoint(target, offset));
     QCoreApplication::processEvents();

@@ -1,5 +1,7 @@
 #include "tests/support/qml_window.h"
 
+#include "tests/support/run_task.h"
+
 #include <QDir>
 #include <QImage>
 
@@ -47,6 +49,16 @@ QString saveScreenshot(QQuickWindow* window, const QString& name) {
   const QString path = folder + u'/' + name + QStringLiteral(".png");
   const QImage image = window->grabWindow();
   return !image.isNull() && image.save(path) ? path : QString();
+}
+
+bool waitUntilPlaced(const std::function<std::optional<QPointF>()>& where) {
+  std::optional<QPointF> last;
+  return waitUntil([&] {
+    const std::optional<QPointF> now = where();
+    const bool placed = now && last == now;
+    last = now;
+    return placed;
+  });
 }
 
 }  // namespace tirva::test

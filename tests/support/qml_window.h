@@ -5,6 +5,9 @@
 #include <QQuickWindow>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace tirva::test {
 
 // The first item below `root` whose objectName is `name`, or nullptr.
@@ -15,6 +18,10 @@ QQuickItem* findItem(QObject* root, const QString& name);
 QQuickItem* findVisualItem(QQuickItem* root, const QString& name);
 // Anywhere in `window`, popups included.
 QQuickItem* findWindowItem(QQuickWindow* window, const QString& name);
+// Waits until `where` (the scene point a click would take, none while it cannot take input)
+// answers the same point twice in a row: an item that just became visible, or whose card just
+// expanded, moves with the next polish, and a click taken from its old place would miss.
+bool waitUntilPlaced(const std::function<std::optional<QPointF>()>& where);
 // What a user's typing into a text field ends in: the new text and the edit signal.
 void typeInto(QQuickItem* field, const QString& text);
 
