@@ -1,5 +1,6 @@
-# What makes the build fast without changing what it builds: a compiler cache, precompiled
-# headers (see tirva_precompile in tirva.cmake) and a fast linker for development builds.
+# What makes the build fast and small without changing what it builds: a compiler cache,
+# precompiled headers (see tirva_precompile in tirva.cmake), a fast linker for development builds
+# and compressed debug info.
 
 # ccache keeps its cache outside the clone, so a second build on the same machine compiles only
 # what changed. Paths under the source folder are hashed relative to it, so clones and worktrees
@@ -21,3 +22,10 @@ foreach(linker mold lld)
     break()
   endif()
 endforeach()
+
+# Debug info is most of a debug build's size; compressed, a full build with its tests takes about
+# half the disk, and gdb reads it as it is.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<CONFIG:Debug>:-gz>)
+  add_link_options($<$<CONFIG:Debug>:-gz>)
+endif()
