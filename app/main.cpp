@@ -254,7 +254,8 @@ int main(int argc, char* argv[]) {
         navigator, container.languageState(), screens->services, clock, preferences,
         *runtime->hostedClient(), screens->patients.credentials(), screens->patients.crypto(),
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
-        container.categoryConfigurations(), recording->capture});
+        container.categoryConfigurations(), recording->capture,
+        [] { return tirva::AppConfig::baseApiUrl(); }});
     screens->services.addStateFactories(consultation->screenStates());
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));

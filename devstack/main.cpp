@@ -1,5 +1,6 @@
 // devstack: the local stand-in for the outside parties, on loopback ports it is told or picks.
 // It prints one JSON line with its addresses and keys once it listens.
+#include "devstack/backend/categorize_endpoint.h"
 #include "devstack/backend/field_dictation_endpoint.h"
 #include "devstack/backend/screenshot_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tirva::devstack::FieldDictationEndpoint> dictations;
   std::unique_ptr<tirva::devstack::ScreenshotEndpoint> screenshots;
   std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
+  std::unique_ptr<tirva::devstack::CategorizeEndpoint> categorizations;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
     const QByteArray jwtSecret = settings.jwtSecret;
@@ -128,6 +130,9 @@ int main(int argc, char** argv) {
     // Template fills answer with every open gap filled.
     templateFills =
         std::make_unique<tirva::devstack::TemplateFillEndpoint>(backend, clock, verifier);
+    // Re-runs of the categorisation answer with the sample consultation's texts.
+    categorizations =
+        std::make_unique<tirva::devstack::CategorizeEndpoint>(backend, clock, verifier);
     // A local run's sessions answer with the sample consultation, its dictations with a
     // correction.
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());

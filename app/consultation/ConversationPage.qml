@@ -4,14 +4,17 @@ import QtQuick.Layouts
 import Tirva.Documentation
 import Tirva.Ui
 
-// "/conversation": one patient encounter. The header with the patient, the recording bar, the
-// live transcript beside the documentation fields, and the message bar. Each part is its own
-// file so that the full layout's pieces can take their places one by one.
+// "/conversation": one patient encounter, a column of four parts. The header with the patient;
+// the recording bar; the body with the sidebar (the transcript) beside the documentation, over
+// which the hint floats; and the bottom bar with the delete button and the send control. Each
+// part is its own file. The page's key listener only watches Escape (a running automation is
+// asked to end) and lets every key go on.
 Page {
     id: page
     required property var services
     property var routeArguments
     readonly property var screenState: services.createState("ConversationPage")
+    readonly property var ui: screenState ? screenState.ui : null
 
     objectName: "page:/conversation"
     background: null
@@ -28,28 +31,66 @@ Page {
 
         RecordingBar {
             id: recordingBar
+            services: page.services
             screenState: page.screenState
             Layout.fillWidth: true
+            onDemoRequested: {
+                if (page.screenState.formHasContent)
+                    overwriteDialog.open()
+                else
+                    page.screenState.loadDemoConsultation()
+            }
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#DADCE0" }
 
         RowLayout {
+            objectName: "consultationBody"
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 0
 
-            TranscriptPanel {
+            ConsultationSidebar {
                 screenState: page.screenState
                 Layout.fillHeight: true
-                Layout.preferredWidth: page.screenState ? page.screenState.ui.panelWidth : 450
-                Layout.maximumWidth: page.width / 2
+                Layout.preferredWidth: implicitWidth
             }
-            Rectangle { Layout.fillHeight: true; implicitWidth: 1; color: "#DADCE0" }
-            DocumentationFields {
-                screenState: page.screenState
+            SidebarResizeHandle {
+                visible: !!page.ui && !page.ui.sidebarCollapsed
+                ui: page.ui
+                Layout.fillHeight: true
+            }
+            Item {
+                objectName: "documentationArea"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+
+                DocumentationFields {
+                    id: fields
+                    anchors.fill: parent
+                    screenState: page.screenState
+                }
+                EmptyStateMessage {
+                    anchors.centerIn: parent
+                    width: parent.width
+                    visible: !!page.screenState && !page.ui.isLoading
+                             && page.screenState.fields.count === 0
+                    recording: !!page.screenState && page.screenState.hints.sessionActive
+                    transcriptEmpty: !page.screenState || page.screenState.transcriptEmpty
+                }
+                HintSlot {
+                    anchors.top: parent.top
+                    anchors.topMargin: 14
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    hints: page.screenState ? page.screenState.hints : null
+                }
             }
+        }
+
+        ConsultationBottomBar {
+            screenState: page.screenState
+            Layout.fillWidth: true
+            onDeleteRequested: deleteDialog.open()
         }
     }
 
@@ -62,8 +103,25 @@ Page {
         objectName: "replaceTemplateDialog"
         title: qsTr("schnellvorlagen.loadTemplate")
         confirmText: qsTr("schnellvorlagen.replace")
+        destructive: false
         onConfirmed: page.screenState.answerReplaceConfirmation(true)
         onDismissed: page.screenState.answerReplaceConfirmation(false)
+    }
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "deletePatientDialog"
+        title: qsTr("conversation.deletePatientTitle")
+        message: page.screenState ? page.screenState.deletePatientMessage : ""
+        confirmText: qsTr("common.delete")
+        onConfirmed: page.screenState.deletePatient()
+    }
+    ConfirmDialog {
+        id: overwriteDialog
+        objectName: "overwriteDialog"
+        title: qsTr("form.overwriteConfirm.title")
+        message: qsTr("form.overwriteConfirm.body")
+        confirmText: qsTr("form.overwriteConfirm.overwrite")
+        onConfirmed: page.screenState.loadDemoConsultation()
     }
 
     Connections {
@@ -74,6 +132,10 @@ Page {
         }
     }
 
+    Keys.onEscapePressed: event => {
+        if (page.screenState) page.screenState.cancelRunningSequence()
+        event.accepted = false
+    }
     // A back request of the platform leaves the consultation first, then closes the screen.
     Keys.onBackPressed: event => {
         if (page.screenState) page.screenState.requestBack()

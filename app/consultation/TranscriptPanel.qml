@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The live transcript: the final text and the one still being spoken, each speaker on a
-// paragraph of its own, following the newest words.
+// paragraph of its own, following the newest words. The sidebar's header row is above it.
 Pane {
     id: panel
     property var screenState: null
@@ -16,11 +16,6 @@ Pane {
         anchors.fill: parent
         spacing: 8
 
-        Label {
-            text: qsTr("conversation.transcriptHeader")
-            font.pixelSize: 16
-            font.weight: Font.Medium
-        }
         ScrollView {
             id: scroll
             Layout.fillWidth: true

@@ -6,9 +6,11 @@ namespace tirva {
 
 ConsultationWiring::ConsultationWiring(ConsultationPlatform platform)
     : quickTemplates_(platform.client),
+      recategorization_(platform.clock, platform.client, platform.apiBase),
       services_{platform,
                 wordImports_,
                 quickTemplates_,
+                recategorization_,
                 [&client = platform.client](QString templateId) {
                   return fetchBoundTemplate(client, std::move(templateId));
                 },

@@ -2,6 +2,7 @@
 
 #include "app/consultation/bound_template.h"
 #include "app/consultation/quick_template_presence.h"
+#include "app/consultation/rerun_categorization_service.h"
 #include "app/consultation/word_import.h"
 #include "app/ui/screen_state.h"
 
@@ -53,19 +54,22 @@ struct ConsultationPlatform {
   OutputModeNotifier& outputMode;
   CategoryConfigurationsState& categories;
   AudioCaptureBackend& capture;
+  std::function<QString()> apiBase = {};  // AppConfig::baseApiUrl, for the re-categorisation
 };
 
-// What the consultation screen works with: the platform, the holders its screens share, and
-// the seams of the quick templates and the letter import.
+// What the consultation screen works with: the platform, the holders and services its screens
+// share, and the seams of the quick templates and the letter import.
 struct ConsultationServices : ConsultationPlatform {
   WordImportNotifier& wordImports;
   QuickTemplatePresence& quickTemplates;
+  RerunCategorizationService& recategorization;
   BoundTemplateSource fetchBoundTemplate;
   LetterImportStep applyBoundTemplate;
 };
 
-// The consultation screen's services for the run: the pending letter import and the quick
-// template presence it shares across screens, and the factory of its state.
+// The consultation screen's services for the run: the pending letter import, the quick
+// template presence and the re-categorisation it shares across screens, and the factory of its
+// state.
 class ConsultationWiring {
 public:
   explicit ConsultationWiring(ConsultationPlatform platform);
@@ -80,6 +84,7 @@ public:
 private:
   WordImportNotifier wordImports_;
   QuickTemplatePresence quickTemplates_;
+  RerunCategorizationService recategorization_;
   ConsultationServices services_;
 };
 

@@ -2,7 +2,9 @@
 
 #include "app/codes/transcript_text.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/consultation/consultation_hints.h"
 #include "app/consultation/documentation_field_model.h"
+#include "app/consultation/header_controls.h"
 #include "app/consultation/microphone_choice.h"
 #include "app/consultation/record_button.h"
 #include "app/core/language_state.h"
@@ -76,6 +78,7 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
           },
           this)),
       transcript_(new TranscriptTextState(this)),
+      hints_(new ConsultationHints(services.recording, this)),
       patientId_(parameters_.patientId),
       encryptedPatientName_(parameters_.patientName) {
   RecordingSubsystem& recording = services_.recording;
@@ -97,6 +100,11 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
   });
   connect(&services_.wordImports, &WordImportNotifier::pendingChanged, this,
           [this] { runLetterImport(); });
+  // The insurance toggle follows the categories; the re-categorisation follows form and session.
+  connect(&services_.categories, &CategoryConfigurationsState::changed, this,
+          &ConversationPageState::changed);
+  connect(this, &ConversationPageState::formChanged, this, &ConversationPageState::changed);
+  connect(this, &ConversationPageState::recordingChanged, this, &ConversationPageState::changed);
 
   // What the opening does at once, before anything waits.
   if (parameters_.insuranceType) {
@@ -128,6 +136,9 @@ QObject* ConversationPageState::fieldsObject() {
 }
 QObject* ConversationPageState::transcriptObject() {
   return transcript_;
+}
+QObject* ConversationPageState::hintsObject() {
+  return hints_;
 }
 
 // ---- opening ----
@@ -440,8 +451,8 @@ QString ConversationPageState::errorMessage() const {
 }
 
 bool ConversationPageState::genderControlVisible() const {
-  return ui_->state().patientGender.has_value() ||
-         services_.quickTemplates.current().value_or(false);
+  return tirva::genderControlVisible(ui_->state().patientGender,
+                                     services_.quickTemplates.current());
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "app/recording/test_audio.h"
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
+#include "devstack/backend/categorize_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
 
 #include "tests/patients/test_notices.h"
@@ -47,8 +48,9 @@ public:
 };
 
 // The consultation screen's services as the application composes them, over the devstack (an
-// aal2 account with its password hash and API key), the backend's session stand-in answering
-// with the scripted consultation, the test audio, and a manual clock on 4 March 2025.
+// aal2 account with its password hash and API key), the backend's stand-in (sessions answering
+// with the scripted consultation, the re-run of the categorisation), the test audio, and a
+// manual clock on 4 March 2025.
 class ConsultationFixture : public ::testing::Test {
 protected:
   ConsultationFixture() = default;
@@ -150,6 +152,9 @@ protected:
     return true;
   }
 
+  // The backend stand-in's REST base.
+  QString httpBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(backendPort); }
+
   RecordingPlatform recordingPlatform() {
     return {clock,
             account.client,
@@ -183,6 +188,8 @@ protected:
   devstack::SessionEndpoint endpoint{backend, clock,
                                      [](const QString& token) { return !token.isEmpty(); }};
   quint16 backendPort = backend.listen(QHostAddress::LocalHost, 0);
+  devstack::CategorizeEndpoint categorizations{
+      backend, clock, [](const QString& token) { return !token.isEmpty(); }};
   FakeAudioCaptureBackend capture;
   DiscardingDiagnostics diagnostics;
   RecordingSubsystem recording{recordingPlatform(), language.get(),
@@ -190,9 +197,10 @@ protected:
   TestNotices notices{clock, account, preferences, folder.path()};
   PatientWiring patients{navigator,     *language, auth,  account.client,
                          account.store, localData, clock, notices.services()};
-  ConsultationWiring consultation{ConsultationPlatform{
-      navigator, *language, services, clock, preferences, account.client, patients.credentials(),
-      patients.crypto(), patients.cache(), recording, outputMode, categories, capture}};
+  ConsultationWiring consultation{
+      ConsultationPlatform{navigator, *language, services, clock, preferences, account.client,
+                           patients.credentials(), patients.crypto(), patients.cache(), recording,
+                           outputMode, categories, capture, [this] { return httpBase(); }}};
   std::vector<std::unique_ptr<ConversationPageState>> pages;
 };
 

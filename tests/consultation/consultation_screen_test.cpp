@@ -1,19 +1,10 @@
 // The consultation screen in the shell's window, driven as a doctor would: a patient opened
 // from the home screen, recorded with the test audio against the scripted consultation,
 // stopped, and left again.
-#include "tests/consultation/consultation_fixture.h"
+#include "tests/consultation/consultation_screen_fixture.h"
 
-#include "app/consultation/documentation_field_model.h"
 #include "app/consultation/microphone_choice.h"
-#include "app/core/qml_translations.h"
 #include "app/patients/patient_list_screen_state.h"
-
-#include "tests/support/qml_window.h"
-
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 
 using namespace std::chrono_literals;
 
@@ -25,77 +16,7 @@ using test::runTask;
 using test::waitUntil;
 using ScriptedConsultation = devstack::ScriptedConsultation;
 
-class ConsultationScreenTest : public test::ConsultationFixture {
-protected:
-  void SetUp() override {
-    ConsultationFixture::SetUp();
-    services.addStateFactories(patients.screenStates());
-    services.addStateFactories(consultation.screenStates());
-    QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
-      for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
-    });
-  }
-  void TearDown() override {
-    window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(QLatin1Char('\n')).toStdString();
-    ConsultationFixture::TearDown();
-  }
-
-  void showHome() {
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
-    window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
-        {{"navigator", QVariant::fromValue(&navigator)},
-         {"services", QVariant::fromValue<QObject*>(&services)}})));
-    ASSERT_TRUE(window) << component.errorString().toStdString();
-    navigator.push(QStringLiteral("/home"));
-    ASSERT_TRUE(waitForRoute("/home"));
-  }
-  QQuickItem* page() const {
-    QQuickItem* stack = test::findItem(window.get(), QStringLiteral("routeStack"));
-    return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
-  }
-  ConversationPageState* state() const {
-    return page() ? qobject_cast<ConversationPageState*>(
-                        page()->property("screenState").value<QObject*>())
-                  : nullptr;
-  }
-  bool waitForRoute(const QString& route) {
-    return waitUntil([&] { return page() && page()->objectName() == "page:" + route; });
-  }
-  // On the current page first (the pages below carry the same names), then in the popups.
-  QQuickItem* find(const QString& name) const {
-    QQuickItem* found = test::findVisualItem(page(), name);
-    return found ? found : test::findWindowItem(window.get(), name);
-  }
-  QQuickItem* item(const QString& name) const {
-    QQuickItem* found = find(name);
-    EXPECT_TRUE(found) << name.toStdString();
-    return found;
-  }
-  QObject* popup(const QString& name) const {
-    QObject* found = page() ? page()->findChild<QObject*>(name) : nullptr;
-    EXPECT_TRUE(found) << name.toStdString();
-    return found;
-  }
-  QString text(const QString& name) const { return item(name)->property("text").toString(); }
-  void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
-  QString fieldText(const QString& key) { return text("field:" + key + ":input"); }
-  QStringList fieldKeys() const {
-    QAbstractItemModel* fields =
-        qobject_cast<QAbstractItemModel*>(state()->property("fields").value<QObject*>());
-    QStringList keys;
-    for (int row = 0; row < fields->rowCount(); ++row)
-      keys.append(fields->data(fields->index(row, 0), DocumentationFieldModel::keyRole).toString());
-    return keys;
-  }
-
-  QQmlEngine engine;
-  QmlTranslations translations{engine, *language};
-  std::unique_ptr<QQuickWindow> window;
-  QStringList qmlWarnings;
-};
+using ConsultationScreenTest = test::ConsultationScreenFixture;
 
 TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInThePatientsRow) {
   const QString id = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
@@ -110,7 +31,7 @@ TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInTh
   EXPECT_TRUE(waitUntil([&] { return item("recordButton")->hasActiveFocus(); }));
   EXPECT_EQ(text("recordLabel"), QStringLiteral("Aufnahme"));
   EXPECT_EQ(item("recordIcon")->property("name").toString(), QStringLiteral("mic"));
-  EXPECT_TRUE(item("quickTemplateSlot"));
+  EXPECT_TRUE(item("quickTemplatePanel"));
   ASSERT_TRUE(waitUntil([&] { return find("field:history:input"); }));
   // The categories in their order, with the billing list of the statutory insurance only.
   EXPECT_EQ(fieldKeys(), QStringList({"history", "findings", "diagnosis", "icd", "therapy",
@@ -170,8 +91,8 @@ TEST_F(ConsultationScreenTest, TheMicrophoneMenuStoresTheChoiceAndTheSystemDefau
     return runTask(preferences.getString(MicrophoneChoice::kSelectedMicKey)) ==
            QStringLiteral("jack");
   }));
-  EXPECT_TRUE(item("microphone:jack")->property("checked").toBool());
-  EXPECT_FALSE(item("microphone:default")->property("checked").toBool());
+  EXPECT_TRUE(item("microphone:jack")->property("chosen").toBool());
+  EXPECT_FALSE(item("microphone:default")->property("chosen").toBool());
 
   // The next start uses the chosen device.
   runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
@@ -205,7 +126,7 @@ TEST_F(ConsultationScreenTest, TheReplaceQuestionAnswersOnlyAChosenReplaceWithTr
       waitUntil([&] { return popup("replaceTemplateDialog")->property("opened").toBool(); }));
   EXPECT_EQ(popup("replaceTemplateDialog")->property("message").toString(),
             QStringLiteral("Durch \"Arztbrief\" ersetzen?"));
-  click("confirmAccept");
+  clickInDialog("replaceTemplateDialog", "confirmAccept");
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
   EXPECT_TRUE(*answer);
 
@@ -213,7 +134,7 @@ TEST_F(ConsultationScreenTest, TheReplaceQuestionAnswersOnlyAChosenReplaceWithTr
   QCoro::Task<> cancelled = ask();
   ASSERT_TRUE(
       waitUntil([&] { return popup("replaceTemplateDialog")->property("opened").toBool(); }));
-  click("confirmCancel");
+  clickInDialog("replaceTemplateDialog", "confirmCancel");
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
   EXPECT_FALSE(*answer);
 

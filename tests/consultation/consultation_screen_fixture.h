@@ -1,0 +1,121 @@
+#pragma once
+
+#include "tests/consultation/consultation_fixture.h"
+
+#include "app/consultation/documentation_field_model.h"
+#include "app/core/qml_translations.h"
+#include "app/templates/template_services.h"
+#include "devstack/backend/template_fill_endpoint.h"
+
+#include "tests/auth/screen_glyphs.h"
+#include "tests/support/qml_window.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace tirva::test {
+
+// The consultation screen in the shell's window over the consultation's services, with the
+// quick-template panel's services as the application composes them; every QML warning fails
+// the test.
+class ConsultationScreenFixture : public ConsultationFixture {
+protected:
+  void SetUp() override {
+    ConsultationFixture::SetUp();
+    services.addStateFactories(patients.screenStates());
+    services.addStateFactories(consultation.screenStates());
+    services.addStateFactories(templateScreenStates(templates));
+    QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
+      for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
+    });
+  }
+  void TearDown() override {
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(QLatin1Char('\n')).toStdString();
+    ConsultationFixture::TearDown();
+  }
+
+  void showHome() {
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
+    window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+        {{"navigator", QVariant::fromValue(&navigator)},
+         {"services", QVariant::fromValue<QObject*>(&services)}})));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    navigator.push(QStringLiteral("/home"));
+    ASSERT_TRUE(waitForRoute("/home"));
+  }
+  QQuickItem* page() const {
+    QQuickItem* stack = findItem(window.get(), QStringLiteral("routeStack"));
+    return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+  }
+  ConversationPageState* state() const {
+    return page() ? qobject_cast<ConversationPageState*>(
+                        page()->property("screenState").value<QObject*>())
+                  : nullptr;
+  }
+  bool waitForRoute(const QString& route) {
+    return waitUntil([&] { return page() && page()->objectName() == "page:" + route; });
+  }
+  // On the current page first (the pages below carry the same names), then in the popups.
+  QQuickItem* find(const QString& name) const {
+    QQuickItem* found = findVisualItem(page(), name);
+    return found ? found : findWindowItem(window.get(), name);
+  }
+  QQuickItem* item(const QString& name) const {
+    QQuickItem* found = find(name);
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+  }
+  QObject* popup(const QString& name) const {
+    QObject* found = page() ? page()->findChild<QObject*>(name) : nullptr;
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+  }
+  // A control of one of the page's dialogs (they all name their message and buttons alike).
+  QQuickItem* inDialog(const QString& dialog, const QString& name) const {
+    QObject* holder = popup(dialog);
+    QQuickItem* found = holder ? holder->findChild<QQuickItem*>(name) : nullptr;
+    EXPECT_TRUE(found) << dialog.toStdString() << '/' << name.toStdString();
+    return found;
+  }
+  void clickInDialog(const QString& dialog, const QString& name) {
+    QMetaObject::invokeMethod(inDialog(dialog, name), "clicked");
+  }
+  QString text(const QString& name) const { return item(name)->property("text").toString(); }
+  void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
+  QString fieldText(const QString& key) { return text("field:" + key + ":input"); }
+  QStringList fieldKeys() const {
+    QAbstractItemModel* fields =
+        qobject_cast<QAbstractItemModel*>(state()->property("fields").value<QObject*>());
+    QStringList keys;
+    for (int row = 0; row < fields->rowCount(); ++row)
+      keys.append(fields->data(fields->index(row, 0), DocumentationFieldModel::keyRole).toString());
+    return keys;
+  }
+
+  // What the window draws from outside the icon set, popups included, the pages below aside.
+  QStringList glyphs() { return currentPageGlyphProblems(window.get(), page()); }
+
+  devstack::TemplateFillEndpoint fills{backend, clock,
+                                       [](const QString& token) { return !token.isEmpty(); }};
+  TemplateServices templates{
+      {navigator,
+       *language,
+       clock,
+       account.client,
+       categories,
+       {clock, [this] { return auth.getValidToken(); }, [this] { return httpBase(); }},
+       [this] {
+         return OpenConsultation{recording.patientForm(), recording.recording()};
+       }}};
+  QQmlEngine engine;
+  QmlTranslations translations{engine, *language};
+  std::unique_ptr<QQuickWindow> window;
+  QStringList qmlWarnings;
+};
+
+}  // namespace tirva::test
