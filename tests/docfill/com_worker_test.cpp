@@ -246,10 +246,13 @@ TEST_F(HungCallTest, JobsBehindAHungCallAnswerWorkerUnavailableWhenNoNewThreadSt
 }
 
 TEST_F(HungCallTest, ALongJobOfShortCallsIsNotGivenUp) {
-  ComWorker worker(shortLimit());
+  // A limit far above one call's time even on a loaded machine, and a job well beyond it.
+  ComWorkerOptions options;
+  options.callLimit = 1s;
+  ComWorker worker(options);
   ObjectRef documents = documentsObject();
   const std::string answer = worker.runOnComThread([&] {
-    const auto until = std::chrono::steady_clock::now() + 200ms;
+    const auto until = std::chrono::steady_clock::now() + 2500ms;
     std::int32_t count = 0;
     while (std::chrono::steady_clock::now() < until)
       calls.getLongProperty(documents.get(), u"Count", count);

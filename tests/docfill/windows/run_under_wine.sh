@@ -18,6 +18,10 @@ if [ ! -f "$prefix/.tirva-headless" ]; then
   "$wine" wineboot --init >/dev/null 2>&1 || true
   # No display driver: windows and COM work without a display.
   "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+  # The prefix's first start goes on in the background; windows and the running-object table
+  # only work once it has settled and the driver setting is read afresh.
+  wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+  WINEPREFIX=$prefix "$wineserver" -w
   touch "$prefix/.tirva-headless"
 fi
 cd "$(dirname "$program")"
