@@ -8,6 +8,7 @@ import Tirva.Ui
 // device, or a greyed "not found" line, then the demo consultation. The chosen source carries
 // a check mark.
 Menu {
+    // Not "menu": inside an entry that name is the entry's own menu property.
     id: microphoneMenu
     property var microphones: null
     readonly property var devices: microphones ? microphones.microphones : []

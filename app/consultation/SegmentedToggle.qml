@@ -6,6 +6,7 @@ import QtQuick.Controls.Material
 // accent blue with white text, the others unfilled with grey text. Each segment is a button
 // for screen readers, with its selected state.
 Rectangle {
+    // Not "toggle": inside a segment that name is the button's own toggle().
     id: segmented
     // Each segment: { value, text, accessibleName }.
     property var segments: []
