@@ -30,7 +30,11 @@ Pane {
         Flow {
             objectName: "recordingControls"
             spacing: 12
-            Layout.preferredWidth: implicitWidth
+            // Its children side by side: a Flow's own implicit width lags behind a child that
+            // grows (the record button with its elapsed time), which wrapped the chip early.
+            Layout.preferredWidth: recordButton.implicitWidth + spacing
+                                   + (noAudioHolder.visible ? noAudioHolder.width + spacing : 0)
+                                   + microphoneChip.implicitWidth
             Layout.maximumWidth: bar.availableWidth / 2
             Layout.alignment: Qt.AlignVCenter
 
@@ -45,6 +49,7 @@ Pane {
                 onClicked: bar.screenState.toggleRecording()
             }
             Item {
+                id: noAudioHolder
                 visible: noAudio.visible
                 width: noAudio.implicitWidth
                 height: recordButton.height
