@@ -254,8 +254,8 @@ int main(int argc, char* argv[]) {
         navigator, container.languageState(), screens->services, clock, preferences,
         *runtime->hostedClient(), screens->patients.credentials(), screens->patients.crypto(),
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
-        container.categoryConfigurations(), recording->capture,
-        [] { return tirva::AppConfig::baseApiUrl(); }});
+        container.categoryConfigurations(), recording->capture, desktop,
+        [] { return tirva::AppConfig::baseApiUrl(); }, tirva::noAudioCuePath()});
     screens->services.addStateFactories(consultation->screenStates());
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));

@@ -17,6 +17,27 @@ QString insertSpeakerBreaks(const QString& text);
 // Start positions of `query` in `text`, ignoring letter case, overlapping hits included.
 QList<int> findMatches(const QString& text, const QString& query);
 
+// One stretch of the transcript as the panel draws it.
+struct TranscriptSpan {
+  enum class Mark { none, match, currentMatch };
+
+  QString text;
+  bool temporary = false;  // part of the interim text: italic and faded
+  Mark mark = Mark::none;
+
+  bool operator==(const TranscriptSpan&) const = default;
+};
+
+// What the panel shows. Without matches: the final text, a blank line and the interim text,
+// without speaker breaks. With matches: `displayText` with every match marked; a match that
+// overlaps the one before it is marked only from where that one ended, so no text shows twice.
+QList<TranscriptSpan> transcriptSpans(const QString& finalText, const QString& interimText,
+                                      const QString& displayText, const QList<int>& matches,
+                                      int queryLength, int currentMatch);
+
+// The spans as rich text for a read-only text view.
+QString transcriptRichText(const QList<TranscriptSpan>& spans);
+
 // The text the transcript panel shows and the matches of its search box.
 class TranscriptTextState : public QObject {
   Q_OBJECT
@@ -24,24 +45,31 @@ class TranscriptTextState : public QObject {
   Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
   Q_PROPERTY(QList<int> matches READ matches NOTIFY changed)
   Q_PROPERTY(int currentMatch READ currentMatch NOTIFY changed)
+  Q_PROPERTY(QString richText READ richText NOTIFY changed)
 public:
   using QObject::QObject;
 
   // Composes the display text again when either transcript differs from the previous one.
   Q_INVOKABLE void setTranscripts(const QString& finalText, const QString& interimText);
   void setQuery(const QString& query);
+  // The next and the previous match, wrapping around; nothing without matches.
+  Q_INVOKABLE void nextMatch();
+  Q_INVOKABLE void previousMatch();
 
   QString displayText() const { return displayText_; }
   QString query() const { return query_; }
   QList<int> matches() const { return matches_; }
   // Index into the matches; -1 when there is none.
   int currentMatch() const { return currentMatch_; }
+  QList<TranscriptSpan> spans() const;
+  QString richText() const { return transcriptRichText(spans()); }
 
 signals:
   void changed();
 
 private:
   void runSearch();
+  void moveCurrentMatch(int step);
 
   QString finalText_;
   QString interimText_;

@@ -30,7 +30,7 @@ Pane {
             onClicked: bar.deleteRequested()
         }
         Item { Layout.fillWidth: true }
-        SendControlSlot {
+        SendControl {
             screenState: bar.screenState
         }
         Item { Layout.fillWidth: true }

@@ -1,27 +1,28 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Ui
 
-// The sidebar beside the documentation, animated between a rail of 56 px and the panel's
-// width: collapsed, the expand button; expanded, its header row with the collapse button above
-// the transcript panel.
+// The sidebar beside the documentation, with a thin line on its right. Collapsed, a rail of
+// 56 px with the expand button and the translation button; expanded, at the panel's width (the
+// resize handle beside it changes that), the transcript header, its notices and, below them, the
+// transcript panel or the live translation. Its width animates between the two; the no-audio
+// dialog opens from here.
 Rectangle {
     id: sidebar
     property var screenState: null
-    readonly property var ui: screenState ? screenState.ui : null
-    readonly property bool collapsed: !ui || ui.sidebarCollapsed
+    readonly property var sidebarState: screenState ? screenState.sidebar : null
+    readonly property var translation: sidebarState ? sidebarState.translation : null
+    readonly property bool collapsed: !sidebarState || sidebarState.collapsed
 
-    objectName: "sidebar"
-    implicitWidth: collapsed ? 56 : ui.panelWidth
+    objectName: "consultationSidebar"
+    implicitWidth: collapsed ? 56 : (sidebarState ? sidebarState.panelWidth : 450)
     color: "#FAFBFE"
     clip: true
+
     Behavior on implicitWidth {
-        NumberAnimation {
-            duration: 220
-            easing.type: Easing.Bezier
-            easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
-        }
+        NumberAnimation { duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
     }
 
     Rectangle {
@@ -32,53 +33,128 @@ Rectangle {
         color: "#DADCE0"
     }
 
-    Column {
-        objectName: "sidebarRail"
-        visible: sidebar.collapsed
+    ColumnLayout {
+        visible: sidebar.collapsed && !!sidebar.translation
         anchors.top: parent.top
-        anchors.topMargin: 8
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 8
+        anchors.topMargin: 8
+        spacing: 4
+
         IconButton {
-            objectName: "expandSidebar"
+            objectName: "sidebarExpand"
             iconName: "chevron_right"
             toolTipText: qsTr("conversation.expandSidebar")
-            onClicked: sidebar.ui.toggleSidebar()
+            Layout.alignment: Qt.AlignHCenter
+            onClicked: sidebar.sidebarState.toggleSidebar()
+        }
+        TranslationArmButton {
+            objectName: "translationArmRail"
+            translation: sidebar.translation
+            size: 40
+            iconSize: 20
+            padding: 2
+            Layout.alignment: Qt.AlignHCenter
         }
     }
 
-    ColumnLayout {
-        objectName: "sidebarContent"
-        visible: !sidebar.collapsed
+    Loader {
         anchors.fill: parent
         anchors.rightMargin: 1
-        spacing: 0
+        active: !sidebar.collapsed && !!sidebar.translation
+        sourceComponent: ColumnLayout {
+            spacing: 8
 
-        RowLayout {
-            objectName: "sidebarHeader"
-            Layout.fillWidth: true
-            Layout.leftMargin: 12
-            Layout.rightMargin: 4
-            Layout.topMargin: 4
-            spacing: 4
-            Label {
-                text: qsTr("conversation.transcriptHeader")
-                font.pixelSize: 16
-                font.bold: true
-                elide: Text.ElideRight
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 4
+                Layout.topMargin: 4
+                spacing: 0
+
+                Label {
+                    text: qsTr("conversation.transcriptHeader")
+                    font.pixelSize: 16
+                    font.bold: true
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+                TranscriptViewSwitch {
+                    visible: sidebar.translation.active
+                    translation: sidebar.translation
+                    Layout.rightMargin: 6
+                }
+                TranslationArmButton {
+                    objectName: "translationArm"
+                    translation: sidebar.translation
+                    size: 32
+                    iconSize: 18
+                }
+                IconButton {
+                    objectName: "sidebarCollapse"
+                    iconName: "chevron_left"
+                    toolTipText: qsTr("conversation.collapseSidebar")
+                    onClicked: sidebar.sidebarState.toggleSidebar()
+                }
+            }
+
+            SidebarNotice {
+                objectName: "testAudioIndicator"
+                visible: sidebar.sidebarState.useTestAudio
+                text: qsTr("audio.testAudio.activeIndicator")
+                tint: "#1565C0"
                 Layout.fillWidth: true
             }
-            IconButton {
-                objectName: "collapseSidebar"
-                iconName: "chevron_left"
-                toolTipText: qsTr("conversation.collapseSidebar")
-                onClicked: sidebar.ui.toggleSidebar()
+            SidebarNotice {
+                objectName: "audioQualityTag"
+                visible: sidebar.sidebarState.showsAudioQualityTag
+                iconName: "warning"
+                text: sidebar.sidebarState.audioQualityTagText
+                tint: "#E65100"
+                Layout.fillWidth: true
+            }
+            SidebarNotice {
+                objectName: "translationUnavailable"
+                visible: sidebar.translation.active && sidebar.translation.unavailable
+                text: qsTr("conversation.translate.unavailable")
+                tint: "#E65100"
+                Layout.fillWidth: true
+            }
+
+            ScrollView {
+                id: body
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                contentWidth: availableWidth
+
+                Loader {
+                    width: body.availableWidth
+                    sourceComponent: sidebar.translation.showsTranslation ? translationView
+                                                                          : transcriptPanel
+                }
             }
         }
+    }
+
+    Component {
+        id: transcriptPanel
         TranscriptPanel {
-            screenState: sidebar.screenState
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            sidebarState: sidebar.sidebarState
+            padding: 16
         }
+    }
+    Component {
+        id: translationView
+        TranslationView {
+            translation: sidebar.translation
+            padding: 16
+        }
+    }
+
+    NoAudioDialog {
+        id: noAudioDialog
+    }
+    Connections {
+        target: sidebar.sidebarState
+        function onNoAudioNoticeRequested() { noAudioDialog.open() }
     }
 }

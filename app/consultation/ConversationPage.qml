@@ -5,9 +5,9 @@ import Tirva.Documentation
 import Tirva.Ui
 
 // "/conversation": one patient encounter, a column of four parts. The header with the patient;
-// the recording bar; the body with the sidebar (the transcript) beside the documentation, over
-// which the hint floats; and the bottom bar with the delete button and the send control. Each
-// part is its own file. The page's key listener only watches Escape (a running automation is
+// the recording bar; the body with the sidebar (the transcript and the live translation) beside
+// the documentation, over which the hint floats; and the bottom bar with the delete button and
+// the send control, whose dialogs open from here. Each part is its own file. The page's key listener only watches Escape (a running automation is
 // asked to end) and lets every key go on.
 Page {
     id: page
@@ -93,8 +93,11 @@ Page {
             onDeleteRequested: deleteDialog.open()
         }
     }
+    SendDialogs { screenState: page.screenState }
 
     MessageBar {
+        // The embedded quick-template panel has a message bar of its own.
+        objectName: "pageMessageBar"
         source: page.screenState ? page.screenState.messageBar : { text: "", kind: "" }
     }
 

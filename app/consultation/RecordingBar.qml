@@ -14,8 +14,6 @@ Pane {
     required property var services
     property var screenState: null
     readonly property var microphones: screenState ? screenState.microphones : null
-    // Whether the no-audio warning is on for this device (the device setting's holder binds it).
-    property bool noAudioWarningEnabled: true
     signal demoRequested
 
     function focusRecordButton() { recordButton.forceActiveFocus() }
@@ -50,14 +48,14 @@ Pane {
             }
             Item {
                 id: noAudioHolder
-                visible: noAudio.visible
+                // By the indicator's own flag: its `visible` follows this holder's.
+                visible: noAudio.shown
                 width: noAudio.implicitWidth
                 height: recordButton.height
                 NoAudioIndicator {
                     id: noAudio
                     anchors.centerIn: parent
-                    shown: bar.noAudioWarningEnabled && !!bar.screenState
-                           && bar.screenState.silentAudioDetected
+                    shown: !!bar.screenState && bar.screenState.noAudioIndicatorShown
                 }
             }
             ToolButton {

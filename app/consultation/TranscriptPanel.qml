@@ -1,37 +1,142 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
-// The live transcript: the final text and the one still being spoken, each speaker on a
-// paragraph of its own, following the newest words. The sidebar's header row is above it.
+// The live transcript with each speaker on a paragraph of its own: a search with its matches
+// marked, and a copy button. Its text and search are its own, so a panel shown anew starts
+// afresh. Without text it shows a busy mark while the patient loads, "listening" while a
+// session runs, and nothing otherwise.
 Pane {
     id: panel
-    property var screenState: null
-    readonly property string text: screenState ? screenState.transcript.displayText : ""
+    required property var sidebarState
+    readonly property var textState: sidebarState.createTranscriptState(panel)
+    readonly property bool hasText: textState.displayText.length > 0
+    readonly property int matchCount: textState.matches.length
 
-    padding: 12
-    background: Rectangle { color: "#FAFBFE" }
+    background: null
 
     ColumnLayout {
-        anchors.fill: parent
+        width: parent.width
         spacing: 8
 
-        ScrollView {
-            id: scroll
+        RowLayout {
+            visible: panel.hasText
             Layout.fillWidth: true
-            Layout.fillHeight: true
-            contentWidth: availableWidth
+            spacing: 4
 
-            TextArea {
-                id: transcriptText
-                objectName: "transcriptText"
-                readOnly: true
-                activeFocusOnTab: false
-                wrapMode: TextEdit.Wrap
-                text: panel.text
-                background: null
-                onTextChanged: cursorPosition = length
+            TextField {
+                id: searchField
+                objectName: "transcriptSearch"
+                Layout.fillWidth: true
+                implicitHeight: 36
+                topPadding: 0
+                bottomPadding: 0
+                leftPadding: 34
+                rightPadding: clearButton.visible ? 34 : 14
+                verticalAlignment: TextInput.AlignVCenter
+                placeholderText: "Text suchen..."
+                background: Rectangle {
+                    radius: height / 2
+                    color: "white"
+                    border.width: searchField.activeFocus ? 2 : 1
+                    border.color: searchField.activeFocus ? searchField.Material.accentColor : "#DADCE0"
+                }
+                onTextChanged: panel.textState.query = text
+                onAccepted: panel.textState.nextMatch()
+
+                AppIcon {
+                    name: "search"
+                    size: 18
+                    color: "#757575"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                IconButton {
+                    id: clearButton
+                    objectName: "transcriptSearchClear"
+                    visible: searchField.text.length > 0
+                    iconName: "close"
+                    iconSize: 16
+                    implicitWidth: 30
+                    implicitHeight: 30
+                    padding: 0
+                    anchors.right: parent.right
+                    anchors.rightMargin: 3
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: searchField.clear()
+                }
             }
+            Label {
+                objectName: "transcriptMatchCounter"
+                visible: panel.matchCount > 0
+                text: (panel.textState.currentMatch + 1) + " / " + panel.matchCount
+                font.pixelSize: 12
+                color: "#5F6368"
+                Layout.leftMargin: 4
+            }
+            IconButton {
+                objectName: "transcriptPreviousMatch"
+                visible: panel.matchCount > 0
+                iconName: "keyboard_arrow_up"
+                toolTipText: "Vorheriges"
+                iconSize: 20
+                onClicked: panel.textState.previousMatch()
+            }
+            IconButton {
+                objectName: "transcriptNextMatch"
+                visible: panel.matchCount > 0
+                iconName: "keyboard_arrow_down"
+                toolTipText: "Nächstes"
+                iconSize: 20
+                onClicked: panel.textState.nextMatch()
+            }
+        }
+
+        TextEdit {
+            objectName: "transcriptText"
+            visible: panel.hasText
+            Layout.fillWidth: true
+            readOnly: true
+            selectByMouse: true
+            activeFocusOnTab: false
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.RichText
+            font.pixelSize: 14
+            selectionColor: "#BBDEFB"
+            selectedTextColor: "#1D1B20"
+            text: panel.textState.richText
+        }
+        IconButton {
+            objectName: "transcriptCopy"
+            visible: panel.hasText
+            iconName: "content_copy"
+            toolTipText: "Copy to clipboard"
+            iconColor: Material.primary
+            iconSize: 20
+            Layout.alignment: Qt.AlignRight
+            onClicked: panel.sidebarState.copyTranscript()
+        }
+
+        BusyIndicator {
+            objectName: "transcriptLoading"
+            visible: !panel.hasText && panel.sidebarState.isLoading
+            running: visible
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 24
+        }
+        Label {
+            objectName: "transcriptListening"
+            visible: !panel.hasText && !panel.sidebarState.isLoading
+                     && panel.sidebarState.awaitingSpeech
+            text: qsTr("ui.listening")
+            font.italic: true
+            color: "#5F6368"
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+            Layout.topMargin: 24
         }
     }
 }

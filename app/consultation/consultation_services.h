@@ -1,8 +1,14 @@
 #pragma once
 
 #include "app/consultation/bound_template.h"
+#include "app/consultation/consultation_send_flow.h"
+#include "app/consultation/doctor_name_history.h"
+#include "app/consultation/flush_edits_signal.h"
+#include "app/consultation/no_audio_warning.h"
 #include "app/consultation/quick_template_presence.h"
 #include "app/consultation/rerun_categorization_service.h"
+#include "app/consultation/usage_events_service.h"
+#include "app/consultation/warning_sounds.h"
 #include "app/consultation/word_import.h"
 #include "app/ui/screen_state.h"
 
@@ -21,6 +27,7 @@ class CategoryConfigurationsState;
 class Clock;
 class ConversationPageState;
 class CredentialStore;
+class Desktop;
 class HostedClient;
 class LanguageState;
 class OutputModeNotifier;
@@ -54,22 +61,37 @@ struct ConsultationPlatform {
   OutputModeNotifier& outputMode;
   CategoryConfigurationsState& categories;
   AudioCaptureBackend& capture;
-  std::function<QString()> apiBase = {};  // AppConfig::baseApiUrl, for the re-categorisation
+  Desktop& desktop;                   // its sounds: the screen's warnings
+  std::function<QString()> httpBase;  // AppConfig::baseApiUrl: usage events, re-categorisation
+  QString noAudioCueFile;             // the cue's WAV file (noAudioCuePath())
+};
+
+// What the send side of the screen shares for the run: the flush counter the documentation
+// cards watch, the doctor-name history of the report e-mail, and the send flow.
+struct ConsultationSendServices {
+  FlushEditsSignal& flushEdits;
+  DoctorNameHistory& doctorNames;
+  ConsultationSendFlow* flow;  // never null
 };
 
 // What the consultation screen works with: the platform, the holders and services its screens
-// share, and the seams of the quick templates and the letter import.
+// share, and the seams of the quick templates, the letter import and the send.
 struct ConsultationServices : ConsultationPlatform {
   WordImportNotifier& wordImports;
   QuickTemplatePresence& quickTemplates;
   RerunCategorizationService& recategorization;
+  UsageEventsService& usageEvents;
+  NoAudioWarning& noAudioWarning;
+  WarningSounds& warningSounds;
   BoundTemplateSource fetchBoundTemplate;
   LetterImportStep applyBoundTemplate;
+  ConsultationSendServices send;
 };
 
 // The consultation screen's services for the run: the pending letter import, the quick
-// template presence and the re-categorisation it shares across screens, and the factory of its
-// state.
+// template presence, the re-categorisation, the usage events, the no-audio switch and the
+// warning sounds, the send pieces it shares across screens, and the factory of its state. Until
+// the send flow is set, every send and report e-mail says it is not available.
 class ConsultationWiring {
 public:
   explicit ConsultationWiring(ConsultationPlatform platform);
@@ -78,6 +100,9 @@ public:
 
   ConsultationServices& services() { return services_; }
   WordImportNotifier& wordImports() { return wordImports_; }
+  // The send flow every screen uses from now on.
+  void setSendFlow(ConsultationSendFlow& flow) { services_.send.flow = &flow; }
+  NoAudioWarning& noAudioWarning() { return noAudioWarning_; }
   // "ConversationPage", the screen of "/conversation".
   QList<ScreenStateFactory> screenStates();
 
@@ -85,6 +110,12 @@ private:
   WordImportNotifier wordImports_;
   QuickTemplatePresence quickTemplates_;
   RerunCategorizationService recategorization_;
+  FlushEditsSignal flushEdits_;
+  DoctorNameHistory doctorNames_;
+  UnavailableSendFlow unavailableSendFlow_;
+  UsageEventsService usageEvents_;
+  NoAudioWarning noAudioWarning_;
+  WarningSounds warningSounds_;
   ConsultationServices services_;
 };
 

@@ -1,12 +1,14 @@
 #include "app/consultation/conversation_page_state.h"
 
-#include "app/codes/transcript_text.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/consultation/audio_warnings.h"
 #include "app/consultation/consultation_hints.h"
+#include "app/consultation/consultation_sidebar_state.h"
 #include "app/consultation/documentation_field_model.h"
 #include "app/consultation/header_controls.h"
 #include "app/consultation/microphone_choice.h"
 #include "app/consultation/record_button.h"
+#include "app/consultation/send_control_state.h"
 #include "app/core/language_state.h"
 #include "app/documentation/category_configurations_state.h"
 #include "app/documentation/message_bar_state.h"
@@ -77,7 +79,10 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
             session.sendTemplateFieldUpdated(key, text);
           },
           this)),
-      transcript_(new TranscriptTextState(this)),
+      sidebar_(new ConsultationSidebarState(
+          services, {*ui_, *messages_, [this] { return patientId_; }, [this] { return isShown(); }},
+          this)),
+      send_(new SendControlState(*this, services)),
       hints_(new ConsultationHints(services.recording, this)),
       patientId_(parameters_.patientId),
       encryptedPatientName_(parameters_.patientName) {
@@ -93,11 +98,8 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
           &ConversationPageState::changed);
   connect(&recording.recording(), &RecordingStateNotifier::stateChanged, this,
           &ConversationPageState::recordingChanged);
-  connect(&recording.patientForm(), &PatientFormService::formChanged, this, [this] {
-    const PatientFormData& form = services_.recording.patientForm().form();
-    transcript_->setTranscripts(form.transcript, form.temporaryTranscript);
-    emit formChanged();
-  });
+  connect(&recording.patientForm(), &PatientFormService::formChanged, this,
+          &ConversationPageState::formChanged);
   connect(&services_.wordImports, &WordImportNotifier::pendingChanged, this,
           [this] { runLetterImport(); });
   // The insurance toggle follows the categories; the re-categorisation follows form and session.
@@ -105,6 +107,8 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
           &ConversationPageState::changed);
   connect(this, &ConversationPageState::formChanged, this, &ConversationPageState::changed);
   connect(this, &ConversationPageState::recordingChanged, this, &ConversationPageState::changed);
+  connect(&services_.noAudioWarning, &NoAudioWarning::enabledChanged, this,
+          &ConversationPageState::changed);
 
   // What the opening does at once, before anything waits.
   if (parameters_.insuranceType) {
@@ -134,8 +138,17 @@ QObject* ConversationPageState::messageBarObject() {
 QObject* ConversationPageState::fieldsObject() {
   return fields_;
 }
-QObject* ConversationPageState::transcriptObject() {
-  return transcript_;
+QObject* ConversationPageState::sidebarObject() {
+  return sidebar_;
+}
+QObject* ConversationPageState::sendObject() {
+  return send_;
+}
+
+void ConversationPageState::setConsentGiven(bool given) {
+  if (consentGiven_ == given) return;
+  consentGiven_ = given;
+  emit changed();
 }
 QObject* ConversationPageState::hintsObject() {
   return hints_;
@@ -252,6 +265,7 @@ QCoro::Task<> ConversationPageState::startOrStopRecording() {
     co_return;
   }
   logInfo(QStringLiteral("[ConversationPage] Starting recording for patient: ") + patientId_);
+  sidebar_->audioWarnings().recordingStarting();
   QPointer<ConversationPageState> self(this);
   session.setCallbacks(
       [self](const QString& text) {
@@ -395,6 +409,7 @@ void ConversationPageState::disposeState() {
                 .arg(sessionPatient.value_or(QStringLiteral("null")), patientId_));
   }
   if (replaceAnswer_) replaceAnswer_->setValue(false);
+  send_->dispose();
 }
 
 // ---- the letter import's pieces ----

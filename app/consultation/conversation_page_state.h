@@ -21,10 +21,11 @@
 namespace tirva {
 
 class ConsultationHints;
+class ConsultationSidebarState;
 class DocumentationFieldModel;
 class MessageBarState;
 class MicrophoneChoice;
-class TranscriptTextState;
+class SendControlState;
 template <typename T>
 class Settlement;
 
@@ -54,7 +55,9 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(QObject* microphones READ microphonesObject CONSTANT)
   Q_PROPERTY(QObject* messageBar READ messageBarObject CONSTANT)
   Q_PROPERTY(QObject* fields READ fieldsObject CONSTANT)
-  Q_PROPERTY(QObject* transcript READ transcriptObject CONSTANT)
+  Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
+  Q_PROPERTY(QObject* send READ sendObject CONSTANT)
+  Q_PROPERTY(bool consentGiven READ consentGiven WRITE setConsentGiven NOTIFY changed)
   Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY formChanged)
   Q_PROPERTY(bool genderControlVisible READ genderControlVisible NOTIFY changed)
@@ -70,8 +73,7 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(QObject* hints READ hintsObject CONSTANT)
   Q_PROPERTY(bool patientTypeControlVisible READ patientTypeControlVisible NOTIFY changed)
   Q_PROPERTY(bool showConsentCheckbox READ showConsentCheckbox NOTIFY changed)
-  Q_PROPERTY(bool consentGiven READ consentGiven WRITE setConsentGiven NOTIFY changed)
-  Q_PROPERTY(bool silentAudioDetected READ silentAudioDetected NOTIFY recordingChanged)
+  Q_PROPERTY(bool noAudioIndicatorShown READ noAudioIndicatorShown NOTIFY changed)
   Q_PROPERTY(bool isRecategorizing READ isRecategorizing NOTIFY changed)
   Q_PROPERTY(bool canRecategorize READ canRecategorize NOTIFY changed)
   Q_PROPERTY(bool transcriptEmpty READ transcriptEmpty NOTIFY formChanged)
@@ -93,11 +95,17 @@ public:
   const QString& encryptedPatientName() const { return encryptedPatientName_; }
   ConversationUiNotifier& ui() { return *ui_; }
   MicrophoneChoice& microphoneChoice() { return *microphones_; }
+  ConsultationSidebarState& sidebar() { return *sidebar_; }
   bool isInitialized() const { return initialized_; }
   bool wordImportInProgress() const { return wordImportInProgress_; }
   void setWordImportInProgress(bool running) { wordImportInProgress_ = running; }
   bool showConsentCheckbox() const { return showConsentCheckbox_; }
   bool showDurationDocumentation() const { return showDurationDocumentation_; }
+  // The consent checkbox of the header; the send adds the consent line while it is ticked.
+  bool consentGiven() const { return consentGiven_; }
+  void setConsentGiven(bool given);
+  SendControlState& send() { return *send_; }
+  MessageBarState& messageBar() { return *messages_; }
 
   QString titleText() const;
   QString errorMessage() const;
@@ -141,18 +149,14 @@ public:
 
   // The layout's own controls.
   bool patientTypeControlVisible() const;
-  bool consentGiven() const { return consentGiven_; }
-  void setConsentGiven(bool given);
-  bool silentAudioDetected() const;
+  // No audio arrives and the device's no-audio warning is on.
+  bool noAudioIndicatorShown() const;
   bool isRecategorizing() const { return isRecategorizing_; }
   // The patient is known, a transcript exists, no recording runs and no re-run either.
   bool canRecategorize() const;
   bool transcriptEmpty() const;
   bool formHasContent() const;
   QString deletePatientMessage() const;
-  // An automation sequence of the send runs; Escape then asks it to end.
-  bool automationRunning() const { return automationRunning_; }
-  void setAutomationRunning(bool running);
 
   // The insurance toggle: "gkv" or "privat".
   Q_INVOKABLE void choosePatientType(const QString& type);
@@ -162,7 +166,8 @@ public:
   Q_INVOKABLE void deletePatient();
   // The microphone menu's demo entry, after the overwrite question when the form has content.
   Q_INVOKABLE void loadDemoConsultation();
-  // The screen's key listener saw Escape: a running sequence is asked to end.
+  // The screen's key listener saw Escape: a sequence the send control marks as running is
+  // asked to end.
   Q_INVOKABLE void cancelRunningSequence();
 
 signals:
@@ -180,7 +185,8 @@ private:
   QObject* microphonesObject();
   QObject* messageBarObject();
   QObject* fieldsObject();
-  QObject* transcriptObject();
+  QObject* sidebarObject();
+  QObject* sendObject();
   QObject* hintsObject();
 
   // Opening.
@@ -229,7 +235,8 @@ private:
   MicrophoneChoice* microphones_;
   MessageBarState* messages_;
   DocumentationFieldModel* fields_;
-  TranscriptTextState* transcript_;
+  ConsultationSidebarState* sidebar_;
+  SendControlState* send_;  // after the message bar, which it shows its messages on
   ConsultationHints* hints_;
 
   std::optional<CategoryList> categories_;  // sorted by display order once loaded
@@ -237,13 +244,12 @@ private:
   QString encryptedPatientName_;
   bool showConsentCheckbox_ = false;
   bool showDurationDocumentation_ = false;
+  bool consentGiven_ = false;
   bool autoRecordRetryScheduled_ = false;
   bool initialized_ = false;
   bool wordImportInProgress_ = false;
   bool covered_ = false;  // a page above this one is shown
   bool leaving_ = false;  // a leave runs; a second press does nothing
-  bool consentGiven_ = false;
-  bool automationRunning_ = false;
   bool isRecategorizing_ = false;
   bool deleting_ = false;  // a deletion runs; a second confirmation does nothing
   std::shared_ptr<Settlement<bool>> replaceAnswer_;

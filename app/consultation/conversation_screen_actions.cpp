@@ -6,7 +6,9 @@
 #include "app/automation/sequence_cancel.h"
 #include "app/consultation/demo_consultation.h"
 #include "app/consultation/header_controls.h"
+#include "app/consultation/no_audio_warning.h"
 #include "app/consultation/recategorization_merge.h"
+#include "app/consultation/send_control_state.h"
 #include "app/core/error_messages.h"
 #include "app/documentation/category_configurations_state.h"
 #include "app/documentation/output_mode_notifier.h"
@@ -34,14 +36,9 @@ void ConversationPageState::choosePatientType(const QString& type) {
   ui_->setPatientType(type == QLatin1String("privat") ? PatientType::privat : PatientType::gkv);
 }
 
-void ConversationPageState::setConsentGiven(bool given) {
-  if (consentGiven_ == given) return;
-  consentGiven_ = given;
-  emit changed();
-}
-
-bool ConversationPageState::silentAudioDetected() const {
-  return services_.recording.recording().state().silentAudioDetected;
+bool ConversationPageState::noAudioIndicatorShown() const {
+  return services_.noAudioWarning.enabled() &&
+         services_.recording.recording().state().silentAudioDetected;
 }
 
 bool ConversationPageState::transcriptEmpty() const {
@@ -57,17 +54,11 @@ void ConversationPageState::loadDemoConsultation() {
   logInfo(QStringLiteral("[CONVERSATION_PAGE] Demo consultation loaded into the form"));
 }
 
-void ConversationPageState::setAutomationRunning(bool running) {
-  if (automationRunning_ == running) return;
-  automationRunning_ = running;
-  emit changed();
-}
-
 void ConversationPageState::cancelRunningSequence() {
-  if (!automationRunning_) return;
+  if (!send_->automationRunning()) return;
   logInfo(QStringLiteral("[AUTOMATION] Escape pressed - cancelling the running sequence"));
   requestSequenceCancel();
-  setAutomationRunning(false);
+  send_->setAutomationRunning(false);
 }
 
 // ---- deletion ----

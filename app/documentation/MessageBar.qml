@@ -16,7 +16,8 @@ Rectangle {
     z: 100
     color: source.kind === "error" ? "#B3261E"
          : source.kind === "warning" ? "#ED6C02"
-         : source.kind === "success" ? "#2E7D32" : "#323232"
+         : source.kind === "success" ? "#2E7D32"
+         : source.kind === "primary" ? Material.primary : "#323232"
 
     Label {
         id: message

@@ -14,7 +14,8 @@ class ClockTimer;
 
 // The message bar at the bottom of a screen: one text at a time, for its duration on the
 // clock; a new message replaces the shown one. Its kind is "info", "success", "warning" (a
-// refused action or a missing precondition) or "error". A message may offer one action (a
+// refused action or a missing precondition), "error" or "primary" (a plain confirmation in the
+// theme's primary colour). A message may offer one action (a
 // button on the bar); pressing it hides the bar and runs the action.
 class MessageBarState : public QObject {
   Q_OBJECT

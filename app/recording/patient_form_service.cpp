@@ -77,6 +77,11 @@ void PatientFormService::updateField(const QString& key, const QString& value,
   scheduleAutoSave();
 }
 
+void PatientFormService::clearErrorMessage() {
+  if (!form_->errorMessage.isEmpty())
+    replaceForm(form_->withField(QStringLiteral("errorMessage"), {}));
+}
+
 void PatientFormService::scheduleAutoSave() {
   autoSave_->start(kAutoSaveDelay, true);
 }
@@ -129,7 +134,7 @@ void PatientFormService::saveFinished(const PatientFormSnapshot& snapshot,
   // The error belongs on the screen only while the form still shows that patient.
   if (snapshot.generation == generation_) {
     PatientFormData next = *form_;
-    next.errorMessage = QStringLiteral("Fehler beim Speichern: ") + describeError(failure);
+    next.errorMessage = kSaveErrorPrefix + describeError(failure);
     replaceForm(std::move(next));
   }
 }

@@ -45,6 +45,8 @@ class PatientFormService : public QObject {
 
 public:
   static constexpr std::chrono::milliseconds kAutoSaveDelay{2000};
+  // How the form's error message of a failed save begins.
+  static inline const QString kSaveErrorPrefix = QStringLiteral("Fehler beim Speichern: ");
 
   PatientFormService(Clock& clock, PatientRowStore& store, PatientFormCompanions companions,
                      QObject* parent = nullptr);
@@ -62,6 +64,8 @@ public:
   // Sets one field; the source decides whether the doctor now owns the field.
   void updateField(const QString& key, const QString& value, FieldUpdateSource source);
   QString fieldValue(const QString& key) const { return form_->fieldValue(key); }
+  // Takes a shown error message away. It is no content, so no save is scheduled for it.
+  void clearErrorMessage();
   void scheduleAutoSave();
   // Completes when the row is written, or the save was skipped or failed (never throws).
   QCoro::Task<> save();

@@ -26,6 +26,17 @@ QString ExportResult::toString() const {
       .str();
 }
 
+std::optional<QString> describeExportResult(const ExportResult& result, const AppStrings& strings) {
+  if (result.messageKey && !result.messageKey->isEmpty()) {
+    QMap<QString, QString> parameters;
+    for (const auto& [name, value] : result.messageParams) parameters.insert(name, value);
+    return fillParameters(strings.tr(*result.messageKey), parameters);
+  }
+  if (result.error && !result.error->isEmpty()) return result.error;
+  if (result.path && !result.path->isEmpty()) return result.path;
+  return std::nullopt;
+}
+
 size_t qHash(const ExportResult& result, size_t seed) {
   seed = qHashMulti(seed, result.success, result.path.value_or(QString()),
                     result.error.value_or(QString()), result.messageKey.value_or(QString()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/app_strings.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -23,5 +25,9 @@ struct ExportResult {
 };
 
 size_t qHash(const ExportResult& result, size_t seed = 0);
+
+// What a result says to the user: the text of its message key with its parameters filled in;
+// without a key its error, else its path; none when it has neither.
+std::optional<QString> describeExportResult(const ExportResult& result, const AppStrings& strings);
 
 }  // namespace tirva

@@ -31,14 +31,13 @@ void Desktop::reset() {
   nextHotkeyId_ = 1;
   hotkeys_.clear();
   occupiedHotkeys_.clear();
-  clipboardText_.reset();
-  clipboardHtml_.reset();
   input_.clear();
   screenWidth_ = 1920;
   screenHeight_ = 1080;
   refuseOverlays_ = false;
   overlays_.clear();
   sounds_.clear();
+  resetElementsAndInput();
 }
 
 Window* Desktop::find(Handle window) {
@@ -72,6 +71,7 @@ void Desktop::closeWindow(Handle window) {
   std::erase_if(windows_, [window](const Window& w) { return w.handle == window; });
   std::erase_if(targetTexts_, [window](const auto& entry) { return entry.first.first == window; });
   if (foreground_ == window) foreground_ = 0;
+  eraseElementsOf(window);
 }
 
 void Desktop::setTitle(Handle window, std::u16string title) {
@@ -266,19 +266,15 @@ std::size_t Desktop::registeredHotkeyCount() const {
 }
 
 void Desktop::setClipboard(std::u16string text, std::optional<std::string> html) {
-  std::lock_guard lock(mutex_);
-  clipboardText_ = std::move(text);
-  clipboardHtml_ = std::move(html);
+  clipboard_.replace(std::move(text), std::move(html));
 }
 
 std::optional<std::u16string> Desktop::clipboardText() const {
-  std::lock_guard lock(mutex_);
-  return clipboardText_;
+  return clipboard_.text();
 }
 
 std::optional<std::string> Desktop::clipboardHtml() const {
-  std::lock_guard lock(mutex_);
-  return clipboardHtml_;
+  return clipboard_.html();
 }
 
 bool Desktop::sendKeys(std::u16string keys) {

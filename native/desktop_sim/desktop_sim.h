@@ -1,17 +1,30 @@
 #pragma once
 
+#include "native/desktop_sim/clipboard.h"
+#include "native/desktop_sim/com_apartments.h"
+#include "native/desktop_sim/elements.h"
+#include "native/desktop_sim/global_memory.h"
+#include "native/desktop_sim/keyboard_layout.h"
+#include "native/desktop_sim/sim_clock.h"
+#include "native/desktop_sim/sim_input.h"
+#include "native/desktop_sim/sim_threads.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 // A scriptable in-memory desktop that stands in for the Windows desktop on other systems:
 // top-level windows, the texts of UI elements inside them, key state, global hotkeys, the
-// clipboard, synthetic input, overlay windows and sounds. Tests script it; the application's
+// clipboard, synthetic input, overlay windows and sounds; for the UI automation library also
+// element trees per window with the keyboard focus, keyboard and mouse input with an input log,
+// the clipboard's formats in global memory, COM apartments per thread and a clock that tests
+// can make virtual. Tests script it; the application's
 // platform layer and the UI automation library read and drive it. Texts are UTF-16, as on
 // Windows. Every member is safe to call from any thread (the UI automation library polls keys
 // from a thread of its own); callbacks run outside the lock.
@@ -39,6 +52,9 @@ struct WindowSpec {
   bool visible = true;
   bool iconic = false;
   bool maximised = false;
+  // The thread that owns the window (currentThreadId() of the caller's thread, or any other
+  // number for another program's thread).
+  std::uint32_t threadId = 0;
 };
 
 struct Window {
@@ -122,7 +138,8 @@ public:
   bool pressHotkey(int virtualKey, unsigned modifiers);
   std::size_t registeredHotkeyCount() const;
 
-  // The clipboard's Unicode text and "HTML Format" fragment.
+  // The clipboard's Unicode text and "HTML Format" fragment; setting replaces the whole
+  // content, also while a program holds the clipboard open.
   void setClipboard(std::u16string text, std::optional<std::string> html = std::nullopt);
   std::optional<std::u16string> clipboardText() const;
   std::optional<std::string> clipboardHtml() const;
@@ -148,6 +165,59 @@ public:
   bool playSound(std::u16string path);
   std::vector<Sound> sounds() const;
 
+  // UI element trees (UI Automation's view). The desktop element (class "#32769", the screen)
+  // has the top-level windows' root elements as children, topmost first. A window's root
+  // element has the window's handle as its id, control type Window, the window's class and
+  // title, and the window's bounds; tests add elements below it.
+  ElementId desktopElement() const;
+  // 0 for an unknown window.
+  ElementId rootElement(Handle window) const;
+  void setWindowBounds(Handle window, Rect bounds);
+  // Adds a child at the end of the parent's children; 0 when the parent is unknown or the
+  // desktop.
+  ElementId addElement(ElementId parent, ElementSpec spec);
+  bool removeElement(ElementId element);
+  std::optional<Element> element(ElementId element) const;
+  bool setElementValue(ElementId element, std::u16string value);
+  // The deepest element under the point in the topmost visible window that holds it; the
+  // desktop element when no window does.
+  ElementId elementAt(int x, int y) const;
+
+  // Keyboard focus: each window keeps the element that has its focus (its root element until
+  // one is focused); keys reach the focus of the foreground window.
+  bool focusElement(ElementId element);
+  ElementId focusedElement() const;
+
+  // AttachThreadInput between two threads; attaching a thread to itself fails.
+  bool attachThreadInput(std::uint32_t thread, std::uint32_t to, bool attach);
+  void refuseThreadAttachment(bool refuse);
+  // How often a thread attached its input to another.
+  std::size_t threadAttachments() const;
+  // SetForegroundWindow called on a thread: while the foreground is refused it still succeeds
+  // for the foreground window's thread and a thread attached to it.
+  bool setForegroundFrom(std::uint32_t thread, Handle window);
+
+  // Synthetic input (SendInput). Keys change the key state and reach the focused element of
+  // the foreground window: typed characters follow the keyboard layout (United States unless
+  // set), Ctrl+A selects all, Ctrl+C copies, Ctrl+V and Shift+Insert paste. A mouse button
+  // goes down at the cursor: the window there comes to the foreground and the element there
+  // takes the focus. Each call answers the number of events taken: all, or none while refused.
+  std::size_t sendKeyInput(const std::vector<KeyInput>& events);
+  std::size_t sendMouseInput(MouseButtonEvent event);
+  void setCursorPos(int x, int y);
+  std::pair<int, int> cursorPos() const;
+  std::vector<InputRecord> inputLog() const;
+  // The next `calls` input calls are taken, every later one is refused, until reset.
+  void refuseInputAfter(std::size_t calls);
+  void setKeyboardLayout(const KeyboardLayout& layout);
+  std::int16_t keyScan(char16_t character) const;
+
+  // The desktop's time, COM, clipboard formats and global memory.
+  Clock& clock() { return clock_; }
+  ComApartments& com() { return com_; }
+  Clipboard& clipboard() { return clipboard_; }
+  GlobalMemory& memory() { return memory_; }
+
 private:
   struct Hotkey {
     int virtualKey;
@@ -160,10 +230,31 @@ private:
     bool down;
   };
 
+  struct StoredElement {
+    Handle window = 0;
+    ElementId parent = 0;
+    std::vector<ElementId> children;
+    ElementSpec spec;
+    bool allSelected = false;
+  };
+
   Window* find(Handle window);
   const Window* find(Handle window) const;
   void raiseLocked(Handle window);
   bool chordTaken(int virtualKey, unsigned modifiers) const;
+
+  void resetElementsAndInput();
+  void eraseElementsOf(Handle window);
+  std::optional<Element> elementLocked(ElementId element) const;
+  std::vector<ElementId>* childrenLocked(ElementId element);
+  Handle windowOfLocked(ElementId element) const;
+  ElementId deepestAt(ElementId element, int x, int y) const;
+  ElementId elementAtLocked(int x, int y) const;
+  ElementId focusedLocked() const;
+  bool attachedLocked(std::uint32_t thread, std::uint32_t to) const;
+  bool takeInputCall();
+  void keyDownLocked(std::uint16_t virtualKey);
+  void typeLocked(ElementId element, const std::u16string& text);
 
   mutable std::mutex mutex_;
   Handle nextHandle_ = 0;
@@ -178,14 +269,31 @@ private:
   int nextHotkeyId_ = 1;
   std::map<int, Hotkey> hotkeys_;
   std::vector<std::pair<int, unsigned>> occupiedHotkeys_;
-  std::optional<std::u16string> clipboardText_;
-  std::optional<std::string> clipboardHtml_;
   std::vector<InputEvent> input_;
   int screenWidth_ = 1920;
   int screenHeight_ = 1080;
   bool refuseOverlays_ = false;
   std::vector<Overlay> overlays_;
   std::vector<Sound> sounds_;
+
+  std::map<Handle, Rect> windowBounds_;
+  std::map<Handle, std::vector<ElementId>> rootChildren_;
+  std::map<ElementId, StoredElement> elements_;
+  ElementId nextElement_ = 0;
+  std::map<Handle, ElementId> windowFocus_;
+  std::set<std::pair<std::uint32_t, std::uint32_t>> attachedThreads_;
+  bool refuseAttachment_ = false;
+  std::size_t threadAttachments_ = 0;
+  int cursorX_ = 0;
+  int cursorY_ = 0;
+  std::vector<InputRecord> inputLog_;
+  std::optional<std::size_t> inputCallsLeft_;
+  const KeyboardLayout* layout_ = &KeyboardLayout::unitedStates();
+
+  Clock clock_;
+  ComApartments com_;
+  GlobalMemory memory_;
+  Clipboard clipboard_{memory_};
 };
 
 // The one desktop of this process.

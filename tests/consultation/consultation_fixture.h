@@ -11,6 +11,7 @@
 #include "app/documentation/output_mode_service.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/crypto.h"
+#include "app/platform/desktop.h"
 #include "app/platform/diagnostic_log.h"
 #include "app/platform/fake_audio_capture.h"
 #include "app/platform/manual_clock.h"
@@ -22,8 +23,11 @@
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
 #include "devstack/backend/categorize_endpoint.h"
+#include "devstack/backend/events_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
+#include "native/desktop_sim/desktop_sim.h"
 
+#include "tests/consultation/recorded_sounds.h"
 #include "tests/patients/test_notices.h"
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"
@@ -49,8 +53,8 @@ public:
 
 // The consultation screen's services as the application composes them, over the devstack (an
 // aal2 account with its password hash and API key), the backend's stand-in (sessions answering
-// with the scripted consultation, the re-run of the categorisation), the test audio, and a
-// manual clock on 4 March 2025.
+// with the scripted consultation, the re-run of the categorisation, usage events taken), the
+// test audio, a simulated desktop whose sounds are recorded, and a manual clock on 4 March 2025.
 class ConsultationFixture : public ::testing::Test {
 protected:
   ConsultationFixture() = default;
@@ -187,9 +191,14 @@ protected:
   QHttpServer backend;
   devstack::SessionEndpoint endpoint{backend, clock,
                                      [](const QString& token) { return !token.isEmpty(); }};
+  devstack::EventsEndpoint usageEvents{backend,
+                                       [](const QString& token) { return !token.isEmpty(); }};
   quint16 backendPort = backend.listen(QHostAddress::LocalHost, 0);
   devstack::CategorizeEndpoint categorizations{
       backend, clock, [](const QString& token) { return !token.isEmpty(); }};
+  desktop_sim::Desktop simulatedDesktop;
+  RecordedSounds* sounds = nullptr;  // owned by `desktop`
+  Desktop desktop{desktopWithRecordedSounds(simulatedDesktop, sounds)};
   FakeAudioCaptureBackend capture;
   DiscardingDiagnostics diagnostics;
   RecordingSubsystem recording{recordingPlatform(), language.get(),
@@ -197,10 +206,10 @@ protected:
   TestNotices notices{clock, account, preferences, folder.path()};
   PatientWiring patients{navigator,     *language, auth,  account.client,
                          account.store, localData, clock, notices.services()};
-  ConsultationWiring consultation{
-      ConsultationPlatform{navigator, *language, services, clock, preferences, account.client,
-                           patients.credentials(), patients.crypto(), patients.cache(), recording,
-                           outputMode, categories, capture, [this] { return httpBase(); }}};
+  ConsultationWiring consultation{ConsultationPlatform{
+      navigator, *language, services, clock, preferences, account.client, patients.credentials(),
+      patients.crypto(), patients.cache(), recording, outputMode, categories, capture, desktop,
+      [this] { return httpBase(); }, noAudioCuePath()}};
   std::vector<std::unique_ptr<ConversationPageState>> pages;
 };
 

@@ -4,6 +4,7 @@
 #include "tests/consultation/consultation_screen_fixture.h"
 
 #include "app/automation/sequence_cancel.h"
+#include "app/consultation/send_control_state.h"
 #include "app/core/app_strings.h"
 #include "app/recording/session_phase_state.h"
 #include "app/templates/quick_template_panel_state.h"
@@ -54,16 +55,17 @@ TEST_F(ConsultationLayoutTest, TheSidebarOpensClosesAndKeepsItsWidthWithinItsLim
   openPatient(seedPatient({{"patientnumber", encrypted(kSchmidt)},
                            {"transcript", ScriptedConsultation::kFinalTranscript}}));
   EXPECT_TRUE(glyphs().isEmpty()) << glyphs().join(u'\n').toStdString();
-  for (const char* piece : {"sidebar", "documentationArea", "hintSlot", "quickTemplatePanel",
-                            "deletePatientButton", "sendControlSlot", "microphoneChip"})
+  for (const char* piece :
+       {"consultationSidebar", "documentationArea", "hintSlot", "quickTemplatePanel",
+        "deletePatientButton", "sendControl", "microphoneChip"})
     EXPECT_TRUE(find(piece)) << piece;
   // Collapsed at first: the rail with the expand button.
-  EXPECT_EQ(item("sidebar")->width(), 56);
+  EXPECT_EQ(item("consultationSidebar")->width(), 56);
   EXPECT_FALSE(find("sidebarResizeHandle")->isVisible());
-  click("expandSidebar");
-  ASSERT_TRUE(waitUntil([&] { return item("sidebar")->width() == 450; }));
+  click("sidebarExpand");
+  ASSERT_TRUE(waitUntil([&] { return item("consultationSidebar")->width() == 450; }));
   EXPECT_TRUE(item("sidebarResizeHandle")->isVisible());
-  EXPECT_TRUE(text("transcriptText").startsWith(QStringLiteral("Arzt: Guten Tag.")));
+  EXPECT_TRUE(shownTranscript().startsWith(QStringLiteral("Arzt: Guten Tag.")));
 
   // Dragging the handle far to the right stops at 700, far to the left at 250.
   const QPoint handle = centreOf("sidebarResizeHandle");
@@ -74,17 +76,17 @@ TEST_F(ConsultationLayoutTest, TheSidebarOpensClosesAndKeepsItsWidthWithinItsLim
   EXPECT_EQ(state()->ui().panelWidth(), 700);
   QTest::mouseRelease(window.get(), Qt::LeftButton, {}, handle + QPoint(400, 0));
   const QPoint moved = centreOf("sidebarResizeHandle");
-  ASSERT_TRUE(waitUntil([&] { return item("sidebar")->width() == 700; }));
+  ASSERT_TRUE(waitUntil([&] { return item("consultationSidebar")->width() == 700; }));
   QTest::mousePress(window.get(), Qt::LeftButton, {}, centreOf("sidebarResizeHandle"));
   QTest::mouseMove(window.get(), centreOf("sidebarResizeHandle") - QPoint(700, 0));
   QTest::mouseRelease(window.get(), Qt::LeftButton, {}, moved - QPoint(700, 0));
   EXPECT_EQ(state()->ui().panelWidth(), 250);
   test::saveScreenshot(window.get(), "consultation_sidebar_expanded");
 
-  click("collapseSidebar");
-  ASSERT_TRUE(waitUntil([&] { return item("sidebar")->width() == 56; }));
-  click("expandSidebar");
-  ASSERT_TRUE(waitUntil([&] { return item("sidebar")->width() == 250; }));
+  click("sidebarCollapse");
+  ASSERT_TRUE(waitUntil([&] { return item("consultationSidebar")->width() == 56; }));
+  click("sidebarExpand");
+  ASSERT_TRUE(waitUntil([&] { return item("consultationSidebar")->width() == 250; }));
 }
 
 TEST_F(ConsultationLayoutTest, TheHeaderTogglesSetTheGenderAndTheInsuranceOfThePatient) {
@@ -263,10 +265,10 @@ TEST_F(ConsultationLayoutTest, EscapeAsksARunningSequenceToEndAndLeavesTheKeyToO
   EXPECT_FALSE(escape());
   EXPECT_FALSE(sequenceCancelRequested());
 
-  state()->setAutomationRunning(true);
+  state()->send().setAutomationRunning(true);
   EXPECT_FALSE(escape());
   EXPECT_TRUE(sequenceCancelRequested());
-  EXPECT_FALSE(state()->automationRunning());
+  EXPECT_FALSE(state()->send().automationRunning());
   clearSequenceCancel();
 }
 

@@ -15,6 +15,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <memory>
+
 namespace tirva::test {
 
 // The consultation screen in the shell's window over the consultation's services, with the
@@ -88,6 +90,24 @@ protected:
   QString text(const QString& name) const { return item(name)->property("text").toString(); }
   void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
   QString fieldText(const QString& key) { return text("field:" + key + ":input"); }
+  // The transcript panel's text as the doctor reads it (the view holds rich text, whose line
+  // breaks it answers as line separators).
+  QString shownTranscript() const {
+    QQuickItem* view = item(QStringLiteral("transcriptText"));
+    QString shown;
+    if (view) {
+      QMetaObject::invokeMethod(view, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
+                                Q_ARG(int, view->property("length").toInt()));
+    }
+    return shown.replace(QChar::LineSeparator, u'\n');
+  }
+  // "/conversation" for a patient of the list, shown once its row has loaded.
+  void openConsultation(const QString& patientId) {
+    navigator.push(QStringLiteral("/conversation"),
+                   QVariantMap{{"patientId", patientId}, {"patientName", ""}});
+    ASSERT_TRUE(waitForRoute("/conversation"));
+    ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+  }
   QStringList fieldKeys() const {
     QAbstractItemModel* fields =
         qobject_cast<QAbstractItemModel*>(state()->property("fields").value<QObject*>());

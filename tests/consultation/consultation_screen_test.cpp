@@ -37,12 +37,13 @@ TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInTh
   EXPECT_EQ(fieldKeys(), QStringList({"history", "findings", "diagnosis", "icd", "therapy",
                                       "recommendation", "ebmleistung"}));
 
+  click("sidebarExpand");
   click("recordButton");
   ASSERT_TRUE(runUntil([&] { return text("recordLabel") == QStringLiteral("Stoppen"); }));
   ASSERT_TRUE(runUntil([&] { return fieldText("therapy") == ScriptedConsultation::kTherapy; }));
   EXPECT_EQ(fieldText("history"), ScriptedConsultation::kHistory);
   EXPECT_EQ(fieldText("findings"), ScriptedConsultation::kFindings);
-  EXPECT_TRUE(text("transcriptText").startsWith(QStringLiteral("Arzt: Guten Tag.")));
+  EXPECT_TRUE(shownTranscript().startsWith(QStringLiteral("Arzt: Guten Tag.")));
   EXPECT_TRUE(item("recordingPulse")->isVisible());
   EXPECT_TRUE(item("elapsedText")->isVisible());
   test::saveScreenshot(window.get(), "consultation_recording");
@@ -51,9 +52,8 @@ TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInTh
   item("field:diagnosis:input")->setProperty("text", QStringLiteral("Akute Tonsillitis"));
   click("recordButton");
   ASSERT_TRUE(runUntil([&] { return text("recordLabel") == QStringLiteral("Aufnahme"); }));
-  ASSERT_TRUE(runUntil([&] {
-    return text("transcriptText").contains(QStringLiteral("Wir machen einen Abstrich."));
-  }));
+  ASSERT_TRUE(runUntil(
+      [&] { return shownTranscript().contains(QStringLiteral("Wir machen einen Abstrich.")); }));
   ASSERT_TRUE(runUntil([&] {
     return storedPatient(id).value("transcript", "") ==
            ScriptedConsultation::kFinalTranscript.toStdString();

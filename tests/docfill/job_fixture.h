@@ -24,11 +24,6 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  // A document of the instance made of the parts (after the final paragraph mark is none).
-  static wordsim::DocumentModel& addLetter(wordsim::ApplicationModel& instance, std::u16string name,
-                                           std::u16string path,
-                                           std::initializer_list<TextPart> parts);
-
   wordsim::WordSim& sim = wordsim::WordSim::instance();
   std::vector<std::chrono::milliseconds> sleeps;
   AutomationCalls calls{[this](std::chrono::milliseconds pause) { sleeps.push_back(pause); }};

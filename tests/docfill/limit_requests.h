@@ -22,7 +22,8 @@ inline const std::array<std::string, 4>& largestRequests() {
   static const std::array<std::string, 4> requests{
       paddedToLargest("{}"), paddedToLargest("Brief.docx"),
       paddedToLargest(R"({"doc":{"name":"a","path":""},"fills":[],"expected_fingerprint":""})"),
-      paddedToLargest("{}")};
+      paddedToLargest(
+          R"({"doc":{"name":"a","path":""},"sections":[{"category":"c","headings":["h"],"text":""}]})")};
   return requests;
 }
 

@@ -55,4 +55,16 @@ inline constexpr std::string_view kAlreadyFilledOrUnhighlighted = "already_fille
 inline constexpr std::string_view kTextMismatch = "text_mismatch";
 inline constexpr std::string_view kDuplicateTarget = "duplicate_target";
 
+// Reasons of a skipped section.
+inline constexpr std::string_view kHeadingNotFound = "heading_not_found";
+inline constexpr std::string_view kDeselected = "deselected";
+inline constexpr std::string_view kEmptyField = "empty_field";
+inline constexpr std::string_view kDuplicateHeading = "duplicate_heading";
+
+// States of a section's body in a conflict answer ("heading_not_found" too).
+inline constexpr std::string_view kBodyEmpty = "empty";
+inline constexpr std::string_view kBodyMatchesCurrent = "matches_current";
+inline constexpr std::string_view kBodyMatchesTemplate = "matches_template";
+inline constexpr std::string_view kBodyModified = "modified";
+
 }  // namespace docfill::answer

@@ -9,6 +9,19 @@ using Kind = EditOutcome::Kind;
 
 }  // namespace
 
+std::string_view resultOf(const EditOutcome& outcome) {
+  switch (outcome.kind) {
+    case Kind::written:
+      return answer::kResultSent;
+    case Kind::rolledBack:
+      return answer::kResultRolledBack;
+    case Kind::unknown:
+    case Kind::failed:
+      break;
+  }
+  return answer::kResultUnknown;
+}
+
 EditOutcome runUndoableEdit(const UndoableEdit& edit,
                             const std::function<HResult(bool& changed)>& write,
                             const std::function<bool()>& confirmUndone) {
@@ -35,10 +48,11 @@ EditOutcome runUndoableEdit(const UndoableEdit& edit,
   }
   if (succeeded(failure)) return {screenBackOn() ? Kind::written : Kind::unknown, {}};
   if (changed) {
-    const bool undone =
-        succeeded(calls.invokeMethodWithInt(edit.document, u"Undo", 1)) && confirmUndone();
+    // The undo, its check and switching the screen back on are each tried, whatever failed.
+    const bool undid = succeeded(calls.invokeMethodWithInt(edit.document, u"Undo", 1));
+    const bool confirmed = confirmUndone();
     const bool screenOn = screenBackOn();
-    return {undone && screenOn ? Kind::rolledBack : Kind::unknown, {}};
+    return {undid && confirmed && screenOn ? Kind::rolledBack : Kind::unknown, {}};
   }
   if (!screenBackOn()) return {Kind::unknown, {}};
   return {Kind::failed, edit.startOrWriteStage, failure};

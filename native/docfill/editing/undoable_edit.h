@@ -22,6 +22,10 @@ struct EditOutcome {
   HResult failure = hresult::kOk;
 };
 
+// The answer's result of an outcome that answers ok: "sent", "rolled_back" or "unknown"; the
+// failed one answers its COM error instead.
+std::string_view resultOf(const EditOutcome& outcome);
+
 struct UndoableEdit {
   const AutomationCalls& calls;
   AutomationObject* application;

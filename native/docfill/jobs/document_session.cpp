@@ -2,6 +2,7 @@
 
 #include "native/docfill/answers/answer_words.h"
 #include "native/docfill/answers/error_answer.h"
+#include "native/docfill/editing/edit_preflight.h"
 #include "native/docfill/text/utf_conversion.h"
 
 namespace docfill {
@@ -25,6 +26,16 @@ std::optional<std::string> openDocument(const JobContext& context, std::string_v
   chosen = findDocument(documents, target.name, target.path);
   if (!chosen) return makeErrorAnswer(answer::kDocNotFound);
   return std::nullopt;
+}
+
+std::optional<std::string> openEditableDocument(
+    const JobContext& context, std::string_view listStage, std::string_view preflightStage,
+    const DocumentTarget& target, DocumentList& documents, const WordDocumentRef*& chosen) {
+  if (std::optional<std::string> failure =
+          openDocument(context, listStage, target, documents, chosen)) {
+    return failure;
+  }
+  return refuseUneditable(context.calls, *chosen, preflightStage);
 }
 
 std::optional<std::string_view> readDocumentText(const AutomationCalls& calls,

@@ -21,6 +21,12 @@ std::optional<std::string> openDocument(const JobContext& context, std::string_v
                                         const DocumentTarget& target, DocumentList& documents,
                                         const WordDocumentRef*& chosen);
 
+// The same, then refuses a document that may not be changed; a failed read of its protection
+// answers with `preflightStage`.
+std::optional<std::string> openEditableDocument(
+    const JobContext& context, std::string_view listStage, std::string_view preflightStage,
+    const DocumentTarget& target, DocumentList& documents, const WordDocumentRef*& chosen);
+
 // The whole text of a document's main story in UTF-8, or the word that says why it cannot be
 // had: "busy", "com_error" or "encoding".
 std::optional<std::string_view> readDocumentText(const AutomationCalls& calls,

@@ -1,7 +1,6 @@
 #include "native/docfill/answers/answer_words.h"
 #include "native/docfill/answers/error_answer.h"
 #include "native/docfill/answers/fill_answer.h"
-#include "native/docfill/editing/edit_preflight.h"
 #include "native/docfill/editing/undoable_edit.h"
 #include "native/docfill/fill/fill_plan.h"
 #include "native/docfill/highlights/document_check.h"
@@ -58,12 +57,9 @@ std::string fillHighlightsJob(const JobContext& context, std::string_view reques
   if (!parseFillRequest(request, fill)) return makeErrorAnswer(answer::kMalformedRequest);
   DocumentList documents;
   const WordDocumentRef* chosen = nullptr;
-  if (std::optional<std::string> failure = openDocument(
-          context, answer::kStageFillEnumerateDocuments, fill.document, documents, chosen)) {
-    return *failure;
-  }
   if (std::optional<std::string> refusal =
-          refuseUneditable(calls, *chosen, answer::kStageDocumentPreflight)) {
+          openEditableDocument(context, answer::kStageFillEnumerateDocuments,
+                               answer::kStageDocumentPreflight, fill.document, documents, chosen)) {
     return *refusal;
   }
   AutomationObject* document = chosen->document.get();
@@ -91,17 +87,12 @@ std::string fillHighlightsJob(const JobContext& context, std::string_view reques
         return succeeded(scanYellowHighlights(calls, document, again)) &&
                again.size() == highlights.size();
       });
-  switch (outcome.kind) {
-    case EditOutcome::Kind::written:
-      return fillAnswer(answer::kResultSent, ascendingGaps(plan.planned));
-    case EditOutcome::Kind::rolledBack:
-      return fillAnswer(answer::kResultRolledBack, {});
-    case EditOutcome::Kind::unknown:
-      return fillAnswer(answer::kResultUnknown, {});
-    case EditOutcome::Kind::failed:
-      break;
+  if (outcome.kind == EditOutcome::Kind::failed) {
+    return makeComErrorAnswer(outcome.stage, outcome.failure);
   }
-  return makeComErrorAnswer(outcome.stage, outcome.failure);
+  return fillAnswer(resultOf(outcome), outcome.kind == EditOutcome::Kind::written
+                                           ? ascendingGaps(plan.planned)
+                                           : std::vector<std::int32_t>{});
 }
 
 }  // namespace docfill

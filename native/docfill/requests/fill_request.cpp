@@ -1,16 +1,12 @@
 #include "native/docfill/requests/fill_request.h"
 
 #include "native/docfill/json/json_reader.h"
-#include "native/docfill/text/utf_conversion.h"
+#include "native/docfill/requests/request_fields.h"
 
 #include <limits>
 
 namespace docfill {
 namespace {
-
-bool isOfKind(const JsonValue* value, JsonKind kind) {
-  return value && value->kind == kind;
-}
 
 bool readOrdinal(const JsonValue& fill, std::string_view key, std::int32_t& ordinal) {
   const JsonValue* value = jsonMember(fill, key);
@@ -22,23 +18,19 @@ bool readOrdinal(const JsonValue& fill, std::string_view key, std::int32_t& ordi
   return true;
 }
 
-bool readText(const JsonValue* value, std::u16string& text) {
-  return isOfKind(value, JsonKind::string) && utf8ToWide(value->text, text);
-}
-
 bool readFill(const JsonValue& element, FillEntry& fill) {
   return isOfKind(&element, JsonKind::object) &&
          readOrdinal(element, "gap_ordinal", fill.gapOrdinal) &&
          readOrdinal(element, "word_ordinal", fill.wordOrdinal) &&
-         readText(jsonMember(element, "original_text"), fill.originalText) &&
-         readText(jsonMember(element, "value"), fill.value);
+         readWideText(jsonMember(element, "original_text"), fill.originalText) &&
+         readWideText(jsonMember(element, "value"), fill.value);
 }
 
 bool readStretches(const JsonValue* stretches, std::vector<std::u16string>& texts) {
   if (!stretches) return true;
   if (stretches->kind != JsonKind::array) return false;
   for (const JsonValue& element : stretches->elements) {
-    if (!readText(&element, texts.emplace_back())) return false;
+    if (!readWideText(&element, texts.emplace_back())) return false;
   }
   return true;
 }
@@ -48,18 +40,15 @@ bool readStretches(const JsonValue* stretches, std::vector<std::u16string>& text
 bool parseFillRequest(std::string_view text, WordFillRequest& request) {
   const std::optional<JsonValue> root = parseJsonDocument(text);
   if (!root || root->kind != JsonKind::object) return false;
-  const JsonValue* document = jsonMember(*root, "doc");
   const JsonValue* fills = jsonMember(*root, "fills");
   const JsonValue* fingerprint = jsonMember(*root, "expected_fingerprint");
-  const JsonValue* clear = jsonMember(*root, "clear_highlight");
-  if (!isOfKind(document, JsonKind::object) || !isOfKind(fills, JsonKind::array) ||
-      !readDocumentTarget(*document, request.document) ||
-      !isOfKind(fingerprint, JsonKind::string) || (clear && clear->kind != JsonKind::boolean) ||
+  if (!readDocumentMember(*root, request.document) || !isOfKind(fills, JsonKind::array) ||
+      !isOfKind(fingerprint, JsonKind::string) ||
+      !readOptionalBool(jsonMember(*root, "clear_highlight"), true, request.clearHighlight) ||
       !readStretches(jsonMember(*root, "source_stretches"), request.sourceStretches)) {
     return false;
   }
   request.expectedFingerprint = fingerprint->text;
-  request.clearHighlight = !clear || clear->boolean;
   for (const JsonValue& element : fills->elements) {
     if (!readFill(element, request.fills.emplace_back())) return false;
   }

@@ -4,6 +4,7 @@
 #include "native/docfill/dispatch/com_automation_object.h"
 #include "native/docfill/jobs/document_jobs.h"
 #include "tests/docfill/letter_cases.h"
+#include "tests/docfill/section_letter_cases.h"
 #include "tests/docfill/windows/checks.h"
 #include "tests/docfill/windows/sim_dispatch.h"
 
@@ -87,6 +88,26 @@ void checkFill(Checks& checks) {
   CHECK(checks, instance.screenUpdating);
 }
 
+// The section replacement switches hidden text on and reads and puts font flags: booleans and
+// the word processor's true (-1) as the platform's variants.
+void checkSections(Checks& checks) {
+  JobSetup setup;
+  wordsim::ApplicationModel& instance = setup.sim.addInstance();
+  wordsim::DocumentModel& letter = test::addSectionLetter(instance);
+  CHECK(checks, replaceSectionsJob(setup.context, test::sectionRequest()) ==
+                    test::sectionsAnswer("sent", R"("anamnese","befund")"));
+  CHECK(checks, test::paragraphsOf(letter) == test::kReplacedLetterParagraphs);
+  CHECK(checks, test::boldStretchesOf(letter) == test::kReplacedLetterBold);
+  CHECK(checks, letter.undo(1) && test::paragraphsOf(letter) == test::kSectionLetterParagraphs);
+
+  // The history's first delete fails (the 6th of the two runs): the findings are undone.
+  setup.sim.rules().failCall(u"Delete", 6, hresult::kFail);
+  CHECK(checks, replaceSectionsJob(setup.context, test::sectionRequest()) ==
+                    test::sectionsAnswer("rolled_back"));
+  CHECK(checks, test::paragraphsOf(letter) == test::kSectionLetterParagraphs);
+  CHECK(checks, instance.screenUpdating);
+}
+
 }  // namespace
 
 void checkJobs(Checks& checks) {
@@ -94,6 +115,7 @@ void checkJobs(Checks& checks) {
   CHECK(checks, stretchFingerprint(test::kExampleStretches) == test::kExampleFingerprint);
   checkListAndRead(checks);
   checkFill(checks);
+  checkSections(checks);
   CHECK(checks, SimDispatch::liveCount() == 0);
   CHECK(checks, wordsim::WordSim::liveObjects() == 0);
 }

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+
+// One speaker turn of the translation: the speaker's label in semi-bold, then the selectable
+// text, on a light-blue wash that fades out towards the right.
+Item {
+    id: bubble
+    property string speaker
+    property string text
+    property bool partial: false
+
+    function escaped(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                   .replace(/\n/g, "<br/>")
+    }
+
+    implicitHeight: content.implicitHeight + 16
+    clip: true
+
+    // Square on the left: the rounded rectangle reaches past the left edge.
+    Rectangle {
+        x: -radius
+        width: parent.width + radius
+        height: parent.height
+        radius: 10
+        opacity: bubble.partial ? 0.5 : 1
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0.0; color: "#D6E8FB" }
+            GradientStop { position: 0.7; color: "#00D6E8FB" }
+        }
+    }
+    TextEdit {
+        id: content
+        objectName: "translationBubbleText"
+        x: 12
+        y: 8
+        width: parent.width - 24
+        readOnly: true
+        selectByMouse: true
+        activeFocusOnTab: false
+        wrapMode: TextEdit.Wrap
+        textFormat: TextEdit.RichText
+        font.pixelSize: 14
+        font.italic: bubble.partial
+        color: bubble.partial ? "#9E9E9E" : "#424242"
+        text: (bubble.speaker.length > 0
+               ? "<span style=\"font-weight:600\">" + bubble.escaped(bubble.speaker) + ": </span>"
+               : "") + bubble.escaped(bubble.text)
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The live German translation as a column of speaker bubbles: the confirmed text first, then
+// the still changing tail in light italics.
+Pane {
+    id: view
+    required property var translation
+
+    background: null
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 10
+
+        Label {
+            objectName: "translationPlaceholder"
+            visible: view.translation.placeholderText.length > 0
+            text: view.translation.placeholderText
+            font.italic: true
+            color: "#757575"
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Layout.topMargin: 24
+        }
+        Label {
+            objectName: "translationSourceLanguage"
+            visible: view.translation.placeholderText.length === 0
+                     && view.translation.sourceLanguageText.length > 0
+            text: view.translation.sourceLanguageText
+            font.pixelSize: 12
+            color: "#757575"
+        }
+        Repeater {
+            model: view.translation.bubbles
+            delegate: SpeakerBubble {
+                required property var modelData
+                speaker: modelData.speaker
+                text: modelData.text
+                partial: modelData.partial
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+namespace tirva {
+
+class LanguageState;
+class MessageBarState;
+class ScreenState;
+class ToastSink;
+struct ExportResult;
+
+// What the practice-system REST route reports of one send: the topics it tried, the topics
+// written and the topics that failed.
+struct DuriaSendSummary {
+  int attempted = 0;
+  int written = 0;
+  QStringList failedTopics;
+};
+
+// The messages of the consultation screen's send: the message bar at the bottom for one text,
+// the toast at the top for a title and a text. Each is shown only while the screen is shown;
+// the success messages are the ones each route hands to the completion after a send.
+class SendNotices {
+public:
+  SendNotices(const ScreenState& screen, MessageBarState& messages, ToastSink& toasts,
+              const LanguageState& language);
+
+  // The recorded automation sequence ran: "automation.success", green, 2 s.
+  void showNativeSuccess();
+  // The browser route filled `count` fields: "cdp.sendSuccess", green, 2 s.
+  void showBrowserSuccess(int count);
+  // A full send: a success toast, 3 s; otherwise a warning toast with the counts and the
+  // failed topics, 5 s.
+  void showDuriaSuccess(const DuriaSendSummary& summary);
+  // The FHIR export was accepted: a success toast with what the result says, 3 s.
+  void showT2medSuccess(const ExportResult& result);
+  // A text of the translation table on the message bar.
+  void showMessage(const QString& kind, const QString& textKey, std::chrono::milliseconds duration);
+
+private:
+  void showToast(const QString& kind, const QString& title, const QString& text,
+                 std::chrono::milliseconds duration);
+
+  const ScreenState& screen_;
+  MessageBarState& messages_;
+  ToastSink& toasts_;
+  const LanguageState& language_;
+};
+
+}  // namespace tirva

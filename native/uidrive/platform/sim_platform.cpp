@@ -1,0 +1,261 @@
+#include "native/uidrive/platform/sim_platform.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace uidrive {
+
+namespace {
+
+class SimUiAutomation final : public UiAutomation {
+public:
+  SimUiAutomation(desktop_sim::ComApartments& com, std::uint64_t handle)
+      : com_(com), handle_(handle) {}
+  ~SimUiAutomation() override { com_.releaseAutomation(handle_); }
+
+private:
+  desktop_sim::ComApartments& com_;
+  std::uint64_t handle_;
+};
+
+class SimThread final : public PlatformThread {
+public:
+  struct State {
+    std::mutex mutex;
+    bool ended = false;
+  };
+
+  SimThread(desktop_sim::Clock& clock, std::shared_ptr<State> state, std::thread thread)
+      : clock_(clock), state_(std::move(state)), thread_(std::move(thread)) {}
+  ~SimThread() override {
+    if (ended())
+      thread_.join();
+    else
+      thread_.detach();
+  }
+
+  bool waitForEnd(int ms) override {
+    return clock_.waitFor(ms, [this] { return ended(); });
+  }
+
+private:
+  bool ended() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->ended;
+  }
+
+  desktop_sim::Clock& clock_;
+  std::shared_ptr<State> state_;
+  std::thread thread_;
+};
+
+// A thread of the library runs the library's code: from its first start on, unloading must
+// not unmap it (the host is meant to clean up first, which ends the thread).
+void keepLibraryLoaded() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&keepLibraryLoaded), &info) && info.dli_fname) {
+      // The handle is kept on purpose: with RTLD_NODELETE it is the pin.
+      dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+  });
+}
+
+std::uint64_t blockHandle(MemoryBlock block) {
+  return reinterpret_cast<std::uintptr_t>(block);
+}
+
+}  // namespace
+
+ComStart SimPlatform::initializeCom() {
+  switch (desktop_.com().initialize(desktop_sim::Apartment::singleThreaded)) {
+    case desktop_sim::ComStart::started:
+      return ComStart::started;
+    case desktop_sim::ComStart::alreadyStarted:
+      return ComStart::alreadyStarted;
+    case desktop_sim::ComStart::otherApartment:
+      return ComStart::otherApartment;
+    case desktop_sim::ComStart::failed:
+      break;
+  }
+  return ComStart::failed;
+}
+
+void SimPlatform::uninitializeCom() {
+  desktop_.com().uninitialize();
+}
+
+std::unique_ptr<UiAutomation> SimPlatform::createUiAutomation() {
+  const std::uint64_t handle = desktop_.com().createAutomation();
+  if (!handle) return nullptr;
+  return std::make_unique<SimUiAutomation>(desktop_.com(), handle);
+}
+
+bool SimPlatform::isWindow(WindowHandle window) {
+  return desktop_.window(window).has_value();
+}
+
+bool SimPlatform::isIconic(WindowHandle window) {
+  const auto found = desktop_.window(window);
+  return found && found->spec.iconic;
+}
+
+void SimPlatform::showWindow(WindowHandle window, ShowCommand command) {
+  desktop_.show(window, static_cast<int>(command));
+}
+
+bool SimPlatform::setForegroundWindow(WindowHandle window) {
+  return desktop_.setForegroundFrom(desktop_sim::currentThreadId(), window);
+}
+
+WindowHandle SimPlatform::foregroundWindow() {
+  return desktop_.foreground();
+}
+
+ThreadId SimPlatform::windowThread(WindowHandle window) {
+  const auto found = desktop_.window(window);
+  return found ? found->spec.threadId : 0;
+}
+
+ThreadId SimPlatform::currentThread() {
+  return desktop_sim::currentThreadId();
+}
+
+bool SimPlatform::attachThreadInput(ThreadId thread, ThreadId to, bool attach) {
+  return desktop_.attachThreadInput(thread, to, attach);
+}
+
+void SimPlatform::setFocus(WindowHandle window) {
+  desktop_.focusElement(window);
+}
+
+void SimPlatform::setActiveWindow(WindowHandle) {
+  // The simulation has no activation apart from the foreground, which a thread of another
+  // program's window cannot take this way either.
+}
+
+bool SimPlatform::isKeyDown(int virtualKey) {
+  return desktop_.isKeyDown(virtualKey);
+}
+
+std::size_t SimPlatform::sendInput(std::span<const KeyEvent> events) {
+  std::vector<desktop_sim::KeyInput> input;
+  for (const KeyEvent& event : events)
+    input.push_back({event.virtualKey, event.unicode, event.isUnicode, event.keyUp});
+  return desktop_.sendKeyInput(input);
+}
+
+std::int16_t SimPlatform::keyScan(char16_t character) {
+  return desktop_.keyScan(character);
+}
+
+MemoryBlock SimPlatform::allocateBlock(std::size_t bytes) {
+  return reinterpret_cast<MemoryBlock>(desktop_.memory().allocate(bytes));
+}
+
+void* SimPlatform::lockBlock(MemoryBlock block) {
+  return desktop_.memory().lock(blockHandle(block));
+}
+
+void SimPlatform::unlockBlock(MemoryBlock block) {
+  desktop_.memory().unlock(blockHandle(block));
+}
+
+void SimPlatform::freeBlock(MemoryBlock block) {
+  desktop_.memory().free(blockHandle(block));
+}
+
+bool SimPlatform::openClipboard() {
+  return desktop_.clipboard().open();
+}
+
+void SimPlatform::closeClipboard() {
+  desktop_.clipboard().close();
+}
+
+bool SimPlatform::emptyClipboard() {
+  return desktop_.clipboard().empty();
+}
+
+unsigned SimPlatform::registerClipboardFormat(const std::u16string& name) {
+  return desktop_.clipboard().registerFormat(name);
+}
+
+bool SimPlatform::setClipboardData(unsigned format, MemoryBlock block) {
+  return desktop_.clipboard().setData(format, blockHandle(block));
+}
+
+std::optional<std::u16string> SimPlatform::clipboardUnicodeText() {
+  const std::uint64_t block = desktop_.clipboard().data(desktop_sim::kUnicodeTextFormat);
+  if (!block) return std::nullopt;
+  const auto bytes = desktop_.memory().bytes(block);
+  if (!bytes) return std::nullopt;
+  std::u16string text(bytes->size() / sizeof(char16_t), u'\0');
+  std::memcpy(text.data(), bytes->data(), text.size() * sizeof(char16_t));
+  text.resize(std::char_traits<char16_t>::length(text.c_str()));
+  return text;
+}
+
+void SimPlatform::sleep(int ms) {
+  desktop_.clock().sleepFor(ms);
+}
+
+CalendarTime SimPlatform::localTime() {
+  const std::int64_t wallMs = desktop_.clock().wallTimeMs();
+  const std::time_t seconds = static_cast<std::time_t>(wallMs / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return {local.tm_year + 1900,
+          local.tm_mon + 1,
+          local.tm_mday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec,
+          static_cast<int>(wallMs % 1000)};
+}
+
+std::unique_ptr<PlatformThread> SimPlatform::startThread(std::function<void()> body) {
+  keepLibraryLoaded();
+  auto state = std::make_shared<SimThread::State>();
+  desktop_sim::Clock::Follower follower = desktop_.clock().follower();
+  desktop_sim::Clock& clock = desktop_.clock();
+  try {
+    std::thread thread(
+        [state, body = std::move(body), follower = std::move(follower), &clock]() mutable {
+          follower.adopt();
+          body();
+          {
+            std::lock_guard lock(state->mutex);
+            state->ended = true;
+          }
+          clock.notify();
+        });
+    return std::make_unique<SimThread>(clock, std::move(state), std::move(thread));
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+}
+
+std::optional<std::filesystem::path> SimPlatform::localAppDataFolder() {
+  const char* folder = std::getenv("LOCALAPPDATA");
+  if (!folder || !*folder) return std::nullopt;
+  return std::filesystem::path(folder);
+}
+
+std::FILE* SimPlatform::openForAppend(const std::filesystem::path& path) {
+  return std::fopen(path.c_str(), "ab");
+}
+
+Platform& processPlatform() {
+  static SimPlatform* const platform = new SimPlatform(desktop_sim::shared());
+  return *platform;
+}
+
+}  // namespace uidrive

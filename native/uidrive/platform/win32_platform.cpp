@@ -1,0 +1,185 @@
+// The platform on Windows: user32, kernel32, the shell's known folders, COM and UI Automation.
+#include "native/uidrive/platform/platform.h"
+#include "native/uidrive/platform/uia_interfaces.h"
+
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <share.h>
+#include <shlobj.h>
+
+#include <cwchar>
+#include <vector>
+
+namespace uidrive {
+
+namespace {
+
+HWND hwndOf(WindowHandle window) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
+}
+
+class ComUiAutomation final : public UiAutomation {
+public:
+  explicit ComUiAutomation(uia::IUIAutomation* automation) : automation_(automation) {}
+  ~ComUiAutomation() override { automation_->Release(); }
+
+private:
+  uia::IUIAutomation* automation_;
+};
+
+struct ThreadStart {
+  std::function<void()> body;
+  HMODULE module = nullptr;
+};
+
+// The thread holds a reference on the library while it runs its code, so that the host's
+// FreeLibrary cannot unmap it underneath; it drops the reference as it exits.
+DWORD WINAPI runThread(void* parameter) {
+  auto* start = static_cast<ThreadStart*>(parameter);
+  const HMODULE module = start->module;
+  start->body();
+  delete start;
+  FreeLibraryAndExitThread(module, 0);
+}
+
+class Win32Thread final : public PlatformThread {
+public:
+  explicit Win32Thread(HANDLE thread) : thread_(thread) {}
+  ~Win32Thread() override { CloseHandle(thread_); }
+
+  bool waitForEnd(int ms) override {
+    return WaitForSingleObject(thread_, static_cast<DWORD>(ms < 0 ? 0 : ms)) == WAIT_OBJECT_0;
+  }
+
+private:
+  HANDLE thread_;
+};
+
+class Win32Platform final : public Platform {
+public:
+  ComStart initializeCom() override {
+    const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (result == S_OK) return ComStart::started;
+    if (result == S_FALSE) return ComStart::alreadyStarted;
+    if (result == RPC_E_CHANGED_MODE) return ComStart::otherApartment;
+    return ComStart::failed;
+  }
+  void uninitializeCom() override { CoUninitialize(); }
+  std::unique_ptr<UiAutomation> createUiAutomation() override {
+    void* automation = nullptr;
+    if (FAILED(CoCreateInstance(uia::kUiAutomationClass, nullptr, CLSCTX_INPROC_SERVER,
+                                uia::kUiAutomationInterface, &automation)) ||
+        !automation)
+      return nullptr;
+    return std::make_unique<ComUiAutomation>(static_cast<uia::IUIAutomation*>(automation));
+  }
+
+  bool isWindow(WindowHandle window) override { return IsWindow(hwndOf(window)); }
+  bool isIconic(WindowHandle window) override { return IsIconic(hwndOf(window)); }
+  void showWindow(WindowHandle window, ShowCommand command) override {
+    ShowWindow(hwndOf(window), static_cast<int>(command));
+  }
+  bool setForegroundWindow(WindowHandle window) override {
+    return SetForegroundWindow(hwndOf(window));
+  }
+  WindowHandle foregroundWindow() override {
+    return reinterpret_cast<std::uintptr_t>(GetForegroundWindow());
+  }
+  ThreadId windowThread(WindowHandle window) override {
+    return GetWindowThreadProcessId(hwndOf(window), nullptr);
+  }
+  ThreadId currentThread() override { return GetCurrentThreadId(); }
+  bool attachThreadInput(ThreadId thread, ThreadId to, bool attach) override {
+    return AttachThreadInput(thread, to, attach);
+  }
+  void setFocus(WindowHandle window) override { SetFocus(hwndOf(window)); }
+  void setActiveWindow(WindowHandle window) override { SetActiveWindow(hwndOf(window)); }
+
+  bool isKeyDown(int virtualKey) override { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+  std::size_t sendInput(std::span<const KeyEvent> events) override {
+    std::vector<INPUT> inputs(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      inputs[i].type = INPUT_KEYBOARD;
+      inputs[i].ki.wVk = events[i].isUnicode ? 0 : events[i].virtualKey;
+      inputs[i].ki.wScan = events[i].isUnicode ? events[i].unicode : 0;
+      inputs[i].ki.dwFlags =
+          (events[i].keyUp ? KEYEVENTF_KEYUP : 0) | (events[i].isUnicode ? KEYEVENTF_UNICODE : 0);
+    }
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  }
+  std::int16_t keyScan(char16_t character) override {
+    return VkKeyScanW(static_cast<wchar_t>(character));
+  }
+
+  MemoryBlock allocateBlock(std::size_t bytes) override {
+    return GlobalAlloc(GMEM_MOVEABLE, bytes);
+  }
+  void* lockBlock(MemoryBlock block) override { return GlobalLock(block); }
+  void unlockBlock(MemoryBlock block) override { GlobalUnlock(block); }
+  void freeBlock(MemoryBlock block) override { GlobalFree(block); }
+  bool openClipboard() override { return OpenClipboard(nullptr); }
+  void closeClipboard() override { CloseClipboard(); }
+  bool emptyClipboard() override { return EmptyClipboard(); }
+  unsigned registerClipboardFormat(const std::u16string& name) override {
+    return RegisterClipboardFormatW(reinterpret_cast<const wchar_t*>(name.c_str()));
+  }
+  bool setClipboardData(unsigned format, MemoryBlock block) override {
+    return SetClipboardData(format, block) != nullptr;
+  }
+  std::optional<std::u16string> clipboardUnicodeText() override {
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (!data) return std::nullopt;
+    const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
+    if (!text) return std::nullopt;
+    // Never beyond the block, whether or not its text ends with a zero.
+    const std::size_t length = wcsnlen(text, GlobalSize(data) / sizeof(wchar_t));
+    std::u16string copy(reinterpret_cast<const char16_t*>(text), length);
+    GlobalUnlock(data);
+    return copy;
+  }
+
+  void sleep(int ms) override { Sleep(static_cast<DWORD>(ms < 0 ? 0 : ms)); }
+  CalendarTime localTime() override {
+    SYSTEMTIME time{};
+    GetLocalTime(&time);
+    return {time.wYear,   time.wMonth,  time.wDay,         time.wHour,
+            time.wMinute, time.wSecond, time.wMilliseconds};
+  }
+  std::unique_ptr<PlatformThread> startThread(std::function<void()> body) override {
+    auto* start = new ThreadStart{std::move(body), nullptr};
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&runThread), &start->module)) {
+      delete start;
+      return nullptr;
+    }
+    HANDLE thread = CreateThread(nullptr, 0, runThread, start, 0, nullptr);
+    if (!thread) {
+      FreeLibrary(start->module);
+      delete start;
+      return nullptr;
+    }
+    return std::make_unique<Win32Thread>(thread);
+  }
+
+  std::optional<std::filesystem::path> localAppDataFolder() override {
+    PWSTR folder = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
+    std::optional<std::filesystem::path> path;
+    if (SUCCEEDED(result) && folder) path = std::filesystem::path(folder);
+    CoTaskMemFree(folder);
+    return path;
+  }
+  std::FILE* openForAppend(const std::filesystem::path& path) override {
+    return _wfsopen(path.c_str(), L"ab", _SH_DENYNO);
+  }
+};
+
+}  // namespace
+
+Platform& processPlatform() {
+  static Platform* const platform = new Win32Platform();
+  return *platform;
+}
+
+}  // namespace uidrive
