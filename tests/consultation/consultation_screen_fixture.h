@@ -87,7 +87,10 @@ protected:
   void clickInDialog(const QString& dialog, const QString& name) {
     QMetaObject::invokeMethod(inDialog(dialog, name), "clicked");
   }
-  QString text(const QString& name) const { return item(name)->property("text").toString(); }
+  QString text(const QString& name) const {
+    QQuickItem* found = item(name);
+    return found ? found->property("text").toString() : QString();
+  }
   void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
   QString fieldText(const QString& key) { return text("field:" + key + ":input"); }
   // The transcript panel's text as the doctor reads it (the view holds rich text, whose line

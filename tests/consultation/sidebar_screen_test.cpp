@@ -43,6 +43,8 @@ protected:
     QQuickItem* found = find(name);
     return found && found->isVisible();
   }
+  // The form's text: the field list creates only the cards near its view.
+  QString therapy() { return recording.patientForm().fieldValue(QStringLiteral("therapy")); }
   void stopRecording() {
     click("recordButton");
     ASSERT_TRUE(
@@ -82,7 +84,7 @@ TEST_F(SidebarScreenTest, ArmedTranslationShowsTheGermanBubblesAndTheViewSwitchI
   EXPECT_EQ(bubbles[1].toMap().value("text").toString(),
             QStringLiteral("Seit drei Tagen habe ich Halsschmerzen."));
   EXPECT_TRUE(bubbles[2].toMap().value("partial").toBool());
-  ASSERT_TRUE(runUntil([&] { return fieldText("therapy") == ScriptedConsultation::kTherapy; }));
+  ASSERT_TRUE(runUntil([&] { return therapy() == ScriptedConsultation::kTherapy; }));
   EXPECT_TRUE(visible("testAudioIndicator"));
   test::saveScreenshot(window.get(), "consultation_sidebar_translation");
 
@@ -119,7 +121,7 @@ TEST_F(SidebarScreenTest, TheTranscriptIsSearchedWithWrapAroundAndCopiedWithItsL
   stopRecording();
 
   click("recordButton");
-  ASSERT_TRUE(runUntil([&] { return fieldText("therapy") == ScriptedConsultation::kTherapy; }));
+  ASSERT_TRUE(runUntil([&] { return therapy() == ScriptedConsultation::kTherapy; }));
   stopRecording();
   ASSERT_TRUE(
       runUntil([&] { return shownTranscript() == ScriptedConsultation::kFinalTranscript; }));
