@@ -25,6 +25,7 @@
 #include "app/platform/preferences_store.h"
 #include "app/platform/qt_audio_capture.h"
 #include "app/platform/secure_store.h"
+#include "app/platform/simulated_desktop_input.h"
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
 #include "app/shell/app_logging.h"
@@ -94,7 +95,7 @@ struct ScreenWiring {
                       tirva::GlobalProviderContainer::instance().categoryConfigurations()),
         notices(clock, *runtime.hostedClient(), preferences, updates, backup, links),
         patients(navigator, tirva::GlobalProviderContainer::instance().languageState(), auth,
-                 *runtime.hostedClient(), secureStore, localData, clock, notices.services()),
+                 *runtime.hostedClient(), *runtime.patientIdentity(), clock, notices.services()),
         templates({navigator,
                    tirva::GlobalProviderContainer::instance().languageState(),
                    clock,
@@ -194,8 +195,10 @@ int main(int argc, char* argv[]) {
   tirva::LocalDataOwners localData;
   tirva::Navigator navigator;
   tirva::DeepLinkQueue deepLinks;
-  // The Windows desktop on Windows; elsewhere the desktop simulation, empty unless scripted.
+  // The Windows desktop on Windows; elsewhere the desktop simulation, empty unless scripted
+  // (TIRVA_DESKTOP_SCRIPT), whose hotkeys this application's own key presses reach.
   tirva::Desktop desktop(tirva::createPlatformNativeDesktop());
+  const std::unique_ptr<QObject> simulatedInput = tirva::startSimulatedDesktopInput(app);
   const std::unique_ptr<tirva::AutomationService> automation =
       tirva::createPlatformAutomationService(tirva::automationLogPath);
 
@@ -254,9 +257,10 @@ int main(int argc, char* argv[]) {
         navigator, container.languageState(), screens->services, clock, preferences,
         *runtime->hostedClient(), screens->patients.credentials(), screens->patients.crypto(),
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
-        container.categoryConfigurations(), recording->capture, desktop,
+        container.categoryConfigurations(), recording->capture, container.codeCatalogs(), desktop,
         [] { return tirva::AppConfig::baseApiUrl(); }, tirva::noAudioCuePath()});
     screens->services.addStateFactories(consultation->screenStates());
+    runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
     translations = std::make_unique<tirva::QmlTranslations>(
@@ -267,10 +271,13 @@ int main(int argc, char* argv[]) {
     engine->setInitialProperties(
         {{QStringLiteral("navigator"), QVariant::fromValue(&navigator)},
          {QStringLiteral("authGateFactory"), QVariant::fromValue(authGates.get())},
-         {QStringLiteral("services"), QVariant::fromValue<QObject*>(&screens->services)}});
+         {QStringLiteral("services"), QVariant::fromValue<QObject*>(&screens->services)},
+         {QStringLiteral("windowSelection"),
+          QVariant::fromValue<QObject*>(&runtime->windowSelection())}});
     engine->load(QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
     navigator.push(QStringLiteral("/"));
     if (auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0))) {
+      runtime->setApplicationWindow(tirva::desktopHandleOf(*window));
       QObject::connect(
           window, &QQuickWindow::frameSwapped, &app, [&] { shell->afterFirstFrame(); },
           static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));

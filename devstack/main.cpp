@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
       QStringLiteral("Stop when standard input closes (the parent has gone)."));
   const QCommandLineOption backendPort(
       QStringLiteral("backend-port"),
-      QStringLiteral("Also serve the backend's session and template-fill endpoints on this "
+      QStringLiteral("Also serve the backend's endpoints (sessions, dictation, template fill, "
+                     "screenshots, usage events) on this "
                      "loopback port."),
       QStringLiteral("port"));
   const QCommandLineOption devRoutes(

@@ -173,48 +173,45 @@ constexpr std::array<std::pair<const char*, bool HotkeyConfig::*>, 4> kModifiers
     {"meta", &HotkeyConfig::meta},
 }};
 
-// The key as the hotkey label shows it.
-QString keyLabel(qint64 usage) {
-  const qint64 id = usage - kKeyboardPage;
-  if (id >= 0x04 && id <= 0x1D) return QString(QChar(static_cast<char16_t>(u'A' + id - 0x04)));
-  if (id >= 0x1E && id <= 0x26) return QString::number(id - 0x1E + 1);
-  if (id >= 0x3A && id <= 0x45) return QStringLiteral("F") + QString::number(id - 0x3A + 1);
-  switch (id) {
-    case 0x27:
-      return QStringLiteral("0");
-    case 0x28:
-      return QStringLiteral("Eingabe");
-    case 0x29:
-      return QStringLiteral("Esc");
-    case 0x2A:
-      return QStringLiteral("Backspace");
-    case 0x2B:
-      return QStringLiteral("Tab");
-    case 0x2C:
-      return QStringLiteral("Leertaste");
-    case 0x49:
-      return QStringLiteral("Insert");
-    case 0x4A:
-      return QStringLiteral("Home");
-    case 0x4B:
-      return QStringLiteral("Page Up");
-    case 0x4C:
-      return QStringLiteral("Delete");
-    case 0x4D:
-      return QStringLiteral("End");
-    case 0x4E:
-      return QStringLiteral("Page Down");
-    case 0x4F:
-      return QStringLiteral("Right");
-    case 0x50:
-      return QStringLiteral("Left");
-    case 0x51:
-      return QStringLiteral("Down");
-    case 0x52:
-      return QStringLiteral("Up");
-    default:
-      return QStringLiteral("Unknown");
+// The 63 keys that hotkey labels and the key monitor know: the label and the Windows
+// virtual-key code of each.
+struct LabelledKey {
+  QString label;
+  int virtualKey;
+};
+
+struct NamedKey {
+  int usage;
+  const char* label;
+  int virtualKey;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {0x28, "Eingabe", 13},   {0x29, "Esc", 27},    {0x2A, "Backspace", 8},  {0x2B, "Tab", 9},
+    {0x2C, "Leertaste", 32}, {0x49, "Insert", 45}, {0x4A, "Home", 36},      {0x4B, "Page Up", 33},
+    {0x4C, "Delete", 46},    {0x4D, "End", 35},    {0x4E, "Page Down", 34}, {0x4F, "Right", 39},
+    {0x50, "Left", 37},      {0x51, "Down", 40},   {0x52, "Up", 38},
+};
+
+std::optional<LabelledKey> labelledKey(qint64 usageCode) {
+  const qint64 id = usageCode - kKeyboardPage;
+  const int offset = static_cast<int>(id);
+  if (id >= 0x04 && id <= 0x1D) {  // A to Z
+    const int letter = offset - 0x04;
+    return LabelledKey{QString(QChar(static_cast<char16_t>(u'A' + letter))), 'A' + letter};
   }
+  if (id >= 0x1E && id <= 0x26) {  // 1 to 9
+    const int digit = offset - 0x1E + 1;
+    return LabelledKey{QString::number(digit), '0' + digit};
+  }
+  if (id == 0x27) return LabelledKey{QStringLiteral("0"), '0'};
+  if (id >= 0x3A && id <= 0x45) {  // F1 to F12
+    const int number = offset - 0x3A + 1;
+    return LabelledKey{QStringLiteral("F") + QString::number(number), 0x70 + number - 1};
+  }
+  for (const NamedKey& key : kNamedKeys) {
+    if (key.usage == id) return LabelledKey{QString::fromLatin1(key.label), key.virtualKey};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -271,8 +268,14 @@ QString hotkeyLabel(const HotkeyConfig& hotkey) {
   if (hotkey.alt) parts << QStringLiteral("Alt");
   if (hotkey.shift) parts << QStringLiteral("Shift");
   if (hotkey.meta) parts << QStringLiteral("Win");
-  parts << keyLabel(hotkey.key);
+  const std::optional<LabelledKey> key = labelledKey(hotkey.key);
+  parts << (key ? key->label : QStringLiteral("Unknown"));
   return parts.join(QLatin1Char('+'));
+}
+
+std::optional<int> physicalKeyToVirtualKey(qint64 usageCode) {
+  const std::optional<LabelledKey> key = labelledKey(usageCode);
+  return key ? std::optional<int>(key->virtualKey) : std::nullopt;
 }
 
 }  // namespace tirva

@@ -39,6 +39,11 @@ size_t qHash(const HotkeyConfig& config, size_t seed = 0);
 // label show "Unknown".
 QString hotkeyLabel(const HotkeyConfig& hotkey);
 
+// The Windows virtual-key code of a key that hotkey labels know (letters, digits, Enter,
+// Escape, Backspace, Tab, Space, F1 to F12, the editing and arrow keys); none for any other
+// key, which the key monitor and the global hotkey registration cannot use.
+std::optional<int> physicalKeyToVirtualKey(qint64 usageCode);
+
 // How the dictation hotkey works: held while speaking (the default) or pressed to start and
 // pressed again to stop.
 enum class SpeechToCursorTriggerMode { holdToTalk, pressToToggle };

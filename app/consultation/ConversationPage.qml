@@ -6,9 +6,9 @@ import Tirva.Ui
 
 // "/conversation": one patient encounter, a column of four parts. The header with the patient;
 // the recording bar; the body with the sidebar (the transcript and the live translation) beside
-// the documentation, over which the hint floats; and the bottom bar with the delete button and
-// the send control, whose dialogs open from here. Each part is its own file. The page's key listener only watches Escape (a running automation is
-// asked to end) and lets every key go on.
+// the documentation cards, over which the hint floats; and the bottom bar with the delete button
+// and the send control, whose dialogs open from here. Each part is its own file. The page's key
+// listener only watches Escape (a running automation is asked to end) and lets every key go on.
 Page {
     id: page
     required property var services
@@ -64,18 +64,9 @@ Page {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                DocumentationFields {
-                    id: fields
+                DocumentationCardList {
                     anchors.fill: parent
                     screenState: page.screenState
-                }
-                EmptyStateMessage {
-                    anchors.centerIn: parent
-                    width: parent.width
-                    visible: !!page.screenState && !page.ui.isLoading
-                             && page.screenState.fields.count === 0
-                    recording: !!page.screenState && page.screenState.hints.sessionActive
-                    transcriptEmpty: !page.screenState || page.screenState.transcriptEmpty
                 }
                 HintSlot {
                     anchors.top: parent.top

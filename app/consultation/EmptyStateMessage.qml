@@ -7,7 +7,7 @@ import QtQuick.Controls
 Item {
     id: empty
     property bool recording: false
-    property bool transcriptEmpty: true
+    property string messageKey
 
     objectName: "emptyState"
     implicitWidth: recording ? listening.implicitWidth : note.implicitWidth + 48
@@ -24,8 +24,7 @@ Item {
         visible: !empty.recording
         anchors.centerIn: parent
         width: Math.min(implicitWidth, empty.width - 48)
-        text: empty.transcriptEmpty ? qsTr("conversation.noDataMessage")
-                                    : qsTr("conversation.recordingRunningMessage")
+        text: empty.messageKey.length > 0 ? qsTr(empty.messageKey) : ""
         font.pixelSize: 14
         color: "#5F6368"
         wrapMode: Text.Wrap

@@ -8,7 +8,7 @@ import Tirva.Ui
 
 // The recording bar: the record button with the elapsed time, the no-audio indicator and the
 // microphone chip with its menu (wrapping onto further lines when narrow), the quick-template
-// panel with the re-categorisation, and a busy mark while a recording runs.
+// panel with the re-categorisation, and the busy pulse while a recording runs.
 Pane {
     id: bar
     required property var services
@@ -118,19 +118,9 @@ Pane {
             Layout.alignment: Qt.AlignVCenter
         }
 
-        // The busy mark of a running recording: a red dot that pulses.
-        AppIcon {
+        BusyPulse {
             objectName: "recordingPulse"
-            visible: !!bar.screenState && bar.screenState.mainRecording
-            name: "fiber_manual_record"
-            size: 20
-            color: "#D9534F"
-            SequentialAnimation on opacity {
-                running: parent.visible
-                loops: Animation.Infinite
-                NumberAnimation { from: 1; to: 0.3; duration: 700 }
-                NumberAnimation { from: 0.3; to: 1; duration: 700 }
-            }
+            busy: !!bar.screenState && bar.screenState.mainRecording
         }
     }
 }

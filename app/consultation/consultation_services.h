@@ -25,6 +25,7 @@ namespace tirva {
 class AudioCaptureBackend;
 class CategoryConfigurationsState;
 class Clock;
+class CodeCatalogs;
 class ConversationPageState;
 class CredentialStore;
 class Desktop;
@@ -61,6 +62,7 @@ struct ConsultationPlatform {
   OutputModeNotifier& outputMode;
   CategoryConfigurationsState& categories;
   AudioCaptureBackend& capture;
+  CodeCatalogs& codeCatalogs;
   Desktop& desktop;                   // its sounds: the screen's warnings
   std::function<QString()> httpBase;  // AppConfig::baseApiUrl: usage events, re-categorisation
   QString noAudioCueFile;             // the cue's WAV file (noAudioCuePath())

@@ -4,7 +4,7 @@
 #include "app/consultation/audio_warnings.h"
 #include "app/consultation/consultation_hints.h"
 #include "app/consultation/consultation_sidebar_state.h"
-#include "app/consultation/documentation_field_model.h"
+#include "app/consultation/documentation_card_list_model.h"
 #include "app/consultation/header_controls.h"
 #include "app/consultation/microphone_choice.h"
 #include "app/consultation/record_button.h"
@@ -73,12 +73,7 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
       ui_(new ConversationUiNotifier(this)),
       microphones_(new MicrophoneChoice(services.capture, services.preferences, this)),
       messages_(new MessageBarState(services.clock, this)),
-      fields_(new DocumentationFieldModel(
-          services.recording.patientForm(),
-          [&session = services.recording.recording()](const QString& key, const QString& text) {
-            session.sendTemplateFieldUpdated(key, text);
-          },
-          this)),
+      cards_(new DocumentationCardListModel(cardServices(), this)),
       sidebar_(new ConsultationSidebarState(
           services, {*ui_, *messages_, [this] { return patientId_; }, [this] { return isShown(); }},
           this)),
@@ -88,7 +83,6 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
       encryptedPatientName_(parameters_.patientName) {
   RecordingSubsystem& recording = services_.recording;
   connect(ui_, &ConversationUiNotifier::changed, this, [this] {
-    showFields();  // the billing field follows the insurance
     emit changed();
     emit recordingChanged();  // the button's look follows the loading state
   });
@@ -129,14 +123,37 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
 
 ConversationPageState::~ConversationPageState() = default;
 
+DocumentationCardServices ConversationPageState::cardServices() {
+  RecordingSubsystem& recording = services_.recording;
+  return {{recording.patientForm(),
+           recording.fieldProtection(),
+           recording.voiceMode(),
+           services_.codeCatalogs,
+           services_.clock,
+           services_.toasts,
+           services_.usageEvents,
+           {},
+           [this](const QString& text) {
+             messages_->show(text, QStringLiteral("success"), kCopyNoticeDuration);
+           },
+           {}},
+          recording.recording(),
+          services_.categories,
+          *ui_,
+          services_.send.flushEdits,
+          services_.language,
+          [this] { return patientId_; },
+          [this] { return isShown(); }};
+}
+
 QObject* ConversationPageState::microphonesObject() {
   return microphones_;
 }
 QObject* ConversationPageState::messageBarObject() {
   return messages_;
 }
-QObject* ConversationPageState::fieldsObject() {
-  return fields_;
+QObject* ConversationPageState::cardsObject() {
+  return cards_;
 }
 QObject* ConversationPageState::sidebarObject() {
   return sidebar_;
@@ -148,6 +165,7 @@ QObject* ConversationPageState::sendObject() {
 void ConversationPageState::setConsentGiven(bool given) {
   if (consentGiven_ == given) return;
   consentGiven_ = given;
+  cards_->setConsentGiven(given);
   emit changed();
 }
 QObject* ConversationPageState::hintsObject() {
@@ -178,7 +196,7 @@ QCoro::Task<> ConversationPageState::openAsync() {
   services_.quickTemplates.value();  // the gender toggle shows when the user has templates
   co_await readScreenPreferences();
   if (!shown(self)) co_return;
-  loadFields();
+  cards_->loadCategories();
   co_await services_.outputMode.load();
   if (!shown(self)) co_return;
   co_await microphones_->loadMicrophones();
@@ -208,37 +226,13 @@ QCoro::Task<> ConversationPageState::readScreenPreferences() {
     if (!shown(self)) co_return;
     showConsentCheckbox_ = consent.value_or(false);
     showDurationDocumentation_ = duration.value_or(false);
+    cards_->setShowDurationDocumentation(showDurationDocumentation_);
     ui_->setUseTestAudio(testAudio.value_or(false));
     emit changed();
   } catch (...) {
     logWarning(QStringLiteral("[CONVERSATION_PAGE] Could not read the screen's preferences: ") +
                describeError(std::current_exception()));
   }
-}
-
-QCoro::Task<> ConversationPageState::loadFields() {
-  QPointer<ConversationPageState> self(this);
-  CategoryList categories = co_await services_.categories.value();
-  if (!shown(self)) co_return;
-  std::stable_sort(categories.begin(), categories.end(),
-                   [](const CategoryConfiguration& a, const CategoryConfiguration& b) {
-                     return a.displayOrder < b.displayOrder;
-                   });
-  categories_ = std::move(categories);
-  showFields();
-}
-
-void ConversationPageState::showFields() {
-  if (!categories_) return;
-  const bool privatePatient = ui_->isPrivate();
-  QList<DocumentationFieldModel::Field> fields;
-  for (const CategoryConfiguration& category : *categories_) {
-    // Only the billing list of the patient's insurance.
-    if (category.categoryKey == QLatin1String("ebmleistung") && privatePatient) continue;
-    if (category.categoryKey == QLatin1String("privatleistung") && !privatePatient) continue;
-    fields.append({category.categoryKey, category.displayName});
-  }
-  fields_->setFields(std::move(fields));
 }
 
 QCoro::Task<> ConversationPageState::runLetterImport() {

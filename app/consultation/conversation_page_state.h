@@ -22,7 +22,8 @@ namespace tirva {
 
 class ConsultationHints;
 class ConsultationSidebarState;
-class DocumentationFieldModel;
+class DocumentationCardListModel;
+struct DocumentationCardServices;
 class MessageBarState;
 class MicrophoneChoice;
 class SendControlState;
@@ -54,7 +55,7 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(QObject* ui READ uiObject CONSTANT)
   Q_PROPERTY(QObject* microphones READ microphonesObject CONSTANT)
   Q_PROPERTY(QObject* messageBar READ messageBarObject CONSTANT)
-  Q_PROPERTY(QObject* fields READ fieldsObject CONSTANT)
+  Q_PROPERTY(QObject* cards READ cardsObject CONSTANT)
   Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
   Q_PROPERTY(QObject* send READ sendObject CONSTANT)
   Q_PROPERTY(bool consentGiven READ consentGiven WRITE setConsentGiven NOTIFY changed)
@@ -76,7 +77,6 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(bool noAudioIndicatorShown READ noAudioIndicatorShown NOTIFY changed)
   Q_PROPERTY(bool isRecategorizing READ isRecategorizing NOTIFY changed)
   Q_PROPERTY(bool canRecategorize READ canRecategorize NOTIFY changed)
-  Q_PROPERTY(bool transcriptEmpty READ transcriptEmpty NOTIFY formChanged)
   Q_PROPERTY(bool formHasContent READ formHasContent NOTIFY formChanged)
   Q_PROPERTY(QString deletePatientMessage READ deletePatientMessage NOTIFY changed)
 
@@ -84,6 +84,7 @@ public:
   static constexpr std::chrono::milliseconds kAutoRecordDelay{500};
   static constexpr std::chrono::milliseconds kAutoRecordRetryDelay{1000};
   static constexpr std::chrono::milliseconds kMessageDuration{4000};
+  static constexpr std::chrono::milliseconds kCopyNoticeDuration{2000};
   static inline const QString kPatientNotFound =
       QStringLiteral("Patient nicht gefunden. Bitte erneut importieren.");
 
@@ -94,6 +95,7 @@ public:
   const QString& patientId() const { return patientId_; }
   const QString& encryptedPatientName() const { return encryptedPatientName_; }
   ConversationUiNotifier& ui() { return *ui_; }
+  DocumentationCardListModel& cards() { return *cards_; }
   MicrophoneChoice& microphoneChoice() { return *microphones_; }
   ConsultationSidebarState& sidebar() { return *sidebar_; }
   bool isInitialized() const { return initialized_; }
@@ -154,7 +156,6 @@ public:
   bool isRecategorizing() const { return isRecategorizing_; }
   // The patient is known, a transcript exists, no recording runs and no re-run either.
   bool canRecategorize() const;
-  bool transcriptEmpty() const;
   bool formHasContent() const;
   QString deletePatientMessage() const;
 
@@ -184,7 +185,8 @@ private:
   QObject* uiObject() { return ui_; }
   QObject* microphonesObject();
   QObject* messageBarObject();
-  QObject* fieldsObject();
+  QObject* cardsObject();
+  DocumentationCardServices cardServices();
   QObject* sidebarObject();
   QObject* sendObject();
   QObject* hintsObject();
@@ -193,8 +195,6 @@ private:
   void afterFirstFrame();
   QCoro::Task<> openAsync();
   QCoro::Task<> readScreenPreferences();
-  QCoro::Task<> loadFields();
-  void showFields();
   QCoro::Task<> runLetterImport();
 
   // The patient and its row.
@@ -234,12 +234,11 @@ private:
   ConversationUiNotifier* ui_;
   MicrophoneChoice* microphones_;
   MessageBarState* messages_;
-  DocumentationFieldModel* fields_;
+  DocumentationCardListModel* cards_;
   ConsultationSidebarState* sidebar_;
   SendControlState* send_;  // after the message bar, which it shows its messages on
   ConsultationHints* hints_;
 
-  std::optional<CategoryList> categories_;  // sorted by display order once loaded
   QString patientId_;
   QString encryptedPatientName_;
   bool showConsentCheckbox_ = false;

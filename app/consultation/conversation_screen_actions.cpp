@@ -41,10 +41,6 @@ bool ConversationPageState::noAudioIndicatorShown() const {
          services_.recording.recording().state().silentAudioDetected;
 }
 
-bool ConversationPageState::transcriptEmpty() const {
-  return services_.recording.patientForm().form().transcript.isEmpty();
-}
-
 bool ConversationPageState::formHasContent() const {
   return services_.recording.patientForm().form().hasContent();
 }

@@ -24,16 +24,22 @@ PatientIdentity::~PatientIdentity() {
 PatientWiring::PatientWiring(ScreenNavigation& navigator, LanguageState& languageState,
                              AuthService& auth, HostedClient& client, SecureStore& secureStore,
                              LocalDataOwners& localData, Clock& clock, NoticeServices& notices)
-    : identity_(client, secureStore, localData, clock),
-      services_{navigator,
-                languageState,
-                auth,
-                client,
-                identity_.credentials(),
-                identity_.crypto(),
-                identity_.cache(),
-                clock,
-                notices} {}
+    : PatientWiring(std::make_unique<PatientIdentity>(client, secureStore, localData, clock),
+                    nullptr, navigator, languageState, auth, client, clock, notices) {}
+
+PatientWiring::PatientWiring(ScreenNavigation& navigator, LanguageState& languageState,
+                             AuthService& auth, HostedClient& client, PatientIdentity& identity,
+                             Clock& clock, NoticeServices& notices)
+    : PatientWiring(nullptr, &identity, navigator, languageState, auth, client, clock, notices) {}
+
+PatientWiring::PatientWiring(std::unique_ptr<PatientIdentity> ownIdentity,
+                             PatientIdentity* sharedIdentity, ScreenNavigation& navigator,
+                             LanguageState& languageState, AuthService& auth, HostedClient& client,
+                             Clock& clock, NoticeServices& notices)
+    : ownIdentity_(std::move(ownIdentity)),
+      identity_(sharedIdentity ? *sharedIdentity : *ownIdentity_),
+      services_{navigator,          languageState,     auth,  client, identity_.credentials(),
+                identity_.crypto(), identity_.cache(), clock, notices} {}
 
 QList<ScreenStateFactory> PatientWiring::screenStates() {
   PatientServices* services = &services_;

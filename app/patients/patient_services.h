@@ -8,6 +8,8 @@
 
 #include <QList>
 
+#include <memory>
+
 namespace tirva {
 
 class AuthService;
@@ -57,10 +59,16 @@ private:
 // The patient identity and the states of the patient screens.
 class PatientWiring {
 public:
+  // With a patient identity of its own.
   PatientWiring(ScreenNavigation& navigator, LanguageState& languageState, AuthService& auth,
                 HostedClient& client, SecureStore& secureStore, LocalDataOwners& localData,
                 Clock& clock, NoticeServices& notices);
+  // Over the run's patient identity, which start-up made for the imports.
+  PatientWiring(ScreenNavigation& navigator, LanguageState& languageState, AuthService& auth,
+                HostedClient& client, PatientIdentity& identity, Clock& clock,
+                NoticeServices& notices);
 
+  PatientIdentity& identity() { return identity_; }
   PatientCache& cache() { return identity_.cache(); }
   CredentialStore& credentials() { return identity_.credentials(); }
   PatientNameCrypto& crypto() { return identity_.crypto(); }
@@ -68,7 +76,12 @@ public:
   QList<ScreenStateFactory> screenStates();
 
 private:
-  PatientIdentity identity_;
+  PatientWiring(std::unique_ptr<PatientIdentity> ownIdentity, PatientIdentity* sharedIdentity,
+                ScreenNavigation& navigator, LanguageState& languageState, AuthService& auth,
+                HostedClient& client, Clock& clock, NoticeServices& notices);
+
+  std::unique_ptr<PatientIdentity> ownIdentity_;
+  PatientIdentity& identity_;
   PatientServices services_;
 };
 

@@ -1,5 +1,7 @@
 #include "app/platform/desktop.h"
 
+#include <QWindow>
+
 namespace tirva {
 
 Desktop::Desktop(NativeDesktop native) : native_(std::move(native)) {}
@@ -42,6 +44,10 @@ void Desktop::restore(WindowHandle window) {
   native_.windows->show(window, NativeShowCommand::restore);
 }
 
+void Desktop::maximize(WindowHandle window) {
+  native_.windows->show(window, NativeShowCommand::maximize);
+}
+
 bool Desktop::setForeground(WindowHandle window) {
   return native_.windows->setForeground(window);
 }
@@ -82,6 +88,15 @@ bool Desktop::beep(unsigned frequency, unsigned durationMs) {
 
 bool Desktop::playFile(const QString& path) {
   return native_.sounds->playFile(path.toStdU16String());
+}
+
+std::optional<WindowHandle> desktopHandleOf(const QWindow& window) {
+#if defined(_WIN32)
+  return static_cast<WindowHandle>(window.winId());
+#else
+  Q_UNUSED(window);
+  return std::nullopt;
+#endif
 }
 
 }  // namespace tirva

@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class QWindow;
 
 namespace tirva {
 
@@ -29,6 +32,7 @@ public:
   // Empty when the process cannot be opened or its path read.
   QString processImagePath(quint32 processId);
   void restore(WindowHandle window);
+  void maximize(WindowHandle window);
   bool setForeground(WindowHandle window);
 
   // Keys and hotkeys.
@@ -50,5 +54,9 @@ public:
 private:
   NativeDesktop native_;
 };
+
+// The desktop's handle of one of this application's own windows: its native handle on Windows;
+// none where the desktop is simulated, since the application's windows are not on it.
+std::optional<WindowHandle> desktopHandleOf(const QWindow& window);
 
 }  // namespace tirva

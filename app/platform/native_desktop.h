@@ -17,7 +17,7 @@ namespace tirva {
 using NativeWindowHandle = std::uint64_t;
 
 // The ShowWindow commands the application uses.
-enum class NativeShowCommand : int { showNoActivate = 8, restore = 9 };
+enum class NativeShowCommand : int { maximize = 3, showNoActivate = 8, restore = 9 };
 
 class NativeWindows {
 public:

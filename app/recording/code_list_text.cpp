@@ -3,6 +3,7 @@
 #include "app/config/config_json_fields.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace tirva {
 
@@ -116,6 +117,17 @@ QString normalizeCodeField(const QString& text) {
   if (cleaned == QLatin1String("{}") || cleaned == QLatin1String("[]")) return {};
   const QList<BillingCodeEntry> entries = parseCodeEntries(text);
   return entries.isEmpty() ? text : encodeCodeEntries(entries);
+}
+
+QString formatCodeEntryLines(const QList<BillingCodeEntry>& entries) {
+  QStringList lines;
+  for (const BillingCodeEntry& entry : entries) {
+    const QString code = entry.code.trimmed();
+    if (code.isEmpty()) continue;
+    const QString description = entry.description.trimmed();
+    lines.append(description.isEmpty() ? code : code + QStringLiteral(": ") + description);
+  }
+  return lines.join(u'\n');
 }
 
 }  // namespace tirva

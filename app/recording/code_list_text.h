@@ -25,4 +25,8 @@ QString encodeCodeEntries(const QList<BillingCodeEntry>& entries);
 // list becomes the empty text and free text stays as it is.
 QString normalizeCodeField(const QString& text);
 
+// The entries as lines for a reader, one per entry with a code: "code: description", or the
+// code alone when the description is empty (both trimmed); joined with "\n".
+QString formatCodeEntryLines(const QList<BillingCodeEntry>& entries);
+
 }  // namespace tirva

@@ -14,6 +14,8 @@ ApplicationWindow {
     property var authGateFactory: null
     // The screens' services (ScreenServices); without it the screens show their placeholders.
     property var services: null
+    // Opens the window-selection dialog for the hotkey flow (WindowSelectionPresenter).
+    property var windowSelection: null
 
     width: 1280
     height: 800
@@ -94,6 +96,11 @@ ApplicationWindow {
 
     ToastHost { services: window.services }
 
+    WindowSelectionHost {
+        anchors.fill: parent
+        presenter: window.windowSelection
+    }
+
     Connections {
         target: window.navigator
         function onPushed(name, args) {
@@ -101,6 +108,12 @@ ApplicationWindow {
         }
         function onReplacedTop(name, args) {
             window.show((component, properties) => stack.replace(component, properties), name, args)
+        }
+        function onReplacedRoutes(count, name, args) {
+            window.show((component, properties) =>
+                            stack.replace(stack.get(stack.depth - count, StackView.ForceLoad),
+                                          component, properties),
+                        name, args)
         }
         function onPoppedTop() { stack.pop() }
         function onReplacedAll(name, args) {

@@ -72,6 +72,25 @@ void Navigator::replaceAll(const QString& name, const QVariant& arguments) {
   for (NavigatorObserver* observer : observers_) observer->didReplace(route, old);
 }
 
+void Navigator::pushRemovingWhile(const QString& name, const QVariant& arguments,
+                                  const std::function<bool(const Route&)>& remove) {
+  std::size_t count = 0;
+  while (count + 1 < stack_.size() && remove(stack_[stack_.size() - 1 - count])) ++count;
+  if (count == 0) {
+    push(name, arguments);
+    return;
+  }
+  std::vector<Route> removed(stack_.end() - static_cast<std::ptrdiff_t>(count), stack_.end());
+  stack_.resize(stack_.size() - count);
+  stack_.push_back(makeRoute(name, arguments));
+  const Route route = stack_.back();
+  emit replacedRoutes(static_cast<int>(count), name, route.arguments);
+  emit changed();
+  for (auto old = removed.rbegin(); old != removed.rend(); ++old) {
+    for (NavigatorObserver* observer : observers_) observer->didReplace(route, *old);
+  }
+}
+
 bool Navigator::hasRoute(quint64 id) const {
   return std::any_of(stack_.begin(), stack_.end(),
                      [id](const Route& route) { return route.id == id; });

@@ -29,6 +29,8 @@ public:
   Q_INVOKABLE void replace(const QString& name, const QVariant& arguments = {}) override;
   Q_INVOKABLE bool pop() override;
   Q_INVOKABLE void replaceAll(const QString& name, const QVariant& arguments = {}) override;
+  void pushRemovingWhile(const QString& name, const QVariant& arguments,
+                         const std::function<bool(const Route&)>& remove) override;
 
   // The screen that `name` shows with `arguments` (see the route table).
   Q_INVOKABLE QString screenFor(const QString& name, const QVariant& arguments = {}) const;
@@ -44,6 +46,8 @@ signals:
   void replacedTop(const QString& name, const QVariant& arguments);
   void poppedTop();
   void replacedAll(const QString& name, const QVariant& arguments);
+  // The top `count` routes went and `name` took their place.
+  void replacedRoutes(int count, const QString& name, const QVariant& arguments);
   void changed();
 
 private:

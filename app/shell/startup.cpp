@@ -9,7 +9,10 @@
 #include "app/crash/crash_reporting.h"
 #include "app/detection/patient_detection.h"
 #include "app/documentation/category_configuration_service.h"
+#include "app/patients/application_window_focus.h"
+#include "app/patients/patient_services.h"
 #include "app/platform/async.h"
+#include "app/platform/cdp_client.h"
 #include "app/platform/hosted_client.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
@@ -17,6 +20,9 @@
 #include "app/shell/env_asset.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/startup_cleanup.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
 
 namespace tirva {
 
@@ -120,7 +126,8 @@ AppRuntime::AppRuntime(StartupPlatform platform)
       dataService_(std::make_unique<AutomationDataService>(
           platform_.clock, *configLoader_,
           ConfigSaveFollowUps{[this] { return detection_->validator.reloadWindowCache(); },
-                              platform_.scheduleNativeBackup})) {}
+                              platform_.scheduleNativeBackup})),
+      screenContext_(platform_.navigator) {}
 
 AppRuntime::~AppRuntime() = default;
 
@@ -141,6 +148,8 @@ QCoro::Task<> AppRuntime::bootstrapApp(QStringList arguments) {
   options.url = QUrl(project.url);
   options.anonKey = project.anonKey;
   client_ = std::make_unique<HostedClient>(options, platform_.clock, platform_.secureStore);
+  patientIdentity_ = std::make_unique<PatientIdentity>(*client_, platform_.secureStore,
+                                                       platform_.localData, platform_.clock);
   categories_ = std::make_unique<CategoryConfigurationService>(*client_);
   co_await initializeHostedClient();
 
@@ -184,8 +193,20 @@ QCoro::Task<> AppRuntime::startServices() {
   breadcrumbs_->mark(QStringLiteral("main"), QStringLiteral("startup"),
                      QStringLiteral("Diagnostic breadcrumb logger initialized"));
 
-  services_.patientImport = std::make_unique<PatientImportService>(platform_.navigator);
-  services_.hotkey = std::make_unique<HotkeyService>(platform_.navigator, *services_.patientImport);
+  const auto recording = []() -> RecordingSubsystem& {
+    return GlobalProviderContainer::instance().recording();
+  };
+  windowFocus_ = std::make_unique<ApplicationWindowFocus>(
+      platform_.desktop, detection_->windows, platform_.preferences,
+      [this] { return applicationWindow_; },
+      static_cast<quint32>(QCoreApplication::applicationPid()));
+  services_.patientImport = std::make_unique<PatientImportService>(PatientImportServices{
+      platform_.clock, screenContext_, *client_, *patientIdentity_, *windowFocus_, recording});
+  network_ = std::make_unique<QNetworkAccessManager>();
+  services_.hotkey = std::make_unique<HotkeyService>(HotkeyServices{
+      platform_.clock, platform_.preferences, platform_.desktop, platform_.automation,
+      *configLoader_, *detection_, *services_.patientImport, screenContext_, windowSelection_,
+      recording, [this] { return std::make_unique<CdpClient>(platform_.clock, *network_); }});
   co_await services_.hotkey->initialize();
 
   services_.speechToCursor = std::make_unique<SpeechToCursor>();
@@ -195,6 +216,7 @@ QCoro::Task<> AppRuntime::startServices() {
 }
 
 void AppRuntime::shutdown() {
+  screenContext_.detach();
   disposeAppServices(services_);
 }
 

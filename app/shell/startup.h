@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/config/automation_data_service.h"
+#include "app/detection/window_selection_presenter.h"
+#include "app/patients/screen_context.h"
+#include "app/platform/desktop.h"
 #include "app/shell/startup_services.h"
 
 #include <QString>
@@ -12,8 +15,11 @@
 
 #include <qcoro/qcorotask.h>
 
+class QNetworkAccessManager;
+
 namespace tirva {
 
+class ApplicationWindowFocus;
 class AutomationConfigLoader;
 class AutomationService;
 class CategoryConfigurationService;
@@ -24,6 +30,7 @@ class Desktop;
 class HostedClient;
 class LocalDataOwners;
 class Navigator;
+class PatientIdentity;
 class PatientValidator;
 struct PatientDetection;
 class PreferencesStore;
@@ -94,9 +101,20 @@ public:
   CategoryConfigurationService* categories() { return categories_.get(); }
   AutomationDataService& automationData() { return *dataService_; }
   PatientValidator& patientValidator();
+  // The patient identity of the run (names, their key, the patient cache); made with the
+  // hosted client.
+  PatientIdentity* patientIdentity() { return patientIdentity_.get(); }
   AppServices& services() { return services_; }
+  // Where the hotkey flow and the imports show toasts; the shell attaches when it is shown.
+  ScreenContext& screenContext() { return screenContext_; }
+  // The hotkey flow's window-selection dialog; the shell's window hosts it.
+  WindowSelectionPresenter& windowSelection() { return windowSelection_; }
+  // The application's main window on the desktop, once it is shown (none where the desktop is
+  // simulated).
+  void setApplicationWindow(std::optional<WindowHandle> window) { applicationWindow_ = window; }
 
-  // The shell went away: disposeAppServices (only what exists; a second call does nothing).
+  // The shell went away: no screen context any more, then disposeAppServices (only what
+  // exists; a second call does nothing).
   void shutdown();
 
 private:
@@ -108,8 +126,14 @@ private:
   std::unique_ptr<PatientDetection> detection_;
   std::unique_ptr<AutomationDataService> dataService_;
   std::unique_ptr<HostedClient> client_;
+  std::unique_ptr<PatientIdentity> patientIdentity_;
   std::unique_ptr<CategoryConfigurationService> categories_;
   std::unique_ptr<DiagnosticBreadcrumbLogger> breadcrumbs_;
+  ScreenContext screenContext_;
+  WindowSelectionPresenter windowSelection_;
+  std::unique_ptr<QNetworkAccessManager> network_;
+  std::optional<WindowHandle> applicationWindow_;
+  std::unique_ptr<ApplicationWindowFocus> windowFocus_;
   AppServices services_;
 };
 

@@ -41,20 +41,6 @@ void DiagnosticBreadcrumbLogger::mark(const QString& area, const QString& event,
                  .toUtf8());
 }
 
-HotkeyService::HotkeyService(Navigator& navigator, PatientImportService& importService)
-    : navigator_(navigator), importService_(importService) {}
-
-QCoro::Task<> HotkeyService::initialize() {
-  logInfo(QStringLiteral("HotkeyService: Settings loaded successfully"));
-  logInfo(QStringLiteral("HotkeyService: Global hotkeys are not available on this platform"));
-  co_return;
-}
-
-QCoro::Task<> HotkeyService::dispose() {
-  disposed_ = true;
-  co_return;
-}
-
 QCoro::Task<> SpeechToCursor::initialize() {
   logInfo(
       QStringLiteral("[SpeechToCursor] Initialized with hotkey: Strg+F7 triggerMode=holdToTalk"));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/patients/hotkey_service.h"
+#include "app/patients/patient_import_service.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,11 +13,10 @@
 namespace tirva {
 
 class Clock;
-class Navigator;
 
-// The long-lived services that start-up creates beside the shell. Their platform work (global
-// hotkeys, the key monitor, the dictation overlay) comes with their own subsystem; what lives
-// here is their start-up and shutdown contract.
+// The long-lived services that start-up creates beside the shell, and their shutdown. The
+// hotkey flow and the patient import are their folders' own; the dictation's platform work (the
+// key monitor's use, the overlay) comes with its subsystem.
 
 // The speech-to-cursor diagnostic log: one line per mark, in the file resolved by warmUp.
 class DiagnosticBreadcrumbLogger {
@@ -34,30 +36,6 @@ private:
   PathResolver resolvePath_;
   QString path_;
   bool resolved_ = false;
-};
-
-// Imports a patient detected in the practice system; one process-wide instance.
-class PatientImportService {
-public:
-  explicit PatientImportService(Navigator& navigator) : navigator_(navigator) {}
-  Navigator& navigator() { return navigator_; }
-
-private:
-  Navigator& navigator_;
-};
-
-// The global hotkey. This build has no global hotkeys, so nothing is registered.
-class HotkeyService {
-public:
-  HotkeyService(Navigator& navigator, PatientImportService& importService);
-  QCoro::Task<> initialize();
-  QCoro::Task<> dispose();
-  bool isDisposed() const { return disposed_; }
-
-private:
-  Navigator& navigator_;
-  PatientImportService& importService_;
-  bool disposed_ = false;
 };
 
 // Dictation into whichever field has the keyboard focus.

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace tirva {
 
 // One entry of the navigation stack. `id` tells two openings of the same route apart.
@@ -34,6 +36,11 @@ public:
   virtual bool pop() = 0;
   // Empties the stack and shows `name` alone; observers see it as a replacement of the top.
   virtual void replaceAll(const QString& name, const QVariant& arguments = {}) = 0;
+  // Removes routes from the top as long as `remove` accepts them (never the first route), then
+  // pushes `name`: one change, so no removed route's page is shown on the way. Observers see
+  // each removed route replaced by the new one, or a push when none was removed.
+  virtual void pushRemovingWhile(const QString& name, const QVariant& arguments,
+                                 const std::function<bool(const Route&)>& remove) = 0;
 
   virtual const Route* current() const = 0;
   // Whether the route opened with `id` is still on the stack (its screen is still shown).

@@ -66,6 +66,10 @@ ConnectionScript ConnectionScript::consultation() {
             {"partial", ""},
             {"language", "en"}}),
       text({{"category", "therapy"}, {"therapy", S::kTherapy.toStdString()}}),
+      text({{"category", "icd"}, {"icd", S::kIcd.toStdString()}}),
+      text({{"category", "ebmleistung"},
+            {"ebmleistung", S::kEbm.toStdString()},
+            {"ebm_billing_messages", S::kEbmBillingMessages.toStdString()}}),
   };
   script.onRecordingStopped = {
       text({{"status", "recording_stopped_acknowledged"}}),

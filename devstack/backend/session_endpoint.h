@@ -42,9 +42,9 @@ struct ConnectionScript {
   static ConnectionScript closeWith(int code, std::chrono::milliseconds after);
   static ConnectionScript drop(std::chrono::milliseconds after);
   static ConnectionScript sendBurst(QStringList texts);
-  // A whole consultation: transcript updates, category texts, a voice-mode change, a session
-  // phase and a translation update once audio flows, then the final transcript and
-  // "transcription_complete" after "recording_stopped".
+  // A whole consultation: transcript updates, category texts, the code lists with a billing
+  // hint, a voice-mode change, a session phase and a translation update once audio flows, then
+  // the final transcript and "transcription_complete" after "recording_stopped".
   static ConnectionScript consultation();
 };
 
@@ -56,6 +56,16 @@ struct ScriptedConsultation {
   static inline const QString kHistory = QStringLiteral("Halsschmerzen seit drei Tagen.");
   static inline const QString kFindings = QStringLiteral("Rachen gerötet, Tonsillen geschwollen.");
   static inline const QString kTherapy = QStringLiteral("Abstrich, Ibuprofen 400 mg bei Bedarf.");
+  // The code lists as the backend sends them, and its hint on their billing.
+  static inline const QString kIcd = QStringLiteral(
+      R"([{"code":"J03.9","description":"Akute Tonsillitis, nicht näher bezeichnet"},)"
+      R"({"code":"R07.0","description":"Halsschmerzen"}])");
+  static inline const QString kEbm =
+      QStringLiteral(R"([{"code":"09210","description":"Grundpauschale HNO"},)"
+                     R"({"code":"09360","description":"Kleinchirurgischer Eingriff I"}])");
+  static inline const QString kEbmBillingMessages =
+      QStringLiteral(R"(["Für 09360 fehlt die Angabe der Seite.",)"
+                     R"("Abstrich: Laborüberweisung nicht vergessen."])");
 };
 
 // One frame the stand-in received, with the time it arrived.

@@ -24,9 +24,38 @@ TEST(HotkeyLabelTest, ModifiersComeInTheirFixedOrderBeforeTheKey) {
       {{0x7001E, false, false, false, false}, "1"},
       {{0x7001D, false, false, false, false}, "Z"},
       {{0x70052, false, false, false, false}, "Up"},
+      {{0x70028, false, false, false, false}, "Eingabe"},
+      {{0x70029, true, false, false, false}, "Alt+Esc"},
+      {{0x7004B, false, false, false, true}, "Win+Page Up"},
       {{0x70068, false, false, false, false}, "Unknown"},  // F13: a key without a label
   };
   for (const Case& c : cases) EXPECT_EQ(hotkeyLabel(c.hotkey), c.label) << c.label;
+}
+
+TEST(PhysicalKeyToVirtualKeyTest, TheLabelledKeysHaveTheirWindowsCodesAndNoOtherKeyHasOne) {
+  const std::pair<qint64, std::optional<int>> cases[] = {
+      {0x70004, 65},           {0x7001D, 90},  {0x7001E, 49},
+      {0x70026, 57},           {0x70027, 48},  {0x70028, 13},
+      {0x70029, 27},           {0x7002A, 8},   {0x7002B, 9},
+      {0x7002C, 32},           {0x7003A, 112}, {0x7003C, 114},
+      {0x70045, 123},          {0x70049, 45},  {0x7004A, 36},
+      {0x7004B, 33},           {0x7004C, 46},  {0x7004D, 35},
+      {0x7004E, 34},           {0x7004F, 39},  {0x70050, 37},
+      {0x70051, 40},           {0x70052, 38},  {0x70068, std::nullopt},  // F13
+      {0x7002D, std::nullopt},                                           // Minus
+      {0x700E0, std::nullopt},                                           // Control Left
+      {0x4, std::nullopt},  // a usage outside the keyboard page
+  };
+  for (const auto& [usage, code] : cases) EXPECT_EQ(physicalKeyToVirtualKey(usage), code) << usage;
+
+  // Labels and codes cover the same 63 keys.
+  int coded = 0;
+  for (qint64 usage = 0x70000; usage <= 0x700FF; ++usage) {
+    const bool hasCode = physicalKeyToVirtualKey(usage).has_value();
+    coded += hasCode ? 1 : 0;
+    EXPECT_EQ(hasCode, !hotkeyLabel({usage}).endsWith(QStringLiteral("Unknown"))) << usage;
+  }
+  EXPECT_EQ(coded, 63);
 }
 
 using test::runTask;

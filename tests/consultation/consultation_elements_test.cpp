@@ -139,14 +139,18 @@ TEST_F(ConsultationElementsTest, TheEmptyStateListensDuringARecordingAndOtherwis
     import Tirva.Consultation
     ApplicationWindow {
         width: 600; height: 420; visible: true
-        EmptyStateMessage { objectName: "empty"; anchors.fill: parent }
+        EmptyStateMessage {
+            objectName: "empty"
+            anchors.fill: parent
+            messageKey: "conversation.noDataMessage"
+        }
     })",
            {});
   QQuickItem* empty = qml.item(QStringLiteral("empty"));
   const AppStrings texts(QStringLiteral("de"));
   EXPECT_EQ(qml.text(QStringLiteral("emptyStateText")), texts.tr("conversation.noDataMessage"));
   EXPECT_FALSE(qml.visible(QStringLiteral("listeningAnimation")));
-  empty->setProperty("transcriptEmpty", false);
+  empty->setProperty("messageKey", QStringLiteral("conversation.recordingRunningMessage"));
   EXPECT_EQ(qml.text(QStringLiteral("emptyStateText")),
             texts.tr("conversation.recordingRunningMessage"));
   empty->setProperty("recording", true);

@@ -2,6 +2,8 @@
 
 #include "app/auth/auth_service.h"
 #include "app/auth/local_data.h"
+#include "app/codes/catalog_assets.h"
+#include "app/codes/code_catalogs.h"
 #include "app/consultation/consultation_services.h"
 #include "app/consultation/conversation_page_state.h"
 #include "app/core/language_state.h"
@@ -54,7 +56,8 @@ public:
 // The consultation screen's services as the application composes them, over the devstack (an
 // aal2 account with its password hash and API key), the backend's stand-in (sessions answering
 // with the scripted consultation, the re-run of the categorisation, usage events taken), the
-// test audio, a simulated desktop whose sounds are recorded, and a manual clock on 4 March 2025.
+// test audio, the bundled code catalogues, a simulated desktop whose sounds are recorded, and a
+// manual clock on 4 March 2025.
 class ConsultationFixture : public ::testing::Test {
 protected:
   ConsultationFixture() = default;
@@ -206,10 +209,11 @@ protected:
   TestNotices notices{clock, account, preferences, folder.path()};
   PatientWiring patients{navigator,     *language, auth,  account.client,
                          account.store, localData, clock, notices.services()};
+  CodeCatalogs codeCatalogs{catalogAssetFolder(), hostedRegisterDependencies(account.client)};
   ConsultationWiring consultation{ConsultationPlatform{
       navigator, *language, services, clock, preferences, account.client, patients.credentials(),
-      patients.crypto(), patients.cache(), recording, outputMode, categories, capture, desktop,
-      [this] { return httpBase(); }, noAudioCuePath()}};
+      patients.crypto(), patients.cache(), recording, outputMode, categories, capture, codeCatalogs,
+      desktop, [this] { return httpBase(); }, noAudioCuePath()}};
   std::vector<std::unique_ptr<ConversationPageState>> pages;
 };
 

@@ -135,8 +135,7 @@ TEST_F(ConsultationLayoutTest, TheEmbeddedPanelRunsTheRecategorisationOnlyWhenIt
   ASSERT_TRUE(waitUntil([&] { return item("recategorizeButton")->isEnabled(); }));
   click("recategorizeButton");
   ASSERT_TRUE(waitUntil([&] {
-    QQuickItem* findings = find("field:findings:input");
-    return findings && findings->property("text").toString() == ScriptedConsultation::kFindings;
+    return find("card:findings") && fieldText("findings") == ScriptedConsultation::kFindings;
   }));
   EXPECT_EQ(categorizations.requests().size(), 1u);
   EXPECT_EQ(state()->property("messageBar").value<QObject*>()->property("text").toString(),

@@ -2,7 +2,7 @@
 
 #include "tests/consultation/consultation_fixture.h"
 
-#include "app/consultation/documentation_field_model.h"
+#include "app/consultation/documentation_card_list_model.h"
 #include "app/core/qml_translations.h"
 #include "app/templates/template_services.h"
 #include "devstack/backend/template_fill_endpoint.h"
@@ -14,14 +14,15 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <memory>
 
 namespace tirva::test {
 
-// The consultation screen in the shell's window over the consultation's services, with the
-// quick-template panel's services as the application composes them; every QML warning fails
-// the test.
+// The consultation screen in the shell's window over the consultation fixture, with the
+// quick-template panel's services as the application composes them and the means to find its
+// items and to click, hover and type as a doctor would. Any QML warning fails the test.
 class ConsultationScreenFixture : public ConsultationFixture {
 protected:
   void SetUp() override {
@@ -47,8 +48,14 @@ protected:
         {{"navigator", QVariant::fromValue(&navigator)},
          {"services", QVariant::fromValue<QObject*>(&services)}})));
     ASSERT_TRUE(window) << component.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));  // pointer events need it
     navigator.push(QStringLiteral("/home"));
     ASSERT_TRUE(waitForRoute("/home"));
+  }
+  // The home screen, then the consultation of the patient with `patientId`, opened and loaded.
+  void showConsultation(const QString& patientId) {
+    showHome();
+    openConsultation(patientId);
   }
   QQuickItem* page() const {
     QQuickItem* stack = findItem(window.get(), QStringLiteral("routeStack"));
@@ -59,8 +66,12 @@ protected:
                         page()->property("screenState").value<QObject*>())
                   : nullptr;
   }
+  // The route's page on top and its slide-in over: a moving page takes no pointer input.
   bool waitForRoute(const QString& route) {
-    return waitUntil([&] { return page() && page()->objectName() == "page:" + route; });
+    return waitUntil([&] {
+      QQuickItem* stack = findItem(window.get(), QStringLiteral("routeStack"));
+      return page() && page()->objectName() == "page:" + route && !stack->property("busy").toBool();
+    });
   }
   // On the current page first (the pages below carry the same names), then in the popups.
   QQuickItem* find(const QString& name) const {
@@ -92,7 +103,46 @@ protected:
     return found ? found->property("text").toString() : QString();
   }
   void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
-  QString fieldText(const QString& key) { return text("field:" + key + ":input"); }
+  // The page's own message bar (the embedded quick-template panel has one of its own).
+  QString pageMessage() const {
+    QQuickItem* bar = item(QStringLiteral("pageMessageBar"));
+    QQuickItem* shown = bar ? findItem(bar, QStringLiteral("messageBarText")) : nullptr;
+    EXPECT_TRUE(shown);
+    return shown ? shown->property("text").toString() : QString();
+  }
+
+  // The pointer at the middle of `target` (or `offset` from its top left), as the doctor's.
+  QPoint scenePoint(QQuickItem* target, std::optional<QPointF> offset = std::nullopt) const {
+    const QPointF local = offset.value_or(QPointF(target->width() / 2, target->height() / 2));
+    return target->mapToScene(local).toPoint();
+  }
+  void hover(QQuickItem* target) {
+    QTest::mouseMove(window.get(), scenePoint(target));
+    QCoreApplication::processEvents();
+  }
+  // A point outside a clipping parent takes no pointer input: a group that still grows into
+  // view is clicked once the point is inside it.
+  static bool insideClips(QQuickItem* target, QPointF scene) {
+    for (QQuickItem* parent = target->parentItem(); parent; parent = parent->parentItem()) {
+      if (parent->clip() && !parent->contains(parent->mapFromScene(scene))) return false;
+    }
+    return true;
+  }
+  void clickOn(QQuickItem* target, std::optional<QPointF> offset = std::nullopt) {
+    EXPECT_TRUE(waitUntil([&] { return insideClips(target, scenePoint(target, offset)); }));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, scenePoint(target, offset));
+    QCoreApplication::processEvents();
+  }
+  // Key by key into the focused item; the window overloads of QTest take no whole text.
+  void typeText(const QString& typed) {
+    for (const QChar character : typed)
+      QTest::sendKeyEvent(QTest::Click, window.get(), Qt::Key_unknown, QString(character), {});
+    QCoreApplication::processEvents();
+  }
+  QString fieldText(const QString& key) const {
+    DocumentationCardState* card = state()->cards().card(key);
+    return card ? card->currentText() : QString();
+  }
   // The transcript panel's text as the doctor reads it (the view holds rich text, whose line
   // breaks it answers as line separators).
   QString shownTranscript() const {
@@ -111,14 +161,7 @@ protected:
     ASSERT_TRUE(waitForRoute("/conversation"));
     ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
   }
-  QStringList fieldKeys() const {
-    QAbstractItemModel* fields =
-        qobject_cast<QAbstractItemModel*>(state()->property("fields").value<QObject*>());
-    QStringList keys;
-    for (int row = 0; row < fields->rowCount(); ++row)
-      keys.append(fields->data(fields->index(row, 0), DocumentationFieldModel::keyRole).toString());
-    return keys;
-  }
+  QStringList fieldKeys() const { return state()->cards().cardKeys(); }
 
   // What the window draws from outside the icon set, popups included, the pages below aside.
   QStringList glyphs() { return currentPageGlyphProblems(window.get(), page()); }

@@ -4,7 +4,15 @@
 #include "tests/consultation/consultation_screen_fixture.h"
 
 #include "app/consultation/microphone_choice.h"
+#include "app/detection/simulated_automation_service.h"
+#include "app/detection/window_utils.h"
+#include "app/patients/application_window_focus.h"
+#include "app/patients/patient_import_service.h"
 #include "app/patients/patient_list_screen_state.h"
+#include "app/patients/screen_context.h"
+#include "app/platform/desktop.h"
+#include "app/platform/simulated_native_desktop.h"
+#include "native/desktop_sim/desktop_sim.h"
 
 using namespace std::chrono_literals;
 
@@ -32,7 +40,7 @@ TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInTh
   EXPECT_EQ(text("recordLabel"), QStringLiteral("Aufnahme"));
   EXPECT_EQ(item("recordIcon")->property("name").toString(), QStringLiteral("mic"));
   EXPECT_TRUE(item("quickTemplatePanel"));
-  ASSERT_TRUE(waitUntil([&] { return find("field:history:input"); }));
+  ASSERT_TRUE(waitUntil([&] { return find("card:history"); }));
   // The categories in their order, with the billing list of the statutory insurance only.
   EXPECT_EQ(fieldKeys(), QStringList({"history", "findings", "diagnosis", "icd", "therapy",
                                       "recommendation", "ebmleistung"}));
@@ -49,7 +57,9 @@ TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInTh
   test::saveScreenshot(window.get(), "consultation_recording");
 
   // The doctor's own words in a field stay the doctor's.
-  item("field:diagnosis:input")->setProperty("text", QStringLiteral("Akute Tonsillitis"));
+  state()->cards().card(QStringLiteral("diagnosis"))->startEditing();
+  ASSERT_TRUE(waitUntil([&] { return item("card:diagnosis:editor")->hasActiveFocus(); }));
+  typeText(QStringLiteral("Akute Tonsillitis"));
   click("recordButton");
   ASSERT_TRUE(runUntil([&] { return text("recordLabel") == QStringLiteral("Aufnahme"); }));
   ASSERT_TRUE(runUntil(
@@ -146,6 +156,68 @@ TEST_F(ConsultationScreenTest, TheReplaceQuestionAnswersOnlyAChosenReplaceWithTr
   state()->requestBack();
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
   EXPECT_FALSE(*answer);
+}
+
+// The patient imports of the hotkey, a GDT file or a deep link, as start-up composes them.
+class ConsultationImportTest : public ConsultationScreenTest {
+protected:
+  void SetUp() override {
+    ConsultationScreenTest::SetUp();
+    screen.attach(services, *language);
+  }
+  void import(const QString& identifier) {
+    const PatientImportResult result = runTask(importer.importPatient(identifier));
+    ASSERT_TRUE(result.success) << result.toString().toStdString();
+  }
+
+  ScreenContext screen{navigator};
+  desktop_sim::Desktop sim;
+  Desktop desktop{createSimulatedNativeDesktop(sim)};
+  SimulatedAutomationService automation{sim, [this] { return folder.filePath("automation.log"); }};
+  WindowUtils windows{desktop, automation};
+  ApplicationWindowFocus focus{desktop, windows, preferences, {}, 1};
+  PatientImportService importer{{clock, screen, account.client, patients.identity(), focus,
+                                 [this]() -> RecordingSubsystem& { return recording; }}};
+};
+
+TEST_F(ConsultationImportTest,
+       ImportsOpenTheirPatientAboveTheListsConsultationAndReplaceEachOther) {
+  const QString meierText = QStringLiteral("Meier, Hans 01.02.1970");
+  const QString meierCipher = encrypted(meierText);
+  const QString meier = seedPatient({{"patientnumber", meierCipher}});
+  const QString schmidt = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
+  showHome();
+  navigator.push(
+      QStringLiteral("/conversation"),
+      QVariantMap{{"patientId", meier}, {"patientName", meierCipher}, {"fromHotkey", false}});
+  ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+  QPointer<ConversationPageState> fromList = state();
+
+  const QString schmidtAsRead = QStringLiteral("Schmidt | Eva | 05.03.1980");
+  import(schmidtAsRead);
+  ASSERT_TRUE(
+      waitUntil([&] { return state() != fromList && state() && state()->isInitialized(); }));
+  QPointer<ConversationPageState> imported = state();
+  EXPECT_EQ(imported->patientId(), schmidt);
+  EXPECT_TRUE(imported->parameters().fromHotkey);
+  EXPECT_EQ(recording.recording().state().patientId, schmidt);
+  // An import brings no ciphertext: the screen names the patient as the identifier was read.
+  EXPECT_TRUE(waitUntil([&] { return text("appBarTitle") == schmidtAsRead; }));
+
+  // A new patient: the screen creates the row and takes the earlier import's place.
+  const int inserts = patientInserts();
+  import(QStringLiteral("Neumann, Jonas 12.12.2012"));
+  ASSERT_TRUE(waitUntil([&] { return imported.isNull(); }));
+  ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+  EXPECT_EQ(patientInserts(), inserts + 1);
+  EXPECT_EQ(navigator.depth(), 3);
+  EXPECT_FALSE(state()->patientId().isEmpty());
+
+  // Back: the consultation from the list shows its own patient again.
+  navigator.pop();
+  ASSERT_TRUE(waitUntil([&] { return state() == fromList; }));
+  EXPECT_TRUE(waitUntil([&] { return recording.recording().state().patientId == meier; }));
+  EXPECT_TRUE(waitUntil([&] { return text("appBarTitle") == meierText; }));
 }
 
 }  // namespace

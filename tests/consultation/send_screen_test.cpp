@@ -95,7 +95,8 @@ TEST_F(SendScreenTest, TheButtonTellsWhetherThereIsSomethingToSendAndOnlyItsMain
   ASSERT_TRUE(waitUntil([&] { return flow.prepares == 2; }));
 
   // Enter in a field editor stays the editor's.
-  item("field:history:input")->forceActiveFocus();
+  state()->cards().card(QStringLiteral("history"))->startEditing();
+  ASSERT_TRUE(waitUntil([&] { return item("card:history:editor")->hasActiveFocus(); }));
   pressKey(Qt::Key_Return);
   EXPECT_EQ(flow.prepares, 2);
 }

@@ -43,8 +43,6 @@ protected:
     QQuickItem* found = find(name);
     return found && found->isVisible();
   }
-  // The form's text: the field list creates only the cards near its view.
-  QString therapy() { return recording.patientForm().fieldValue(QStringLiteral("therapy")); }
   void stopRecording() {
     click("recordButton");
     ASSERT_TRUE(
@@ -84,7 +82,7 @@ TEST_F(SidebarScreenTest, ArmedTranslationShowsTheGermanBubblesAndTheViewSwitchI
   EXPECT_EQ(bubbles[1].toMap().value("text").toString(),
             QStringLiteral("Seit drei Tagen habe ich Halsschmerzen."));
   EXPECT_TRUE(bubbles[2].toMap().value("partial").toBool());
-  ASSERT_TRUE(runUntil([&] { return therapy() == ScriptedConsultation::kTherapy; }));
+  ASSERT_TRUE(runUntil([&] { return fieldText("therapy") == ScriptedConsultation::kTherapy; }));
   EXPECT_TRUE(visible("testAudioIndicator"));
   test::saveScreenshot(window.get(), "consultation_sidebar_translation");
 
@@ -121,7 +119,7 @@ TEST_F(SidebarScreenTest, TheTranscriptIsSearchedWithWrapAroundAndCopiedWithItsL
   stopRecording();
 
   click("recordButton");
-  ASSERT_TRUE(runUntil([&] { return therapy() == ScriptedConsultation::kTherapy; }));
+  ASSERT_TRUE(runUntil([&] { return fieldText("therapy") == ScriptedConsultation::kTherapy; }));
   stopRecording();
   ASSERT_TRUE(
       runUntil([&] { return shownTranscript() == ScriptedConsultation::kFinalTranscript; }));
@@ -152,9 +150,7 @@ TEST_F(SidebarScreenTest, TheTranscriptIsSearchedWithWrapAroundAndCopiedWithItsL
 
   click("transcriptCopy");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), prepared);
-  QQuickItem* pageMessage = test::findItem(item("pageMessageBar"), "messageBarText");
-  ASSERT_TRUE(pageMessage);
-  EXPECT_EQ(pageMessage->property("text").toString(), ConsultationSidebarState::kCopiedMessage);
+  EXPECT_EQ(pageMessage(), ConsultationSidebarState::kCopiedMessage);
   ASSERT_TRUE(waitUntil([&] { return usageEvents.events().size() == 1; }));
   EXPECT_EQ(usageEvents.events()[0], (Json{{"event_type", "copy_field"},
                                            {"patient_id", id},

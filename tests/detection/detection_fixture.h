@@ -10,6 +10,7 @@
 #include "app/platform/simulated_native_desktop.h"
 #include "native/desktop_sim/desktop_sim.h"
 
+#include "tests/support/automation_config_file.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -41,13 +42,7 @@ protected:
     resetConfigPathForTesting();
   }
 
-  void writeConfig(const Json& document) {
-    const QString path = automationConfigPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(toJsonBytes(document));
-  }
+  void writeConfig(const Json& document) { writeAutomationConfig(document); }
 
   // A visible practice-system window on top of the others.
   desktop_sim::Handle addWindow(const QString& title, const QString& className = "PraxisMain",

@@ -51,6 +51,15 @@ TEST_F(DesktopTest, RestoreAndForeground) {
   EXPECT_FALSE(desktop.setForeground(other));  // a hidden window never takes the foreground
 }
 
+TEST_F(DesktopTest, MaximizeShowsAMinimisedWindowFullSize) {
+  const auto window = sim.addWindow({.title = u"Tirva", .iconic = true});
+  desktop.maximize(window);
+  EXPECT_TRUE(sim.window(window)->spec.maximised);
+  EXPECT_FALSE(desktop.isIconic(window));
+  desktop.restore(window);
+  EXPECT_FALSE(sim.window(window)->spec.maximised);
+}
+
 TEST_F(DesktopTest, HotkeysFireTheirCallbackAndAChordIsHeldOnce) {
   int presses = 0;
   const int id = desktop.registerHotkey(0x72, kModControl | kModShift, [&] { ++presses; });

@@ -25,6 +25,8 @@ public:
   void replace(const QString&, const QVariant&) override {}
   bool pop() override { return false; }
   void replaceAll(const QString&, const QVariant&) override {}
+  void pushRemovingWhile(const QString&, const QVariant&,
+                         const std::function<bool(const Route&)>&) override {}
   const Route* current() const override { return route ? &*route : nullptr; }
   bool hasRoute(quint64) const override { return route.has_value(); }
   std::optional<Route> route;

@@ -1,4 +1,5 @@
 #include "app/core/language_state.h"
+#include "app/detection/window_selection_presenter.h"
 #include "app/platform/preferences_store.h"
 #include "app/shell/navigator.h"
 #include "app/shell/page_states.h"
@@ -14,6 +15,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,74 @@ TEST_F(AppWindowTest, TheFramesLocaleFollowsTheLanguage) {
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
   test::runTask(language->setLanguage("en"));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+}
+
+TEST_F(AppWindowTest, RoutesRemovedUnderANewOneNeverShowThePageBelowThem) {
+  navigator.push("/settings/hotkeys");
+  navigator.push("/settings/hotkeys");
+  ASSERT_TRUE(settled());
+  QSignalSpy shown(stack(), SIGNAL(currentItemChanged()));
+
+  navigator.pushRemovingWhile("/profile", {},
+                              [](const Route& route) { return route.name == "/settings/hotkeys"; });
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(shown.count(), 1);  // straight to the new page
+  EXPECT_EQ(stack()->property("depth").toInt(), 2);
+  EXPECT_EQ(page()->objectName(), "page:/profile");
+  navigator.pop();
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(page()->objectName(), "page:/settings");
+}
+
+// The hotkey flow's choice among practice-system windows, over the shell's window.
+class WindowSelectionHostTest : public AppWindowTest {
+protected:
+  void SetUp() override {
+    AppWindowTest::SetUp();
+    window->setProperty("windowSelection", QVariant::fromValue<QObject*>(&presenter));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  QQuickItem* dialogItem(const QString& name) { return windowItem(name); }
+  bool dialogOpen() {
+    QObject* dialog = window->findChild<QObject*>(QStringLiteral("windowSelectionDialog"));
+    return dialog && dialog->property("opened").toBool();
+  }
+
+  const QList<WindowInfo> windows{
+      {0x101, "Praxis Dr. Kern - Akte", "praxis.exe", QStringLiteral("Schmidt | Eva | 05.03.1980")},
+      {0x202, "Praxis Dr. Kern - Akte", "praxis.exe", QStringLiteral("Meier | Hans | 01.02.1970")}};
+  WindowSelectionPresenter presenter;
+};
+
+TEST_F(WindowSelectionHostTest, TheChosenWindowIsAnsweredAndTheDialogGoes) {
+  std::optional<std::optional<WindowInfo>> answer;
+  auto choosing = [&]() -> QCoro::Task<> { answer = co_await presenter.choose(windows); }();
+  ASSERT_TRUE(test::waitUntil([&] { return dialogOpen(); }));
+  QQuickItem* second = dialogItem(QStringLiteral("windowChoice:1"));
+  ASSERT_TRUE(second);
+  const QPointF centre = second->mapToScene(QPointF(second->width() / 2, second->height() / 2));
+  QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+  ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, windows[1]);
+  EXPECT_TRUE(test::waitUntil(
+      [&] { return !window->findChild<QObject*>(QStringLiteral("windowSelectionDialog")); }));
+}
+
+TEST_F(WindowSelectionHostTest, EscapeClosesWithoutAChoice) {
+  std::optional<std::optional<WindowInfo>> answer;
+  auto choosing = [&]() -> QCoro::Task<> { answer = co_await presenter.choose(windows); }();
+  ASSERT_TRUE(test::waitUntil([&] { return dialogOpen(); }));
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, std::nullopt);
+}
+
+TEST(WindowSelectionPresenterTest, WithoutAHostNobodyIsAskedAndThereIsNoChoice) {
+  WindowSelectionPresenter presenter;
+  EXPECT_FALSE(presenter.hasHost());
+  EXPECT_EQ(test::runTask(presenter.choose({{0x101, "Praxis", "praxis.exe", std::nullopt}})),
+            std::nullopt);
 }
 
 // A state that counts its disposals.

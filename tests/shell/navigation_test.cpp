@@ -39,6 +39,40 @@ struct RecordingObserver : NavigatorObserver {
   QStringList& log;
 };
 
+TEST(NavigatorTest, APushRemovingRoutesReplacesThemInOneChangeAndKeepsTheFirst) {
+  Navigator navigator;
+  QStringList events;
+  RecordingObserver observer("a", events);
+  navigator.push("/home");
+  navigator.push("/conversation", QVariantMap{{"n", 1}});
+  navigator.push("/conversation", QVariantMap{{"n", 2}});
+  navigator.addObserver(&observer);
+  int changes = 0;
+  QObject::connect(&navigator, &Navigator::changed, [&changes] { ++changes; });
+  QList<int> replaced;
+  QObject::connect(&navigator, &Navigator::replacedRoutes,
+                   [&replaced](int count, const QString&, const QVariant&) { replaced << count; });
+  const auto conversation = [](const Route& route) { return route.name == "/conversation"; };
+
+  navigator.pushRemovingWhile("/conversation", QVariantMap{{"n", 3}}, conversation);
+  EXPECT_EQ(navigator.depth(), 2);
+  EXPECT_EQ(navigator.current()->arguments.toMap().value("n"), 3);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(replaced, QList<int>{2});
+  EXPECT_EQ(events, (QStringList{"a replace /conversation by /conversation",
+                                 "a replace /conversation by /conversation"}));
+
+  // Nothing to remove: a plain push. The first route is never removed.
+  events.clear();
+  navigator.pushRemovingWhile("/settings", {},
+                              [](const Route& route) { return route.name == "/settings"; });
+  EXPECT_EQ(events, QStringList{"a push /settings over /conversation"});
+  navigator.replaceAll("/conversation");
+  navigator.pushRemovingWhile("/conversation", {}, conversation);
+  EXPECT_EQ(navigator.depth(), 2);
+  navigator.removeObserver(&observer);
+}
+
 TEST(NavigatorTest, TellsObserversInTheirOrderAndNeverPopsTheFirstRoute) {
   Navigator navigator;
   QStringList events;

@@ -4,4 +4,5 @@
 Q_IMPORT_QML_PLUGIN(Tirva_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_DetectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)

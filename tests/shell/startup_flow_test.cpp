@@ -340,27 +340,40 @@ TEST_F(BootstrapTest, TheCrashReportUserFollowsTheSignInState) {
 }
 
 TEST_F(BootstrapTest, ShutdownDisposesWhatExistsInOrderAndOnlyOnce) {
-  AppServices partial;
-  PreferencesStore& store = preferences;
-  GlobalProviderContainer::initialize(std::make_unique<ProviderContainer>(store));
-  Navigator nav;
-  partial.patientImport = std::make_unique<PatientImportService>(nav);
-  partial.hotkey = std::make_unique<HotkeyService>(nav, *partial.patientImport);
+  writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
+  AppRuntime& early = makeRuntime();
+  test::runTask(early.bootstrapApp({"scribe_app"}));
+  early.services().speechToCursor.reset();  // closed before speech-to-cursor existed
   test::LogCapture log;
-  disposeAppServices(partial);  // closed before speech-to-cursor existed
-  EXPECT_TRUE(partial.hotkey->isDisposed());
+  disposeAppServices(early.services());
+  EXPECT_TRUE(early.services().hotkey->isDisposed());
   EXPECT_FALSE(GlobalProviderContainer::isInitialized());
   EXPECT_FALSE(log.contains("[SpeechToCursor]"));
 
-  writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
   AppRuntime& app = makeRuntime();
   test::runTask(app.bootstrapApp({"scribe_app"}));
+  EXPECT_EQ(simulatedDesktop.registeredHotkeyCount(), 1u);  // the transfer hotkey, F3
   test::LogCapture shutdownLog;
   app.shutdown();
   app.shutdown();
-  EXPECT_EQ(shutdownLog.lines(), QStringList{"[SpeechToCursor] Disposing service..."});
+  EXPECT_EQ(shutdownLog.lines(),
+            (QStringList{"HotkeyService: Custom hotkey unregistered via dispose.",
+                         "[SpeechToCursor] Disposing service..."}));
   EXPECT_TRUE(app.services().hotkey->isDisposed());
+  EXPECT_EQ(simulatedDesktop.registeredHotkeyCount(), 0u);
   EXPECT_FALSE(GlobalProviderContainer::isInitialized());
+}
+
+TEST_F(BootstrapTest, AHotkeyPressBeforeTheRecordingExistsEndsQuietly) {
+  writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
+  AppRuntime& app = makeRuntime();
+  test::runTask(app.bootstrapApp({"scribe_app"}));
+  test::LogCapture log;
+  ASSERT_TRUE(simulatedDesktop.pressHotkey(114, 0));  // F3, registered at start-up
+  ASSERT_TRUE(test::waitUntil([&] { return !app.services().hotkey->isBusy(); }));
+  EXPECT_TRUE(log.contains("HotkeyService: Error accessing GlobalProviderContainer: "));
+  EXPECT_TRUE(log.contains("HotkeyService: Flag reset in finally block"));
+  EXPECT_EQ(navigator.depth(), 0);
 }
 
 struct CoverRecorder : RouteAware {

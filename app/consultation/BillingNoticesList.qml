@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tirva.Ui
+
+// The billing hints of the backend under their billing card: an amber notice box with one line
+// per message, followed by a little space; nothing at all without messages.
+Item {
+    id: notices
+    property var messages: []
+
+    implicitHeight: messages.length > 0 ? box.implicitHeight + 8 : 0
+    visible: messages.length > 0
+
+    Rectangle {
+        id: box
+        width: parent.width
+        implicitHeight: lines.implicitHeight + 20
+        radius: 6
+        color: "#FFF8E6"
+        border.width: 1
+        border.color: Qt.rgba(0.96, 0.62, 0.04, 0.5)
+        clip: true
+
+        Rectangle {
+            width: 3
+            height: parent.height
+            color: "#F59E0B"
+        }
+
+        ColumnLayout {
+            id: lines
+            x: 14
+            y: 10
+            width: parent.width - 26
+            spacing: 4
+
+            RowLayout {
+                spacing: 6
+                AppIcon { name: "info"; size: 16; color: "#B45309" }
+                Label {
+                    text: qsTr("conversation.billingNotices")
+                    color: "#B45309"
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                }
+            }
+            Repeater {
+                model: notices.messages
+                delegate: RowLayout {
+                    required property string modelData
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Rectangle {
+                        width: 4
+                        height: 4
+                        radius: 2
+                        color: "#5D4037"
+                        Layout.alignment: Qt.AlignTop
+                        Layout.topMargin: 7
+                    }
+                    Label {
+                        objectName: "billingNotice"
+                        text: modelData
+                        color: "#5D4037"
+                        font.pixelSize: 13
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+        }
+    }
+}

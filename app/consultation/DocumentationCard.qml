@@ -1,0 +1,371 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Tirva.Core
+import Tirva.Ui
+
+// One documentation card over its DocumentationCardState: the title with the open gaps, the
+// header actions (AI version, re-run, copy, clear), and the body: the text with its markers
+// as chips, or the code entries; a tap opens the editor, the header or leaving the card
+// closes it. A voice command at this card tints it; a sweep lays a moving band over it.
+FocusScope {
+    id: root
+    required property var card
+    property bool reducedAnimations: false
+    readonly property bool hovered: hover.hovered
+    readonly property bool editing: card.editing
+    readonly property string key: card.categoryKey
+    readonly property string voiceBanner: card.voiceBanner
+    readonly property color accentDark: voiceBanner === "directed" ? "#0B4EA2" : "#B45309"
+
+    objectName: "card:" + key
+    implicitHeight: content.implicitHeight + 24
+
+    // Opens the editor on the card's text; the caret goes to the end once it is shown.
+    function beginEditing() {
+        editor.text = card.editorText
+        Qt.callLater(function () {
+            if (!root.card.editing) return
+            if (root.card.structured) {
+                codeEditor.forceActiveFocus()
+            } else {
+                editor.forceActiveFocus()
+                editor.cursorPosition = editor.length
+            }
+        })
+    }
+    function finishIfLeft() {
+        if (!root.activeFocus && root.card.editing) root.card.finishEditing()
+    }
+    onActiveFocusChanged: if (!activeFocus && card.editing) Qt.callLater(finishIfLeft)
+
+    Connections {
+        target: root.card
+        function onEditingChanged() {
+            if (root.card.editing) root.beginEditing()
+        }
+        function onEditorTextChanged() {
+            if (root.card.editing && editor.text !== root.card.editorText)
+                editor.text = root.card.editorText
+        }
+        function onGapValueRequested(label, prefill) {
+            gapDialog.ask(label, prefill)
+        }
+    }
+
+    HoverHandler { id: hover }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.voiceBanner === ""
+        radius: 14
+        color: root.hovered || root.editing ? "#F4F7FC" : root.card.hasContent ? "transparent"
+                                                                               : "#FAFBFD"
+    }
+    // The tint of a voice command at this card: a diagonal gradient of its accent.
+    Shape {
+        id: voiceTint
+        readonly property real r: 14
+        anchors.fill: parent
+        visible: root.voiceBanner !== ""
+        ShapePath {
+            strokeWidth: 1
+            strokeColor: root.voiceBanner === "directed" ? "#C6DBFA" : "#F8D3AE"
+            fillGradient: LinearGradient {
+                x1: 0
+                y1: 0
+                x2: voiceTint.width
+                y2: voiceTint.height
+                GradientStop { position: 0; color: root.voiceBanner === "directed" ? "#E1EDFD" : "#FFE9D2" }
+                GradientStop { position: 1; color: root.voiceBanner === "directed" ? "#F8FBFF" : "#FFF9F2" }
+            }
+            startX: voiceTint.r
+            startY: 0
+            PathLine { x: voiceTint.width - voiceTint.r; y: 0 }
+            PathArc { x: voiceTint.width; y: voiceTint.r; radiusX: voiceTint.r; radiusY: voiceTint.r }
+            PathLine { x: voiceTint.width; y: voiceTint.height - voiceTint.r }
+            PathArc { x: voiceTint.width - voiceTint.r; y: voiceTint.height; radiusX: voiceTint.r; radiusY: voiceTint.r }
+            PathLine { x: voiceTint.r; y: voiceTint.height }
+            PathArc { x: 0; y: voiceTint.height - voiceTint.r; radiusX: voiceTint.r; radiusY: voiceTint.r }
+            PathLine { x: 0; y: voiceTint.r }
+            PathArc { x: voiceTint.r; y: 0; radiusX: voiceTint.r; radiusY: voiceTint.r }
+        }
+    }
+
+    ColumnLayout {
+        id: content
+        x: 14
+        y: 12
+        width: parent.width - 28
+        spacing: 6
+
+        Item {
+            objectName: "card:" + root.key + ":header"
+            Layout.fillWidth: true
+            implicitHeight: Math.max(header.implicitHeight, 32)
+
+            // A tap on the header while editing closes the editor.
+            MouseArea {
+                anchors.fill: parent
+                enabled: root.editing
+                onClicked: root.card.finishEditing()
+            }
+            RowLayout {
+                id: header
+                anchors.fill: parent
+                spacing: 0
+
+                Label {
+                    text: root.card.title.toUpperCase()
+                    font.pixelSize: 13
+                    font.weight: 600
+                    font.letterSpacing: 0.8
+                    color: "#3C4043"
+                    elide: Text.ElideRight
+                    Layout.maximumWidth: header.width / 2
+                }
+                Rectangle {
+                    objectName: "card:" + root.key + ":openGaps"
+                    visible: !root.editing && root.card.openGaps > 0
+                    Layout.leftMargin: 10
+                    implicitWidth: gapsRow.implicitWidth + 16
+                    implicitHeight: 20
+                    radius: height / 2
+                    color: "#FDF0D5"
+                    Row {
+                        id: gapsRow
+                        anchors.centerIn: parent
+                        spacing: 5
+                        Rectangle {
+                            width: 6
+                            height: 6
+                            radius: 3
+                            color: "#D97706"
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Label {
+                            objectName: "card:" + root.key + ":openGapsText"
+                            text: I18n.withParams(qsTr("conversation.openGapsCount"),
+                                                  { count: String(root.card.openGaps) })
+                            color: "#8A5A00"
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                }
+                Item { Layout.fillWidth: true }
+
+                // The actions, only while not editing; the group resizes smoothly.
+                Item {
+                    visible: !root.editing
+                    clip: true
+                    implicitHeight: actions.implicitHeight
+                    implicitWidth: actions.implicitWidth
+                    Behavior on implicitWidth {
+                        NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+                    }
+                    RowLayout {
+                        id: actions
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 2
+
+                        Button {
+                            objectName: "card:" + root.key + ":acceptAiVersion"
+                            visible: root.card.hasPendingAiVersion
+                            flat: true
+                            text: qsTr("fieldProtection.acceptAiVersion")
+                            font.pixelSize: 12
+                            topInset: 4
+                            bottomInset: 4
+                            background: Rectangle {
+                                radius: 8
+                                color: "transparent"
+                                border.width: 1
+                                border.color: "#1A73E8"
+                            }
+                            Material.foreground: "#1A73E8"
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 500
+                            ToolTip.text: qsTr("fieldProtection.acceptAiVersionTooltip")
+                            onClicked: root.card.acceptAiVersion()
+                        }
+                        Item {
+                            objectName: "card:" + root.key + ":rerun"
+                            visible: root.card.rerunAvailable
+                            implicitWidth: 36
+                            implicitHeight: 36
+                            opacity: root.card.retryBusy || root.hovered ? 1 : 0
+                            Behavior on opacity { NumberAnimation { duration: 200 } }
+                            BusyIndicator {
+                                anchors.centerIn: parent
+                                width: 18
+                                height: 18
+                                visible: root.card.retryBusy
+                                running: visible
+                            }
+                            IconButton {
+                                anchors.centerIn: parent
+                                visible: !root.card.retryBusy
+                                enabled: root.card.canRetry
+                                iconName: "refresh"
+                                iconSize: 20
+                                toolTipText: qsTr("categorization.retryField")
+                                onClicked: root.card.retry()
+                            }
+                        }
+                        IconButton {
+                            objectName: "card:" + root.key + ":copy"
+                            visible: root.hovered && root.card.hasContent
+                            enabled: visible
+                            iconName: "content_copy"
+                            iconSize: 20
+                            toolTipText: "Copy to clipboard"
+                            onClicked: root.card.copyToClipboard()
+                        }
+                        IconButton {
+                            objectName: "clearCategoryButton"
+                            visible: root.hovered && root.card.hasContent
+                            enabled: visible
+                            iconName: "delete"
+                            iconSize: 20
+                            toolTipText: qsTr("category.clearTooltip")
+                            onClicked: clearDialog.open()
+                        }
+                    }
+                }
+            }
+        }
+
+        // The text with its chips; a tap on a chip acts on its gap, anywhere else opens the
+        // editor.
+        Text {
+            id: richText
+            objectName: "card:" + root.key + ":text"
+            visible: !root.editing && !root.card.structured
+            Layout.fillWidth: true
+            Layout.minimumHeight: 49.5
+            textFormat: Text.RichText
+            text: root.card.bodyHtml
+            wrapMode: Text.Wrap
+            font.pixelSize: 15
+            lineHeight: 1.65
+            color: "#202124"
+
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: root.card.hoveredGap >= 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
+                function gapAt(x, y) {
+                    const link = richText.linkAt(x, y)
+                    return link.startsWith("gap:") ? parseInt(link.substring(4)) : -1
+                }
+                onPositionChanged: mouse => root.card.hoveredGap = gapAt(mouse.x, mouse.y)
+                onExited: root.card.hoveredGap = -1
+                onClicked: mouse => {
+                    const gap = gapAt(mouse.x, mouse.y)
+                    if (gap >= 0) root.card.activateGap(gap)
+                    else root.card.startEditing()
+                }
+            }
+        }
+        CodeEntryList {
+            objectName: "card:" + root.key + ":entries"
+            visible: !root.editing && root.card.structured && root.card.rows.count > 0
+            rows: root.card.rows
+            Layout.fillWidth: true
+            TapHandler { onTapped: root.card.startEditing() }
+        }
+        // An empty code field offers its first row at once.
+        IconTextButton {
+            objectName: "card:" + root.key + ":addFirstEntry"
+            visible: !root.editing && root.card.structured && root.card.rows.count === 0
+                     && root.card.codeField
+            flat: true
+            iconName: "add"
+            text: qsTr("schnellvorlagen.addEntry")
+            font.pixelSize: 13
+            onClicked: {
+                root.card.startEditing()
+                root.card.rows.appendEmpty()
+            }
+        }
+        TextArea {
+            id: editor
+            objectName: "card:" + root.key + ":editor"
+            visible: root.editing && !root.card.structured
+            Layout.fillWidth: true
+            wrapMode: TextEdit.Wrap
+            selectByMouse: true
+            font.pixelSize: 15
+            padding: 0
+            background: null
+            onTextChanged: if (root.editing && text !== root.card.editorText) root.card.editorText = text
+            PlaceholderTextController { target: editor }
+            Keys.onTabPressed: event => {
+                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                event.accepted = true
+            }
+            Keys.onBacktabPressed: event => {
+                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                event.accepted = true
+            }
+        }
+        CodeEntryEditor {
+            id: codeEditor
+            visible: root.editing && root.card.structured
+            rows: root.card.rows
+            categoryKey: root.key
+            Layout.fillWidth: true
+            onEmptied: root.card.finishEditing()
+        }
+
+        RowLayout {
+            objectName: "card:" + root.key + ":voiceBanner"
+            visible: !root.editing && root.voiceBanner !== ""
+            spacing: 0
+            Label {
+                text: root.voiceBanner === "directed" ? "Diktiermodus" : "Korrigiermodus"
+                color: root.accentDark
+                font.weight: Font.DemiBold
+                font.pixelSize: 13
+            }
+            Label {
+                text: " - "
+                color: root.accentDark
+                font.pixelSize: 13
+            }
+            Label {
+                text: qsTr(root.voiceBanner === "directed" ? "voice_mode.exit_directed"
+                                                           : "voice_mode.exit_editing")
+                color: root.accentDark
+                font.italic: true
+                font.pixelSize: 13
+            }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.card.sweeping
+        sourceComponent: SweepHighlight {
+            running: root.card.sweepRunning
+            reducedAnimations: root.reducedAnimations
+        }
+    }
+
+    ConfirmDialog {
+        id: clearDialog
+        objectName: "clearCategoryDialog"
+        title: qsTr("category.clearConfirmTitle")
+        message: I18n.withParams(qsTr("category.clearConfirmMessage"), { name: root.card.title })
+        confirmText: qsTr("common.delete")
+        onConfirmed: root.card.clearField()
+    }
+    TemplateGapDialog {
+        id: gapDialog
+        onAnswered: value => root.card.answerGapValue(value)
+    }
+}

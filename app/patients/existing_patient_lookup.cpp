@@ -1,0 +1,122 @@
+#include "app/patients/existing_patient_lookup.h"
+
+#include "app/patients/patient_services.h"
+#include "app/platform/errors.h"
+#include "app/platform/hosted_client.h"
+#include "app/platform/log.h"
+
+namespace tirva {
+
+namespace {
+
+void logImport(const QString& text) {
+  logInfo(QStringLiteral("PatientImportService: ") + text);
+}
+
+void logFetch(const QString& text) {
+  logInfo(QStringLiteral("[PATIENT_IMPORT] ") + text);
+}
+
+// The id of a row as text; the table's ids are numbers.
+QString rowId(const Json& row) {
+  const Json& id = row.at("id");
+  return id.is_string() ? id.get<QString>() : QString::fromStdString(id.dump());
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> ExistingPatientLookup::findExistingPatient(QString identifier) {
+  if (const std::optional<QString> cached = identity_.cache().lookup(identifier)) {
+    logImport(QStringLiteral("CACHE HIT - Patient found in cache: ") + *cached);
+    co_return cached;
+  }
+  logImport(QStringLiteral("CACHE MISS - fetching and decrypting all patients..."));
+  const QHash<QString, QString> patients = co_await fetchAndDecryptPatients();
+  if (patients.isEmpty()) {
+    logImport(QStringLiteral("No existing patients to compare against"));
+    co_return std::nullopt;
+  }
+  const auto found = patients.constFind(patientCacheKey(identifier));
+  if (found == patients.constEnd()) {
+    logImport(QStringLiteral("DECRYPT-MATCH MISS - New patient will be created"));
+    co_return std::nullopt;
+  }
+  const QString patientId = *found;
+  logImport(QStringLiteral("DECRYPT-MATCH HIT - Found existing patient: ") + patientId);
+  co_await warmCache(patientId, identifier);
+  co_return patientId;
+}
+
+QCoro::Task<> ExistingPatientLookup::warmCache(QString patientId, QString identifier) {
+  PatientCache& cache = identity_.cache();
+  const quint64 generation = cache.generation();
+  try {
+    HostedQuery query = client_.from(QStringLiteral("patients"))
+                            .select(QStringLiteral("patientnumber"))
+                            .eq(QStringLiteral("id"), Json(patientId));
+    const Json row = co_await query.single(kQueryLimit);
+    const Json& ciphertext = row.at("patientnumber");
+    if (!ciphertext.is_string())
+      throw DatabaseError({}, QStringLiteral("patientnumber is no text"));
+    // A sign-out meanwhile emptied the cache for good; nothing of the old session goes back.
+    if (cache.generation() != generation) co_return;
+    cache.add(patientId, ciphertext.get<QString>(), identifier);
+    logImport(QStringLiteral("Cache warmed for patient ") + patientId);
+  } catch (...) {
+    logImport(QStringLiteral("Failed to warm cache: ") + describeError(std::current_exception()));
+  }
+}
+
+QCoro::Task<QHash<QString, QString>> ExistingPatientLookup::fetchAndDecryptPatients() {
+  QHash<QString, QString> patients;
+  try {
+    const std::optional<HostedUser> user = client_.auth().currentUser();
+    if (!user) {
+      logFetch(QStringLiteral("Cannot fetch patients without user ID"));
+      co_return patients;
+    }
+    const std::optional<QString> passwordHash =
+        co_await identity_.credentials().passwordHashIfStored();
+    if (!passwordHash) {
+      logFetch(QStringLiteral("Cannot decrypt without password"));
+      co_return patients;
+    }
+    HostedQuery query = client_.from(QStringLiteral("patients"))
+                            .select(QStringLiteral("id, patientnumber"))
+                            .eq(QStringLiteral("user_id"), Json(user->id));
+    Json rows;
+    try {
+      rows = co_await query.execute(kQueryLimit);
+    } catch (const TimeoutError&) {
+      logFetch(QStringLiteral("Supabase query timed out after 5s"));
+      co_return patients;
+    }
+    if (!rows.is_array() || rows.empty()) {
+      logFetch(QStringLiteral("No existing patients found"));
+      co_return patients;
+    }
+    for (const Json& row : rows) {
+      const QString id = rowId(row);
+      const Json& ciphertext = row.at("patientnumber");
+      if (!ciphertext.is_string()) {
+        throw DatabaseError({}, QStringLiteral("patientnumber of patient %1 is no text").arg(id));
+      }
+      const NameDecryption name =
+          co_await identity_.crypto().decrypt(ciphertext.get<QString>(), *passwordHash);
+      // A failure text is no name: it must never match an identifier.
+      if (!name.ok()) {
+        logFetch(QStringLiteral("Failed to decrypt patient %1: %2").arg(id, name.failure));
+        continue;
+      }
+      if (!name.identifier.isEmpty()) patients.insert(patientCacheKey(name.identifier), id);
+    }
+    logFetch(QStringLiteral("Successfully decrypted %1 patient names").arg(patients.size()));
+  } catch (...) {
+    logFetch(QStringLiteral("Error fetching/decrypting patients: ") +
+             describeError(std::current_exception()));
+    patients.clear();
+  }
+  co_return patients;
+}
+
+}  // namespace tirva

@@ -1,0 +1,144 @@
+#include "app/platform/desktop_script.h"
+
+#include "app/platform/json.h"
+#include "app/platform/log.h"
+
+#include "native/desktop_sim/desktop_sim.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tirva {
+
+namespace {
+
+// Process ids of the scripted windows: one process per window, far from real ones.
+constexpr std::uint32_t kFirstProcessId = 70000;
+
+std::optional<QString> textMember(const Json& object, const char* key, QString* error) {
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return std::nullopt;
+  if (!found->is_string()) {
+    *error = QStringLiteral("\"%1\" is not a text").arg(QLatin1String(key));
+    return std::nullopt;
+  }
+  return found->get<QString>();
+}
+
+std::optional<ScriptedWindow> readWindow(const Json& entry, QString* error) {
+  if (!entry.is_object()) {
+    *error = QStringLiteral("a window is not an object");
+    return std::nullopt;
+  }
+  ScriptedWindow window;
+  const std::optional<QString> title = textMember(entry, "title", error);
+  if (!error->isEmpty()) return std::nullopt;
+  if (!title || title->isEmpty()) {
+    *error = QStringLiteral("a window has no title");
+    return std::nullopt;
+  }
+  window.title = *title;
+  window.className = textMember(entry, "className", error).value_or(QString());
+  window.processImage = textMember(entry, "process", error).value_or(QString());
+  if (!error->isEmpty()) return std::nullopt;
+  const auto targets = entry.find("targets");
+  if (targets != entry.end() && !targets->is_null()) {
+    if (!targets->is_object()) {
+      *error = QStringLiteral("\"targets\" is not an object");
+      return std::nullopt;
+    }
+    for (const auto& [id, text] : targets->items()) {
+      if (!text.is_string()) {
+        *error = QStringLiteral("a target text is not a text");
+        return std::nullopt;
+      }
+      window.targetTexts.insert(QString::fromStdString(id), text.get<QString>());
+    }
+  }
+  return window;
+}
+
+}  // namespace
+
+std::optional<QList<ScriptedWindow>> parseDesktopScript(const QByteArray& text, QString* error) {
+  error->clear();
+  const std::optional<Json> document = parseJson(text);
+  if (!document || !document->is_object()) {
+    *error = QStringLiteral("not a JSON object");
+    return std::nullopt;
+  }
+  const auto windows = document->find("windows");
+  if (windows == document->end() || !windows->is_array()) {
+    *error = QStringLiteral("\"windows\" is not a list");
+    return std::nullopt;
+  }
+  if (windows->size() > static_cast<std::size_t>(kMaxScriptedWindows)) {
+    *error = QStringLiteral("more than %1 windows").arg(kMaxScriptedWindows);
+    return std::nullopt;
+  }
+  QList<ScriptedWindow> result;
+  for (const Json& entry : *windows) {
+    const std::optional<ScriptedWindow> window = readWindow(entry, error);
+    if (!window) return std::nullopt;
+    result << *window;
+  }
+  return result;
+}
+
+DesktopScript::DesktopScript(desktop_sim::Desktop& desktop, QString path, QObject* parent)
+    : QObject(parent), desktop_(desktop), path_(std::move(path)) {
+  // The folder too: an editor that saves by renaming replaces the watched file.
+  watcher_.addPath(path_);
+  watcher_.addPath(QFileInfo(path_).absolutePath());
+  const auto reapply = [this] {
+    if (!watcher_.files().contains(path_) && QFileInfo::exists(path_)) watcher_.addPath(path_);
+    apply();
+  };
+  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, reapply);
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, reapply);
+}
+
+DesktopScript::~DesktopScript() {
+  removeWindows();
+}
+
+bool DesktopScript::apply() {
+  QFile file(path_);
+  if (!file.open(QIODevice::ReadOnly)) {
+    logWarning(QStringLiteral("[DESKTOP_SCRIPT] Cannot read the desktop script: ") +
+               file.errorString());
+    return false;
+  }
+  const QByteArray text = file.readAll();
+  if (applied_ && text == *applied_) return true;  // the folder changed, not the script
+  QString error;
+  const std::optional<QList<ScriptedWindow>> windows = parseDesktopScript(text, &error);
+  if (!windows) {
+    logWarning(QStringLiteral("[DESKTOP_SCRIPT] Desktop script ignored: ") + error);
+    return false;
+  }
+  removeWindows();
+  std::uint32_t processId = kFirstProcessId;
+  for (const ScriptedWindow& window : *windows) {
+    if (!window.processImage.isEmpty())
+      desktop_.setProcessImage(processId, window.processImage.toStdU16String());
+    const desktop_sim::Handle handle =
+        desktop_.addWindow({.title = window.title.toStdU16String(),
+                            .className = window.className.toStdU16String(),
+                            .processId = processId++});
+    for (auto text = window.targetTexts.begin(); text != window.targetTexts.end(); ++text)
+      desktop_.setTargetText(handle, text.key().toStdU16String(), text.value().toStdU16String());
+    windows_.push_back(handle);
+  }
+  applied_ = text;
+  logInfo(QStringLiteral("[DESKTOP_SCRIPT] %1 practice-system windows on the simulated desktop")
+              .arg(windows->size()));
+  return true;
+}
+
+void DesktopScript::removeWindows() {
+  for (const std::uint64_t window : windows_) desktop_.closeWindow(window);
+  windows_.clear();
+}
+
+}  // namespace tirva

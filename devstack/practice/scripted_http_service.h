@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/platform/clock.h"
+#include "app/platform/json.h"
+
+#include <QByteArray>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QHttpServerResponder;
+
+namespace tirva::devstack {
+
+// How a stand-in answers one request instead of its default; scripted by tests.
+struct ScriptedAnswer {
+  int status = 200;
+  QByteArray body;
+  QByteArray contentType = "application/json";
+  std::chrono::milliseconds delay{0};  // answered this much later on the injected clock
+  bool never = false;                  // left unanswered
+  bool asDefault = false;              // the stand-in's own answer, only later
+
+  static ScriptedAnswer json(int status, const Json& body);
+  // An HTML error page with `title`, as a reverse proxy sends it.
+  static ScriptedAnswer htmlPage(int status, const QString& title);
+  static ScriptedAnswer unanswered();
+  // What the stand-in would answer anyway, `delay` later.
+  static ScriptedAnswer defaultLater(std::chrono::milliseconds delay);
+};
+
+struct RecordedRequest {
+  QByteArray method;
+  QString path;                          // decoded, without the query
+  QString query;                         // encoded, as sent
+  QMap<QByteArray, QByteArray> headers;  // names in lower case
+  QByteArray body;
+};
+
+// A REST stand-in on a loopback port: serves its routes with the default answer unless a test
+// scripted one, and records every request with its headers and body bytes.
+class ScriptedHttpService : public QObject {
+  Q_OBJECT
+public:
+  using DefaultAnswer = std::function<ScriptedAnswer(const RecordedRequest&)>;
+  struct Route {
+    QString pattern;  // a QHttpServer rule; "<arg>" stands for one path segment
+    QHttpServerRequest::Method method;
+  };
+
+  ScriptedHttpService(Clock& clock, const std::vector<Route>& routes, DefaultAnswer answer,
+                      QObject* parent = nullptr);
+  ~ScriptedHttpService() override;
+
+  QUrl baseUrl() const;  // "http://127.0.0.1:<port>/"
+  const std::vector<RecordedRequest>& requests() const { return requests_; }
+  int countRequests(const QString& path) const;
+  // The next request of `path` gets `answer`; several queue up in order.
+  void scriptAnswer(const QString& path, ScriptedAnswer answer);
+
+private:
+  struct Waiting;
+  void handle(const QHttpServerRequest& request, QHttpServerResponder& responder);
+  static void respond(QHttpServerResponder& responder, const ScriptedAnswer& answer);
+
+  Clock& clock_;
+  DefaultAnswer defaultAnswer_;
+  QHttpServer server_;
+  quint16 port_ = 0;
+  QMap<QString, std::deque<ScriptedAnswer>> scripted_;
+  std::vector<RecordedRequest> requests_;
+  std::vector<std::unique_ptr<Waiting>> waiting_;
+};
+
+}  // namespace tirva::devstack

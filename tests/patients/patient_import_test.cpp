@@ -1,0 +1,172 @@
+#include "tests/patients/hotkey_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace tirva {
+namespace {
+
+const QString kSchmidt = QStringLiteral("Schmidt, Eva 05.03.1980");
+// The same patient as another practice system writes her.
+const QString kSchmidtAsRead = QStringLiteral("Schmidt | Eva | 05.03.1980");
+
+class PatientImportTest : public test::HotkeyFixture {
+protected:
+  PatientImportResult import(const QString& identifier, std::optional<qint64> window = {},
+                             std::optional<QString> insurance = {}) {
+    return test::runTask(importer.importPatient(identifier, window, insurance));
+  }
+};
+
+TEST_F(PatientImportTest, AnUncachedEncryptedRowMatchesWarmsTheCacheAndOpensTheConsultation) {
+  patientTexts << "Schmidt"
+               << "05.03.1980";
+  seedPatient(encrypted(QStringLiteral("Meier, Hans 01.02.1970")));
+  const QString id = seedPatient(encrypted(kSchmidt));
+  ASSERT_FALSE(identity.cache().lookup(kSchmidtAsRead));
+
+  const PatientImportResult result = import(kSchmidtAsRead, 0x101, QStringLiteral("Privat"));
+
+  EXPECT_EQ(result, PatientImportResult::succeeded(id));
+  EXPECT_EQ(identity.cache().lookup(kSchmidtAsRead), id);
+  EXPECT_TRUE(logs.contains("PatientImportService: Cache warmed for patient " + id));
+  EXPECT_EQ(top().name, "/conversation");
+  EXPECT_EQ(topArguments(), (QVariantMap{{"patientId", id},
+                                         {"patientName", ""},
+                                         {"initialRawPatientIdentifier", kSchmidtAsRead},
+                                         {"fromHotkey", true},
+                                         {"emrWindowHandle", qint64(0x101)},
+                                         {"insuranceType", "Privat"}}));
+  EXPECT_EQ(toasts, QStringList{"success|Patient erkannt|Öffne Patient: " + kSchmidtAsRead});
+  EXPECT_EQ(recording.patientForm().patientId(), id);
+
+  // The second import of the patient needs no download.
+  const int downloads = devstack.countRequests("GET", "/rest/v1/patients");
+  navigator.replaceAll("/home");
+  EXPECT_EQ(import(kSchmidtAsRead), PatientImportResult::succeeded(id));
+  EXPECT_EQ(devstack.countRequests("GET", "/rest/v1/patients"), downloads);
+}
+
+TEST_F(PatientImportTest, AnUnknownPatientOpensAnEmptyConsultationThatCreatesTheRow) {
+  patientTexts << "Neumann";
+  seedPatient(encrypted(kSchmidt));
+  const PatientImportResult result = import(QStringLiteral("Neumann, Jonas 12.12.2012"));
+  EXPECT_EQ(result, PatientImportResult::succeeded(std::nullopt));
+  EXPECT_EQ(topArguments().value("patientId"), "");
+  EXPECT_FALSE(topArguments().contains("emrWindowHandle"));
+  EXPECT_FALSE(topArguments().contains("insuranceType"));
+  EXPECT_TRUE(toasts.value(0).startsWith("success|Patient erkannt|Neuer Patient: "));
+  EXPECT_TRUE(logs.contains("PatientImportService: Slow path required for a new patient"));
+}
+
+TEST_F(PatientImportTest, TwoRowsOfOneKeyMatchOneOfThemAndAnUndecryptableRowNeverMatches) {
+  const QStringList sameKey{seedPatient(encrypted(kSchmidt)),
+                            seedPatient(encrypted(kSchmidtAsRead))};
+  // Not a ciphertext of this account: its failure text must not serve as a name.
+  seedPatient(
+      QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA==:AAAAAAAAAAAAAAAAAAAAAA==:AAAAAAAAAAAAAAAAAAAAAA=="));
+  // The table has no order of its own, so which of the two the download answers last varies.
+  const std::optional<QString> found = import(kSchmidt).patientId;
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(sameKey.contains(*found));
+  navigator.replaceAll("/home");
+  EXPECT_EQ(import(PatientNameCrypto::kDecryptionFailed).patientId, std::nullopt);
+}
+
+TEST_F(PatientImportTest, TheSessionsOwnPatientKeepsItsScreenAndItsRecording) {
+  const QString id = seedPatient(encrypted(kSchmidt));
+  recording.recording().setPatientId(id);
+  recording.patientForm().setPatientId(id);
+  recording.patientForm().updateField("history", "Seit drei Tagen Halsschmerzen",
+                                      FieldUpdateSource::doctorTyping);
+  navigator.push("/conversation", QVariantMap{{"patientId", id}, {"fromHotkey", false}});
+  const quint64 shown = top().id;
+
+  EXPECT_EQ(import(kSchmidtAsRead), PatientImportResult::succeeded(id));
+  EXPECT_EQ(top().id, shown);
+  EXPECT_EQ(navigator.depth(), 2);
+  EXPECT_EQ(recording.patientForm().form().history, "Seit drei Tagen Halsschmerzen");
+  EXPECT_TRUE(logs.contains("PatientImportService: Patient " + id +
+                            " already open - skipping navigation, keeping page and any active "
+                            "recording"));
+}
+
+TEST_F(PatientImportTest, AnImportReplacesEarlierImportsButKeepsAConsultationFromTheList) {
+  const QString listed = seedPatient(encrypted(QStringLiteral("Meier, Hans 01.02.1970")));
+  navigator.push("/conversation", QVariantMap{{"patientId", listed}, {"fromHotkey", false}});
+  const quint64 fromList = top().id;
+  import(QStringLiteral("Neumann, Jonas 12.12.2012"));
+  import(QStringLiteral("Berg, Lina 03.04.2005"));
+  ASSERT_EQ(navigator.depth(), 3);
+  EXPECT_EQ(topArguments().value("initialRawPatientIdentifier"), "Berg, Lina 03.04.2005");
+  navigator.pop();
+  EXPECT_EQ(top().id, fromList);
+}
+
+TEST_F(PatientImportTest, WithoutAScreenNothingOpensAndTheCallerIsTold) {
+  screen.detach();
+  const PatientImportResult result = import(kSchmidt);
+  EXPECT_EQ(result, PatientImportResult::failed("Navigation context not available"));
+  EXPECT_EQ(top().name, "/home");
+  EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(PatientImportTest, BeforeTheSecondFactorNothingOpensOverTheSignInScreens) {
+  test::runTask(account.client.auth().signOut(5s));
+  navigator.replaceAll("/login");
+  EXPECT_EQ(import(kSchmidt), PatientImportResult::failed("No user logged in"));
+  EXPECT_EQ(top().name, "/login");
+  EXPECT_EQ(toasts, QStringList{"error|Fehler beim Schnellzugriff|Der Patient konnte nicht "
+                                "geöffnet werden: Sitzung abgelaufen. Bitte melden Sie sich "
+                                "erneut an."});
+}
+
+TEST_F(PatientImportTest, ACallerThatGaveUpGetsNoScreen) {
+  const PatientImportResult result =
+      test::runTask(importer.importPatient(kSchmidt, {}, {}, [] { return false; }));
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(top().name, "/home");
+  EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(PatientImportTest, AFailedDownloadTreatsThePatientAsNew) {
+  seedPatient(encrypted(kSchmidt));
+  devstack.failRequests("GET", "/rest/v1/patients", 500);
+  EXPECT_EQ(import(kSchmidt), PatientImportResult::succeeded(std::nullopt));
+  EXPECT_TRUE(logs.contains("[PATIENT_IMPORT] Error fetching/decrypting patients: "));
+}
+
+struct FrontCase {
+  std::optional<bool> maximizePreference;
+  bool iconic;
+  bool maximised;  // afterwards
+};
+
+class ApplicationWindowFrontTest : public test::HotkeyFixture,
+                                   public ::testing::WithParamInterface<FrontCase> {};
+
+TEST_P(ApplicationWindowFrontTest, TheOwnWindowComesToTheFrontMaximisedUnlessSwitchedOff) {
+  const FrontCase c = GetParam();
+  if (c.maximizePreference)
+    test::runTask(preferences.setBool("maximize_tirva_enabled", *c.maximizePreference));
+  const desktop_sim::Handle own = addOwnWindow(c.iconic);
+  addWindow(QStringLiteral("Praxis Dr. Kern"));  // the practice system has the focus
+  // A window of another program whose title names the product is not the application's.
+  sim.addWindow({.title = u"Tirva – Handbuch.pdf", .processId = 999});
+
+  test::runTask(importer.importPatient(kSchmidt));
+
+  EXPECT_EQ(sim.foreground(), own);
+  EXPECT_EQ(sim.window(own)->spec.maximised, c.maximised);
+  EXPECT_FALSE(sim.window(own)->spec.iconic);
+}
+
+INSTANTIATE_TEST_SUITE_P(Preference, ApplicationWindowFrontTest,
+                         ::testing::Values(FrontCase{std::nullopt, false, true},
+                                           FrontCase{true, true, true},
+                                           FrontCase{false, false, false},
+                                           FrontCase{false, true, false}));
+
+}  // namespace
+}  // namespace tirva
