@@ -2,7 +2,9 @@
 // It prints one JSON line with its addresses and keys once it listens.
 #include "devstack/backend/categorize_endpoint.h"
 #include "devstack/backend/events_endpoint.h"
+#include "devstack/backend/feedback_endpoint.h"
 #include "devstack/backend/field_dictation_endpoint.h"
+#include "devstack/backend/report_sender_endpoint.h"
 #include "devstack/backend/screenshot_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
 #include "devstack/backend/template_fill_endpoint.h"
@@ -122,6 +124,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
   std::unique_ptr<tirva::devstack::CategorizeEndpoint> categorizations;
   std::unique_ptr<tirva::devstack::EventsEndpoint> events;
+  std::unique_ptr<tirva::devstack::FeedbackEndpoint> feedback;
+  std::unique_ptr<tirva::devstack::ReportSenderEndpoint> reports;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
     const QByteArray jwtSecret = settings.jwtSecret;
@@ -136,6 +140,8 @@ int main(int argc, char** argv) {
     // Re-runs of the categorisation answer with the sample consultation's texts.
     categorizations =
         std::make_unique<tirva::devstack::CategorizeEndpoint>(backend, clock, verifier);
+    // Report e-mails are recorded and answered with a password.
+    reports = std::make_unique<tirva::devstack::ReportSenderEndpoint>(backend, verifier);
     // A local run's sessions answer with the sample consultation, its dictations with a
     // correction.
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
@@ -143,6 +149,7 @@ int main(int argc, char** argv) {
     // Usage events are taken and answered 204.
     events = std::make_unique<tirva::devstack::EventsEndpoint>(backend, verifier);
     screenshots = std::make_unique<tirva::devstack::ScreenshotEndpoint>(backend, verifier);
+    feedback = std::make_unique<tirva::devstack::FeedbackEndpoint>(backend, verifier);
     backendListening =
         backend.listen(QHostAddress::LocalHost, parser.value(backendPort).toUShort());
     if (backendListening == 0)
@@ -168,7 +175,9 @@ int main(int argc, char** argv) {
   std::printf("%s\n", tirva::toJsonBytes(report).constData());
   std::fflush(stdout);
   const int status = app.exec();
+  feedback.reset();
   events.reset();
+  reports.reset();
   templateFills.reset();
   screenshots.reset();
   dictations.reset();
