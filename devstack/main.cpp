@@ -1,5 +1,6 @@
 // devstack: the local stand-in for the outside parties, on loopback ports it is told or picks.
 // It prints one JSON line with its addresses and keys once it listens.
+#include "devstack/backend/categorize_endpoint.h"
 #include "devstack/backend/events_endpoint.h"
 #include "devstack/backend/feedback_endpoint.h"
 #include "devstack/backend/field_dictation_endpoint.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tirva::devstack::FieldDictationEndpoint> dictations;
   std::unique_ptr<tirva::devstack::ScreenshotEndpoint> screenshots;
   std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
+  std::unique_ptr<tirva::devstack::CategorizeEndpoint> categorizations;
   std::unique_ptr<tirva::devstack::EventsEndpoint> events;
   std::unique_ptr<tirva::devstack::FeedbackEndpoint> feedback;
   std::unique_ptr<tirva::devstack::ReportSenderEndpoint> reports;
@@ -135,6 +137,9 @@ int main(int argc, char** argv) {
     // Template fills answer with every open gap filled.
     templateFills =
         std::make_unique<tirva::devstack::TemplateFillEndpoint>(backend, clock, verifier);
+    // Re-runs of the categorisation answer with the sample consultation's texts.
+    categorizations =
+        std::make_unique<tirva::devstack::CategorizeEndpoint>(backend, clock, verifier);
     // Report e-mails are recorded and answered with a password.
     reports = std::make_unique<tirva::devstack::ReportSenderEndpoint>(backend, verifier);
     // A local run's sessions answer with the sample consultation, its dictations with a

@@ -4,10 +4,11 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Ui
 
-// The sidebar beside the documentation. Collapsed, a narrow rail with the expand button and the
-// translation button; expanded, the transcript header, its notices and, below them, the
-// transcript panel or the live translation. Its width follows the state and animates between
-// the two; the no-audio dialog opens from here.
+// The sidebar beside the documentation, with a thin line on its right. Collapsed, a rail of
+// 56 px with the expand button and the translation button; expanded, at the panel's width (the
+// resize handle beside it changes that), the transcript header, its notices and, below them, the
+// transcript panel or the live translation. Its width animates between the two; the no-audio
+// dialog opens from here.
 Rectangle {
     id: sidebar
     property var screenState: null
@@ -22,6 +23,14 @@ Rectangle {
 
     Behavior on implicitWidth {
         NumberAnimation { duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
+    }
+
+    Rectangle {
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        width: 1
+        color: "#DADCE0"
     }
 
     ColumnLayout {
@@ -50,6 +59,7 @@ Rectangle {
 
     Loader {
         anchors.fill: parent
+        anchors.rightMargin: 1
         active: !sidebar.collapsed && !!sidebar.translation
         sourceComponent: ColumnLayout {
             spacing: 8

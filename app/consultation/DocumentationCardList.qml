@@ -131,11 +131,11 @@ Pane {
                             }
                         }
 
-                        DocumentationEmptyState {
+                        EmptyStateMessage {
                             visible: !!area.cards && area.cards.showsEmptyState
                             width: column.width
                             height: Math.max(implicitHeight, scroll.availableHeight - 64)
-                            listening: !!area.cards && area.cards.listening
+                            recording: !!area.cards && area.cards.listening
                             messageKey: area.cards ? area.cards.emptyMessageKey : ""
                         }
                     }

@@ -3,14 +3,18 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Core
+import Tirva.Templates
 import Tirva.Ui
 
-// The recording bar: the record button with the elapsed time, the microphone chip with its
-// menu, the place of the quick templates, and the busy pulse while a recording runs.
+// The recording bar: the record button with the elapsed time, the no-audio indicator and the
+// microphone chip with its menu (wrapping onto further lines when narrow), the quick-template
+// panel with the re-categorisation, and the busy pulse while a recording runs.
 Pane {
     id: bar
+    required property var services
     property var screenState: null
     readonly property var microphones: screenState ? screenState.microphones : null
+    signal demoRequested
 
     function focusRecordButton() { recordButton.forceActiveFocus() }
 
@@ -21,101 +25,97 @@ Pane {
         anchors.fill: parent
         spacing: 12
 
-        Button {
-            id: recordButton
-            objectName: "recordButton"
-            enabled: !!bar.screenState && bar.screenState.recordEnabled
-            Layout.minimumWidth: bar.screenState && bar.screenState.showsElapsed ? 138 : 0
-            Material.background: bar.screenState ? bar.screenState.recordColor : "#16A34A"
-            Material.foreground: "white"
-            // The state's colour stays when the button cannot be pressed.
-            opacity: 1
-            contentItem: RowLayout {
-                spacing: 8
-                AppIcon {
-                    objectName: "recordIcon"
-                    name: bar.screenState ? bar.screenState.recordIcon : "mic"
-                    size: 20
-                    color: "white"
-                }
-                Label {
-                    objectName: "recordLabel"
-                    text: bar.screenState ? qsTr(bar.screenState.recordLabelKey) : ""
-                    color: "white"
-                    font.weight: Font.Medium
-                }
-                Label {
-                    objectName: "elapsedText"
-                    visible: !!bar.screenState && bar.screenState.showsElapsed
-                    text: bar.screenState ? bar.screenState.elapsedText : ""
-                    color: "white"
-                    font.family: "DejaVu Sans Mono"
-                }
-            }
-            background: Rectangle {
-                radius: 20
-                implicitHeight: 40
-                color: bar.screenState ? bar.screenState.recordColor : "#16A34A"
-                border.width: recordButton.visualFocus ? 2 : 0
-                border.color: "#1B1B1F"
-            }
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            onClicked: bar.screenState.toggleRecording()
-        }
+        Flow {
+            objectName: "recordingControls"
+            spacing: 12
+            // Its children side by side: a Flow's own implicit width lags behind a child that
+            // grows (the record button with its elapsed time), which wrapped the chip early.
+            Layout.preferredWidth: recordButton.implicitWidth + spacing
+                                   + (noAudioHolder.visible ? noAudioHolder.width + spacing : 0)
+                                   + microphoneChip.implicitWidth
+            Layout.maximumWidth: bar.availableWidth / 2
+            Layout.alignment: Qt.AlignVCenter
 
-        ToolButton {
-            id: microphoneChip
-            objectName: "microphoneChip"
-            enabled: !!bar.microphones
-            readonly property bool hasMicrophone: !!bar.microphones
-                && (bar.microphones.selectedId.length > 0 || bar.microphones.microphones.length > 0)
-            contentItem: Row {
-                spacing: 2
-                AppIcon {
-                    name: microphoneChip.hasMicrophone ? "mic" : "mic_off"
-                    size: 20
-                    color: microphoneChip.hasMicrophone ? "#1A73E8" : "#9AA0A6"
-                    anchors.verticalCenter: parent.verticalCenter
+            RecordButton {
+                id: recordButton
+                enabled: !!bar.screenState && bar.screenState.recordEnabled
+                labelText: bar.screenState ? qsTr(bar.screenState.recordLabelKey) : ""
+                stateColor: bar.screenState ? bar.screenState.recordColor : "#16A34A"
+                iconName: bar.screenState ? bar.screenState.recordIcon : "mic"
+                showsElapsed: !!bar.screenState && bar.screenState.showsElapsed
+                elapsedText: bar.screenState ? bar.screenState.elapsedText : ""
+                onClicked: bar.screenState.toggleRecording()
+            }
+            Item {
+                id: noAudioHolder
+                // By the indicator's own flag: its `visible` follows this holder's.
+                visible: noAudio.shown
+                width: noAudio.implicitWidth
+                height: recordButton.height
+                NoAudioIndicator {
+                    id: noAudio
+                    anchors.centerIn: parent
+                    shown: !!bar.screenState && bar.screenState.noAudioIndicatorShown
                 }
-                AppIcon {
-                    name: "arrow_drop_down"
-                    size: 20
-                    color: "#5F6368"
-                    anchors.verticalCenter: parent.verticalCenter
+            }
+            ToolButton {
+                id: microphoneChip
+                objectName: "microphoneChip"
+                enabled: !!bar.microphones
+                readonly property bool hasMicrophone: !!bar.microphones
+                    && (bar.microphones.selectedId.length > 0 || bar.microphones.microphones.length > 0)
+                contentItem: Row {
+                    spacing: 2
+                    AppIcon {
+                        name: microphoneChip.hasMicrophone ? "mic" : "mic_off"
+                        size: 20
+                        color: microphoneChip.hasMicrophone ? "#1A73E8" : "#9AA0A6"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    AppIcon {
+                        name: "arrow_drop_down"
+                        size: 20
+                        color: "#5F6368"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
-            }
-            background: Rectangle {
-                implicitHeight: 36
-                radius: 8
-                color: "transparent"
-                border.width: microphoneChip.visualFocus ? 2 : 1
-                border.color: microphoneChip.visualFocus ? "#1B1B1F" : "#DADCE0"
-            }
-            readonly property string deviceText: !bar.microphones ? ""
-                : bar.microphones.selectedLabel.length > 0 ? bar.microphones.selectedLabel
-                : bar.microphones.microphones.length > 0 ? qsTr("microphone.systemDefault")
-                : qsTr("microphone.notFound")
-            Accessible.name: toolTip.text
-            ToolTip {
-                id: toolTip
-                visible: microphoneChip.hovered
-                delay: 500
-                text: I18n.withParams(qsTr("microphone.tooltip"),
-                                      { device: microphoneChip.deviceText })
-            }
-            onClicked: microphoneMenu.open()
+                background: Rectangle {
+                    implicitHeight: 36
+                    radius: 8
+                    color: "transparent"
+                    border.width: microphoneChip.visualFocus ? 2 : 1
+                    border.color: microphoneChip.visualFocus ? "#1B1B1F" : "#DADCE0"
+                }
+                readonly property string deviceText: !bar.microphones ? ""
+                    : bar.microphones.selectedLabel.length > 0 ? bar.microphones.selectedLabel
+                    : bar.microphones.microphones.length > 0 ? qsTr("microphone.systemDefault")
+                    : qsTr("microphone.notFound")
+                Accessible.name: toolTip.text
+                ToolTip {
+                    id: toolTip
+                    visible: microphoneChip.hovered
+                    delay: 500
+                    text: I18n.withParams(qsTr("microphone.tooltip"),
+                                          { device: microphoneChip.deviceText })
+                }
+                onClicked: microphoneMenu.open()
 
-            MicrophoneMenu {
-                id: microphoneMenu
-                y: microphoneChip.height
-                microphones: bar.microphones
+                MicrophoneMenu {
+                    id: microphoneMenu
+                    y: microphoneChip.height
+                    microphones: bar.microphones
+                    onDemoRequested: bar.demoRequested()
+                }
             }
         }
 
-        QuickTemplateSlot {
-            screenState: bar.screenState
+        QuickTemplatePanel {
+            services: bar.services
+            canRecategorize: !!bar.screenState && bar.screenState.canRecategorize
+            isRecategorizing: !!bar.screenState && bar.screenState.isRecategorizing
+            onRecategorize: bar.screenState.recategorizeAll()
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
         }
 
         BusyPulse {

@@ -33,14 +33,22 @@ Pane {
             font.pixelSize: 12
             color: "#757575"
         }
-        Repeater {
-            model: view.translation.bubbles
-            delegate: SpeakerBubble {
-                required property var modelData
-                speaker: modelData.speaker
-                text: modelData.text
-                partial: modelData.partial
-                Layout.fillWidth: true
+        // The bubbles change with every update: their Repeater sits in a Column of its own, since
+        // a layout that holds a Repeater's delegates directly can keep one that was destroyed.
+        Column {
+            id: bubbles
+            spacing: 10
+            Layout.fillWidth: true
+
+            Repeater {
+                model: view.translation.bubbles
+                delegate: SpeakerBubble {
+                    required property var modelData
+                    width: bubbles.width
+                    speaker: modelData.speaker
+                    text: modelData.text
+                    partial: modelData.partial
+                }
             }
         }
     }

@@ -2,8 +2,10 @@
 
 #include "app/config/hotkey_preferences.h"
 #include "app/consultation/audio_warnings.h"
+#include "app/consultation/consultation_hints.h"
 #include "app/consultation/consultation_sidebar_state.h"
 #include "app/consultation/documentation_card_list_model.h"
+#include "app/consultation/header_controls.h"
 #include "app/consultation/microphone_choice.h"
 #include "app/consultation/record_button.h"
 #include "app/consultation/send_control_state.h"
@@ -76,6 +78,7 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
           services, {*ui_, *messages_, [this] { return patientId_; }, [this] { return isShown(); }},
           this)),
       send_(new SendControlState(*this, services)),
+      hints_(new ConsultationHints(services.recording, this)),
       patientId_(parameters_.patientId),
       encryptedPatientName_(parameters_.patientName) {
   RecordingSubsystem& recording = services_.recording;
@@ -93,6 +96,13 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
           &ConversationPageState::formChanged);
   connect(&services_.wordImports, &WordImportNotifier::pendingChanged, this,
           [this] { runLetterImport(); });
+  // The insurance toggle follows the categories; the re-categorisation follows form and session.
+  connect(&services_.categories, &CategoryConfigurationsState::changed, this,
+          &ConversationPageState::changed);
+  connect(this, &ConversationPageState::formChanged, this, &ConversationPageState::changed);
+  connect(this, &ConversationPageState::recordingChanged, this, &ConversationPageState::changed);
+  connect(&services_.noAudioWarning, &NoAudioWarning::enabledChanged, this,
+          &ConversationPageState::changed);
 
   // What the opening does at once, before anything waits.
   if (parameters_.insuranceType) {
@@ -157,6 +167,9 @@ void ConversationPageState::setConsentGiven(bool given) {
   consentGiven_ = given;
   cards_->setConsentGiven(given);
   emit changed();
+}
+QObject* ConversationPageState::hintsObject() {
+  return hints_;
 }
 
 // ---- opening ----
@@ -447,8 +460,8 @@ QString ConversationPageState::errorMessage() const {
 }
 
 bool ConversationPageState::genderControlVisible() const {
-  return ui_->state().patientGender.has_value() ||
-         services_.quickTemplates.current().value_or(false);
+  return tirva::genderControlVisible(ui_->state().patientGender,
+                                     services_.quickTemplates.current());
 }
 
 namespace {

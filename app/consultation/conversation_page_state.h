@@ -20,6 +20,7 @@
 
 namespace tirva {
 
+class ConsultationHints;
 class ConsultationSidebarState;
 class DocumentationCardListModel;
 struct DocumentationCardServices;
@@ -68,6 +69,16 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(bool showsElapsed READ showsElapsed NOTIFY recordingChanged)
   Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY recordingChanged)
   Q_PROPERTY(bool mainRecording READ mainRecording NOTIFY recordingChanged)
+  // The layout's own controls: header toggles and consent, hints, the no-audio indicator, the
+  // re-categorisation, the demo consultation and the deletion.
+  Q_PROPERTY(QObject* hints READ hintsObject CONSTANT)
+  Q_PROPERTY(bool patientTypeControlVisible READ patientTypeControlVisible NOTIFY changed)
+  Q_PROPERTY(bool showConsentCheckbox READ showConsentCheckbox NOTIFY changed)
+  Q_PROPERTY(bool noAudioIndicatorShown READ noAudioIndicatorShown NOTIFY changed)
+  Q_PROPERTY(bool isRecategorizing READ isRecategorizing NOTIFY changed)
+  Q_PROPERTY(bool canRecategorize READ canRecategorize NOTIFY changed)
+  Q_PROPERTY(bool formHasContent READ formHasContent NOTIFY formChanged)
+  Q_PROPERTY(QString deletePatientMessage READ deletePatientMessage NOTIFY changed)
 
 public:
   static constexpr std::chrono::milliseconds kAutoRecordDelay{500};
@@ -138,6 +149,28 @@ public:
   // Leaving: saves without waiting, stops a running session by force, clears the session.
   QCoro::Task<> exitConsultation();
 
+  // The layout's own controls.
+  bool patientTypeControlVisible() const;
+  // No audio arrives and the device's no-audio warning is on.
+  bool noAudioIndicatorShown() const;
+  bool isRecategorizing() const { return isRecategorizing_; }
+  // The patient is known, a transcript exists, no recording runs and no re-run either.
+  bool canRecategorize() const;
+  bool formHasContent() const;
+  QString deletePatientMessage() const;
+
+  // The insurance toggle: "gkv" or "privat".
+  Q_INVOKABLE void choosePatientType(const QString& type);
+  // Re-runs the backend's categorisation of the transcript into all categories.
+  Q_INVOKABLE void recategorizeAll();
+  // After the delete confirmation: deletes the patient's row and closes the screen.
+  Q_INVOKABLE void deletePatient();
+  // The microphone menu's demo entry, after the overwrite question when the form has content.
+  Q_INVOKABLE void loadDemoConsultation();
+  // The screen's key listener saw Escape: a sequence the send control marks as running is
+  // asked to end.
+  Q_INVOKABLE void cancelRunningSequence();
+
 signals:
   void changed();
   void formChanged();
@@ -156,6 +189,7 @@ private:
   DocumentationCardServices cardServices();
   QObject* sidebarObject();
   QObject* sendObject();
+  QObject* hintsObject();
 
   // Opening.
   void afterFirstFrame();
@@ -185,6 +219,11 @@ private:
   void scheduleAutoRecordRetry();
   QCoro::Task<> leave(bool home);
 
+  // Deletion and re-categorisation of the whole patient.
+  QCoro::Task<> runDeletePatient();
+  QCoro::Task<> runRecategorizeAll();
+  void applyRecategorization(const Json& answer, const QString& patientId);
+
   void showMessage(const QString& kind, const QString& text);
   void showToast(const QString& kind, const QString& titleKey, const QString& textKey,
                  int durationMs);
@@ -198,6 +237,7 @@ private:
   DocumentationCardListModel* cards_;
   ConsultationSidebarState* sidebar_;
   SendControlState* send_;  // after the message bar, which it shows its messages on
+  ConsultationHints* hints_;
 
   QString patientId_;
   QString encryptedPatientName_;
@@ -209,6 +249,8 @@ private:
   bool wordImportInProgress_ = false;
   bool covered_ = false;  // a page above this one is shown
   bool leaving_ = false;  // a leave runs; a second press does nothing
+  bool isRecategorizing_ = false;
+  bool deleting_ = false;  // a deletion runs; a second confirmation does nothing
   std::shared_ptr<Settlement<bool>> replaceAnswer_;
 };
 

@@ -49,6 +49,7 @@ QCoro::Task<> MicrophoneChoice::loadMicrophones() {
     }
     microphones_ = devices;
     selected_ = found;
+    emit listChanged();
     emit changed();
     logInfo(QStringLiteral("[MIC_SELECTOR] Loaded %1 microphones, selected: ").arg(devices.size()) +
             (found ? found->label : QStringLiteral("none")));
@@ -91,6 +92,12 @@ QVariantList MicrophoneChoice::microphonesForQml() const {
         QVariantMap{{QStringLiteral("id"), device.id}, {QStringLiteral("label"), device.label}});
   }
   return list;
+}
+
+void MicrophoneChoice::logMenu() const {
+  logInfo(QStringLiteral("[MIC_SELECTOR] Building menu with %1 mics").arg(microphones_.size()));
+  for (const AudioInputDevice& device : microphones_)
+    logInfo(QStringLiteral("[MIC_SELECTOR] Adding menu item for: ") + device.label);
 }
 
 }  // namespace tirva

@@ -20,8 +20,9 @@ class PreferencesStore;
 // default), which also the recording session reads when no device is passed to it.
 class MicrophoneChoice : public QObject {
   Q_OBJECT
-  // Each device as {"id", "label"}.
-  Q_PROPERTY(QVariantList microphones READ microphonesForQml NOTIFY changed)
+  // Each device as {"id", "label"}; told apart from the choice, so that the menu keeps its
+  // entries when only the choice changes.
+  Q_PROPERTY(QVariantList microphones READ microphonesForQml NOTIFY listChanged)
   Q_PROPERTY(QString selectedId READ selectedId NOTIFY changed)
   Q_PROPERTY(QString selectedLabel READ selectedLabel NOTIFY changed)
 
@@ -44,8 +45,11 @@ public:
   // The microphone menu's choice: kSystemDefault, or a device as {"id", "label"}; any other
   // value does nothing.
   Q_INVOKABLE void onMicrophoneMenuSelected(const QVariant& value);
+  // The menu is built anew: logs the devices it lists.
+  Q_INVOKABLE void logMenu() const;
 
 signals:
+  void listChanged();
   void changed();
 
 private:

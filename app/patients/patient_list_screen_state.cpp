@@ -4,6 +4,7 @@
 #include "app/core/error_messages.h"
 #include "app/core/language_state.h"
 #include "app/patients/patient_date_label.h"
+#include "app/patients/patient_row_deletion.h"
 #include "app/platform/clock.h"
 #include "app/platform/errors.h"
 #include "app/platform/hosted_client.h"
@@ -378,12 +379,7 @@ void PatientListScreenState::confirmDelete() {
 QCoro::Task<> PatientListScreenState::runDelete(QString patientId) {
   QPointer<PatientListScreenState> self(this);
   try {
-    HostedQuery remove = services_.client.from(QStringLiteral("patients"));
-    remove.remove().eq(QStringLiteral("id"), Json(patientId)).select(QStringLiteral("id"));
-    const Json removed = co_await remove.execute(kQueryLimit);
-    // Row-level security lets a foreign or vanished row through as nothing: no success then.
-    if (removed.empty())
-      throw DatabaseError(QStringLiteral("PGRST116"), QStringLiteral("No patient was deleted"));
+    co_await deletePatientRow(services_.client, patientId, kQueryLimit);
     services_.cache.remove(patientId);
     if (!shown(self)) co_return;
     reloadPatients();

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace tirva {
 
 namespace {
@@ -113,6 +115,10 @@ QCoro::Task<> PatientFormService::requestSave(PatientFormSnapshot snapshot) {
     logInfo(QStringLiteral("[PATIENT_SAVE] State has data: false"));
     co_return;
   }
+  if (!suspendedPatient_.isEmpty() && snapshot.patientId == suspendedPatient_) {
+    logInfo(QStringLiteral("[PATIENT_SAVE] Skipping save - the patient's row is being deleted"));
+    co_return;
+  }
   co_await saveQueue_.enqueue(std::move(snapshot));
 }
 
@@ -196,11 +202,28 @@ void PatientFormService::reset() {
   saveQueue_.drop(patientId_);
   forgetFailedSave(patientId_);
   ++generation_;
+  suspendedPatient_.clear();
   replaceForm(PatientFormData::empty());
   companions_.icdProvenance.clear();
   patientId_.clear();
   companions_.protection.clear();
   logInfo(QStringLiteral("[PATIENT_FORM_SERVICE] Reset complete - patient ID cleared"));
+}
+
+QCoro::Task<> PatientFormService::suspendSaves(QString patientId) {
+  if (patientId == patientId_) autoSave_->stop();
+  saveQueue_.drop(patientId);
+  suspendedPatient_ = patientId;
+  logInfo(QStringLiteral("[PATIENT_SAVE] Saves suspended for patient ") + quoted(patientId));
+  PatientFormSaveQueue& queue = saveQueue_;
+  co_await queue.whenIdle();
+}
+
+void PatientFormService::resumeSaves() {
+  if (suspendedPatient_.isEmpty()) return;
+  const bool current = std::exchange(suspendedPatient_, QString()) == patientId_;
+  logInfo(QStringLiteral("[PATIENT_SAVE] Saves resumed for patient ") + quoted(patientId_));
+  if (current && form_->hasContent()) scheduleAutoSave();
 }
 
 void PatientFormService::replaceForm(PatientFormData next) {

@@ -87,6 +87,13 @@ public:
   // Empties the form and forgets the patient (used when the patient is deleted, so its waiting
   // and failed saves are dropped too).
   void reset();
+  // Before the patient's row is deleted: its pending auto-save and waiting write are cancelled,
+  // and no save of it is asked for until `resumeSaves` or `reset`. Completes once no write runs
+  // any more, so none races the deletion.
+  QCoro::Task<> suspendSaves(QString patientId);
+  // The deletion failed: saves of the patient go on, and what the form holds is saved after
+  // the usual delay.
+  void resumeSaves();
 
 signals:
   void formChanged();
@@ -108,6 +115,7 @@ private:
   QString patientId_;
   quint64 generation_ = 0;  // grows with every patient change; stale save outcomes are ignored
   QMap<QString, PatientFormSnapshot> failedSaves_;  // patient id -> newest unwritten snapshot
+  QString suspendedPatient_;                        // whose row is being deleted
 };
 
 }  // namespace tirva

@@ -17,6 +17,7 @@ ToolBar {
     // False for a page that leaves on its own after some work of its own: a press then only
     // tells the page.
     property bool backPops: true
+    property string backToolTipText: qsTr("common.back")
     // Buttons shown at the right end of the bar.
     default property alias actions: actionRow.data
     signal backRequested
@@ -58,7 +59,7 @@ ToolBar {
                 objectName: "appBarBack"
                 visible: bar.backShown
                 iconName: "arrow_back"
-                toolTipText: qsTr("common.back")
+                toolTipText: bar.backToolTipText
                 onClicked: bar.goBack()
             }
             Label {

@@ -88,11 +88,8 @@ void walk(QQuickItem* item, QSet<QQuickItem*>& seen, QStringList& problems) {
   for (QQuickItem* child : item->childItems()) walk(child, seen, problems);
 }
 
-}  // namespace
-
-QStringList glyphProblems(QQuickWindow* window, QQuickItem* page) {
+QStringList windowGlyphProblems(QQuickWindow* window, QQuickItem* page, QSet<QQuickItem*> seen) {
   QStringList problems;
-  QSet<QQuickItem*> seen;
   QQuickItem* root = window->contentItem();
   while (root->parentItem()) root = root->parentItem();
   walk(root, seen, problems);
@@ -105,6 +102,23 @@ QStringList glyphProblems(QQuickWindow* window, QQuickItem* page) {
     for (QQuickItem* item : object->findChildren<QQuickItem*>()) walk(item, seen, problems);
   }
   return problems;
+}
+
+}  // namespace
+
+QStringList glyphProblems(QQuickWindow* window, QQuickItem* page) {
+  return windowGlyphProblems(window, page, {});
+}
+
+QStringList currentPageGlyphProblems(QQuickWindow* window, QQuickItem* page) {
+  // The pages below carry their own tests: marking them seen leaves them out of the walk.
+  QSet<QQuickItem*> below;
+  QQuickItem* stack = page ? page->parentItem() : nullptr;
+  for (QQuickItem* other : stack ? stack->childItems() : QList<QQuickItem*>()) {
+    if (other != page && other->objectName().startsWith(QStringLiteral("page:")))
+      below.insert(other);
+  }
+  return windowGlyphProblems(window, page, below);
 }
 
 }  // namespace tirva::test

@@ -12,5 +12,7 @@ namespace tirva::test {
 // at every item of the window, hidden ones too, and at the popups declared in `page`, closed
 // ones too. Each entry names the item and its text.
 QStringList glyphProblems(QQuickWindow* window, QQuickItem* page);
+// The same for the window without the route pages below `page`.
+QStringList currentPageGlyphProblems(QQuickWindow* window, QQuickItem* page);
 
 }  // namespace tirva::test

@@ -24,6 +24,7 @@
 #include "app/recording/test_audio.h"
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
+#include "devstack/backend/categorize_endpoint.h"
 #include "devstack/backend/events_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
 #include "native/desktop_sim/desktop_sim.h"
@@ -53,9 +54,10 @@ public:
 };
 
 // The consultation screen's services as the application composes them, over the devstack (an
-// aal2 account with its password hash and API key), the backend's session stand-in answering
-// with the scripted consultation and taking usage events, the test audio, the bundled code
-// catalogues, a simulated desktop whose sounds are recorded, and a manual clock on 4 March 2025.
+// aal2 account with its password hash and API key), the backend's stand-in (sessions answering
+// with the scripted consultation, the re-run of the categorisation, usage events taken), the
+// test audio, the bundled code catalogues, a simulated desktop whose sounds are recorded, and a
+// manual clock on 4 March 2025.
 class ConsultationFixture : public ::testing::Test {
 protected:
   ConsultationFixture() = default;
@@ -157,6 +159,9 @@ protected:
     return true;
   }
 
+  // The backend stand-in's REST base.
+  QString httpBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(backendPort); }
+
   RecordingPlatform recordingPlatform() {
     return {clock,
             account.client,
@@ -192,6 +197,8 @@ protected:
   devstack::EventsEndpoint usageEvents{backend,
                                        [](const QString& token) { return !token.isEmpty(); }};
   quint16 backendPort = backend.listen(QHostAddress::LocalHost, 0);
+  devstack::CategorizeEndpoint categorizations{
+      backend, clock, [](const QString& token) { return !token.isEmpty(); }};
   desktop_sim::Desktop simulatedDesktop;
   RecordedSounds* sounds = nullptr;  // owned by `desktop`
   Desktop desktop{desktopWithRecordedSounds(simulatedDesktop, sounds)};
@@ -206,8 +213,7 @@ protected:
   ConsultationWiring consultation{ConsultationPlatform{
       navigator, *language, services, clock, preferences, account.client, patients.credentials(),
       patients.crypto(), patients.cache(), recording, outputMode, categories, capture, codeCatalogs,
-      desktop, [this] { return QStringLiteral("http://127.0.0.1:%1").arg(backendPort); },
-      noAudioCuePath()}};
+      desktop, [this] { return httpBase(); }, noAudioCuePath()}};
   std::vector<std::unique_ptr<ConversationPageState>> pages;
 };
 

@@ -4,7 +4,10 @@
 
 #include "app/consultation/documentation_card_list_model.h"
 #include "app/core/qml_translations.h"
+#include "app/templates/template_services.h"
+#include "devstack/backend/template_fill_endpoint.h"
 
+#include "tests/auth/screen_glyphs.h"
 #include "tests/support/qml_window.h"
 
 #include <QQmlComponent>
@@ -18,14 +21,15 @@
 namespace tirva::test {
 
 // The consultation screen in the shell's window over the consultation fixture, with the
-// means to find its items and to click, hover and type as a doctor would. Any QML warning
-// fails the test.
+// quick-template panel's services as the application composes them and the means to find its
+// items and to click, hover and type as a doctor would. Any QML warning fails the test.
 class ConsultationScreenFixture : public ConsultationFixture {
 protected:
   void SetUp() override {
     ConsultationFixture::SetUp();
     services.addStateFactories(patients.screenStates());
     services.addStateFactories(consultation.screenStates());
+    services.addStateFactories(templateScreenStates(templates));
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
     });
@@ -84,8 +88,28 @@ protected:
     EXPECT_TRUE(found) << name.toStdString();
     return found;
   }
-  QString text(const QString& name) const { return item(name)->property("text").toString(); }
+  // A control of one of the page's dialogs (they all name their message and buttons alike).
+  QQuickItem* inDialog(const QString& dialog, const QString& name) const {
+    QObject* holder = popup(dialog);
+    QQuickItem* found = holder ? holder->findChild<QQuickItem*>(name) : nullptr;
+    EXPECT_TRUE(found) << dialog.toStdString() << '/' << name.toStdString();
+    return found;
+  }
+  void clickInDialog(const QString& dialog, const QString& name) {
+    QMetaObject::invokeMethod(inDialog(dialog, name), "clicked");
+  }
+  QString text(const QString& name) const {
+    QQuickItem* found = item(name);
+    return found ? found->property("text").toString() : QString();
+  }
   void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
+  // The page's own message bar (the embedded quick-template panel has one of its own).
+  QString pageMessage() const {
+    QQuickItem* bar = item(QStringLiteral("pageMessageBar"));
+    QQuickItem* shown = bar ? findItem(bar, QStringLiteral("messageBarText")) : nullptr;
+    EXPECT_TRUE(shown);
+    return shown ? shown->property("text").toString() : QString();
+  }
 
   // The pointer at the middle of `target` (or `offset` from its top left), as the doctor's.
   QPoint scenePoint(QQuickItem* target, std::optional<QPointF> offset = std::nullopt) const {
@@ -143,6 +167,21 @@ protected:
   }
   QStringList fieldKeys() const { return state()->cards().cardKeys(); }
 
+  // What the window draws from outside the icon set, popups included, the pages below aside.
+  QStringList glyphs() { return currentPageGlyphProblems(window.get(), page()); }
+
+  devstack::TemplateFillEndpoint fills{backend, clock,
+                                       [](const QString& token) { return !token.isEmpty(); }};
+  TemplateServices templates{
+      {navigator,
+       *language,
+       clock,
+       account.client,
+       categories,
+       {clock, [this] { return auth.getValidToken(); }, [this] { return httpBase(); }},
+       [this] {
+         return OpenConsultation{recording.patientForm(), recording.recording()};
+       }}};
   QQmlEngine engine;
   QmlTranslations translations{engine, *language};
   std::unique_ptr<QQuickWindow> window;

@@ -39,7 +39,7 @@ TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInTh
   EXPECT_TRUE(waitUntil([&] { return item("recordButton")->hasActiveFocus(); }));
   EXPECT_EQ(text("recordLabel"), QStringLiteral("Aufnahme"));
   EXPECT_EQ(item("recordIcon")->property("name").toString(), QStringLiteral("mic"));
-  EXPECT_TRUE(item("quickTemplateSlot"));
+  EXPECT_TRUE(item("quickTemplatePanel"));
   ASSERT_TRUE(waitUntil([&] { return find("card:history"); }));
   // The categories in their order, with the billing list of the statutory insurance only.
   EXPECT_EQ(fieldKeys(), QStringList({"history", "findings", "diagnosis", "icd", "therapy",
@@ -101,8 +101,8 @@ TEST_F(ConsultationScreenTest, TheMicrophoneMenuStoresTheChoiceAndTheSystemDefau
     return runTask(preferences.getString(MicrophoneChoice::kSelectedMicKey)) ==
            QStringLiteral("jack");
   }));
-  EXPECT_TRUE(item("microphone:jack")->property("checked").toBool());
-  EXPECT_FALSE(item("microphone:default")->property("checked").toBool());
+  EXPECT_TRUE(item("microphone:jack")->property("chosen").toBool());
+  EXPECT_FALSE(item("microphone:default")->property("chosen").toBool());
 
   // The next start uses the chosen device.
   runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
@@ -136,7 +136,7 @@ TEST_F(ConsultationScreenTest, TheReplaceQuestionAnswersOnlyAChosenReplaceWithTr
       waitUntil([&] { return popup("replaceTemplateDialog")->property("opened").toBool(); }));
   EXPECT_EQ(popup("replaceTemplateDialog")->property("message").toString(),
             QStringLiteral("Durch \"Arztbrief\" ersetzen?"));
-  click("confirmAccept");
+  clickInDialog("replaceTemplateDialog", "confirmAccept");
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
   EXPECT_TRUE(*answer);
 
@@ -144,7 +144,7 @@ TEST_F(ConsultationScreenTest, TheReplaceQuestionAnswersOnlyAChosenReplaceWithTr
   QCoro::Task<> cancelled = ask();
   ASSERT_TRUE(
       waitUntil([&] { return popup("replaceTemplateDialog")->property("opened").toBool(); }));
-  click("confirmCancel");
+  clickInDialog("replaceTemplateDialog", "confirmCancel");
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
   EXPECT_FALSE(*answer);
 

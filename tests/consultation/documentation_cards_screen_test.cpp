@@ -140,7 +140,7 @@ TEST_F(DocumentationCardsScreenTest,
   clickOn(item("card:icd:copy"));
   const QString codes = QStringLiteral("J03.9: Akute Tonsillitis\nR07.0: Halsschmerzen");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), codes);
-  EXPECT_EQ(text("messageBarText"), QStringLiteral("\"ICD-10\" copied to clipboard"));
+  EXPECT_EQ(pageMessage(), QStringLiteral("\"ICD-10\" copied to clipboard"));
   ASSERT_TRUE(waitUntil([&] { return usageEvents.events().size() == 1; }));
   EXPECT_EQ(usageEvents.events().at(0), (Json{{"event_type", "copy_field"},
                                               {"patient_id", id},

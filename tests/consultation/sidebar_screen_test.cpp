@@ -1,6 +1,6 @@
 // The consultation screen's sidebar in the shell's window, driven as a doctor would: the rail,
 // live translation during the scripted consultation, the transcript's search and copy, and the
-// no-audio dialog.
+// no-audio dialog with the recording bar's indicator.
 #include "tests/consultation/consultation_screen_fixture.h"
 
 #include "app/codes/transcript_text.h"
@@ -150,7 +150,7 @@ TEST_F(SidebarScreenTest, TheTranscriptIsSearchedWithWrapAroundAndCopiedWithItsL
 
   click("transcriptCopy");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), prepared);
-  EXPECT_EQ(text("messageBarText"), ConsultationSidebarState::kCopiedMessage);
+  EXPECT_EQ(pageMessage(), ConsultationSidebarState::kCopiedMessage);
   ASSERT_TRUE(waitUntil([&] { return usageEvents.events().size() == 1; }));
   EXPECT_EQ(usageEvents.events()[0], (Json{{"event_type", "copy_field"},
                                            {"patient_id", id},
@@ -183,6 +183,10 @@ TEST_F(SidebarScreenTest, SilenceOpensTheNoAudioDialogWhichLeavesTheRecordingRun
   click("noAudioAcknowledge");
   ASSERT_TRUE(waitUntil([&] { return !popup("noAudioDialog")->property("visible").toBool(); }));
   EXPECT_TRUE(state()->mainRecording());
+  // The recording bar says so as long as no audio comes, unless the device's warning is off.
+  EXPECT_TRUE(visible("noAudioIndicator"));
+  consultation.noAudioWarning().setEnabled(false);
+  EXPECT_FALSE(visible("noAudioIndicator"));
 }
 
 }  // namespace

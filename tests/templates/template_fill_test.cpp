@@ -60,9 +60,9 @@ protected:
 
 TEST_F(TemplateFillClientTest, AnAnswerFillsTheFieldsThatStillHoldWhatWasSent) {
   form.applyTemplateFields(sent);
-  fills.scriptNextAnswer(FillAnswer::filled({{"history", "Seit [[=drei Tagen]] Halsschmerzen"},
-                                             {"findings", 42},
-                                             {"therapy", "nicht gesendet"}}));
+  fills.scriptNextAnswer(FillAnswer::withObject({{"history", "Seit [[=drei Tagen]] Halsschmerzen"},
+                                                 {"findings", 42},
+                                                 {"therapy", "nicht gesendet"}}));
   EXPECT_EQ(fill(sent), TemplateFillOutcome::applied);
   EXPECT_EQ(field("history"), QStringLiteral("Seit [[=drei Tagen]] Halsschmerzen"));
   EXPECT_EQ(field("findings"), QStringLiteral("[[Befund]]"));  // not a text: ignored
@@ -77,8 +77,8 @@ TEST_F(TemplateFillClientTest, AnAnswerFillsTheFieldsThatStillHoldWhatWasSent) {
 TEST_F(TemplateFillClientTest, AFieldEditedWhileTheRequestRanKeepsTheEdit) {
   form.applyTemplateFields(sent);
   fills.scriptNextAnswer(
-      FillAnswer::later(FillAnswer::filled({{"history", "Seit [[=gestern]] Halsschmerzen"},
-                                            {"findings", "[[=rot]]"}}),
+      FillAnswer::later(FillAnswer::withObject({{"history", "Seit [[=gestern]] Halsschmerzen"},
+                                                {"findings", "[[=rot]]"}}),
                         5s));
   TemplateFillClient client(fillServices);
   std::optional<TemplateFillOutcome> outcome;
@@ -97,7 +97,7 @@ TEST_F(TemplateFillClientTest, AFieldEditedWhileTheRequestRanKeepsTheEdit) {
 
 TEST_F(TemplateFillClientTest, AnAnswerForAPatientNoLongerShownChangesNothing) {
   form.applyTemplateFields(sent);
-  fills.scriptNextAnswer(FillAnswer::later(FillAnswer::filled({{"findings", "[[=rot]]"}}), 5s));
+  fills.scriptNextAnswer(FillAnswer::later(FillAnswer::withObject({{"findings", "[[=rot]]"}}), 5s));
   TemplateFillClient client(fillServices);
   std::optional<TemplateFillOutcome> outcome;
   auto running = settleInto(client.runTemplateFill(form, kPatient, sent), outcome);
@@ -122,7 +122,7 @@ TEST_F(TemplateFillClientTest, NothingToSendOrNoTokenMakesNoRequest) {
 
 TEST_F(TemplateFillClientTest, AnAnswerEqualToWhatWasSentIsNoChange) {
   form.applyTemplateFields(sent);
-  fills.scriptNextAnswer(FillAnswer::filled(sent));
+  fills.scriptNextAnswer(FillAnswer::withObject(sent));
   EXPECT_EQ(fill(sent), TemplateFillOutcome::unchanged);
 }
 

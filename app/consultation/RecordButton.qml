@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tirva.Ui
+
+// The record button: white icon and label on the colour of the session's state, which stays
+// when the button cannot be pressed, and the elapsed time in a monospaced font (its figures keep
+// their width) while there is one.
+Button {
+    id: button
+    property string labelText
+    property color stateColor: "#16A34A"
+    property string iconName: "mic"
+    property bool showsElapsed: false
+    property string elapsedText
+
+    objectName: "recordButton"
+    Layout.minimumWidth: showsElapsed ? 138 : 0
+    Material.background: stateColor
+    Material.foreground: "white"
+    opacity: 1
+    contentItem: RowLayout {
+        spacing: 8
+        AppIcon {
+            objectName: "recordIcon"
+            name: button.iconName
+            size: 20
+            color: "white"
+        }
+        Label {
+            objectName: "recordLabel"
+            text: button.labelText
+            color: "white"
+            font.weight: Font.Medium
+        }
+        Label {
+            objectName: "elapsedText"
+            visible: button.showsElapsed
+            text: button.elapsedText
+            color: "white"
+            font.family: "DejaVu Sans Mono"
+        }
+    }
+    background: Rectangle {
+        radius: 20
+        implicitHeight: 40
+        implicitWidth: button.showsElapsed ? 138 : 0
+        color: button.stateColor
+        border.width: button.visualFocus ? 2 : 0
+        border.color: "#1B1B1F"
+    }
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tirva.Ui
+
+// The hint near the end of a consultation: time to wrap up and send the documentation.
+Rectangle {
+    id: toast
+    signal dismissed
+
+    objectName: "wrapUpToast"
+    implicitWidth: Math.min(360, row.implicitWidth + 24)
+    implicitHeight: row.implicitHeight + 20
+    radius: 12
+    color: "#EDF7EE"
+    border.color: "#81C784"
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 10
+        anchors.leftMargin: 12
+        spacing: 10
+        Rectangle {
+            implicitWidth: 32
+            implicitHeight: 32
+            radius: 16
+            color: "white"
+            Layout.alignment: Qt.AlignTop
+            AppIcon { anchors.centerIn: parent; name: "check_circle"; size: 18; color: "#2E7D32" }
+        }
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Layout.maximumWidth: 360 - 32 - 24 - 44
+            Label {
+                text: qsTr("wrapUpToast.title")
+                color: "#1B1B1F"
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Label {
+                text: qsTr("wrapUpToast.subtitle")
+                color: "#2E7D32"
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+        DismissIconButton {
+            objectName: "dismissWrapUpToast"
+            toolTipText: qsTr("wrapUpToast.dismiss")
+            iconColor: "#2E7D32"
+            Layout.alignment: Qt.AlignTop
+            onClicked: toast.dismissed()
+        }
+    }
+}
