@@ -28,6 +28,7 @@
 #include "app/platform/simulated_desktop_input.h"
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
+#include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
@@ -57,6 +58,7 @@ Q_IMPORT_QML_PLUGIN(Tirva_NoticesPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_PatientsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ConsultationPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_TemplatesPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
@@ -140,6 +142,24 @@ struct ScreenWiring {
   tirva::TemplateServices templates;
 };
 
+// The settings' services, made once the consultation's no-audio warning switch exists.
+std::unique_ptr<tirva::SettingsServices> settingsServices(ScreenWiring& screens,
+                                                          tirva::Navigator& navigator,
+                                                          tirva::Clock& clock,
+                                                          tirva::PreferencesStore& preferences,
+                                                          tirva::SecureStore& secureStore,
+                                                          tirva::NoAudioWarning& noAudioWarning) {
+  tirva::AuthService& auth = screens.auth;
+  return std::make_unique<tirva::SettingsServices>(tirva::SettingsDependencies{
+      navigator, tirva::GlobalProviderContainer::instance().languageState(), screens.services,
+      clock, preferences, secureStore, auth, screens.links, tirva::ReferralLinks::configured(),
+      kDevelopmentBuild, noAudioWarning, [&auth] { return auth.getValidToken(); },
+      [] { return tirva::AppConfig::baseApiUrl(); },
+      []() -> tirva::PatientFormService& {
+        return tirva::GlobalProviderContainer::instance().recording().patientForm();
+      }});
+}
+
 // The platform pieces of the recording subsystem, created once the hosted client exists. They
 // outlive the state container that holds the subsystem.
 struct RecordingWiring {
@@ -210,6 +230,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<ScreenWiring> screens;
   std::unique_ptr<RecordingWiring> recording;
   std::unique_ptr<tirva::ConsultationWiring> consultation;
+  std::unique_ptr<tirva::SettingsServices> settings;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
   std::unique_ptr<tirva::AppShell> shell;
@@ -260,6 +281,9 @@ int main(int argc, char* argv[]) {
         container.categoryConfigurations(), recording->capture, container.codeCatalogs(), desktop,
         [] { return tirva::AppConfig::baseApiUrl(); }, tirva::noAudioCuePath()});
     screens->services.addStateFactories(consultation->screenStates());
+    settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
+                                consultation->noAudioWarning());
+    screens->services.addStateFactories(settings->screenStates());
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
@@ -305,6 +329,7 @@ int main(int argc, char* argv[]) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   shell.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();
+  settings.reset();
   consultation.reset();
   // The screens' services (the notices among them) use the backup services.
   screens.reset();

@@ -1,6 +1,7 @@
 // devstack: the local stand-in for the outside parties, on loopback ports it is told or picks.
 // It prints one JSON line with its addresses and keys once it listens.
 #include "devstack/backend/events_endpoint.h"
+#include "devstack/backend/feedback_endpoint.h"
 #include "devstack/backend/field_dictation_endpoint.h"
 #include "devstack/backend/screenshot_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tirva::devstack::ScreenshotEndpoint> screenshots;
   std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
   std::unique_ptr<tirva::devstack::EventsEndpoint> events;
+  std::unique_ptr<tirva::devstack::FeedbackEndpoint> feedback;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
     const QByteArray jwtSecret = settings.jwtSecret;
@@ -138,6 +140,7 @@ int main(int argc, char** argv) {
     // Usage events are taken and answered 204.
     events = std::make_unique<tirva::devstack::EventsEndpoint>(backend, verifier);
     screenshots = std::make_unique<tirva::devstack::ScreenshotEndpoint>(backend, verifier);
+    feedback = std::make_unique<tirva::devstack::FeedbackEndpoint>(backend, verifier);
     backendListening =
         backend.listen(QHostAddress::LocalHost, parser.value(backendPort).toUShort());
     if (backendListening == 0)
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", tirva::toJsonBytes(report).constData());
   std::fflush(stdout);
   const int status = app.exec();
+  feedback.reset();
   events.reset();
   templateFills.reset();
   screenshots.reset();

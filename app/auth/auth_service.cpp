@@ -121,12 +121,31 @@ QCoro::Task<> AuthService::clearLocalData() {
 
 QCoro::Task<> AuthService::signOut() {
   co_await clearLocalData();
+  co_await endHostedSession();
+}
+
+QCoro::Task<> AuthService::endHostedSession() {
   try {
     co_await client_.auth().signOut(client_.requestLimit());
     logInfo(QStringLiteral("Supabase sign out successful."));
   } catch (const std::exception& error) {
     logWarning(QStringLiteral("Error during Supabase sign out: ") + errorText(error));
   }
+}
+
+QCoro::Task<> AuthService::deleteAccount() {
+  if (!currentUser()) throw AuthError(QString(), QString(), QStringLiteral("No user logged in"));
+  try {
+    co_await client_.rpc(QStringLiteral("delete_current_user"), Json::object(),
+                         client_.requestLimit());
+  } catch (const std::exception& error) {
+    logWarning(QStringLiteral("Error during account deletion: ") + errorText(error));
+    throw;
+  }
+  co_await clearLocalData();
+  // The server ended the account's sessions with it; this forgets the stored one.
+  co_await endHostedSession();
+  logInfo(QStringLiteral("Account deletion successful."));
 }
 
 }  // namespace tirva

@@ -45,10 +45,16 @@ public:
   QCoro::Task<> signOut();
   // Deletes the password hash and API key and empties the local data owners. Never throws.
   QCoro::Task<> clearLocalData();
+  // Deletes the signed-in user's account and rows on the hosted backend ("delete_current_user"),
+  // then clears local data and ends the session. Throws AuthError "No user logged in" without
+  // a user, and the procedure's error unchanged, in which case nothing local is touched.
+  QCoro::Task<> deleteAccount();
 
 private:
   qint64 millisecondsUntil(qint64 expiresAtSeconds) const;
   QCoro::Task<AuthResponse> challengeAndVerify(QString factorId, QString code);
+  // Forgets the stored session and ends it on the backend; a failure is logged.
+  QCoro::Task<> endHostedSession();
 
   HostedClient& client_;
   SecureStore& secureStore_;

@@ -159,8 +159,8 @@ QCoro::Task<QString> HotkeyPreferences::loadAutomationMode(PreferencesStore& pre
 QCoro::Task<bool> HotkeyPreferences::saveAutomationMode(PreferencesStore& preferences,
                                                         QString mode) {
   co_return co_await loggedWrite(preferences.setString(kAutomationModeKey, mode),
-                       QStringLiteral("Saved automation mode: ") + mode,
-                       QStringLiteral("Error saving automation mode: "));
+                                 QStringLiteral("Saved automation mode: ") + mode,
+                                 QStringLiteral("Error saving automation mode: "));
 }
 
 QCoro::Task<bool> HotkeyPreferences::hasAutomationMode(PreferencesStore& preferences) {
@@ -176,12 +176,13 @@ QCoro::Task<bool> HotkeyPreferences::loadAutoRecordOnHotkey(PreferencesStore& pr
                                   QStringLiteral("Error loading auto-record preference: "));
 }
 
-QCoro::Task<> HotkeyPreferences::saveAutoRecordOnHotkey(PreferencesStore& preferences,
-                                                        bool enabled) {
-  co_await loggedWrite(preferences.setBool(kAutoRecordKey, enabled),
-                       QStringLiteral("Saved auto-record preference: ") +
-                           (enabled ? QStringLiteral("true") : QStringLiteral("false")),
-                       QStringLiteral("Error saving auto-record preference: "));
+QCoro::Task<bool> HotkeyPreferences::saveAutoRecordOnHotkey(PreferencesStore& preferences,
+                                                            bool enabled) {
+  // Outside the co_await: GCC 12 destroys a conditional's temporaries there twice.
+  const QString savedLine = QStringLiteral("Saved auto-record preference: ") +
+                            (enabled ? QStringLiteral("true") : QStringLiteral("false"));
+  co_return co_await loggedWrite(preferences.setBool(kAutoRecordKey, enabled), savedLine,
+                                 QStringLiteral("Error saving auto-record preference: "));
 }
 
 QCoro::Task<qint64> HotkeyPreferences::loadPostSendExpirationMinutes(
@@ -191,11 +192,12 @@ QCoro::Task<qint64> HotkeyPreferences::loadPostSendExpirationMinutes(
                                     QStringLiteral("Error loading expiration minutes: "));
 }
 
-QCoro::Task<> HotkeyPreferences::savePostSendExpirationMinutes(PreferencesStore& preferences,
-                                                               qint64 minutes) {
-  co_await loggedWrite(preferences.setInt(kExpirationMinutesKey, minutes),
-                       QStringLiteral("Saved expiration minutes: ") + QString::number(minutes),
-                       QStringLiteral("Error saving expiration minutes: "));
+QCoro::Task<bool> HotkeyPreferences::savePostSendExpirationMinutes(PreferencesStore& preferences,
+                                                                   qint64 minutes) {
+  co_return co_await loggedWrite(
+      preferences.setInt(kExpirationMinutesKey, minutes),
+      QStringLiteral("Saved expiration minutes: ") + QString::number(minutes),
+      QStringLiteral("Error saving expiration minutes: "));
 }
 
 }  // namespace tirva

@@ -44,12 +44,15 @@ struct HotkeyPreferences {
   static QCoro::Task<QString> loadAutomationMode(PreferencesStore& preferences);
   static QCoro::Task<bool> saveAutomationMode(PreferencesStore& preferences, QString mode);
   static QCoro::Task<bool> hasAutomationMode(PreferencesStore& preferences);
-  // Whether opening a patient by hotkey starts the recording; false when unset.
+  // Whether opening a patient by hotkey starts the recording; false when unset. Saving
+  // answers whether the value was written.
   static QCoro::Task<bool> loadAutoRecordOnHotkey(PreferencesStore& preferences);
-  static QCoro::Task<> saveAutoRecordOnHotkey(PreferencesStore& preferences, bool enabled);
-  // Minutes a sent patient stays in the list; 5 when unset.
+  static QCoro::Task<bool> saveAutoRecordOnHotkey(PreferencesStore& preferences, bool enabled);
+  // Minutes a sent patient stays in the list; 5 when unset. Saving answers whether the value
+  // was written.
   static QCoro::Task<qint64> loadPostSendExpirationMinutes(PreferencesStore& preferences);
-  static QCoro::Task<> savePostSendExpirationMinutes(PreferencesStore& preferences, qint64 minutes);
+  static QCoro::Task<bool> savePostSendExpirationMinutes(PreferencesStore& preferences,
+                                                         qint64 minutes);
 };
 
 }  // namespace tirva

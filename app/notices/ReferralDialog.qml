@@ -4,130 +4,211 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Ui
 
-// The invitation to recommend the application at a milestone of documented patients. Opening
-// it marks the milestone and every lower one as shown.
+// The invitation to recommend the application: at a milestone of documented patients (the
+// number over a light blue band), or asked for from the settings (a badge and the title).
+// Opening it at a milestone marks the milestone and every lower one as shown.
 Dialog {
     id: dialog
     required property var notice
+    readonly property bool atMilestone: dialog.notice.milestone > 0
 
     objectName: "referralDialog"
-    title: qsTr("referral.title")
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 440, 440)
+    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 430, 430)
+    padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: {
         dialog.notice.opened()
         emailButton.forceActiveFocus()
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 12
-        RowLayout {
-            spacing: 12
-            AppIcon {
-                name: "volunteer_activism"
-                size: 48
-                color: Material.accent
-            }
-            ColumnLayout {
-                spacing: 0
-                Label {
-                    objectName: "referralMilestone"
-                    text: dialog.notice.milestone.toLocaleString(Qt.locale(), "f", 0)
-                    font.pixelSize: 28
-                    font.bold: true
-                }
-                Label {
-                    text: qsTr("referral.milestoneSubline")
-                    color: "#5F6368"
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-            }
-        }
-        Label {
-            text: qsTr("referral.thanks")
-            font.bold: true
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
-        Label {
-            text: qsTr("referral.question")
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
-        Rectangle {
-            radius: height / 2
-            color: "#E8F5E9"
-            Layout.fillWidth: true
-            implicitHeight: pill.implicitHeight + 12
-            RowLayout {
-                id: pill
-                anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                spacing: 8
-                AppIcon {
-                    name: "redeem"
-                    size: 18
-                    color: "#2E7D32"
-                }
-                Label {
-                    text: qsTr("referral.rewardPill")
-                    color: "#2E7D32"
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-            }
-        }
+    background: Rectangle {
+        radius: 16
+        color: "white"
     }
 
-    footer: ColumnLayout {
-        spacing: 4
-        IconTextButton {
-            id: emailButton
-            objectName: "referralEmail"
-            highlighted: true
-            Material.foreground: "white"
-            iconName: "mail"
-            text: qsTr("referral.ctaEmail")
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        Rectangle {
+            objectName: "referralHeader"
+            color: "#E3EDFD"
+            radius: 16
+            clip: true
             Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            onClicked: {
-                dialog.notice.openReferralEmail()
-                dialog.close()
+            implicitHeight: 150
+
+            // The band's lower corners are square: only the dialog's top is rounded.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 16
+                color: parent.color
+            }
+
+            // Confetti at fixed places: round dots and tilted squares.
+            Repeater {
+                model: [
+                    { x: 0.08, y: 0.22, size: 8, color: "#1A73E8", square: false },
+                    { x: 0.20, y: 0.70, size: 7, color: "#F9AB00", square: true },
+                    { x: 0.31, y: 0.12, size: 6, color: "#34A853", square: true },
+                    { x: 0.70, y: 0.14, size: 7, color: "#EA4335", square: false },
+                    { x: 0.80, y: 0.64, size: 8, color: "#1A73E8", square: true },
+                    { x: 0.90, y: 0.30, size: 6, color: "#F9AB00", square: false },
+                    { x: 0.12, y: 0.48, size: 5, color: "#EA4335", square: true },
+                    { x: 0.62, y: 0.80, size: 5, color: "#34A853", square: false }
+                ]
+                Rectangle {
+                    required property var modelData
+                    x: modelData.x * parent.width
+                    y: modelData.y * parent.height
+                    width: modelData.size
+                    height: modelData.size
+                    radius: modelData.square ? 1 : modelData.size / 2
+                    rotation: modelData.square ? 30 : 0
+                    color: modelData.color
+                    opacity: 0.8
+                }
+            }
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                spacing: 6
+
+                Rectangle {
+                    visible: !dialog.atMilestone
+                    width: 64
+                    height: 64
+                    radius: 32
+                    color: "white"
+                    Layout.alignment: Qt.AlignHCenter
+                    AppIcon {
+                        anchors.centerIn: parent
+                        name: "groups"
+                        size: 36
+                        color: "#1A73E8"
+                    }
+                }
+                Label {
+                    objectName: "referralTitle"
+                    visible: !dialog.atMilestone
+                    text: qsTr("referral.title")
+                    font.pixelSize: 20
+                    font.bold: true
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Row {
+                    visible: dialog.atMilestone
+                    Layout.alignment: Qt.AlignHCenter
+                    Label {
+                        objectName: "referralMilestone"
+                        text: dialog.notice.milestone.toLocaleString(Qt.locale(), "f", 0)
+                        font.pixelSize: 44
+                        font.bold: true
+                        color: "#1A73E8"
+                    }
+                    Label {
+                        text: "+"
+                        font.pixelSize: 26
+                        font.bold: true
+                        color: "#1A73E8"
+                    }
+                }
+                Label {
+                    visible: dialog.atMilestone
+                    text: qsTr("referral.milestoneSubline")
+                    color: "#3C4043"
+                    Layout.alignment: Qt.AlignHCenter
+                }
+            }
+
+            IconButton {
+                objectName: "referralClose"
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 4
+                iconName: "close"
+                toolTipText: qsTr("common.close")
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: dialog.close()
             }
         }
-        IconTextButton {
-            objectName: "referralMore"
-            flat: true
-            iconName: "open_in_new"
-            text: qsTr("referral.ctaMore")
+
+        ColumnLayout {
+            spacing: 12
             Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            onClicked: {
-                dialog.notice.openProgrammePage()
-                dialog.close()
+            Layout.margins: 24
+
+            Label {
+                objectName: "referralThanks"
+                visible: dialog.atMilestone
+                text: qsTr("referral.thanks")
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
             }
-        }
-        Button {
-            objectName: "referralClose"
-            flat: true
-            text: qsTr("common.close")
-            Layout.alignment: Qt.AlignRight
-            Layout.rightMargin: 24
-            Layout.bottomMargin: 8
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            onClicked: dialog.close()
+            Label {
+                text: qsTr("referral.question")
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Rectangle {
+                radius: height / 2
+                color: "#E8F5E9"
+                Layout.fillWidth: true
+                implicitHeight: pill.implicitHeight + 12
+                RowLayout {
+                    id: pill
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    spacing: 8
+                    AppIcon {
+                        name: "groups"
+                        size: 18
+                        color: "#2E7D32"
+                    }
+                    Label {
+                        text: qsTr("referral.rewardPill")
+                        color: "#2E7D32"
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+            IconTextButton {
+                id: emailButton
+                objectName: "referralEmail"
+                highlighted: true
+                Material.accent: "#1A73E8"
+                Material.foreground: "white"
+                iconName: "mail"
+                text: qsTr("referral.ctaEmail")
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: {
+                    dialog.notice.openReferralEmail()
+                    dialog.close()
+                }
+            }
+            Button {
+                objectName: "referralMore"
+                flat: true
+                Material.foreground: "#5F6368"
+                text: qsTr("referral.ctaMore")
+                Layout.fillWidth: true
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: {
+                    dialog.notice.openProgrammePage()
+                    dialog.close()
+                }
+            }
         }
     }
 }

@@ -2,10 +2,6 @@
 
 namespace tirva {
 
-ReferralLinks ReferralLinks::configured() {
-  return {QUrl(QStringLiteral(TIRVA_REFERRAL_PAGE_URL)), QStringLiteral(TIRVA_REFERRAL_EMAIL)};
-}
-
 NoticeWiring::NoticeWiring(Clock& clock, HostedClient& client, PreferencesStore& preferences,
                            UpdateService& updates, BackupServices& backup, LinkOpener& links,
                            ReferralLinks referralLinks)

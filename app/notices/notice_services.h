@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/notices/referral_invitation.h"
 #include "app/notices/version_row.h"
 
 #include <QString>
@@ -13,16 +14,6 @@ class LinkOpener;
 class PreferencesStore;
 class UpdateService;
 struct BackupServices;
-
-// The two links of the referral dialog: the maker's page of its referral programme and the
-// address a referral e-mail goes to. Settings of the installation.
-struct ReferralLinks {
-  QUrl programmePage;
-  QString emailAddress;
-
-  // The installation's links (build settings TIRVA_REFERRAL_PAGE_URL, TIRVA_REFERRAL_EMAIL).
-  static ReferralLinks configured();
-};
 
 // What the notices of the home screen work with, one for the run.
 struct NoticeServices {

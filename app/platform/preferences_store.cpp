@@ -106,6 +106,10 @@ QCoro::Task<> SettingsPreferencesStore::remove(QString key) {
   co_return;
 }
 
+QCoro::Task<QStringList> SettingsPreferencesStore::keys() {
+  co_return settings_->allKeys();
+}
+
 QCoro::Task<std::optional<QVariant>> SettingsPreferencesStore::read(QString key) {
   if (settings_->status() == QSettings::FormatError) {
     throw StorageError(QStringLiteral("Preferences file is malformed: ") + settings_->fileName());
@@ -127,6 +131,10 @@ QCoro::Task<bool> FailingPreferencesStore::contains(QString) {
 QCoro::Task<> FailingPreferencesStore::remove(QString) {
   throw StorageError(QStringLiteral("preferences unavailable"));
   co_return;
+}
+QCoro::Task<QStringList> FailingPreferencesStore::keys() {
+  throw StorageError(QStringLiteral("preferences unavailable"));
+  co_return {};
 }
 QCoro::Task<std::optional<QVariant>> FailingPreferencesStore::read(QString) {
   throw StorageError(QStringLiteral("preferences unavailable"));

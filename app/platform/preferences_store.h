@@ -33,6 +33,8 @@ public:
 
   virtual QCoro::Task<bool> contains(QString key) = 0;
   virtual QCoro::Task<> remove(QString key) = 0;
+  // Every stored key, in no particular order.
+  virtual QCoro::Task<QStringList> keys() = 0;
 
 protected:
   virtual QCoro::Task<std::optional<QVariant>> read(QString key) = 0;
@@ -48,6 +50,7 @@ public:
 
   QCoro::Task<bool> contains(QString key) override;
   QCoro::Task<> remove(QString key) override;
+  QCoro::Task<QStringList> keys() override;
 
 protected:
   QCoro::Task<std::optional<QVariant>> read(QString key) override;
@@ -63,6 +66,7 @@ class FailingPreferencesStore final : public PreferencesStore {
 public:
   QCoro::Task<bool> contains(QString key) override;
   QCoro::Task<> remove(QString key) override;
+  QCoro::Task<QStringList> keys() override;
 
 protected:
   QCoro::Task<std::optional<QVariant>> read(QString key) override;

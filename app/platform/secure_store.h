@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -46,6 +47,8 @@ public:
 
   // Makes every following call fail, for testing callers' failure paths.
   void setFailing(bool failing) { failing_ = failing; }
+  // The keys held, for tests that check what is left.
+  QStringList keys() const { return values_.keys(); }
 
 private:
   void throwIfFailing() const;

@@ -45,6 +45,7 @@ ApplicationWindow {
         "/home": "qrc:/Tirva/Patients/PatientListScreen.qml",
         "/conversation": "qrc:/Tirva/Consultation/ConversationPage.qml",
         "/profile": "qrc:/Tirva/Documentation/FindingsCategoriesScreen.qml",
+        "/settings": "qrc:/Tirva/Settings/SettingsScreen.qml",
         "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml"
     })
 

@@ -21,6 +21,7 @@ public:
     values_.remove(key);
     co_return;
   }
+  QCoro::Task<QStringList> keys() override { co_return values_.keys(); }
 
 protected:
   QCoro::Task<std::optional<QVariant>> read(QString key) override {

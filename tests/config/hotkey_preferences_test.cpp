@@ -142,8 +142,8 @@ TEST_F(HotkeyPreferencesTest, SavedValuesLoadBack) {
   runTask(Prefs::saveStcHotkey(preferences, dictation));
   runTask(Prefs::saveStcTriggerMode(preferences, SpeechToCursorTriggerMode::pressToToggle));
   runTask(Prefs::saveAutomationMode(preferences, "gdt"));
-  runTask(Prefs::saveAutoRecordOnHotkey(preferences, true));
-  runTask(Prefs::savePostSendExpirationMinutes(preferences, 30));
+  EXPECT_TRUE(runTask(Prefs::saveAutoRecordOnHotkey(preferences, true)));
+  EXPECT_TRUE(runTask(Prefs::savePostSendExpirationMinutes(preferences, 30)));
 
   EXPECT_EQ(runTask(Prefs::loadStcHotkey(preferences)), dictation);
   EXPECT_EQ(runTask(Prefs::loadStcTriggerMode(preferences)),
@@ -196,8 +196,8 @@ TEST(HotkeyPreferencesFailureTest, AFailingStoreIsLoggedAndNeverReachesTheCaller
   runTask(Prefs::saveStcHotkey(failing, HotkeyConfig::dictationDefault()));
   runTask(Prefs::saveStcTriggerMode(failing, SpeechToCursorTriggerMode::pressToToggle));
   runTask(Prefs::saveAutomationMode(failing, "api"));
-  runTask(Prefs::saveAutoRecordOnHotkey(failing, true));
-  runTask(Prefs::savePostSendExpirationMinutes(failing, 1));
+  EXPECT_FALSE(runTask(Prefs::saveAutoRecordOnHotkey(failing, true)));
+  EXPECT_FALSE(runTask(Prefs::savePostSendExpirationMinutes(failing, 1)));
   for (const char* what :
        {"Error loading hotkey preferences", "Error loading STC hotkey",
         "Error loading STC trigger mode", "Error loading STC max duration",

@@ -105,7 +105,15 @@ protected:
     return true;
   }
   void clickOn(QQuickItem* target, std::optional<QPointF> offset = std::nullopt) {
-    EXPECT_TRUE(waitUntil([&] { return insideClips(target, scenePoint(target, offset)); }));
+    // Where the item stands once its layout has placed it: an item that just became visible
+    // moves with the next polish, and a click taken from its old place would miss.
+    std::optional<QPointF> last;
+    EXPECT_TRUE(waitUntil([&] {
+      const QPointF now = scenePoint(target, offset);
+      const bool placed = last == now && target->width() > 0 && insideClips(target, now);
+      last = now;
+      return placed;
+    }));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, scenePoint(target, offset));
     QCoreApplication::processEvents();
   }

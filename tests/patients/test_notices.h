@@ -45,7 +45,8 @@ struct TestNotices {
                 [this] { ++programs.quits; }),
         wiring(clock, account.client, preferences, updates, backup, links,
                {QUrl(QStringLiteral("https://tirva.example/empfehlung")),
-                QStringLiteral("empfehlung@tirva.example")}) {}
+                QStringLiteral("empfehlung@tirva.example"),
+                QStringLiteral("support@tirva.example")}) {}
 
   NoticeServices& services() { return wiring.services(); }
 

@@ -1,0 +1,15 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The heading above a group of settings: small, bold, grey, letter-spaced.
+Label {
+    font.pixelSize: 12
+    font.bold: true
+    font.letterSpacing: 1.2
+    font.capitalization: Font.AllUppercase
+    color: "#5F6368"
+    Layout.topMargin: 10
+    Layout.leftMargin: 4
+    Accessible.role: Accessible.Heading
+}

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tirva.Ui
+
+// One switch of the settings: a card with an icon, a title, a subtitle and the switch. It
+// shows `value`; a change by the user is reported (`changedByUser`) and the switch follows
+// `value` again, so it moves only once its owner stored the change.
+SwitchDelegate {
+    id: entry
+    property string iconName
+    property string title
+    property string subtitle
+    property bool value
+    signal changedByUser(bool checked)
+
+    // The style puts the switch at the right edge only for a delegate with a text.
+    text: title
+    checked: value
+    focusPolicy: Qt.StrongFocus
+    padding: 14
+    leftPadding: 16
+    Layout.fillWidth: true
+    Accessible.description: subtitle
+    onToggled: {
+        entry.changedByUser(entry.checked)
+        entry.checked = Qt.binding(() => entry.value)
+    }
+    Keys.onReturnPressed: entry.flip()
+    Keys.onEnterPressed: entry.flip()
+
+    // What Space does, for Enter too.
+    function flip() {
+        entry.toggle()
+        entry.toggled()
+    }
+
+    background: Rectangle {
+        radius: 12
+        color: entry.hovered ? "#F5F8FE" : "white"
+        border.width: entry.visualFocus ? 2 : 1
+        border.color: entry.visualFocus ? "#1A73E8" : "#E1E5EE"
+    }
+
+    contentItem: RowLayout {
+        spacing: 16
+        AppIcon {
+            name: entry.iconName
+            color: "#1A73E8"
+        }
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Label {
+                text: entry.title
+                font.pixelSize: 15
+                font.weight: Font.Medium
+                color: "#1B1B1F"
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Label {
+                visible: text.length > 0
+                text: entry.subtitle
+                font.pixelSize: 13
+                color: "#5F6368"
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+        // Keeps the text clear of the switch, which the style places at the right edge.
+        Item {
+            implicitWidth: entry.indicator ? entry.indicator.width + entry.spacing : 0
+        }
+    }
+}

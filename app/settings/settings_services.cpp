@@ -1,0 +1,24 @@
+#include "app/settings/settings_services.h"
+
+#include "app/config/automation_config_path.h"
+#include "app/settings/feedback_dialog_state.h"
+#include "app/settings/patient_expiry_dialog_state.h"
+#include "app/settings/settings_screen_state.h"
+
+namespace tirva {
+
+SettingsServices::SettingsServices(SettingsDependencies dependencies)
+    : dependencies_(std::move(dependencies)),
+      accountDataWipe_(dependencies_.secureStore, dependencies_.preferences,
+                       [] { return configFolder(); }) {}
+
+QList<ScreenStateFactory> SettingsServices::screenStates() {
+  return {{QStringLiteral("SettingsScreen"),
+           [this](const QVariant&) { return new SettingsScreenState(*this); }},
+          {QStringLiteral("PatientExpiryDialog"),
+           [this](const QVariant&) { return new PatientExpiryDialogState(*this); }},
+          {QStringLiteral("FeedbackDialog"),
+           [this](const QVariant&) { return new FeedbackDialogState(*this); }}};
+}
+
+}  // namespace tirva

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/notices/referral_invitation.h"
+#include "app/settings/account_data_wipe.h"
+#include "app/ui/screen_state.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class AuthService;
+class Clock;
+class LanguageState;
+class LinkOpener;
+class NoAudioWarning;
+class PatientFormService;
+class PreferencesStore;
+class ScreenNavigation;
+class SecureStore;
+class ToastSink;
+
+// What the settings page, its dialogs and the feedback dialog work with.
+struct SettingsDependencies {
+  ScreenNavigation& navigator;
+  LanguageState& languageState;
+  ToastSink& toasts;
+  Clock& clock;
+  PreferencesStore& preferences;
+  SecureStore& secureStore;
+  AuthService& auth;
+  LinkOpener& links;
+  ReferralLinks referralLinks;
+  // Development builds only: the version footer unlocks the server-mode choice.
+  bool developerOptionsAvailable;
+  // The run's no-audio warning switch, shared with the consultation screen.
+  NoAudioWarning& noAudioWarning;
+  // The access token for the maker's backend, refreshed near its expiry.
+  std::function<QCoro::Task<std::optional<QString>>()> tokenProvider;
+  // The backend base of the server mode selected at the moment of the call.
+  std::function<QString()> httpBase;
+  // The form of the open consultation; throws while there is none.
+  std::function<PatientFormService&()> openForm;
+};
+
+// The settings' services of the run: the dependencies and the removal of an account's local
+// data.
+class SettingsServices {
+public:
+  explicit SettingsServices(SettingsDependencies dependencies);
+  SettingsServices(const SettingsServices&) = delete;
+  SettingsServices& operator=(const SettingsServices&) = delete;
+
+  const SettingsDependencies& dependencies() const { return dependencies_; }
+  NoAudioWarning& noAudioWarning() const { return dependencies_.noAudioWarning; }
+  AccountDataWipe& accountDataWipe() { return accountDataWipe_; }
+
+  // "SettingsScreen", "PatientExpiryDialog" and "FeedbackDialog" (the dialog the consultation
+  // screen opens: QML `FeedbackDialog` of Tirva.Settings).
+  QList<ScreenStateFactory> screenStates();
+
+private:
+  SettingsDependencies dependencies_;
+  AccountDataWipe accountDataWipe_;
+};
+
+}  // namespace tirva
