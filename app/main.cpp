@@ -29,6 +29,7 @@
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
 #include "app/settings/settings_services.h"
+#include "app/sendflow/send_flow_wiring.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
@@ -231,6 +232,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<RecordingWiring> recording;
   std::unique_ptr<tirva::ConsultationWiring> consultation;
   std::unique_ptr<tirva::SettingsServices> settings;
+  std::unique_ptr<tirva::SendFlowWiring> sendFlow;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
   std::unique_ptr<tirva::AppShell> shell;
@@ -280,6 +282,32 @@ int main(int argc, char* argv[]) {
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
         container.categoryConfigurations(), recording->capture, container.codeCatalogs(), desktop,
         [] { return tirva::AppConfig::baseApiUrl(); }, tirva::noAudioCuePath()});
+    sendFlow = std::make_unique<tirva::SendFlowWiring>(
+        tirva::SendFlowPlatform{clock,
+                                preferences,
+                                *runtime->hostedClient(),
+                                *secureStore,
+                                navigator,
+                                screens->services,
+                                container.languageState(),
+                                container.recording(),
+                                container.categoryConfigurations(),
+                                screens->patients.crypto(),
+                                screens->patients.credentials(),
+                                runtime->automationData(),
+                                runtime->configLoader(),
+                                runtime->patientDetection(),
+                                *automation,
+                                consultation->services().send,
+                                []() -> tirva::ExportPickupNotifier& {
+                                  return tirva::GlobalProviderContainer::instance().exportPickup();
+                                },
+                                [&] { return recording->auth.getValidToken(); },
+                                [] { return tirva::AppConfig::baseApiUrl(); },
+                                [&](QList<tirva::WindowInfo> windows, QString message) {
+          return runtime->windowSelection().choose(std::move(windows), std::move(message));
+        }});
+    consultation->setSendFlow(sendFlow->flow());
     screens->services.addStateFactories(consultation->screenStates());
     settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
                                 consultation->noAudioWarning());
@@ -330,6 +358,7 @@ int main(int argc, char* argv[]) {
   shell.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();
   settings.reset();
+  sendFlow.reset();
   consultation.reset();
   // The screens' services (the notices among them) use the backup services.
   screens.reset();

@@ -3,6 +3,7 @@
 #include "devstack/backend/events_endpoint.h"
 #include "devstack/backend/feedback_endpoint.h"
 #include "devstack/backend/field_dictation_endpoint.h"
+#include "devstack/backend/report_sender_endpoint.h"
 #include "devstack/backend/screenshot_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
 #include "devstack/backend/template_fill_endpoint.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
   std::unique_ptr<tirva::devstack::EventsEndpoint> events;
   std::unique_ptr<tirva::devstack::FeedbackEndpoint> feedback;
+  std::unique_ptr<tirva::devstack::ReportSenderEndpoint> reports;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
     const QByteArray jwtSecret = settings.jwtSecret;
@@ -133,6 +135,8 @@ int main(int argc, char** argv) {
     // Template fills answer with every open gap filled.
     templateFills =
         std::make_unique<tirva::devstack::TemplateFillEndpoint>(backend, clock, verifier);
+    // Report e-mails are recorded and answered with a password.
+    reports = std::make_unique<tirva::devstack::ReportSenderEndpoint>(backend, verifier);
     // A local run's sessions answer with the sample consultation, its dictations with a
     // correction.
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
@@ -168,6 +172,7 @@ int main(int argc, char** argv) {
   const int status = app.exec();
   feedback.reset();
   events.reset();
+  reports.reset();
   templateFills.reset();
   screenshots.reset();
   dictations.reset();

@@ -19,10 +19,8 @@ void SendNotices::showNativeSuccess() {
 }
 
 void SendNotices::showBrowserSuccess(int count) {
-  if (!screen_.isShown()) return;
-  messages_.show(translateWithParams(AppStrings::of(&language_), QStringLiteral("cdp.sendSuccess"),
-                                     {{QStringLiteral("count"), QString::number(count)}}),
-                 QStringLiteral("success"), 2s);
+  showMessageWith(QStringLiteral("success"), QStringLiteral("cdp.sendSuccess"),
+                  {{QStringLiteral("count"), QString::number(count)}}, 2s);
 }
 
 void SendNotices::showDuriaSuccess(const DuriaSendSummary& summary) {
@@ -51,6 +49,14 @@ void SendNotices::showT2medSuccess(const ExportResult& result) {
 void SendNotices::showMessage(const QString& kind, const QString& textKey,
                               std::chrono::milliseconds duration) {
   if (screen_.isShown()) messages_.show(AppStrings::of(&language_).tr(textKey), kind, duration);
+}
+
+void SendNotices::showMessageWith(const QString& kind, const QString& textKey,
+                                  const QMap<QString, QString>& params,
+                                  std::chrono::milliseconds duration) {
+  if (screen_.isShown())
+    messages_.show(translateWithParams(AppStrings::of(&language_), textKey, params), kind,
+                   duration);
 }
 
 void SendNotices::showToast(const QString& kind, const QString& title, const QString& text,

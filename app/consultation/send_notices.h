@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -40,11 +41,14 @@ public:
   void showT2medSuccess(const ExportResult& result);
   // A text of the translation table on the message bar.
   void showMessage(const QString& kind, const QString& textKey, std::chrono::milliseconds duration);
-
-private:
+  // The same with its placeholders filled.
+  void showMessageWith(const QString& kind, const QString& textKey,
+                       const QMap<QString, QString>& params, std::chrono::milliseconds duration);
+  // A toast with a title and a text, both already translated.
   void showToast(const QString& kind, const QString& title, const QString& text,
                  std::chrono::milliseconds duration);
 
+private:
   const ScreenState& screen_;
   MessageBarState& messages_;
   ToastSink& toasts_;

@@ -102,6 +102,9 @@ public:
   CategoryConfigurationService* categories() { return categories_.get(); }
   AutomationDataService& automationData() { return *dataService_; }
   PatientValidator& patientValidator();
+  // The practice-system window search and patient reading, and the configuration they read.
+  PatientDetection& patientDetection() { return *detection_; }
+  AutomationConfigLoader& configLoader() { return *configLoader_; }
   // The patient identity of the run (names, their key, the patient cache); made with the
   // hosted client.
   PatientIdentity* patientIdentity() { return patientIdentity_.get(); }

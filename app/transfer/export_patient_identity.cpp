@@ -1,6 +1,7 @@
 #include "app/transfer/export_patient_identity.h"
 
 #include <QHash>
+#include <QStringList>
 
 namespace tirva {
 
@@ -13,6 +14,23 @@ QString ExportPatientIdentity::toString() const {
 size_t qHash(const ExportPatientIdentity& identity, size_t seed) {
   return qHashMulti(seed, identity.lastName, identity.firstName, identity.dateOfBirth,
                     identity.patientId);
+}
+
+std::variant<ExportPatientIdentity, ExportIdentityProblem> parseExportPatientIdentity(
+    const QString& identifier, qsizetype* partCount) {
+  QStringList parts = identifier.split(u'|');
+  for (QString& part : parts) part = part.trimmed();
+  if (partCount) *partCount = parts.size();
+  if (parts.size() < 4) return ExportIdentityProblem::invalidIdentifier;
+  ExportPatientIdentity identity;
+  identity.patientId = parts.takeLast();
+  identity.dateOfBirth = parts.takeLast();
+  identity.firstName = parts.takeLast();
+  identity.lastName = parts.join(QStringLiteral(" | "));
+  const bool complete = !identity.patientId.isEmpty() && !identity.dateOfBirth.isEmpty() &&
+                        !identity.firstName.isEmpty() && !identity.lastName.isEmpty();
+  if (!complete) return ExportIdentityProblem::incompleteData;
+  return identity;
 }
 
 Json exportStrategySettings(const Json& formatSettings, const ExportPatientIdentity& identity) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <variant>
+
 namespace tirva {
 
 // The patient as the exports need it, taken from the decrypted patient identifier.
@@ -19,6 +21,15 @@ struct ExportPatientIdentity {
 };
 
 size_t qHash(const ExportPatientIdentity& identity, size_t seed = 0);
+
+// Why a decrypted identifier gives no identity: fewer than four "|" parts, or an empty part.
+enum class ExportIdentityProblem { invalidIdentifier, incompleteData };
+
+// The identity of a decrypted identifier "last name | first name | date of birth | patient
+// id": the parts trimmed, the last three from the end, every leading part joined with " | "
+// as the last name. `partCount` gets the number of parts.
+std::variant<ExportPatientIdentity, ExportIdentityProblem> parseExportPatientIdentity(
+    const QString& identifier, qsizetype* partCount = nullptr);
 
 // The settings a strategy reads: a copy of the format settings with "lastname", "firstname"
 // and "dateOfBirth" of the patient, each only when set (replacing a stored one).

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace tirva::test {
@@ -151,11 +152,22 @@ protected:
   void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
   // A click of the mouse in the middle of the item, as a doctor's.
   // Focused first, so the page scrolls it into view.
+  // The click waits until the item stands where the layout (and the scroll) placed it: a
+  // card that just expanded moves its contents with the next polish.
   void clickWithMouse(const QString& name) {
     QQuickItem* target = item(name);
     target->forceActiveFocus();
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    const auto centre = [target] {
+      return target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    };
+    std::optional<QPointF> last;
+    EXPECT_TRUE(waitUntil([&] {
+      const QPointF now = centre();
+      const bool placed = last == now && target->width() > 0;
+      last = now;
+      return placed;
+    }));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre().toPoint());
   }
   void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyClick(window.get(), key, modifiers);

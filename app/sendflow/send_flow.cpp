@@ -1,0 +1,217 @@
+#include "app/sendflow/send_flow.h"
+
+#include "app/config/hotkey_preferences.h"
+#include "app/consultation/conversation_page_state.h"
+#include "app/consultation/flush_edits_signal.h"
+#include "app/consultation/send_control_state.h"
+#include "app/consultation/send_handover.h"
+#include "app/core/app_strings.h"
+#include "app/core/error_messages.h"
+#include "app/documentation/category_configurations_state.h"
+#include "app/documentation/message_bar_state.h"
+#include "app/platform/cdp_client.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/platform/preferences_store.h"
+#include "app/recording/patient_form_service.h"
+#include "app/recording/recording_state_notifier.h"
+#include "app/recording/recording_subsystem.h"
+#include "app/sendflow/inactive_categories.h"
+#include "app/sendflow/send_completion.h"
+#include "app/sendflow/sequence_route.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QSet>
+
+namespace tirva {
+
+namespace {
+
+const QString kConfirmation = QStringLiteral("📤 [SEND_CONFIRMATION] ");
+const QString kCheck = QStringLiteral("[SEND_CONFIRMATION] ");
+
+QString flag(bool value) {
+  return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool isFileTransferMode(const QString& mode) {
+  return mode == QLatin1String("file_transfer") || mode == QLatin1String("gdt");
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<PreparedSend>> SendFlow::prepareSend(ConversationPageState& page) {
+  QPointer<ConversationPageState> self(&page);
+  SendNotices& notices = page.send().notices();
+  // A patient still loading has no row to save to or to send for yet.
+  if (page.patientId().isEmpty() || page.ui().isLoading()) {
+    logInfo(kConfirmation + QStringLiteral("Patient not ready - nothing is saved or sent"));
+    notices.showMessage(QStringLiteral("warning"), QStringLiteral("send.cannotSendPatientNotReady"),
+                        kNotReadyDuration);
+    co_return std::nullopt;
+  }
+  RecordingStateNotifier& recording = services_.recording.recording();
+  if (recording.state().state != RecordingState::idle) {
+    logInfo(kCheck + QStringLiteral("Force-stopping active recording before send"));
+    co_await recording.stop(true);
+  }
+  logInfo(QStringLiteral(">>> [SEND_CONFIRMATION] Signaling all fields to flush pending edits"));
+  services_.flushEdits.bump();
+  logInfo(QStringLiteral(">>> [SEND_CONFIRMATION] Saving form data to Supabase before export"));
+  co_await services_.recording.patientForm().save();
+  if (!self) co_return std::nullopt;
+  const PatientFormData form = services_.recording.patientForm().form();
+  logInfo(kConfirmation + QDateTime::currentDateTime().toString(Qt::ISODateWithMs) +
+          QStringLiteral(": Showing send confirmation dialog"));
+  logInfo(kConfirmation + QStringLiteral("Patient loaded: ") +
+          flag(!page.ui().patientName().isEmpty()));
+  logInfo(kConfirmation + QStringLiteral("Patient ID: ") + page.patientId());
+  logInfo(kConfirmation + QStringLiteral("Patient Type: ") +
+          (page.ui().isPrivate() ? QStringLiteral("Privat") : QStringLiteral("GKV")));
+  const QString mode = co_await HotkeyPreferences::loadAutomationMode(services_.preferences);
+  if (!self || !(co_await checkMode(page, mode)) || !self) co_return std::nullopt;
+  if (!form.hasContent()) {
+    logInfo(kConfirmation + QStringLiteral("No form data available"));
+    page.send().notices().showMessage(QStringLiteral("warning"),
+                                      QStringLiteral("error.noDataToSend"), kCheckMessageDuration);
+    co_return std::nullopt;
+  }
+  co_return PreparedSend{mode, form};
+}
+
+QCoro::Task<bool> SendFlow::checkMode(ConversationPageState& page, QString mode) {
+  QPointer<ConversationPageState> self(&page);
+  logInfo(kCheck + QStringLiteral("Validating automation for mode: ") + mode);
+  try {
+    if (mode == QLatin1String("cdp")) {
+      const std::optional<QString> url =
+          co_await services_.preferences.getString(QStringLiteral("cdp_emr_url"));
+      const std::optional<QString> mappings =
+          co_await services_.preferences.getString(QStringLiteral("cdp_field_mappings"));
+      if (!url || url->isEmpty() || !mappings) {
+        logInfo(kCheck + QStringLiteral("CDP configuration incomplete"));
+        if (self)
+          self->send().notices().showMessage(QStringLiteral("warning"),
+                                             QStringLiteral("cdp.configIncomplete"),
+                                             kCheckMessageDuration);
+        co_return false;
+      }
+      logInfo(kCheck +
+              QStringLiteral("CDP configuration validated: URL and field mappings present"));
+      co_return true;
+    }
+    if (isNonSequenceMode(mode)) {
+      logInfo(kCheck +
+              QStringLiteral("Direct transfer mode detected - skipping automation sequence "
+                             "validation"));
+      co_return true;
+    }
+    const QList<SequenceAction> actions = co_await services_.sequenceSetup.loadSequenceActions();
+    if (actions.isEmpty()) {
+      logInfo(kCheck + QStringLiteral("No automation sequence configured"));
+      if (self)
+        self->send().notices().showMessage(QStringLiteral("warning"),
+                                           QStringLiteral("error.noAutomationSequence"),
+                                           kCheckMessageDuration);
+      co_return false;
+    }
+    logInfo(kCheck + QStringLiteral("Automation sequence loaded: %1 actions").arg(actions.size()));
+    co_return true;
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    logWarning(kCheck + QStringLiteral("Error validating automation: ") + describeError(error));
+    if (self)
+      self->send().notices().showMessageWith(
+          QStringLiteral("error"), QStringLiteral("automation.configValidationError"),
+          {{QStringLiteral("error"), describeError(error)}}, kCheckMessageDuration);
+    co_return false;
+  }
+}
+
+QCoro::Task<std::optional<PracticePatientCheck>> SendFlow::checkPracticePatient(
+    ConversationPageState& page, QString mode) {
+  PracticePatientCheck check;
+  if (mode == QLatin1String("cdp")) {
+    // The browser record's patient comes with the browser route; until then the dialog says
+    // that no patient was detected.
+    logInfo(kConfirmation + QStringLiteral("Browser patient check not available in this build"));
+    co_return check;
+  }
+  const PracticeWindowResult window =
+      co_await checkPracticeWindow(services_.practiceWindows, page.ui().patientName());
+  if (window.cancelled) co_return std::nullopt;
+  check.emrPatientName = window.patientName;
+  co_return check;
+}
+
+QCoro::Task<PatientFormData> SendFlow::withoutInactiveCategories(PatientFormData form) {
+  // Awaited outside the loop: GCC 12 ends a temporary awaited in a range-for too early.
+  const CategoryList categories = co_await services_.categories.value();
+  QSet<QString> active;
+  for (const CategoryConfiguration& category : categories) active.insert(category.categoryKey);
+  const QStringList inactive = inactiveCategoryFields(form, active);
+  if (!inactive.isEmpty()) {
+    logInfo(QStringLiteral("📤 [AUTOMATION] Blanking fields without active category before "
+                           "send: ") +
+            inactive.join(QStringLiteral(", ")));
+  }
+  co_return blankInactiveCategories(form, active);
+}
+
+SendRoute& SendFlow::routeFor(const QString& mode) {
+  if (mode == QLatin1String("word_com")) return services_.routes.wordProcessor;
+  if (isFileTransferMode(mode)) return services_.routes.fileTransfer;
+  if (mode == QLatin1String("api")) return services_.routes.api;
+  if (mode == QLatin1String("cdp")) return services_.routes.browser;
+  return services_.routes.sequence;
+}
+
+QCoro::Task<> SendFlow::executeSendAction(ConversationPageState& page, SendAction action) {
+  QPointer<ConversationPageState> self(&page);
+  logInfo(QStringLiteral("📤 [AUTOMATION] ConversationPage: executeSendAction called"));
+  logInfo(QStringLiteral("📤 [AUTOMATION] Patient loaded: ") +
+          flag(action.patientName && !action.patientName->isEmpty()));
+  const QString mode = co_await HotkeyPreferences::loadAutomationMode(services_.preferences);
+  const std::chrono::minutes expiry = co_await services_.completion.postSendExpiration();
+  const bool file = isFileTransferMode(mode);
+  const bool api = mode == QLatin1String("api");
+  const bool cdp = mode == QLatin1String("cdp");
+  const bool word = mode == QLatin1String("word_com");
+  logInfo(QStringLiteral("📤 [AUTOMATION] Automation mode: ") + mode);
+  logInfo(
+      QStringLiteral("📤 [AUTOMATION] Mode flags - FileTransfer: %1, API: %2, CDP: %3, "
+                     "Word: %4, Native: %5")
+          .arg(flag(file), flag(api), flag(cdp), flag(word), flag(!file && !api && !cdp && !word)));
+  try {
+    PatientFormData form = co_await withoutInactiveCategories(std::move(action.form));
+    if (!self) co_return;
+    if (cdp && (!action.browser || !action.cdpFieldMappings))
+      throw TirvaError(QStringLiteral("CDP connection or field mappings not available"));
+    const std::shared_ptr<CdpClient> browser = action.browser;
+    // A named request: GCC 12 mishandles aggregate temporaries inside an awaited call.
+    RouteRequest request{page,    std::move(form),         action.patientName,
+                         browser, action.cdpFieldMappings, action.windowHandle};
+    RouteOutcome outcome = co_await routeFor(mode).send(std::move(request));
+    if (browser) browser->disconnect();
+    if (!self || !outcome.sent()) co_return;
+    co_await services_.completion.afterSend(page, expiry, std::move(outcome.showSuccess));
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    logWarning(QStringLiteral("📤 [AUTOMATION] Error executing automation: ") +
+               errorTypeName(error));
+    if (!self) co_return;
+    self->send().setAutomationRunning(false);
+    self->send().notices().showMessageWith(
+        QStringLiteral("error"), QStringLiteral("error.automationError"),
+        {{QStringLiteral("error"),
+          localizedErrorMessage(AppStrings::of(&services_.practiceWindows.language), error)}},
+        kErrorDuration);
+  }
+}
+
+QCoro::Task<> SendFlow::runReportEmail(ConversationPageState& page) {
+  co_await services_.reportEmail(page);
+}
+
+}  // namespace tirva

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/consultation/consultation_send_flow.h"
+#include "app/sendflow/practice_window_check.h"
+#include "app/sendflow/send_route.h"
+
+#include <chrono>
+#include <functional>
+
+namespace tirva {
+
+class CategoryConfigurationsState;
+class FlushEditsSignal;
+class PreferencesStore;
+class RecordingSubsystem;
+class SendCompletion;
+class SequenceSetupSource;
+
+struct SendFlowServices {
+  PreferencesStore& preferences;
+  RecordingSubsystem& recording;
+  FlushEditsSignal& flushEdits;
+  CategoryConfigurationsState& categories;
+  SequenceSetupSource& sequenceSetup;
+  PracticeWindowServices practiceWindows;
+  SendRoutes routes;
+  SendCompletion& completion;
+  std::function<QCoro::Task<>(ConversationPageState&)> reportEmail;
+};
+
+// The send of the consultation screen: stops the recording, flushes and saves the form,
+// checks the transfer mode, checks the practice system's patient for a confirmed mode, and
+// hands the form without the texts of inactive categories to the route of the mode. A route
+// that counts its send as sent completes it (new expiry, back to "/home"); one that fails or
+// is cancelled completes nothing.
+class SendFlow final : public ConsultationSendFlow {
+public:
+  static constexpr std::chrono::milliseconds kCheckMessageDuration{3000};
+  static constexpr std::chrono::milliseconds kNotReadyDuration{4000};
+  static constexpr std::chrono::milliseconds kErrorDuration{4000};
+
+  explicit SendFlow(SendFlowServices services) : services_(std::move(services)) {}
+
+  QCoro::Task<std::optional<PreparedSend>> prepareSend(ConversationPageState& page) override;
+  QCoro::Task<std::optional<PracticePatientCheck>> checkPracticePatient(ConversationPageState& page,
+                                                                        QString mode) override;
+  QCoro::Task<> executeSendAction(ConversationPageState& page, SendAction action) override;
+  QCoro::Task<> runReportEmail(ConversationPageState& page) override;
+
+private:
+  // Whether `mode` can be sent with: the browser settings of "cdp", the recorded sequence of a
+  // sequence mode. Shows why not.
+  QCoro::Task<bool> checkMode(ConversationPageState& page, QString mode);
+  QCoro::Task<PatientFormData> withoutInactiveCategories(PatientFormData form);
+  SendRoute& routeFor(const QString& mode);
+
+  SendFlowServices services_;
+};
+
+}  // namespace tirva

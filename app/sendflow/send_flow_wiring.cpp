@@ -1,0 +1,36 @@
+#include "app/sendflow/send_flow_wiring.h"
+
+#include "app/consultation/consultation_services.h"
+#include "app/detection/patient_detection.h"
+#include "app/recording/patient_form_service.h"
+#include "app/recording/recording_subsystem.h"
+
+namespace tirva {
+
+SendFlowWiring::SendFlowWiring(SendFlowPlatform platform)
+    : exports_(platform.clock),
+      exportPatients_(platform.crypto, platform.credentials, platform.language),
+      completion_({platform.clock, platform.preferences, platform.client, platform.navigation,
+                   platform.toasts, platform.language, justSent_}),
+      sequenceSetup_(platform.automationData),
+      fileTransfer_({platform.preferences, exports_, exportPatients_,
+                     platform.recording.icdProvenance(), platform.pickup, platform.language}),
+      sequence_({platform.preferences, sequenceSetup_, platform.sequenceExecutor,
+                 platform.detection.validator, platform.detection.windows,
+                 platform.recording.icdProvenance(), platform.language}),
+      reports_(platform.clock, platform.token, platform.httpBase),
+      reportEmail_({platform.clock, platform.preferences, platform.secrets,
+                    platform.recording.patientForm(), platform.consultation.doctorNames, reports_,
+                    platform.detection.browser, platform.language}),
+      flow_({platform.preferences,
+             platform.recording,
+             platform.consultation.flushEdits,
+             platform.categories,
+             sequenceSetup_,
+             {platform.configLoader, platform.detection.windows, platform.detection.validator,
+              platform.automation, platform.chooseWindow, platform.language},
+             {fileTransfer_, api_, browser_, wordProcessor_, sequence_},
+             completion_,
+             [this](ConversationPageState& page) { return reportEmail_.run(page); }}) {}
+
+}  // namespace tirva

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/core/just_sent_flag.h"
+#include "app/recording/resilient_web_socket.h"
+#include "app/sendflow/export_inputs.h"
+#include "app/sendflow/file_transfer_route.h"
+#include "app/sendflow/report_email_flow.h"
+#include "app/sendflow/report_email_service.h"
+#include "app/sendflow/send_completion.h"
+#include "app/sendflow/send_flow.h"
+#include "app/sendflow/sequence_route.h"
+#include "app/transfer/documentation_export_service.h"
+
+#include <functional>
+
+namespace tirva {
+
+class AutomationConfigLoader;
+class AutomationDataService;
+class AutomationService;
+class CategoryConfigurationsState;
+class CredentialStore;
+class HostedClient;
+class PatientNameCrypto;
+class RecordingSubsystem;
+class ScreenNavigation;
+class SecureStore;
+class ToastSink;
+struct ConsultationSendServices;
+struct PatientDetection;
+
+// What the composition root hands the send flow.
+struct SendFlowPlatform {
+  Clock& clock;
+  PreferencesStore& preferences;
+  HostedClient& client;
+  SecureStore& secrets;
+  ScreenNavigation& navigation;
+  ToastSink& toasts;
+  const LanguageState& language;
+  RecordingSubsystem& recording;
+  CategoryConfigurationsState& categories;
+  PatientNameCrypto& crypto;
+  CredentialStore& credentials;
+  AutomationDataService& automationData;
+  AutomationConfigLoader& configLoader;
+  PatientDetection& detection;
+  AutomationService& automation;
+  ConsultationSendServices& consultation;
+  std::function<ExportPickupNotifier&()> pickup;
+  TokenProvider token;
+  std::function<QString()> httpBase;
+  // The doctor's choice among practice-system windows.
+  WindowChooser chooseWindow;
+  // The sequence runner; null until the UI automation runner is built.
+  SequenceExecutor* sequenceExecutor = nullptr;
+};
+
+// The send flow and its routes for the run. The file routes export for real; the API, browser
+// and word-processor routes say that they are not available yet, and so does the sequence
+// route while it has no runner. A route that arrives replaces its slot here.
+class SendFlowWiring {
+public:
+  explicit SendFlowWiring(SendFlowPlatform platform);
+  SendFlowWiring(const SendFlowWiring&) = delete;
+  SendFlowWiring& operator=(const SendFlowWiring&) = delete;
+
+  SendFlow& flow() { return flow_; }
+  JustSentFlag& justSent() { return justSent_; }
+
+private:
+  JustSentFlag justSent_;
+  DocumentationExportService exports_;
+  ExportPatientSource exportPatients_;
+  SendCompletion completion_;
+  SavedSequenceSetup sequenceSetup_;
+  FileTransferRoute fileTransfer_;
+  UnavailableSendRoute api_{QStringLiteral("api")};
+  UnavailableSendRoute browser_{QStringLiteral("cdp")};
+  UnavailableSendRoute wordProcessor_{QStringLiteral("word_com")};
+  SequenceSendRoute sequence_;
+  ReportEmailService reports_;
+  ReportEmailFlow reportEmail_;
+  SendFlow flow_;
+};
+
+}  // namespace tirva

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/consultation/browser_send_values.h"
+#include "app/recording/patient_form_data.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class CdpClient;
+class ConversationPageState;
+
+// What the send flow hands a transfer route: the screen, and the form without the texts of
+// inactive categories, with the consent and duration lines.
+struct RouteRequest {
+  ConversationPageState& page;
+  PatientFormData form;
+  std::optional<QString> patientName;
+  std::shared_ptr<CdpClient> browser;  // mode "cdp" only
+  std::optional<BrowserFieldMappings> cdpFieldMappings;
+  std::optional<qint64> windowHandle;
+};
+
+// What a route reports of its send. Sent: the success message the completion shows. Not sent:
+// the route has already told the doctor why, and nothing is completed.
+struct RouteOutcome {
+  std::function<void()> showSuccess;
+
+  bool sent() const { return static_cast<bool>(showSuccess); }
+  static RouteOutcome notSent() { return {}; }
+};
+
+// One way of handing documentation to the practice system (files, an API, the browser record,
+// the word processor, the recorded automation).
+class SendRoute {
+public:
+  virtual ~SendRoute() = default;
+  virtual QCoro::Task<RouteOutcome> send(RouteRequest request) = 0;
+};
+
+// A route this build cannot run yet: it says so and sends nothing.
+class UnavailableSendRoute final : public SendRoute {
+public:
+  explicit UnavailableSendRoute(QString mode) : mode_(std::move(mode)) {}
+  QCoro::Task<RouteOutcome> send(RouteRequest request) override;
+
+private:
+  QString mode_;
+};
+
+// The route of each transfer mode.
+struct SendRoutes {
+  SendRoute& fileTransfer;   // "file_transfer", "gdt"
+  SendRoute& api;            // "api"
+  SendRoute& browser;        // "cdp"
+  SendRoute& wordProcessor;  // "word_com"
+  SendRoute& sequence;       // "native" and any other value
+};
+
+}  // namespace tirva

@@ -1,0 +1,132 @@
+#include "app/sendflow/sequence_route.h"
+
+#include "app/automation/insurance_billing_filter.h"
+#include "app/config/automation_data_service.h"
+#include "app/config/setup_data.h"
+#include "app/consultation/conversation_page_state.h"
+#include "app/consultation/send_control_state.h"
+#include "app/core/app_strings.h"
+#include "app/detection/patient_validator.h"
+#include "app/detection/window_utils.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/platform/preferences_store.h"
+#include "app/recording/icd_provenance.h"
+
+#include <QPointer>
+#include <QSet>
+
+namespace tirva {
+
+namespace {
+
+const QString kClearCacheKey = QStringLiteral("automation_clear_cache_before_execution");
+
+}  // namespace
+
+QCoro::Task<QList<SequenceAction>> SavedSequenceSetup::loadSequenceActions() {
+  QList<SequenceAction> actions;
+  try {
+    const std::optional<SetupData> setup = co_await data_.loadSetupData();
+    if (setup) {
+      for (const Json& action : setup->sequence) actions.append(SequenceAction::fromJson(action));
+    }
+    logInfo(
+        QStringLiteral("📤 [AUTOMATION] Loaded %1 actions from configuration").arg(actions.size()));
+  } catch (...) {
+    logWarning(QStringLiteral("📤 [AUTOMATION] Error loading automation sequence: ") +
+               describeError(std::current_exception()));
+    actions.clear();
+  }
+  co_return actions;
+}
+
+QCoro::Task<std::optional<GroupExecutionConfig>> SavedSequenceSetup::loadGroupExecutionConfig() {
+  try {
+    const std::optional<SetupData> setup = co_await data_.loadSetupData();
+    if (setup) co_return setup->groupExecutionConfig;
+  } catch (...) {
+    logWarning(QStringLiteral("📤 [AUTOMATION] Error loading group execution config: ") +
+               describeError(std::current_exception()));
+  }
+  co_return std::nullopt;
+}
+
+quint64 SequenceSendRoute::windowHandle(const std::optional<qint64>& screenWindow) {
+  std::optional<quint64> handle;
+  const std::optional<WindowHandle> last = services_.validator.cachedWindow();
+  if (last && services_.windows.isValidWindow(*last))
+    handle = *last;
+  else if (screenWindow)
+    handle = static_cast<quint64>(*screenWindow);
+  if (handle && *handle != 0) {
+    logInfo(QStringLiteral("📤 [AUTOMATION] Using window handle: ") + QString::number(*handle));
+    return *handle;
+  }
+  logWarning(QStringLiteral("📤 [AUTOMATION] WARNING: No valid window handle available"));
+  return 0;
+}
+
+QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
+  QPointer<ConversationPageState> page(&request.page);
+  logInfo(QStringLiteral("📤 [NATIVE] Entering native automation mode block"));
+  const QList<SequenceAction> actions = co_await services_.setup.loadSequenceActions();
+  if (!page) co_return RouteOutcome::notSent();
+  SendNotices& notices = page->send().notices();
+  if (actions.isEmpty()) {
+    logInfo(QStringLiteral("📤 [AUTOMATION] No automation sequence configured"));
+    notices.showMessage(QStringLiteral("warning"), QStringLiteral("error.noAutomationSequence"),
+                        kNoSequenceDuration);
+    co_return RouteOutcome::notSent();
+  }
+  if (!services_.executor) {
+    logInfo(QStringLiteral("[SEND] Route not available in this build: native"));
+    notices.showMessageWith(QStringLiteral("warning"), QStringLiteral("send.routeNotAvailable"),
+                            {{QStringLiteral("mode"), QStringLiteral("native")}}, kFailureDuration);
+    co_return RouteOutcome::notSent();
+  }
+  const bool privat = page->ui().state().patientType == PatientType::privat;
+  const PatientFormData form = applyInsuranceBillingFilter(
+      request.form, privat ? QStringLiteral("Privat") : QStringLiteral("GKV"),
+      services_.icdProvenance.provenance());
+  logInfo(privat ? QStringLiteral("📤 [AUTOMATION] Filtered out ebmleistung for Privat patient")
+                 : QStringLiteral("📤 [AUTOMATION] Filtered out privatleistung for GKV patient"));
+  const quint64 window = windowHandle(request.windowHandle);
+  const std::optional<GroupExecutionConfig> groups =
+      co_await services_.setup.loadGroupExecutionConfig();
+  if (groups && groups->hasEntries()) {
+    logInfo(QStringLiteral("DEBUG [ConversationPage]: Automation ready: %1 groups configured")
+                .arg((QSet<int>(groups->groupConfigs.keyBegin(), groups->groupConfigs.keyEnd()) +
+                      QSet<int>(groups->groupSkipConditions.keyBegin(),
+                                groups->groupSkipConditions.keyEnd()))
+                         .size()));
+  }
+  const bool clearCache = (co_await services_.preferences.getBool(kClearCacheKey)).value_or(true);
+  if (page) page->send().setAutomationRunning(true);
+  const ExecutionResult result =
+      co_await services_.executor->executeSequence(actions, window, clearCache, groups, form);
+  if (!page) co_return RouteOutcome::notSent();
+  page->send().setAutomationRunning(false);
+  if (result.success) {
+    logInfo(QStringLiteral("📤 [AUTOMATION] Automation completed successfully"));
+    co_return RouteOutcome{[page] {
+      if (page) page->send().notices().showNativeSuccess();
+    }};
+  }
+  const QString error = result.errorMessage.value_or(QString());
+  const AppStrings strings = AppStrings::of(&services_.language);
+  if (error.toLower().contains(QLatin1String("cancel"))) {
+    logInfo(QStringLiteral("📤 [AUTOMATION] Automation cancelled: ") + error);
+    page->send().notices().showToast(
+        QStringLiteral("info"), strings.tr(QStringLiteral("automation.cancelled")),
+        strings.tr(QStringLiteral("automation.cancelledByUser")), kCancelDuration);
+  } else {
+    logWarning(QStringLiteral("📤 [AUTOMATION] Automation failed: ") + error);
+    page->send().notices().showMessageWith(QStringLiteral("error"),
+                                           QStringLiteral("automation.failed"),
+                                           {{QStringLiteral("error"), error}}, kFailureDuration);
+  }
+  co_return RouteOutcome::notSent();
+}
+
+}  // namespace tirva

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "app/config/automation_config_loader.h"
+#include "app/config/automation_config_path.h"
+#include "app/core/just_sent_flag.h"
+#include "app/detection/patient_detection.h"
+#include "app/detection/simulated_automation_service.h"
+#include "app/platform/desktop.h"
+#include "app/platform/simulated_native_desktop.h"
+#include "app/sendflow/export_inputs.h"
+#include "app/sendflow/file_transfer_route.h"
+#include "app/sendflow/report_email_flow.h"
+#include "app/sendflow/report_email_service.h"
+#include "app/sendflow/send_completion.h"
+#include "app/sendflow/send_flow.h"
+#include "app/sendflow/sequence_route.h"
+#include "app/transfer/documentation_export_service.h"
+#include "app/transfer/export_pickup_notifier.h"
+#include "devstack/backend/report_sender_endpoint.h"
+#include "native/desktop_sim/desktop_sim.h"
+
+#include "tests/consultation/consultation_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tirva::test {
+
+// The recorded automation as the test scripts it.
+class ScriptedSequence final : public SequenceSetupSource, public SequenceExecutor {
+public:
+  QList<SequenceAction> actions;
+  ExecutionResult result = ExecutionResult::succeeded(std::nullopt);
+  QList<PatientFormData> runForms;
+  QList<quint64> runWindows;
+
+  QCoro::Task<QList<SequenceAction>> loadSequenceActions() override {
+    QList<SequenceAction> copy = actions;  // a member awaited back would be moved out
+    co_return copy;
+  }
+  QCoro::Task<std::optional<GroupExecutionConfig>> loadGroupExecutionConfig() override {
+    co_return std::nullopt;
+  }
+  QCoro::Task<ExecutionResult> executeSequence(QList<SequenceAction>, quint64 window, bool,
+                                               std::optional<GroupExecutionConfig>,
+                                               PatientFormData form) override {
+    runForms.append(form);
+    runWindows.append(window);
+    ExecutionResult copy = result;
+    co_return copy;
+  }
+};
+
+// A route that notes what the patient's stored row held when it was called, then sends.
+class ObservedRoute final : public SendRoute {
+public:
+  ObservedRoute(SendRoute& inner, std::function<Json()> storedRow)
+      : inner_(inner), storedRow_(std::move(storedRow)) {}
+
+  QList<Json> rowsAtCall;
+  QList<PatientFormData> forms;
+
+  QCoro::Task<RouteOutcome> send(RouteRequest request) override {
+    rowsAtCall.append(storedRow_());
+    forms.append(request.form);
+    co_return co_await inner_.send(std::move(request));
+  }
+
+private:
+  SendRoute& inner_;
+  std::function<Json()> storedRow_;
+};
+
+// The send flow composed as the application composes it, over the consultation fixture, a
+// simulated desktop with its UI automation, the backend's report stand-in and a scripted
+// automation sequence.
+class SendFlowFixture : public ConsultationFixture {
+protected:
+  void SetUp() override {
+    ConsultationFixture::SetUp();
+    CategoryConfigurationService::clearCache();
+    resetConfigPathForTesting();
+    folder.bindVariable("APPDATA", "roaming");
+    consultation.setSendFlow(flow);
+    QDir().mkpath(exportFolder);
+  }
+  void TearDown() override {
+    ConsultationFixture::TearDown();
+    resetConfigPathForTesting();
+    CategoryConfigurationService::clearCache();
+  }
+
+  void seedCategories(const QStringList& keys) {
+    Json rows = Json::array();
+    for (qsizetype i = 0; i < keys.size(); ++i)
+      rows.push_back({{"user_id", account.id},
+                      {"category_key", keys[i]},
+                      {"display_name", keys[i].toUpper()},
+                      {"display_order", i}});
+    devstack.control("POST", "/rows", Json{{"table", "user_report_categories"}, {"rows", rows}});
+  }
+  void writeAutomationConfig(const Json& document) {
+    const QString path = automationConfigPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(toJsonBytes(document));
+  }
+  void configureFileTransfer() {
+    const Json config{{"importFolder", folder.filePath("import").toStdString()},
+                      {"exportFolder", exportFolder.toStdString()},
+                      {"archiveFolder", folder.filePath("archive").toStdString()},
+                      {"exportPrefix", "TIRVA"},
+                      {"exportExtension", ".gdt"},
+                      {"encoding", "utf-8"},
+                      {"format", "gdt"}};
+    runTask(preferences.setString(QStringLiteral("file_transfer_configuration"),
+                                  QString::fromUtf8(toJsonBytes(config))));
+  }
+  ConversationPageState* openPatient(const QString& identifier, const Json& columns) {
+    const QString ciphertext = encrypted(identifier);
+    Json row = columns;
+    row["patientnumber"] = ciphertext;
+    patientId = seedPatient(row);
+    ConversationPageState* page = openFromList(patientId, ciphertext);
+    EXPECT_TRUE(waitSettled(page));
+    return page;
+  }
+  // The route stack is "/home" alone.
+  bool onlyHome() const {
+    return navigator.depth() == 1 && navigator.currentRouteName() == QLatin1String("/home");
+  }
+
+  desktop_sim::Desktop sim;
+  Desktop desktop{createSimulatedNativeDesktop(sim)};
+  SimulatedAutomationService automation{sim, [this] { return folder.filePath("automation.log"); }};
+  AutomationConfigLoader loader{clock};
+  PatientDetection detection{{clock, preferences, loader, desktop, automation}};
+  ScriptedSequence sequence;
+  QList<QList<WindowInfo>> windowChoices;  // what the doctor was asked to choose from
+
+  QString exportFolder = folder.filePath("export");
+  JustSentFlag justSent;
+  DocumentationExportService exports{clock};
+  ExportPatientSource exportPatients{patients.crypto(), patients.credentials(), *language};
+  ExportPickupNotifier pickup{clock, preferences};
+  SendCompletion completion{
+      {clock, preferences, account.client, navigator, services, *language, justSent}};
+  FileTransferRoute fileRoute{{preferences, exports, exportPatients, recording.icdProvenance(),
+                               [this]() -> ExportPickupNotifier& { return pickup; }, *language}};
+  ObservedRoute observedFileRoute{fileRoute, [this] { return storedPatient(patientId); }};
+  UnavailableSendRoute apiRoute{QStringLiteral("api")};
+  UnavailableSendRoute browserRoute{QStringLiteral("cdp")};
+  UnavailableSendRoute wordRoute{QStringLiteral("word_com")};
+  SequenceSendRoute sequenceRoute{{preferences, sequence, &sequence, detection.validator,
+                                   detection.windows, recording.icdProvenance(), *language}};
+  devstack::ReportSenderEndpoint reportEndpoint{
+      backend, [](const QString& token) { return !token.isEmpty(); }};
+  ReportEmailService reports{
+      clock, [this] { return auth.getValidToken(); },
+      [this] { return QStringLiteral("http://127.0.0.1:%1").arg(backendPort); }};
+  ReportEmailFlow reportEmail{{clock, preferences, account.store, recording.patientForm(),
+                               consultation.services().send.doctorNames, reports, detection.browser,
+                               *language}};
+  SendFlow flow{
+      {preferences,
+       recording,
+       consultation.services().send.flushEdits,
+       categories,
+       sequence,
+       {loader, detection.windows, detection.validator, automation,
+        [this](QList<WindowInfo> windows, QString) -> QCoro::Task<std::optional<WindowInfo>> {
+          windowChoices.append(windows);
+          co_return std::nullopt;
+        },
+        *language},
+       {observedFileRoute, apiRoute, browserRoute, wordRoute, sequenceRoute},
+       completion,
+       [this](ConversationPageState& page) { return reportEmail.run(page); }}};
+  QString patientId;
+};
+
+}  // namespace tirva::test
