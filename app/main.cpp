@@ -262,9 +262,9 @@ int main(int argc, char* argv[]) {
       }};
   platform.showShell = [&] {
     tirva::GlobalProviderContainer::instance().composeExportPickup(clock, preferences);
-    shell = std::make_unique<tirva::AppShell>(navigator, deepLinks, clock, preferences,
-                                              tirva::AppShell::StartGdtImport{},
-                                              [&] { runtime->shutdown(); });
+    shell = std::make_unique<tirva::AppShell>(
+        navigator, deepLinks, clock, preferences,
+        [&] { return runtime->services().gdtImport->initialize(); }, [&] { runtime->shutdown(); });
     backup = std::make_unique<tirva::BackupServices>(clock, preferences, *runtime->hostedClient(),
                                                      runtime->automationData(),
                                                      tirva::createPlatformMachineIdentitySource());

@@ -3,6 +3,7 @@
 #include "app/config/hotkey_preferences.h"
 #include "app/platform/log.h"
 #include "app/shell/navigator.h"
+#include "app/transfer/gdt_file_watcher_service.h"
 
 namespace tirva {
 
@@ -30,7 +31,7 @@ QCoro::Task<> AppShell::afterFirstFrame() {
   // Nothing of `this` after the first wait: the shell may close meanwhile.
   const StartGdtImport startGdtImport = startGdtImport_;
   const QString mode = co_await HotkeyPreferences::loadAutomationMode(preferences_);
-  if (mode != QLatin1String("file_transfer") && mode != QLatin1String("gdt")) co_return;
+  if (!GDTFileWatcherService::isWatchingMode(mode)) co_return;
   logInfo(QStringLiteral("Main: Initializing GDT file watcher service (post-frame) for mode: ") +
           mode);
   if (startGdtImport) co_await startGdtImport();

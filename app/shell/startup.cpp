@@ -208,11 +208,32 @@ QCoro::Task<> AppRuntime::startServices() {
       *configLoader_, *detection_, *services_.patientImport, screenContext_, windowSelection_,
       recording, [this] { return std::make_unique<CdpClient>(platform_.clock, *network_); }});
   co_await services_.hotkey->initialize();
+  composeGdtImport(recording);
 
   services_.speechToCursor = std::make_unique<SpeechToCursor>();
   co_await services_.speechToCursor->initialize();
   services_.speechToCursor->setInAppPasteCallback(pasteIntoFocusedField);
   logInfo(QStringLiteral("Main: Speech-to-Cursor service initialized"));
+}
+
+void AppRuntime::composeGdtImport(std::function<RecordingSubsystem&()> recording) {
+  // Every start and reload gets an import of its own; each opens through the shell's screen
+  // context, which exists from here on.
+  const auto makeImport = [this, recording]() -> GdtImportPatient {
+    auto service = std::make_shared<PatientImportService>(PatientImportServices{
+        platform_.clock, screenContext_, *client_, *patientIdentity_, *windowFocus_, recording});
+    return [service](QString identity, std::optional<QString> insuranceType) {
+      return service->importPatient(std::move(identity), std::nullopt, std::move(insuranceType));
+    };
+  };
+  const auto showError = [this](const QString& text) {
+    screenContext_.showToast(QStringLiteral("error"),
+                             screenContext_.strings().tr(QStringLiteral("gdt.toast.error.title")),
+                             text, GdtFileProcessor::kToastMs);
+  };
+  services_.gdtImport = std::make_unique<GDTFileWatcherService>(
+      GdtImportServices{platform_.clock, platform_.preferences, makeImport, showError});
+  services_.disposeGdtImport = [this] { return services_.gdtImport->dispose(); };
 }
 
 void AppRuntime::shutdown() {

@@ -28,6 +28,7 @@ class CrashReporter;
 class DeepLinkQueue;
 class Desktop;
 class HostedClient;
+class RecordingSubsystem;
 class LocalDataOwners;
 class Navigator;
 class PatientIdentity;
@@ -123,6 +124,7 @@ public:
 private:
   QCoro::Task<> initializeHostedClient();
   QCoro::Task<> startServices();
+  void composeGdtImport(std::function<RecordingSubsystem&()> recording);
 
   StartupPlatform platform_;
   std::unique_ptr<AutomationConfigLoader> configLoader_;

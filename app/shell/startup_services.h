@@ -2,6 +2,7 @@
 
 #include "app/patients/hotkey_service.h"
 #include "app/patients/patient_import_service.h"
+#include "app/transfer/gdt_file_watcher_service.h"
 
 #include <QString>
 
@@ -62,7 +63,9 @@ struct AppServices {
   std::unique_ptr<PatientImportService> patientImport;
   std::unique_ptr<HotkeyService> hotkey;
   std::unique_ptr<SpeechToCursor> speechToCursor;
-  // Stops the GDT import service; empty until the file exchange provides one.
+  // The watcher of the import folder; the shell starts it after the first frame.
+  std::unique_ptr<GDTFileWatcherService> gdtImport;
+  // Stops the GDT import service; empty until it exists.
   std::function<QCoro::Task<>()> disposeGdtImport;
 };
 

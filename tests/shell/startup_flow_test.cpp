@@ -356,9 +356,11 @@ TEST_F(BootstrapTest, ShutdownDisposesWhatExistsInOrderAndOnlyOnce) {
   test::LogCapture shutdownLog;
   app.shutdown();
   app.shutdown();
-  EXPECT_EQ(shutdownLog.lines(),
-            (QStringList{"HotkeyService: Custom hotkey unregistered via dispose.",
-                         "[SpeechToCursor] Disposing service..."}));
+  EXPECT_EQ(
+      shutdownLog.lines(),
+      (QStringList{"HotkeyService: Custom hotkey unregistered via dispose.",
+                   "[SpeechToCursor] Disposing service...", "GDTFileWatcherService: Disposing...",
+                   "GDTFileWatcherService: Disposed"}));
   EXPECT_TRUE(app.services().hotkey->isDisposed());
   EXPECT_EQ(simulatedDesktop.registeredHotkeyCount(), 0u);
   EXPECT_FALSE(GlobalProviderContainer::isInitialized());

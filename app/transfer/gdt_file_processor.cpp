@@ -1,0 +1,175 @@
+#include "app/transfer/gdt_file_processor.h"
+
+#include "app/platform/clock.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/transfer/gdt_import_files.h"
+#include "app/transfer/gdt_import_identity.h"
+#include "app/transfer/gdt_import_parser.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tirva {
+
+namespace {
+
+const QString kLog = QStringLiteral("GDTFileWatcherService: ");
+const QString kMissingIdentity =
+    QStringLiteral("Missing required patient identity fields (3000, 3101, 3102, or 3103)");
+
+QString fileNameOf(const QString& path) {
+  return QFileInfo(path).fileName();
+}
+
+}  // namespace
+
+GdtFileProcessor::GdtFileProcessor(Clock& clock, GdtShowError showError)
+    : clock_(clock), showError_(std::move(showError)) {}
+
+QString GdtFileProcessor::fileKey(const QString& path) {
+  QString key = path;
+  return QDir::cleanPath(key.replace(QLatin1Char('\\'), QLatin1Char('/'))).toLower();
+}
+
+void GdtFileProcessor::clearImportState() {
+  filesInProgress_.clear();
+  payloadsInProgress_.clear();
+  recentImports_.clear();
+}
+
+QCoro::Task<> GdtFileProcessor::processFile(QString path, GdtProcessing processing) {
+  const QString name = fileNameOf(path);
+  const QString key = fileKey(path);
+  if (filesInProgress_.contains(key)) {
+    logInfo(kLog + QStringLiteral("File already being processed: ") + name);
+    co_return;
+  }
+  filesInProgress_.insert(key);
+  logInfo(kLog + QStringLiteral("Processing file: ") + name);
+  QString payloadMark;
+  try {
+    co_await handle(path, processing, payloadMark);
+  } catch (...) {
+    const QString error = describeError(std::current_exception());
+    logWarning(kLog + QStringLiteral("Error processing file ") + name + QStringLiteral(": ") +
+               errorTypeName(std::current_exception()));
+    if (toastDue(key)) showError_(QStringLiteral("Error processing GDT file: ") + error);
+  }
+  if (!payloadMark.isEmpty()) payloadsInProgress_.remove(payloadMark);
+  // Blocked a little longer: the writer's last events must not start a second run.
+  clock_.singleShot(std::chrono::milliseconds(kFileBlockMs), &timers_,
+                    [this, key] { filesInProgress_.remove(key); });
+}
+
+QCoro::Task<> GdtFileProcessor::handle(QString path, const GdtProcessing& processing,
+                                       QString& payloadMark) {
+  const QString name = fileNameOf(path);
+  const QString& encoding = processing.config.encoding;
+  GdtFileRead read = co_await readGdtImportFile(clock_, path, encoding);
+  if (read.stillWriting) {
+    logInfo(kLog + QStringLiteral("File still being written or locked, left for the next look: ") +
+            name);
+    co_return;
+  }
+  std::optional<GDTRecord> record;
+  if (read.content) {
+    try {
+      record = parseGdtContent(*read.content, gdtImportCountsUtf8Bytes(encoding));
+    } catch (const GdtFormatError& error) {
+      logWarning(kLog + QStringLiteral("Error reading/parsing file: ") + error.logText());
+      read.error = error.message();
+    }
+  }
+  if (!record) {
+    logWarning(kLog + QStringLiteral("Failed to parse file: ") + name);
+    co_await reject(path, processing, read.error.value_or(QStringLiteral("Unknown parse error")),
+                    read.content, QStringLiteral("Failed to parse GDT file: ") + name);
+    co_return;
+  }
+  const QString identity = gdtPatientIdentity(*record);
+  if (identity.isEmpty()) {
+    logWarning(kLog + QStringLiteral("Missing patient identity fields in: ") + name);
+    co_await reject(path, processing, kMissingIdentity, read.content,
+                    QStringLiteral("Missing patient data in GDT file"));
+    co_return;
+  }
+  const QString payload = gdtPayloadKey(identity, *read.content);
+  if (payloadsInProgress_.contains(payload)) {
+    logInfo(kLog + QStringLiteral("Payload already being processed, skipping duplicate: ") + name);
+    co_return;
+  }
+  pruneRecentImports();
+  if (recentImports_.contains(payload)) {
+    logInfo(kLog + QStringLiteral("Duplicate payload detected, skipping import for: ") + name);
+    co_await archive(path, processing.config);
+    co_return;
+  }
+  payloadsInProgress_.insert(payload);
+  payloadMark = payload;
+  const PatientImportResult result =
+      co_await processing.importPatient(identity, gdtInsuranceType(*record));
+  if (!result.success) {
+    logWarning(kLog + QStringLiteral("Navigation failed, keeping file: ") + name +
+               QStringLiteral(" (") + result.errorMessage.value_or(QString()) + QLatin1Char(')'));
+    co_return;
+  }
+  recentImports_.insert(payload, clock_.elapsedMs());
+  co_await archive(path, processing.config);
+  logInfo(kLog + QStringLiteral("Successfully processed: ") + name);
+}
+
+QCoro::Task<> GdtFileProcessor::reject(QString path, const GdtProcessing& processing, QString error,
+                                       std::optional<QString> content, QString toastText) {
+  const FileTransferConfiguration& config = processing.config;
+  const bool due = toastDue(fileKey(path));
+  if (due) {
+    if (config.archiveFolder.isEmpty())
+      logWarning(kLog + QStringLiteral("Archive folder not configured, skipping error log"));
+    else
+      appendGdtErrorLog(config.archiveFolder,
+                        gdtErrorLogBlock(clock_.now(), path, config.encoding, error, content));
+  }
+  if (!co_await quarantine(path, config))
+    logWarning(kLog + QStringLiteral("Quarantine failed, file stays in import folder: ") +
+               fileNameOf(path));
+  if (due) showError_(toastText);
+}
+
+QCoro::Task<> GdtFileProcessor::archive(const QString& path,
+                                        const FileTransferConfiguration& config) {
+  if (config.archiveFolder.isEmpty()) {
+    logWarning(kLog + QStringLiteral("Archive folder not configured, skipping archiving"));
+    co_return;
+  }
+  co_await moveGdtFile(clock_, path, config.archiveFolder);
+}
+
+QCoro::Task<bool> GdtFileProcessor::quarantine(const QString& path,
+                                               const FileTransferConfiguration& config) {
+  if (config.archiveFolder.isEmpty()) {
+    logWarning(kLog + QStringLiteral("Archive folder not configured, cannot quarantine"));
+    co_return false;
+  }
+  co_return co_await moveGdtFile(clock_, path,
+                                 QDir(config.archiveFolder).filePath(kGdtQuarantineFolder));
+}
+
+bool GdtFileProcessor::toastDue(const QString& fileKey) {
+  const qint64 now = clock_.elapsedMs();
+  toastTimes_.removeIf([now](QHash<QString, qint64>::iterator entry) {
+    return now - entry.value() > kToastQuietMs;
+  });
+  if (toastTimes_.contains(fileKey)) return false;
+  toastTimes_.insert(fileKey, now);
+  return true;
+}
+
+void GdtFileProcessor::pruneRecentImports() {
+  const qint64 now = clock_.elapsedMs();
+  recentImports_.removeIf([now](QHash<QString, qint64>::iterator entry) {
+    return now - entry.value() > kDuplicateWindowMs;
+  });
+}
+
+}  // namespace tirva

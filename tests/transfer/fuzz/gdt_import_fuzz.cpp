@@ -1,0 +1,43 @@
+// Fuzz target of the GDT import's reading (decoding, parsing, identity, payload key), run by
+// hand with run_gdt_import_fuzz.sh (libFuzzer and AddressSanitizer). The first byte picks the
+// encoding. Besides crashes and sanitizer findings it checks what a parsed record promises:
+// four-character field ids and values without control characters.
+#include "app/platform/log.h"
+#include "app/transfer/gdt_import_identity.h"
+#include "app/transfer/gdt_import_parser.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+const QString kEncodings[] = {QStringLiteral("utf-8"), QStringLiteral("ibm850"),
+                              QStringLiteral("iso-8859-1")};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tirva::setLogHook([](tirva::LogLevel, const QString&) {});  // the parse warnings, millions
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const QString& encoding = kEncodings[data[0] % 3];
+  const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+  try {
+    const QString content = tirva::decodeGdtImportText(bytes, encoding);
+    const tirva::GDTRecord record =
+        tirva::parseGdtContent(content, tirva::gdtImportCountsUtf8Bytes(encoding));
+    for (const tirva::GDTField& field : record.fields) {
+      if (field.fieldId.size() != 4) std::abort();
+      for (QChar c : field.value)
+        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f) std::abort();
+    }
+    const QString identity = tirva::gdtPatientIdentity(record);
+    if (!identity.isEmpty() && tirva::gdtPayloadKey(identity, content).size() < 41) std::abort();
+    tirva::gdtInsuranceType(record);
+  } catch (const tirva::GdtFormatError&) {
+  }
+  return 0;
+}

@@ -1,0 +1,142 @@
+#include "app/transfer/gdt_file_watcher_service.h"
+#include "app/config/hotkey_preferences.h"
+#include "app/platform/preferences_store.h"
+#include "app/transfer/gdt_import_name.h"
+#include "tests/support/run_task.h"
+#include "tests/transfer/gdt_import_fixture.h"
+
+using namespace tirva;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray kPatientFile =
+    "01330004711\r\n0163101M\xC3\xBCller\r\n0123102Max\r\n"
+    "0173103"
+    "01011980\r\n";
+
+class GdtFileWatcherServiceTest : public test::GdtImportFixture {
+protected:
+  GdtFileWatcherServiceTest() { store("gdt"); }
+
+  void store(const QString& mode) {
+    test::runTask(HotkeyPreferences::saveAutomationMode(preferences, mode));
+    test::runTask(FileTransferConfiguration::save(preferences, config));
+  }
+
+  int count(const QString& line) const {
+    return static_cast<int>(
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [&](const QString& each) { return each.contains(line); }));
+  }
+
+  void advanceInSteps(std::chrono::milliseconds span) {
+    for (auto passed = 0ms; passed < span; passed += 50ms) clock.advance(50ms);
+  }
+
+  SettingsPreferencesStore preferences{folder.filePath("preferences.ini")};
+  GDTFileWatcherService service{
+      GdtImportServices{clock, preferences, [this] { return importPatient(); }, showError()}};
+};
+
+TEST_F(GdtFileWatcherServiceTest, RetriesAFolderThatCannotBeCreatedAfter30_60And120Seconds) {
+  QFile blocker(folder.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  config.importFolder = folder.filePath("blocker/import");
+  store("file_transfer");
+  runOnClock(service.initialize());
+  EXPECT_FALSE(service.isInitialized());
+  EXPECT_EQ(count("Could not auto-create import folder"), 1);
+  EXPECT_EQ(count("Scheduling reload retry in 30s (Import folder missing during init)"), 1);
+
+  const QString reloading = QStringLiteral("Reloading configuration...");
+  for (const auto& [delay, next] : {std::pair{30s, 60}, {60s, 120}, {120s, 240}}) {
+    const int before = count(reloading);
+    clock.advance(delay - 1s);
+    EXPECT_EQ(count(reloading), before) << delay.count();
+    clock.advance(1s);
+    EXPECT_EQ(count(reloading), before + 1) << delay.count();
+    EXPECT_EQ(count(QStringLiteral("Scheduling reload retry in %1s (Import folder missing after "
+                                   "reload)")
+                        .arg(next)),
+              1);
+  }
+
+  // The folder appears (the share is mounted): the next retry starts watching.
+  ASSERT_TRUE(QFile::remove(blocker.fileName()));
+  ASSERT_TRUE(QDir().mkpath(config.importFolder));
+  clock.advance(240s);
+  EXPECT_TRUE(service.isInitialized());
+  EXPECT_EQ(service.retryDelay(), 30s);
+  runOnClock(service.dispose());
+}
+
+TEST_F(GdtFileWatcherServiceTest, RunsTwoQuickReloadsOnce) {
+  runOnClock(service.initialize());
+  ASSERT_TRUE(service.isInitialized());
+  // A file to process keeps the first reload running while the second one is asked for.
+  writeFile("GDT1.gdt", kPatientFile);
+  bool firstDone = false;
+  bool secondDone = false;
+  auto first = markDone(service.reload(), &firstDone);
+  auto second = markDone(service.reload(), &secondDone);
+  advanceInSteps(1s);
+  EXPECT_TRUE(firstDone && secondDone);
+  EXPECT_EQ(count("Reloading configuration..."), 1);
+  EXPECT_EQ(count("Reload already in progress"), 1);
+  EXPECT_EQ(count("Configuration reloaded successfully"), 1);
+  EXPECT_EQ(imports.size(), 1);
+  runOnClock(service.dispose());
+}
+
+TEST_F(GdtFileWatcherServiceTest, StartsNothingInAnotherModeUntilAReloadInAWatchingMode) {
+  store("native");
+  writeFile("GDT1.gdt", kPatientFile);
+  runOnClock(service.initialize());
+  EXPECT_FALSE(service.isInitialized());
+  advanceInSteps(3s);
+  EXPECT_TRUE(imports.isEmpty());
+
+  // The mode switched and a settings screen saved: the reload imports what waits.
+  store("gdt");
+  runOnClock(service.reload());
+  EXPECT_TRUE(service.isInitialized());
+  ASSERT_EQ(imports.size(), 1);
+  EXPECT_EQ(imports[0].identity, "Müller | Max | 01.01.1980 | 4711");
+  EXPECT_EQ(imports[0].insuranceType, std::nullopt);
+  runOnClock(service.dispose());
+}
+
+TEST_F(GdtFileWatcherServiceTest, ImportsMatchingFilesThatArriveWhileWatchingUntilDisposed) {
+  runOnClock(service.initialize());
+  ASSERT_TRUE(service.isInitialized());
+  writeFile("gdt_1.GDT", kPatientFile);
+  writeFile("GDT1.txt", kPatientFile);
+  writeFile("other.gdt", kPatientFile);
+  advanceInSteps(3s);
+  ASSERT_EQ(imports.size(), 1);
+  EXPECT_EQ(filesIn(importFolder()), (QStringList{"GDT1.txt", "other.gdt"}));
+
+  runOnClock(service.dispose());
+  writeFile("GDT2.gdt", QByteArray(kPatientFile).replace("4711", "4712"));
+  advanceInSteps(10s);
+  EXPECT_EQ(imports.size(), 1);
+  EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+TEST(GdtImportNameTest, MatchesPrefixAndExtensionInLowerCase) {
+  const struct {
+    const char* name;
+    const char* prefix;
+    const char* extension;
+    bool matches;
+  } cases[] = {{"gdt_1.GDT", "GDT", ".gdt", true},      {"GDTPAT", "GDT", "", true},
+               {"GDTPAT.txt", "GDT", "", false},        {"xGDT1.gdt", "GDT", ".gdt", false},
+               {"GDT1.gdt.part", "GDT", ".gdt", false}, {"TIRVA1.gdt", "tirva", ".GDT", true}};
+  for (const auto& each : cases)
+    EXPECT_EQ(matchGdtImportName(each.name, each.prefix, each.extension).matches, each.matches)
+        << each.name;
+}
+
+}  // namespace

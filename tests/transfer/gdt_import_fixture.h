@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/platform/manual_clock.h"
+#include "app/transfer/gdt_file_processor.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace tirva::test {
+
+// The import and archive folders of one test, a manual clock, the imports asked for and the
+// error toasts shown.
+class GdtImportFixture : public ::testing::Test {
+protected:
+  struct ImportCall {
+    QString identity;
+    std::optional<QString> insuranceType;
+  };
+
+  GdtImportFixture() {
+    QDir().mkpath(importFolder());
+    config.importFolder = importFolder();
+    config.archiveFolder = folder.filePath("archive");
+  }
+
+  QString importFolder() const { return folder.filePath("import"); }
+  QString archiveFolder() const { return folder.filePath("archive"); }
+  QString quarantineFolder() const { return folder.filePath("archive/errors"); }
+
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = QDir(importFolder()).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return path;
+  }
+
+  static QStringList filesIn(const QString& path) {
+    return QDir(path).entryList(QDir::Files, QDir::Name);
+  }
+
+  GdtImportPatient importPatient() {
+    return [this](QString identity,
+                  std::optional<QString> insuranceType) -> QCoro::Task<PatientImportResult> {
+      imports.append({identity, insuranceType});
+      co_return importSucceeds
+          ? PatientImportResult::succeeded(QStringLiteral("p-1"))
+          : PatientImportResult::failed(QStringLiteral("Navigation context not available"));
+    };
+  }
+
+  // Runs `task` and sets `*done` at its end (a coroutine of its own: its parameters live in
+  // its frame).
+  static QCoro::Task<> markDone(QCoro::Task<> task, bool* done) {
+    co_await std::move(task);
+    *done = true;
+  }
+
+  GdtShowError showError() {
+    return [this](const QString& text) { toasts.append(text); };
+  }
+
+  // Runs `task` to its end, moving the clock on in small steps for its waits.
+  void runOnClock(QCoro::Task<> task) {
+    bool done = false;
+    auto runner = markDone(std::move(task), &done);
+    for (int step = 0; !done && step < 400; ++step) clock.advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(done);
+  }
+
+  TempFolder folder;
+  ManualClock clock;
+  LogCapture log;
+  FileTransferConfiguration config;
+  QList<ImportCall> imports;
+  QStringList toasts;
+  bool importSucceeds = true;
+};
+
+}  // namespace tirva::test
