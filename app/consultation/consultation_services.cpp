@@ -6,6 +6,7 @@ namespace tirva {
 
 ConsultationWiring::ConsultationWiring(ConsultationPlatform platform)
     : quickTemplates_(platform.client),
+      recategorization_(platform.clock, platform.client, platform.httpBase),
       doctorNames_(platform.client),
       usageEvents_(platform.clock, platform.client, platform.httpBase),
       noAudioWarning_(platform.preferences),
@@ -13,6 +14,7 @@ ConsultationWiring::ConsultationWiring(ConsultationPlatform platform)
       services_{platform,
                 wordImports_,
                 quickTemplates_,
+                recategorization_,
                 usageEvents_,
                 noAudioWarning_,
                 warningSounds_,

@@ -6,6 +6,7 @@
 #include "app/consultation/flush_edits_signal.h"
 #include "app/consultation/no_audio_warning.h"
 #include "app/consultation/quick_template_presence.h"
+#include "app/consultation/rerun_categorization_service.h"
 #include "app/consultation/usage_events_service.h"
 #include "app/consultation/warning_sounds.h"
 #include "app/consultation/word_import.h"
@@ -63,7 +64,7 @@ struct ConsultationPlatform {
   AudioCaptureBackend& capture;
   CodeCatalogs& codeCatalogs;
   Desktop& desktop;                   // its sounds: the screen's warnings
-  std::function<QString()> httpBase;  // AppConfig::baseApiUrl
+  std::function<QString()> httpBase;  // AppConfig::baseApiUrl: usage events, re-categorisation
   QString noAudioCueFile;             // the cue's WAV file (noAudioCuePath())
 };
 
@@ -75,11 +76,12 @@ struct ConsultationSendServices {
   ConsultationSendFlow* flow;  // never null
 };
 
-// What the consultation screen works with: the platform, the holders its screens share, and
-// the seams of the quick templates, the letter import and the send.
+// What the consultation screen works with: the platform, the holders and services its screens
+// share, and the seams of the quick templates, the letter import and the send.
 struct ConsultationServices : ConsultationPlatform {
   WordImportNotifier& wordImports;
   QuickTemplatePresence& quickTemplates;
+  RerunCategorizationService& recategorization;
   UsageEventsService& usageEvents;
   NoAudioWarning& noAudioWarning;
   WarningSounds& warningSounds;
@@ -89,9 +91,9 @@ struct ConsultationServices : ConsultationPlatform {
 };
 
 // The consultation screen's services for the run: the pending letter import, the quick
-// template presence, the usage events, the no-audio switch and the warning sounds, the send
-// pieces it shares across screens, and the factory of its state. Until the send flow is set,
-// every send and report e-mail says it is not available.
+// template presence, the re-categorisation, the usage events, the no-audio switch and the
+// warning sounds, the send pieces it shares across screens, and the factory of its state. Until
+// the send flow is set, every send and report e-mail says it is not available.
 class ConsultationWiring {
 public:
   explicit ConsultationWiring(ConsultationPlatform platform);
@@ -109,6 +111,7 @@ public:
 private:
   WordImportNotifier wordImports_;
   QuickTemplatePresence quickTemplates_;
+  RerunCategorizationService recategorization_;
   FlushEditsSignal flushEdits_;
   DoctorNameHistory doctorNames_;
   UnavailableSendFlow unavailableSendFlow_;

@@ -20,6 +20,8 @@
 
 namespace tirva {
 
+class CategoryRerun;
+
 class ConsultationSidebarState;
 class DocumentationCardListModel;
 struct DocumentationCardServices;
@@ -196,6 +198,7 @@ private:
   MicrophoneChoice* microphones_;
   MessageBarState* messages_;
   DocumentationCardListModel* cards_;
+  CategoryRerun* categoryRerun_;  // the cards' re-run of their own category
   ConsultationSidebarState* sidebar_;
   SendControlState* send_;  // after the message bar, which it shows its messages on
 

@@ -7,6 +7,7 @@
 
 #include "tests/support/qml_window.h"
 
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -104,8 +105,18 @@ protected:
     }
     return true;
   }
+  // How long a target must stay in place before it is clicked: longer than a frame.
+  static constexpr int kStillMs = 100;
   void clickOn(QQuickItem* target, std::optional<QPointF> offset = std::nullopt) {
-    EXPECT_TRUE(waitUntil([&] { return insideClips(target, scenePoint(target, offset)); }));
+    // Visible and no longer moving: a group that grows in carries its buttons along.
+    QPointF last = scenePoint(target, offset);
+    QElapsedTimer still;
+    still.start();
+    EXPECT_TRUE(waitUntil([&] {
+      const QPointF now = scenePoint(target, offset);
+      if (std::exchange(last, now) != now) still.restart();
+      return still.elapsed() >= kStillMs && insideClips(target, now);
+    }));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, scenePoint(target, offset));
     QCoreApplication::processEvents();
   }
