@@ -33,7 +33,9 @@ QCoro::Task<> CategoryRerun::recategorizeCategory(QString key) {
   QPointer<CategoryRerun> self(this);
   std::optional<QString> failure;
   try {
-    const Json answer = co_await ports_.rerun(patientId, {key});
+    QStringList categories;
+    categories.append(key);  // a braced list here trips GCC 12's coroutine frames
+    const Json answer = co_await ports_.rerun(patientId, std::move(categories));
     if (!self || !ports_.isShown()) co_return;
     if (ports_.apply(key, answer, patientId)) {
       logInfo(QStringLiteral("[RECATEGORIZE] Successfully updated ") + quoted(key));

@@ -7,6 +7,7 @@
 #include "app/ui/toast_sink.h"
 
 #include "tests/codes/register_fixture.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +114,10 @@ TEST_F(CardDictationTest, TheSwipeStartsOnceAboveItsThresholdAndStopsBelowTheOth
     EXPECT_EQ(starts.size(), c.starts);
     EXPECT_EQ(stops, c.stops);
     EXPECT_DOUBLE_EQ(dictation->swipeProgress(), c.stops ? 0 : c.positions.back());
+    if (c.starts) {
+      EXPECT_EQ(starts, QStringList{QStringLiteral("history|Ohrenschmerzen|42")});
+    }
   }
-  EXPECT_EQ(starts, QStringList{QStringLiteral("history|Ohrenschmerzen|42")});
   EXPECT_TRUE(toasts.shown.isEmpty());
 }
 
@@ -138,7 +141,7 @@ TEST_F(CardDictationTest, AFailedStartShowsTheMessageOfItsFirstCode) {
     patientId = c.patient.value_or(QString());
     startFailure = c.failure;
     toasts.shown.clear();
-    swipe({0.2, 0.4, 0.5});
+    swipe({0.2, 0.4});
     EXPECT_EQ(toasts.shown,
               QStringList{QStringLiteral("error error.fieldRecordingTitle\n") + c.message});
     EXPECT_FALSE(indicators.dictating());

@@ -3,6 +3,8 @@
 #include "app/consultation/category_rerun.h"
 #include "app/consultation/rerun_categorization_service.h"
 
+#include "tests/support/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 namespace tirva {
@@ -66,11 +68,12 @@ TEST_F(CategoryRerunTest, AsksForTheOneCategoryAndTellsHowItEnded) {
     rerun.recategorizeCategory(QStringLiteral("findings"));
     EXPECT_EQ(asked.last(), QStringLiteral("p1|findings"));
     EXPECT_EQ(runningDuringRequest, QSet<QString>{QStringLiteral("findings")});
-    EXPECT_EQ(applied.size(), c.failure ? 0 : 1);
+    EXPECT_EQ(applied, c.failure
+                           ? QStringList()
+                           : QStringList{QStringLiteral(R"(findings|{"findings":"neu"}|p1)")});
     EXPECT_EQ(messages, c.messages);
     EXPECT_TRUE(rerun.regenerating().isEmpty());
   }
-  EXPECT_EQ(applied, QStringList{QStringLiteral(R"(findings|{"findings":"neu"}|p1)")});
 }
 
 TEST_F(CategoryRerunTest, NeedsAPatientAndATranscriptAndForgetsAScreenThatWent) {

@@ -6,6 +6,7 @@
 #include "app/codes/code_entry_rows.h"
 #include "app/consultation/documentation_card_list_model.h"
 #include "app/recording/field_protection_notifier.h"
+#include "app/recording/icd_provenance.h"
 #include "app/recording/voice_mode_state_notifier.h"
 
 #include <QSignalSpy>

@@ -4,6 +4,7 @@
 #include "app/recording/field_protection_notifier.h"
 
 #include "tests/recording/recording_fixture.h"
+#include "tests/support/qt_printers.h"
 
 namespace tirva {
 namespace {
@@ -13,6 +14,9 @@ protected:
   RegeneratedFieldTest() {
     store.addRow(QStringLiteral("p1"));
     service.setPatientId(QStringLiteral("p1"));
+    typeDoctorsTexts();
+  }
+  void typeDoctorsTexts() {
     for (const char* key : {"history", "findings", "opIndikation", "hno_befund", "notiz"})
       service.updateField(QString::fromLatin1(key), QStringLiteral("Arzt: ") + key,
                           FieldUpdateSource::doctorTyping);
@@ -56,7 +60,7 @@ TEST_F(RegeneratedFieldTest, OnlyTheRequestedFieldTakesTheAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    service.updateField(c.key, QStringLiteral("Arzt: ") + c.key, FieldUpdateSource::doctorTyping);
+    typeDoctorsTexts();
     ASSERT_TRUE(protection.isLocked(c.key));
     EXPECT_EQ(service.applyRegeneratedField(c.key, Json::parse(c.answer), QStringLiteral("p1")),
               c.taken);
