@@ -13,16 +13,23 @@ if [ -z "$wine" ]; then
 fi
 
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$prefix/.tirva-headless" ]; then
+# The marker names the set-up's version, so a prefix made by an older set-up is set up again.
+ready="$prefix/.tirva-headless-nodebugger"
+if [ ! -f "$ready" ]; then
   mkdir -p "$prefix"
   "$wine" wineboot --init >/dev/null 2>&1 || true
   # No display driver: windows and COM work without a display.
   "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+  # A crash ends the program at once with the exception's exit code: an empty debugger command
+  # starts none (the default debugger would wait until the test's time runs out).
+  aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+  "$wine" reg add "$aedebug" /v Debugger /d '' /f >/dev/null
+  "$wine" reg add "$aedebug" /v Auto /d 1 /f >/dev/null
   # The prefix's first start goes on in the background; windows and the running-object table
   # only work once it has settled and the driver setting is read afresh.
   wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
   WINEPREFIX=$prefix "$wineserver" -w
-  touch "$prefix/.tirva-headless"
+  touch "$ready"
 fi
 cd "$(dirname "$program")"
 "$wine" "$(basename "$program")"

@@ -35,6 +35,8 @@ function(tirva_add_wine_test name program)
     add_test(NAME ${name}
              COMMAND sh -c "echo 'skipped: mingw-w64 (x86_64-w64-mingw32-g++-posix) is not installed, so the Windows build is not made; scripts/bootstrap installs it'; exit 77")
   endif()
+  # A crash while the program ends may leave its exit code at 0; Wine's report of it fails the test.
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
-                                          RESOURCE_LOCK wine_prefix)
+                                          RESOURCE_LOCK wine_prefix
+                                          FAIL_REGULAR_EXPRESSION "wine: Unhandled")
 endfunction()

@@ -54,7 +54,10 @@ ApplicationWindow {
         if (made)
             return made
         const url = window.screenPages[name]
-        if (url && window.services) {
+        // A screen's file is named after its state; a screen whose state nobody provides (a
+        // screen test composing only some screens) shows the placeholder, not a broken page.
+        const screen = url ? url.substring(url.lastIndexOf("/") + 1).replace(".qml", "") : ""
+        if (url && window.services && window.services.hasScreen(screen)) {
             const component = Qt.createComponent(url)
             if (component.status === Component.Ready)
                 return { component: component,
@@ -95,6 +98,11 @@ ApplicationWindow {
     }
 
     ToastHost { services: window.services }
+
+    DialogHost {
+        anchors.fill: parent
+        services: window.services
+    }
 
     WindowSelectionHost {
         anchors.fill: parent

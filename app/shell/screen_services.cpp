@@ -4,6 +4,7 @@
 #include "app/platform/log.h"
 #include "app/shell/navigator.h"
 
+#include <QMetaMethod>
 #include <QQmlEngine>
 
 namespace tirva {
@@ -31,6 +32,13 @@ void ScreenServices::setLanguage(const QString& code) {
 
 void ScreenServices::showToast(const QString& kind, const QString& title, int durationMs) {
   emit toastRequested(kind, title, durationMs);
+}
+
+bool ScreenServices::showDialog(QObject* state, const QString& qmlFile) {
+  if (!isSignalConnected(QMetaMethod::fromSignal(&ScreenServices::dialogRequested))) return false;
+  state->setParent(this);
+  emit dialogRequested(state, qmlFile);
+  return true;
 }
 
 QObject* ScreenServices::navigatorObject() const {

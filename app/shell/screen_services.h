@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/frame_locale.h"
+#include "app/ui/dialog_host.h"
 #include "app/ui/screen_state.h"
 #include "app/ui/toast_sink.h"
 
@@ -18,8 +19,9 @@ class Navigator;
 // The one object through which a page reaches the shell. AppWindow hands it to every page as
 // the property `services`; a page asks it for its state object (`createState`), which then
 // lives and is disposed with the page. The feature folders contribute the factories of their
-// screens' states. The window takes its locale from here.
-class ScreenServices : public QObject, public ToastSink {
+// screens' states. The window takes its locale from here, and its `DialogHost` shows the
+// dialogs that services open.
+class ScreenServices : public QObject, public ToastSink, public DialogHost {
   Q_OBJECT
   Q_PROPERTY(QObject* navigator READ navigatorObject CONSTANT)
   Q_PROPERTY(QString language READ language NOTIFY languageChanged)
@@ -37,15 +39,20 @@ public:
   Q_INVOKABLE void setLanguage(const QString& code);
 
   void showToast(const QString& kind, const QString& title, int durationMs) override;
+  // Hands `state` to the window's DialogHost, which deletes it when the dialog has closed.
+  bool showDialog(QObject* state, const QString& qmlFile) override;
 
   // The state of `screen` (a screen name of the route table) for the current route, made with
   // that route's arguments; null for a screen that has no factory.
   Q_INVOKABLE QObject* createState(const QString& screen);
+  // Whether `screen` has a state factory; a screen without one shows the route's placeholder.
+  Q_INVOKABLE bool hasScreen(const QString& screen) const { return factories_.contains(screen); }
 
 signals:
   void languageChanged();
   void localeChanged();
   void toastRequested(const QString& kind, const QString& title, int durationMs);
+  void dialogRequested(QObject* dialogState, const QString& qmlFile);
 
 private:
   QObject* navigatorObject() const;

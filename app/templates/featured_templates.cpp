@@ -1,14 +1,12 @@
 #include "app/templates/featured_templates.h"
 
+#include "app/core/search_filter.h"
+
 namespace tirva {
 
 namespace {
 
 constexpr double kChipGap = 8;
-
-QString normalized(const QString& name) {
-  return name.trimmed().toLower();
-}
 
 }  // namespace
 
@@ -24,7 +22,7 @@ FeaturedTemplates partitionFeaturedTemplates(const QuickTemplateList& templates)
   for (const QString& preferred : preferredTemplateNames()) {
     if (split.featured.size() >= FeaturedTemplates::kMaxFeatured) break;
     const auto match = std::find_if(left.begin(), left.end(), [&](const QuickTemplate& candidate) {
-      return normalized(candidate.name) == normalized(preferred);
+      return normalizeSearchText(candidate.name) == normalizeSearchText(preferred);
     });
     if (match == left.end()) continue;
     split.featured.append(*match);
@@ -60,13 +58,8 @@ ChipRow layoutChipRow(const QList<double>& chipWidths, double availableWidth, bo
 }
 
 QuickTemplateList filterBySearchQuery(const QuickTemplateList& templates, const QString& query) {
-  const QString wanted = normalized(query);
-  if (wanted.isEmpty()) return templates;
-  QuickTemplateList found;
-  for (const QuickTemplate& candidate : templates) {
-    if (normalized(candidate.name).contains(wanted)) found.append(candidate);
-  }
-  return found;
+  return filterBySearchQuery(templates, query,
+                             [](const QuickTemplate& entry) { return entry.name; });
 }
 
 }  // namespace tirva

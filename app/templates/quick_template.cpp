@@ -1,5 +1,7 @@
 #include "app/templates/quick_template.h"
 
+#include "app/templates/doc_map.h"
+
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
 #include "app/recording/code_list_text.h"
@@ -54,13 +56,7 @@ Json templateDataOf(const PatientFormData& form) {
 }
 
 std::optional<Json> docMapFromJson(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
-  const auto version = value.find("doc_map_version");
-  const auto fingerprint = value.find("source_template_fingerprint");
-  const auto gaps = value.find("gaps");
-  if (version == value.end() || !version->is_number_integer()) return std::nullopt;
-  if (fingerprint == value.end() || !fingerprint->is_string()) return std::nullopt;
-  if (gaps == value.end() || !gaps->is_array()) return std::nullopt;
+  if (!DocMap::fromJson(value)) return std::nullopt;
   return value;
 }
 

@@ -39,8 +39,8 @@ PatientFormData formFromTemplateData(const Json& data);
 // What "data" stores of a form: its database map without the transcript.
 Json templateDataOf(const PatientFormData& form);
 
-// The document map of a "doc_map" value: an object with an integer "doc_map_version", a text
-// "source_template_fingerprint" and a list "gaps"; none otherwise.
+// A "doc_map" value as it is stored when it reads as a DocMap (strictly); none otherwise, and
+// its template then counts as one without a document map.
 std::optional<Json> docMapFromJson(const Json& value);
 
 }  // namespace tirva

@@ -165,6 +165,48 @@ ElementId Desktop::elementAt(int x, int y) const {
   return elementAtLocked(x, y);
 }
 
+Handle Desktop::windowAt(int x, int y) const {
+  std::lock_guard lock(mutex_);
+  ElementId element = elementAtLocked(x, y);
+  for (auto found = elements_.find(element); found != elements_.end();
+       found = elements_.find(found->second.parent)) {
+    if (found->second.spec.ownWindow) return found->first;
+  }
+  return windowOfLocked(element);
+}
+
+Handle Desktop::parentWindow(Handle window) const {
+  std::lock_guard lock(mutex_);
+  if (const Window* w = find(window)) return find(w->spec.owner) ? w->spec.owner : 0;
+  const auto control = elements_.find(window);
+  if (control == elements_.end() || !control->second.spec.ownWindow) return 0;
+  for (auto found = elements_.find(control->second.parent); found != elements_.end();
+       found = elements_.find(found->second.parent)) {
+    if (found->second.spec.ownWindow) return found->first;
+  }
+  return control->second.window;
+}
+
+Handle Desktop::rootWindowOf(Handle window) const {
+  std::lock_guard lock(mutex_);
+  if (find(window)) return window;
+  const auto control = elements_.find(window);
+  return control != elements_.end() && control->second.spec.ownWindow ? control->second.window : 0;
+}
+
+long Desktop::sendTextMessage(Handle control, bool replaceAll, const std::u16string& text) {
+  std::lock_guard lock(mutex_);
+  const auto found = elements_.find(control);
+  if (found == elements_.end() || !found->second.spec.ownWindow || !found->second.spec.value)
+    return 0;
+  if (found->second.spec.readOnly) return 0;
+  // The caret of a control nobody typed into stands at the end of its text.
+  if (replaceAll || found->second.allSelected) found->second.spec.value->clear();
+  found->second.allSelected = false;
+  *found->second.spec.value += text;
+  return replaceAll ? 1 : 0;
+}
+
 bool Desktop::focusElement(ElementId element) {
   std::lock_guard lock(mutex_);
   const Handle window = windowOfLocked(element);

@@ -62,7 +62,8 @@ void Desktop::keyDownLocked(std::uint16_t virtualKey) {
   if (control && !alt) {
     if (!editable) return;
     if (virtualKey == 'A') edit->second.allSelected = true;
-    if (virtualKey == 'C' && edit->second.allSelected)
+    // Copying an empty selection leaves the clipboard as it is.
+    if (virtualKey == 'C' && edit->second.allSelected && !edit->second.spec.value->empty())
       clipboard_.writeTextUnlessOpen(*edit->second.spec.value);
     if (virtualKey == 'V') {
       if (const auto text = clipboard_.readTextUnlessOpen()) typeLocked(focus, *text);
@@ -81,7 +82,7 @@ void Desktop::keyDownLocked(std::uint16_t virtualKey) {
 
 void Desktop::typeLocked(ElementId element, const std::u16string& text) {
   const auto edit = elements_.find(element);
-  if (edit == elements_.end() || !edit->second.spec.value) return;
+  if (edit == elements_.end() || !edit->second.spec.value || edit->second.spec.readOnly) return;
   std::u16string& value = *edit->second.spec.value;
   if (edit->second.allSelected) value.clear();
   edit->second.allSelected = false;

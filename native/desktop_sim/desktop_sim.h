@@ -55,6 +55,8 @@ struct WindowSpec {
   // The thread that owns the window (currentThreadId() of the caller's thread, or any other
   // number for another program's thread).
   std::uint32_t threadId = 0;
+  // The window that owns this one (a popup's owner); 0 for none.
+  Handle owner = 0;
 };
 
 struct Window {
@@ -182,6 +184,18 @@ public:
   // The deepest element under the point in the topmost visible window that holds it; the
   // desktop element when no window does.
   ElementId elementAt(int x, int y) const;
+
+  // Native windows (WindowFromPoint, GetParent, GetAncestor): the child window control under
+  // the point in the topmost visible window that holds it, else that window, else 0; the
+  // parent of a child window control (its nearest ancestor with a window) or the owner of a
+  // top-level window; the top-level window of a handle (0 when unknown).
+  Handle windowAt(int x, int y) const;
+  Handle parentWindow(Handle window) const;
+  Handle rootWindowOf(Handle window) const;
+  // WM_SETTEXT (`replaceAll`) or EM_REPLACESEL to a child window control with a value: answers
+  // 1 for a text set, 0 for an insertion and for anything refused (a read-only control keeps
+  // its text).
+  long sendTextMessage(Handle control, bool replaceAll, const std::u16string& text);
 
   // Keyboard focus: each window keeps the element that has its focus (its root element until
   // one is focused); keys reach the focus of the foreground window.

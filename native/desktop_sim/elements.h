@@ -36,6 +36,11 @@ struct ElementSpec {
   std::u16string name{};
   std::optional<std::u16string> value{};
   Rect bounds{};
+  // A child window control (an edit of its own window) rather than a windowless element: its
+  // id is then its window handle, which window messages reach.
+  bool ownWindow = false;
+  // Typed, pasted and sent text leaves the value as it is.
+  bool readOnly = false;
 };
 
 struct Element {

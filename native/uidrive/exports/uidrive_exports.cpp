@@ -2,12 +2,18 @@
 // exception out (a failure the operation did not foresee answers -3).
 #include "native/uidrive/exports/uidrive_exports.h"
 
+#include "native/uidrive/click/click_target.h"
 #include "native/uidrive/clipboard/clipboard_access.h"
 #include "native/uidrive/frame/library.h"
 #include "native/uidrive/frame/window_focus.h"
 #include "native/uidrive/keys/key_input.h"
+#include "native/uidrive/paste/copy_back.h"
+#include "native/uidrive/paste/paste_to_target.h"
+#include "native/uidrive/targets/capture.h"
+#include "native/uidrive/text/target_text.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -177,6 +183,112 @@ std::int32_t setClipboardTextAndHtml(const char16_t* text, const char* htmlFragm
   return status([&] {
     return uidrive::setClipboardTextAndHtml(platform(), library().log(), text, htmlFragment);
   });
+}
+
+std::int32_t captureTargetAtCursor(TargetInfo* target, void*) {
+  return status([target] { return uidrive::captureTargetAtCursor(library(), target); });
+}
+
+std::int32_t captureTargetAtPoint(TargetInfo* target, std::int32_t x, std::int32_t y) {
+  return status([&] { return uidrive::captureTargetAtPoint(library(), target, {x, y}); });
+}
+
+void clearElementCache() {
+  perform([] { library().cache().clear(library().log()); });
+}
+
+std::int32_t verifyTarget(const TargetInfo* target, void* window) {
+  return status([&] { return uidrive::verifyTarget(library(), target, handleOf(window)); });
+}
+
+std::int32_t clickTarget(const TargetInfo* target, void* window) {
+  return status([&] { return uidrive::clickTarget(library(), target, handleOf(window)); });
+}
+
+char16_t* getTargetText(const TargetInfo* target, void* window) {
+  try {
+    const auto text = uidrive::targetText(library(), target, handleOf(window));
+    if (!text) return nullptr;
+    auto* copy = static_cast<char16_t*>(std::malloc((text->size() + 1) * sizeof(char16_t)));
+    if (!copy) {
+      library().log().datedDebug(u"getTargetText: ERROR - Failed to allocate memory");
+      return nullptr;
+    }
+    std::memcpy(copy, text->c_str(), (text->size() + 1) * sizeof(char16_t));
+    return copy;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::int32_t isTargetEmpty(const TargetInfo* target, void* window) {
+  return status([&] { return uidrive::isTargetEmpty(library(), target, handleOf(window)); });
+}
+
+std::int32_t targetContainsText(const TargetInfo* target, void* window, const char16_t* text) {
+  return status(
+      [&] { return uidrive::targetContainsText(library(), target, handleOf(window), text); });
+}
+
+std::int32_t targetContainsPartialText(const TargetInfo* target, void* window,
+                                       const char16_t* text) {
+  return status([&] {
+    return uidrive::targetContainsPartialText(library(), target, handleOf(window), text);
+  });
+}
+
+std::int32_t waitForFieldChange(const TargetInfo* target, void* window,
+                                const char16_t* previousText, std::int32_t timeoutMs) {
+  return status([&] {
+    return uidrive::waitForFieldChange(library(), target, handleOf(window), previousText,
+                                       timeoutMs);
+  });
+}
+
+std::int32_t waitForFieldEmpty(const TargetInfo* target, void* window, std::int32_t timeoutMs) {
+  return status(
+      [&] { return uidrive::waitForFieldEmpty(library(), target, handleOf(window), timeoutMs); });
+}
+
+std::int32_t waitForTargetContainsText(const TargetInfo* target, void* window, const char16_t* text,
+                                       std::int32_t timeoutMs) {
+  return status([&] {
+    return uidrive::waitForTargetContainsText(library(), target, handleOf(window), text, timeoutMs);
+  });
+}
+
+std::int32_t waitForTargetContainsPartialText(const TargetInfo* target, void* window,
+                                              const char16_t* text, std::int32_t timeoutMs) {
+  return status([&] {
+    return uidrive::waitForTargetContainsPartialText(library(), target, handleOf(window), text,
+                                                     timeoutMs);
+  });
+}
+
+std::int32_t pasteToTargetSimple(const TargetInfo* target, void* window) {
+  return status([&] { return uidrive::pasteToTargetSimple(library(), target, handleOf(window)); });
+}
+
+std::int32_t pasteToTargetWithVerify(const TargetInfo* target, void* window) {
+  return pasteToTargetWithVerifyEx(target, window, uidrive::kDefaultPasteWaitMs);
+}
+
+std::int32_t pasteToTargetWithVerifyEx(const TargetInfo* target, void* window,
+                                       std::int32_t timeoutMs) {
+  return status([&] {
+    return uidrive::pasteToTargetWithVerifyEx(library(), target, handleOf(window), timeoutMs);
+  });
+}
+
+std::int32_t pasteToTargetDirect(const TargetInfo* target, void* window, const char16_t* text,
+                                 std::int32_t mode) {
+  return status([&] {
+    return uidrive::pasteToTargetDirect(library(), target, handleOf(window), text, mode);
+  });
+}
+
+std::int32_t verifySimple(const char16_t* expectedText, void* window) {
+  return status([&] { return uidrive::verifySimple(library(), expectedText, handleOf(window)); });
 }
 
 }  // extern "C"

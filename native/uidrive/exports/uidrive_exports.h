@@ -90,6 +90,43 @@ UIDRIVE_EXPORT std::int32_t sendShiftInsert();
 // The clipboard.
 UIDRIVE_EXPORT std::int32_t setClipboardText(const char16_t* text);
 UIDRIVE_EXPORT std::int32_t setClipboardTextAndHtml(const char16_t* text, const char* htmlFragment);
+
+// Capture: the element under the cursor (the window argument is not read) or at a point.
+UIDRIVE_EXPORT std::int32_t captureTargetAtCursor(TargetInfo* target, void* window);
+UIDRIVE_EXPORT std::int32_t captureTargetAtPoint(TargetInfo* target, std::int32_t x,
+                                                 std::int32_t y);
+
+// The coordinate cache, target verification and clicking.
+UIDRIVE_EXPORT void clearElementCache();
+UIDRIVE_EXPORT std::int32_t verifyTarget(const TargetInfo* target, void* window);
+UIDRIVE_EXPORT std::int32_t clickTarget(const TargetInfo* target, void* window);
+
+// What a target shows, and waits on it. getTargetText's text goes back with freeTextResult.
+UIDRIVE_EXPORT char16_t* getTargetText(const TargetInfo* target, void* window);
+UIDRIVE_EXPORT std::int32_t isTargetEmpty(const TargetInfo* target, void* window);
+UIDRIVE_EXPORT std::int32_t targetContainsText(const TargetInfo* target, void* window,
+                                               const char16_t* text);
+UIDRIVE_EXPORT std::int32_t targetContainsPartialText(const TargetInfo* target, void* window,
+                                                      const char16_t* text);
+UIDRIVE_EXPORT std::int32_t waitForFieldChange(const TargetInfo* target, void* window,
+                                               const char16_t* previousText,
+                                               std::int32_t timeoutMs);
+UIDRIVE_EXPORT std::int32_t waitForFieldEmpty(const TargetInfo* target, void* window,
+                                              std::int32_t timeoutMs);
+UIDRIVE_EXPORT std::int32_t waitForTargetContainsText(const TargetInfo* target, void* window,
+                                                      const char16_t* text, std::int32_t timeoutMs);
+UIDRIVE_EXPORT std::int32_t waitForTargetContainsPartialText(const TargetInfo* target, void* window,
+                                                             const char16_t* text,
+                                                             std::int32_t timeoutMs);
+
+// Paste into a target, and copy-back verification of the focused field.
+UIDRIVE_EXPORT std::int32_t pasteToTargetSimple(const TargetInfo* target, void* window);
+UIDRIVE_EXPORT std::int32_t pasteToTargetWithVerify(const TargetInfo* target, void* window);
+UIDRIVE_EXPORT std::int32_t pasteToTargetWithVerifyEx(const TargetInfo* target, void* window,
+                                                      std::int32_t timeoutMs);
+UIDRIVE_EXPORT std::int32_t pasteToTargetDirect(const TargetInfo* target, void* window,
+                                                const char16_t* text, std::int32_t mode);
+UIDRIVE_EXPORT std::int32_t verifySimple(const char16_t* expectedText, void* window);
 }
 
 // The records cross between two programs: their layout is fixed.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "native/uidrive/click/coordinate_cache.h"
 #include "native/uidrive/frame/automation_session.h"
 #include "native/uidrive/frame/cancel_monitor.h"
 #include "native/uidrive/log/action_log.h"
@@ -8,8 +9,8 @@
 namespace uidrive {
 
 // The library's state for the whole process: the UI Automation session, the default target
-// window, the cancel monitor and the action log, over one platform. Used from one thread at a
-// time (the application's UI thread); only the monitor runs a thread of its own.
+// window, the cancel monitor, the coordinate cache and the action log, over one platform. Used from
+// one thread at a time (the application's UI thread); only the monitor runs a thread of its own.
 class Library {
 public:
   explicit Library(Platform& platform)
@@ -19,7 +20,10 @@ public:
   ActionLog& log() { return log_; }
   AutomationSession& session() { return session_; }
   CancelMonitor& monitor() { return monitor_; }
+  CoordinateCache& cache() { return cache_; }
 
+  // The window argument of a call, or the default target window when it is 0.
+  WindowHandle windowOr(WindowHandle window) const { return window ? window : targetWindow_; }
   // Initialises automation, then stores the window whatever that answered; 0 clears it.
   void setTargetWindow(WindowHandle window);
   WindowHandle targetWindow() const { return targetWindow_; }
@@ -36,6 +40,7 @@ private:
   ActionLog log_;
   AutomationSession session_;
   CancelMonitor monitor_;
+  CoordinateCache cache_;
   WindowHandle targetWindow_ = 0;
 };
 

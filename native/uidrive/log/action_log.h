@@ -38,6 +38,8 @@ public:
   int error(int code, std::string_view function, std::string_view details);
   void datedDebug(std::u16string_view message);
   void debug(std::u16string_view message);
+  // A line of a form of its own (the cache hit, the copy-back comparison block).
+  void line(std::u16string_view text) { write(text); }
 
 private:
   void write(std::u16string_view line);

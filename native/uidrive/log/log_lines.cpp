@@ -4,18 +4,11 @@
 
 namespace uidrive {
 
-namespace {
-
 std::u16string ascii(std::string_view text) {
   return std::u16string(text.begin(), text.end());
 }
 
-template <typename... Fields>
-std::u16string formatted(const char* format, Fields... fields) {
-  char buffer[64];
-  const int length = std::snprintf(buffer, sizeof buffer, format, fields...);
-  return ascii(std::string_view(buffer, length < 0 ? 0 : static_cast<std::size_t>(length)));
-}
+namespace {
 
 // Days since 1970-01-01 as a proleptic Gregorian date (H. Hinnant's civil_from_days).
 void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
@@ -36,6 +29,11 @@ void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
 std::u16string fullStamp(const CalendarTime& time) {
   return formatted("%04d-%02d-%02d %02d:%02d:%02d.%03d", time.year, time.month, time.day, time.hour,
                    time.minute, time.second, time.millisecond);
+}
+
+std::u16string secondsStamp(const CalendarTime& time) {
+  return formatted("%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day, time.hour,
+                   time.minute, time.second);
 }
 
 std::u16string datedStamp(const CalendarTime& time) {

@@ -2,13 +2,29 @@
 
 #include "native/uidrive/platform/platform.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 // The line forms of the action log, as texts without their line end.
 namespace uidrive {
 
+// ASCII text as UTF-16.
+std::u16string ascii(std::string_view text);
+
+// A printf form of numbers and ASCII texts, as UTF-16 (at most 255 characters).
+template <typename... Fields>
+std::u16string formatted(const char* format, Fields... fields) {
+  char buffer[256];
+  const int length = std::snprintf(buffer, sizeof buffer, format, fields...);
+  const std::size_t size = length < 0 ? 0 : std::min<std::size_t>(length, sizeof buffer - 1);
+  return ascii(std::string_view(buffer, size));
+}
+
+// "2024-12-05 09:04:03"
+std::u16string secondsStamp(const CalendarTime& time);
 // "2024-12-05 09:04:03.007"
 std::u16string fullStamp(const CalendarTime& time);
 // "12-05 09:04:03.007"

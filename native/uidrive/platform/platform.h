@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // What the library asks of the operating system: one call per member, mirroring the system
 // call it stands for and deciding nothing. Everything the library decides (focus rules, the
@@ -55,6 +56,50 @@ public:
   virtual ~UiAutomation() = default;
 };
 
+// One reference on a UI Automation element (IUIAutomationElement), released with the object.
+class UiElement {
+public:
+  virtual ~UiElement() = default;
+};
+using ElementRef = std::unique_ptr<UiElement>;
+
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const ScreenPoint&) const = default;
+};
+
+struct ScreenRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// The property conditions of a search, joined by "and"; with none set, the true condition.
+struct ElementCondition {
+  std::optional<int> controlType{};
+  std::optional<std::u16string> className{};
+  std::optional<std::u16string> automationId{};
+};
+
+enum class TreeScope { children = 2, descendants = 4 };
+
+// UI Automation's property ids of the texts the library reads.
+enum class TextProperty {
+  name = 30005,
+  automationId = 30011,
+  className = 30012,
+  value = 30045,
+  legacyName = 30092,
+  legacyValue = 30093,
+  legacyDescription = 30094
+};
+
+// The left button, as SendInput sends it at the cursor (MOUSEEVENTF_ABSOLUTE with LEFTDOWN or
+// LEFTUP, no move).
+enum class MouseButton { leftDown, leftUp };
+
 // A thread of the library's own. Destroying the object closes the handle without waiting.
 class PlatformThread {
 public:
@@ -85,6 +130,46 @@ public:
   virtual void setFocus(WindowHandle window) = 0;
   virtual void setActiveWindow(WindowHandle window) = 0;
 
+  // UI Automation elements (the control view). Each call that answers an element hands out one
+  // reference; none when the call fails or finds nothing.
+  virtual ElementRef elementFromHandle(UiAutomation& automation, WindowHandle window) = 0;
+  virtual ElementRef elementFromPoint(UiAutomation& automation, ScreenPoint point) = 0;
+  // The control-view walker's parent; none above the desktop.
+  virtual ElementRef parentElement(UiAutomation& automation, const UiElement& element) = 0;
+  virtual ElementRef findFirst(UiAutomation& automation, const UiElement& element, TreeScope scope,
+                               const ElementCondition& condition) = 0;
+  // In the order UI Automation gives them; none when the call fails.
+  virtual std::optional<std::vector<ElementRef>> findAll(UiAutomation& automation,
+                                                         const UiElement& element, TreeScope scope,
+                                                         const ElementCondition& condition) = 0;
+  virtual bool sameElement(UiAutomation& automation, const UiElement& first,
+                           const UiElement& second) = 0;
+  virtual std::optional<int> controlType(const UiElement& element) = 0;
+  // None when the property is not a string (unsupported, or the read failed).
+  virtual std::optional<std::u16string> textProperty(const UiElement& element,
+                                                     TextProperty property) = 0;
+  // 0 for a windowless element or a failed read.
+  virtual WindowHandle nativeWindow(const UiElement& element) = 0;
+  virtual std::optional<ScreenRect> boundingRectangle(const UiElement& element) = 0;
+  virtual std::optional<ScreenPoint> clickablePoint(const UiElement& element) = 0;
+
+  // Native windows: WindowFromPoint, GetParent (a top-level window's owner), GetAncestor with
+  // GA_ROOT, whether GetWindowRect succeeds, and the text messages WM_SETTEXT (`replaceAll`)
+  // or EM_REPLACESEL with undo, answering what SendMessageW answers.
+  virtual WindowHandle windowFromPoint(ScreenPoint point) = 0;
+  virtual WindowHandle parentWindow(WindowHandle window) = 0;
+  virtual WindowHandle rootWindow(WindowHandle window) = 0;
+  virtual bool hasWindowRect(WindowHandle window) = 0;
+  virtual long sendTextMessage(WindowHandle control, bool replaceAll,
+                               const std::u16string& text) = 0;
+
+  // The mouse: the cursor position, SetCursorPos, one mouse_event with the left button down and
+  // up, and SendInput of button events at the cursor (answers how many it inserted).
+  virtual std::optional<ScreenPoint> cursorPos() = 0;
+  virtual void setCursorPos(ScreenPoint point) = 0;
+  virtual void mouseEventClick() = 0;
+  virtual std::size_t sendMouseInput(std::span<const MouseButton> buttons) = 0;
+
   // Keyboard: the key state at this moment, SendInput (answers how many events it inserted),
   // and VkKeyScanW on the calling thread's layout (-1 when no key types the character).
   virtual bool isKeyDown(int virtualKey) = 0;
@@ -109,6 +194,8 @@ public:
 
   // Time and threads.
   virtual void sleep(int ms) = 0;
+  // The millisecond tick count (GetTickCount), which wraps.
+  virtual std::uint32_t tickCount() = 0;
   virtual CalendarTime localTime() = 0;
   // Null when the thread cannot be started.
   virtual std::unique_ptr<PlatformThread> startThread(std::function<void()> body) = 0;

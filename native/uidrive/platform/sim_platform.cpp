@@ -72,6 +72,26 @@ std::uint64_t blockHandle(MemoryBlock block) {
   return reinterpret_cast<std::uintptr_t>(block);
 }
 
+class SimElement final : public UiElement {
+public:
+  explicit SimElement(desktop_sim::ElementId id) : id(id) {}
+  const desktop_sim::ElementId id;
+};
+
+desktop_sim::ElementId idOf(const UiElement& element) {
+  return static_cast<const SimElement&>(element).id;
+}
+
+ElementRef refOf(desktop_sim::ElementId id) {
+  return id ? std::make_unique<SimElement>(id) : nullptr;
+}
+
+bool meets(const desktop_sim::ElementSpec& spec, const ElementCondition& condition) {
+  return (!condition.controlType || spec.controlType == *condition.controlType) &&
+         (!condition.className || spec.className == *condition.className) &&
+         (!condition.automationId || spec.automationId == *condition.automationId);
+}
+
 }  // namespace
 
 ComStart SimPlatform::initializeCom() {
@@ -141,6 +161,153 @@ void SimPlatform::setActiveWindow(WindowHandle) {
   // program's window cannot take this way either.
 }
 
+ElementRef SimPlatform::elementFromHandle(UiAutomation&, WindowHandle window) {
+  if (const auto root = desktop_.rootElement(window)) return refOf(root);
+  // A child window control's element.
+  const auto control = desktop_.element(window);
+  return control && control->spec.ownWindow ? refOf(window) : nullptr;
+}
+
+ElementRef SimPlatform::elementFromPoint(UiAutomation&, ScreenPoint point) {
+  return refOf(desktop_.elementAt(point.x, point.y));
+}
+
+ElementRef SimPlatform::parentElement(UiAutomation&, const UiElement& element) {
+  const auto found = desktop_.element(idOf(element));
+  return found ? refOf(found->parent) : nullptr;
+}
+
+std::vector<desktop_sim::ElementId> SimPlatform::matching(desktop_sim::ElementId parent,
+                                                          TreeScope scope,
+                                                          const ElementCondition& condition) const {
+  std::vector<desktop_sim::ElementId> found;
+  const auto node = desktop_.element(parent);
+  if (!node) return found;
+  for (const desktop_sim::ElementId child : node->children) {
+    const auto element = desktop_.element(child);
+    if (!element) continue;
+    if (meets(element->spec, condition)) found.push_back(child);
+    if (scope == TreeScope::descendants) {
+      const auto below = matching(child, scope, condition);
+      found.insert(found.end(), below.begin(), below.end());
+    }
+  }
+  return found;
+}
+
+ElementRef SimPlatform::findFirst(UiAutomation&, const UiElement& element, TreeScope scope,
+                                  const ElementCondition& condition) {
+  const auto found = matching(idOf(element), scope, condition);
+  return found.empty() ? nullptr : refOf(found.front());
+}
+
+std::optional<std::vector<ElementRef>> SimPlatform::findAll(UiAutomation&, const UiElement& element,
+                                                            TreeScope scope,
+                                                            const ElementCondition& condition) {
+  if (!desktop_.element(idOf(element))) return std::nullopt;
+  std::vector<ElementRef> elements;
+  for (const auto id : matching(idOf(element), scope, condition)) elements.push_back(refOf(id));
+  return elements;
+}
+
+bool SimPlatform::sameElement(UiAutomation&, const UiElement& first, const UiElement& second) {
+  return idOf(first) == idOf(second);
+}
+
+std::optional<int> SimPlatform::controlType(const UiElement& element) {
+  const auto found = desktop_.element(idOf(element));
+  if (!found) return std::nullopt;
+  return found->spec.controlType;
+}
+
+std::optional<std::u16string> SimPlatform::textProperty(const UiElement& element,
+                                                        TextProperty property) {
+  const auto found = desktop_.element(idOf(element));
+  if (!found) return std::nullopt;
+  const desktop_sim::ElementSpec& spec = found->spec;
+  switch (property) {
+    case TextProperty::name:
+    case TextProperty::legacyName:
+      return spec.name;
+    case TextProperty::automationId:
+      return spec.automationId;
+    case TextProperty::className:
+      return spec.className;
+    case TextProperty::value:
+    case TextProperty::legacyValue:
+      return spec.value;
+    case TextProperty::legacyDescription:
+      break;
+  }
+  return std::nullopt;
+}
+
+WindowHandle SimPlatform::nativeWindow(const UiElement& element) {
+  const auto found = desktop_.element(idOf(element));
+  if (!found) return 0;
+  return found->id == found->window || found->spec.ownWindow ? found->id : 0;
+}
+
+std::optional<ScreenRect> SimPlatform::boundingRectangle(const UiElement& element) {
+  const auto found = desktop_.element(idOf(element));
+  if (!found) return std::nullopt;
+  const desktop_sim::Rect& bounds = found->spec.bounds;
+  return ScreenRect{bounds.left, bounds.top, bounds.right, bounds.bottom};
+}
+
+std::optional<ScreenPoint> SimPlatform::clickablePoint(const UiElement& element) {
+  const auto found = desktop_.element(idOf(element));
+  if (!found) return std::nullopt;
+  const desktop_sim::Rect& bounds = found->spec.bounds;
+  if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return std::nullopt;
+  return ScreenPoint{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+}
+
+WindowHandle SimPlatform::windowFromPoint(ScreenPoint point) {
+  return desktop_.windowAt(point.x, point.y);
+}
+
+WindowHandle SimPlatform::parentWindow(WindowHandle window) {
+  return desktop_.parentWindow(window);
+}
+
+WindowHandle SimPlatform::rootWindow(WindowHandle window) {
+  return desktop_.rootWindowOf(window);
+}
+
+bool SimPlatform::hasWindowRect(WindowHandle window) {
+  return desktop_.rootWindowOf(window) != 0;
+}
+
+long SimPlatform::sendTextMessage(WindowHandle control, bool replaceAll,
+                                  const std::u16string& text) {
+  return desktop_.sendTextMessage(control, replaceAll, text);
+}
+
+std::optional<ScreenPoint> SimPlatform::cursorPos() {
+  const auto [x, y] = desktop_.cursorPos();
+  return ScreenPoint{x, y};
+}
+
+void SimPlatform::setCursorPos(ScreenPoint point) {
+  desktop_.setCursorPos(point.x, point.y);
+}
+
+void SimPlatform::mouseEventClick() {
+  desktop_.sendMouseInput(desktop_sim::MouseButtonEvent::leftDown);
+  desktop_.sendMouseInput(desktop_sim::MouseButtonEvent::leftUp);
+}
+
+std::size_t SimPlatform::sendMouseInput(std::span<const MouseButton> buttons) {
+  std::size_t inserted = 0;
+  for (const MouseButton button : buttons) {
+    inserted += desktop_.sendMouseInput(button == MouseButton::leftDown
+                                            ? desktop_sim::MouseButtonEvent::leftDown
+                                            : desktop_sim::MouseButtonEvent::leftUp);
+  }
+  return inserted;
+}
+
 bool SimPlatform::isKeyDown(int virtualKey) {
   return desktop_.isKeyDown(virtualKey);
 }
@@ -205,6 +372,10 @@ std::optional<std::u16string> SimPlatform::clipboardUnicodeText() {
 
 void SimPlatform::sleep(int ms) {
   desktop_.clock().sleepFor(ms);
+}
+
+std::uint32_t SimPlatform::tickCount() {
+  return static_cast<std::uint32_t>(desktop_.clock().nowMs());
 }
 
 CalendarTime SimPlatform::localTime() {

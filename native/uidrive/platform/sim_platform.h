@@ -8,7 +8,9 @@ namespace uidrive {
 // The platform over the simulated desktop: its windows, keys, input, clipboard with global
 // memory, COM apartments and clock. Time is the desktop's clock, so a virtual clock makes
 // every wait of the library a step of a test. The local application-data folder is the
-// variable "LOCALAPPDATA", as on Windows; without it there is none.
+// variable "LOCALAPPDATA", as on Windows; without it there is none. Elements are the desktop's
+// element ids: an element's native window is its own id for a root or a child window control,
+// 0 for a windowless one; its clickable point is the centre of a non-empty bounds.
 class SimPlatform final : public Platform {
 public:
   explicit SimPlatform(desktop_sim::Desktop& desktop) : desktop_(desktop) {}
@@ -28,6 +30,34 @@ public:
   void setFocus(WindowHandle window) override;
   void setActiveWindow(WindowHandle window) override;
 
+  ElementRef elementFromHandle(UiAutomation& automation, WindowHandle window) override;
+  ElementRef elementFromPoint(UiAutomation& automation, ScreenPoint point) override;
+  ElementRef parentElement(UiAutomation& automation, const UiElement& element) override;
+  ElementRef findFirst(UiAutomation& automation, const UiElement& element, TreeScope scope,
+                       const ElementCondition& condition) override;
+  std::optional<std::vector<ElementRef>> findAll(UiAutomation& automation, const UiElement& element,
+                                                 TreeScope scope,
+                                                 const ElementCondition& condition) override;
+  bool sameElement(UiAutomation& automation, const UiElement& first,
+                   const UiElement& second) override;
+  std::optional<int> controlType(const UiElement& element) override;
+  std::optional<std::u16string> textProperty(const UiElement& element,
+                                             TextProperty property) override;
+  WindowHandle nativeWindow(const UiElement& element) override;
+  std::optional<ScreenRect> boundingRectangle(const UiElement& element) override;
+  std::optional<ScreenPoint> clickablePoint(const UiElement& element) override;
+
+  WindowHandle windowFromPoint(ScreenPoint point) override;
+  WindowHandle parentWindow(WindowHandle window) override;
+  WindowHandle rootWindow(WindowHandle window) override;
+  bool hasWindowRect(WindowHandle window) override;
+  long sendTextMessage(WindowHandle control, bool replaceAll, const std::u16string& text) override;
+
+  std::optional<ScreenPoint> cursorPos() override;
+  void setCursorPos(ScreenPoint point) override;
+  void mouseEventClick() override;
+  std::size_t sendMouseInput(std::span<const MouseButton> buttons) override;
+
   bool isKeyDown(int virtualKey) override;
   std::size_t sendInput(std::span<const KeyEvent> events) override;
   std::int16_t keyScan(char16_t character) override;
@@ -44,6 +74,7 @@ public:
   std::optional<std::u16string> clipboardUnicodeText() override;
 
   void sleep(int ms) override;
+  std::uint32_t tickCount() override;
   CalendarTime localTime() override;
   std::unique_ptr<PlatformThread> startThread(std::function<void()> body) override;
 
@@ -51,6 +82,9 @@ public:
   std::FILE* openForAppend(const std::filesystem::path& path) override;
 
 private:
+  std::vector<desktop_sim::ElementId> matching(desktop_sim::ElementId parent, TreeScope scope,
+                                               const ElementCondition& condition) const;
+
   desktop_sim::Desktop& desktop_;
 };
 

@@ -19,6 +19,10 @@ HWND hwndOf(WindowHandle window) {
   return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
 }
 
+WindowHandle handleOf(HWND window) {
+  return reinterpret_cast<std::uintptr_t>(window);
+}
+
 class ComUiAutomation final : public UiAutomation {
 public:
   explicit ComUiAutomation(uia::IUIAutomation* automation) : automation_(automation) {}
@@ -96,6 +100,72 @@ public:
   void setFocus(WindowHandle window) override { SetFocus(hwndOf(window)); }
   void setActiveWindow(WindowHandle window) override { SetActiveWindow(hwndOf(window)); }
 
+  // The element calls of UI Automation are not bound on Windows yet (see docs/architecture.md):
+  // every search finds nothing, so the exports answer "not found".
+  ElementRef elementFromHandle(UiAutomation&, WindowHandle) override { return nullptr; }
+  ElementRef elementFromPoint(UiAutomation&, ScreenPoint) override { return nullptr; }
+  ElementRef parentElement(UiAutomation&, const UiElement&) override { return nullptr; }
+  ElementRef findFirst(UiAutomation&, const UiElement&, TreeScope,
+                       const ElementCondition&) override {
+    return nullptr;
+  }
+  std::optional<std::vector<ElementRef>> findAll(UiAutomation&, const UiElement&, TreeScope,
+                                                 const ElementCondition&) override {
+    return std::nullopt;
+  }
+  bool sameElement(UiAutomation&, const UiElement&, const UiElement&) override { return false; }
+  std::optional<int> controlType(const UiElement&) override { return std::nullopt; }
+  std::optional<std::u16string> textProperty(const UiElement&, TextProperty) override {
+    return std::nullopt;
+  }
+  WindowHandle nativeWindow(const UiElement&) override { return 0; }
+  std::optional<ScreenRect> boundingRectangle(const UiElement&) override { return std::nullopt; }
+  std::optional<ScreenPoint> clickablePoint(const UiElement&) override { return std::nullopt; }
+
+  WindowHandle windowFromPoint(ScreenPoint point) override {
+    return handleOf(WindowFromPoint(POINT{point.x, point.y}));
+  }
+  WindowHandle parentWindow(WindowHandle window) override {
+    return handleOf(GetParent(hwndOf(window)));
+  }
+  WindowHandle rootWindow(WindowHandle window) override {
+    return handleOf(GetAncestor(hwndOf(window), GA_ROOT));
+  }
+  bool hasWindowRect(WindowHandle window) override {
+    RECT rect{};
+    return GetWindowRect(hwndOf(window), &rect);
+  }
+  long sendTextMessage(WindowHandle control, bool replaceAll, const std::u16string& text) override {
+    const auto textArgument = reinterpret_cast<LPARAM>(text.c_str());
+    return static_cast<long>(replaceAll
+                                 ? SendMessageW(hwndOf(control), WM_SETTEXT, 0, textArgument)
+                                 : SendMessageW(hwndOf(control), EM_REPLACESEL, 1, textArgument));
+  }
+
+  std::optional<ScreenPoint> cursorPos() override {
+    POINT point{};
+    if (!GetCursorPos(&point)) return std::nullopt;
+    return ScreenPoint{point.x, point.y};
+  }
+  void setCursorPos(ScreenPoint point) override { SetCursorPos(point.x, point.y); }
+  void mouseEventClick() override {
+    mouse_event(MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  }
+  std::size_t sendMouseInput(std::span<const MouseButton> buttons) override {
+    std::vector<INPUT> inputs(buttons.size());
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      inputs[i].type = INPUT_MOUSE;
+      inputs[i].mi.dx = cursor.x;
+      inputs[i].mi.dy = cursor.y;
+      inputs[i].mi.dwFlags =
+          MOUSEEVENTF_ABSOLUTE |
+          (buttons[i] == MouseButton::leftDown ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+    }
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  }
+
   bool isKeyDown(int virtualKey) override { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
   std::size_t sendInput(std::span<const KeyEvent> events) override {
     std::vector<INPUT> inputs(events.size());
@@ -140,6 +210,7 @@ public:
   }
 
   void sleep(int ms) override { Sleep(static_cast<DWORD>(ms < 0 ? 0 : ms)); }
+  std::uint32_t tickCount() override { return GetTickCount(); }
   CalendarTime localTime() override {
     SYSTEMTIME time{};
     GetLocalTime(&time);

@@ -10,6 +10,8 @@
 #include "tests/docfill/windows/sim_dispatch.h"
 
 #include <chrono>
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace docfill::wintest {
@@ -17,6 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using wordsim::CallRules;
+
+// How long a released call may take to come back, even on a loaded machine.
+constexpr auto kLateCallLimit = 30s;
 
 struct Setup {
   Setup() {
@@ -110,21 +115,30 @@ void checkConversionsAndArguments(Checks& checks) {
   CHECK(checks, calls.getLongProperty(nullptr, u"Count", number) == hresult::kPointer);
 }
 
+// The given-up thread goes on with its call once released, so its job owns what it uses and
+// signals when it has let go of the simulation's objects: only then may they be freed.
 void checkAHungCallOnTheWorker(Checks& checks) {
   Setup setup;
-  ObjectRef doc = setup.firstDocument();
   ComWorkerOptions options;
   options.callLimit = 50ms;
   ComWorker worker(options);
   setup.sim.rules().hangCall(u"Name", 1);
-  const std::string hung = worker.runOnComThread([&] {
-    std::u16string name;
-    setup.calls.getStringProperty(doc.get(), u"Name", name);
-    return std::string("late");
-  });
+  auto lateCallDone = std::make_shared<std::promise<bool>>();
+  std::future<bool> lateCall = lateCallDone->get_future();
+  const std::string hung =
+      worker.runOnComThread([doc = setup.firstDocument(), lateCallDone]() mutable {
+        std::u16string name;
+        const bool named =
+            AutomationCalls().getStringProperty(doc.get(), u"Name", name) == hresult::kOk &&
+            name == u"Brief.docx";
+        doc.reset();
+        lateCallDone->set_value(named);
+        return std::string("late");
+      });
   CHECK(checks, hung == makeErrorAnswer("busy"));
   CHECK(checks, worker.runOnComThread([] { return std::string("next"); }) == "next");
   setup.sim.rules().releaseHungCalls();
+  CHECK(checks, lateCall.wait_for(kLateCallLimit) == std::future_status::ready && lateCall.get());
 }
 
 }  // namespace

@@ -29,14 +29,24 @@ std::u16string clipboardText() {
   return text.substr(0, text.find(u'\0'));
 }
 
+// How long the holder may take to start, hold and end, even on a loaded machine.
+constexpr DWORD kHolderLimitMs = 30'000;
+
+struct HolderEvents {
+  HANDLE opened;
+  HANDLE release;
+};
+
 // Opens the clipboard with a window of its own, as another program does, until told to let go.
+// It owns its copy of the handles: a starved holder may start after its starter gave up waiting.
 DWORD WINAPI holdClipboard(void* parameter) {
-  auto* events = static_cast<HANDLE*>(parameter);
+  const HolderEvents events = *static_cast<HolderEvents*>(parameter);
+  delete static_cast<HolderEvents*>(parameter);
   HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
   OpenClipboard(owner);
-  SetEvent(events[0]);
-  WaitForSingleObject(events[1], 5000);
+  SetEvent(events.opened);
+  WaitForSingleObject(events.release, kHolderLimitMs);
   CloseClipboard();
   DestroyWindow(owner);
   return 0;
@@ -62,16 +72,20 @@ void checkClipboard(const Exports& exports, Checks& checks) {
   // Another thread holds the clipboard open longer than the three attempts take.
   const std::wstring logPath = freshTempFile(L"clipboard.log");
   exports.initializeLog(reinterpret_cast<const char16_t*>(logPath.c_str()));
-  HANDLE events[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr),
-                      CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  HANDLE holder = CreateThread(nullptr, 0, holdClipboard, events, 0, nullptr);
-  WaitForSingleObject(events[0], 5000);
+  const HolderEvents events{CreateEventW(nullptr, TRUE, FALSE, nullptr),
+                            CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  auto* holderEvents = new HolderEvents(events);
+  HANDLE holder = CreateThread(nullptr, 0, holdClipboard, holderEvents, 0, nullptr);
+  if (!CHECK(checks, holder != nullptr)) delete holderEvents;
+  CHECK(checks, WaitForSingleObject(events.opened, kHolderLimitMs) == WAIT_OBJECT_0);
   CHECK(checks, exports.setClipboardText(u"neu") == -3);
-  SetEvent(events[1]);
-  WaitForSingleObject(holder, 5000);
-  CloseHandle(holder);
-  CloseHandle(events[0]);
-  CloseHandle(events[1]);
+  SetEvent(events.release);
+  // The events stay open while the holder may still wait on them.
+  if (CHECK(checks, holder && WaitForSingleObject(holder, kHolderLimitMs) == WAIT_OBJECT_0)) {
+    CloseHandle(events.opened);
+    CloseHandle(events.release);
+  }
+  if (holder) CloseHandle(holder);
   CHECK(checks, clipboardText() == u"Befund \u00e4");
   CHECK(checks, fileBytes(logPath).ends_with(
                     " ERROR setClipboardText Code:-3 Details:Failed to open clipboard after "

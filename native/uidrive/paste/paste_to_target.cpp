@@ -1,0 +1,164 @@
+#include "native/uidrive/paste/paste_to_target.h"
+
+#include "native/uidrive/click/click_target.h"
+#include "native/uidrive/clipboard/clipboard_access.h"
+#include "native/uidrive/keys/key_input.h"
+#include "native/uidrive/log/log_lines.h"
+#include "native/uidrive/targets/target_fields.h"
+#include "native/uidrive/targets/target_finder.h"
+#include "native/uidrive/text/target_text.h"
+
+namespace uidrive {
+
+namespace {
+
+constexpr int kInsertAtCaretMode = 1;
+constexpr int kForegroundSettleMs = 50;
+constexpr int kNoValueLogEvery = 10;
+
+int sendPasteChord(Platform& platform) {
+  return sendChord(platform, {kCtrlKey}, 'V');
+}
+
+// Debug lines of an export, behind its tag.
+class TaggedLog {
+public:
+  TaggedLog(ActionLog& log, std::u16string tag) : log_(log), tag_(std::move(tag)) {}
+  void operator()(std::u16string_view message) { log_.datedDebug(tag_ + std::u16string(message)); }
+
+private:
+  ActionLog& log_;
+  std::u16string tag_;
+};
+
+}  // namespace
+
+int pasteToTargetSimple(Library& library, const TargetInfo* target, WindowHandle window) {
+  if (!target)
+    return library.log().error(kUidriveInvalidParameter, "pasteToTargetSimple",
+                               "Invalid target parameter");
+  if (!library.windowOr(window)) return kUidriveInvalidParameter;
+  return sendPasteChord(library.platform());
+}
+
+int pasteToTargetWithVerifyEx(Library& library, const TargetInfo* target, WindowHandle window,
+                              int timeoutMs) {
+  Platform& platform = library.platform();
+  TaggedLog debug(library.log(), u"[pasteToTargetWithVerifyEx] ");
+  debug(u"Function entered");
+  if (!target)
+    return library.log().error(kUidriveInvalidParameter, "pasteToTargetWithVerifyEx",
+                               "Invalid target parameter");
+  if (const int clicked = clickTarget(library, target, window); clicked != 0) {
+    debug(formatted("clickTarget failed with code: %d", clicked));
+    return clicked;
+  }
+  debug(u"clickTarget succeeded");
+  window = library.windowOr(window);
+  debug(formatted("Using target window handle: %llu", static_cast<unsigned long long>(window)));
+
+  std::optional<std::u16string> expected = readClipboardText(platform);
+  if (!expected) {
+    debug(u"First clipboard check failed, waiting 4ms and retrying...");
+    platform.sleep(kRetryPauseMs);
+    expected = readClipboardText(platform);
+    if (!expected) {
+      debug(u"ERROR: No text in clipboard after retry");
+      return kUidriveFailure;
+    }
+    debug(u"Clipboard text available after retry");
+  }
+  // Clipboard contents stay out of the log: only the length is written.
+  debug(formatted("Clipboard text retrieved: %zu characters", expected->size()));
+
+  // The field is found before the paste: the text goes nowhere unless it can be checked, and
+  // what the field held before tells an arrived paste from text that was already there.
+  const ElementRef element = findTargetElement(library, target, window);
+  if (!element) {
+    debug(u"ERROR: Could not find target element for verification");
+    return kUidriveNotFound;
+  }
+  const std::optional<std::u16string> before = platform.textProperty(*element, TextProperty::value);
+
+  if (sendPasteChord(platform) != 0) {
+    debug(u"SendInput failed - Ctrl+V not sent");
+    return kUidriveFailure;
+  }
+  debug(u"SendInput succeeded - Ctrl+V sent");
+  const int timeout = timeoutMs < 1 ? kDefaultPasteWaitMs : timeoutMs;
+  debug(formatted("Starting verification loop (%dms timeout)", timeout));
+
+  const std::uint32_t start = platform.tickCount();
+  int polls = 0;
+  bool cancelled = false;
+  const bool arrived = waitUntil(platform, timeout, [&] {
+    cancelled = library.monitor().cancelled();
+    if (cancelled) return true;
+    ++polls;
+    const auto value = platform.textProperty(*element, TextProperty::value);
+    if (!value || value->empty()) {
+      if (polls == 1 || polls % kNoValueLogEvery == 0)
+        debug(formatted("getInputTargetText returned null (poll #%d)", polls));
+      return false;
+    }
+    return value != before && value->find(*expected) != std::u16string::npos;
+  });
+  if (cancelled) return kUidriveCancelled;
+  const std::uint32_t took = platform.tickCount() - start;
+  if (!arrived) {
+    debug(formatted("VERIFICATION FAILED after %ums, total polls: %d", took, polls));
+    return kUidriveFailure;
+  }
+  debug(formatted("VERIFICATION SUCCESS after %ums, polls: %d", took, polls));
+  return kUidriveSuccess;
+}
+
+int pasteToTargetDirect(Library& library, const TargetInfo* target, WindowHandle window,
+                        const char16_t* text, int mode) {
+  constexpr const char* kFunction = "pasteToTargetDirect";
+  Platform& platform = library.platform();
+  TaggedLog debug(library.log(), u"[pasteToTargetDirect] ");
+  debug(u"Function entered");
+  if (!target)
+    return library.log().error(kUidriveInvalidParameter, kFunction, "Invalid target parameter");
+  if (!text)
+    return library.log().error(kUidriveInvalidParameter, kFunction, "Invalid text parameter");
+  window = library.windowOr(window);
+  if (!window) {
+    debug(u"ERROR: No target window specified");
+    return kUidriveInvalidParameter;
+  }
+  debug(formatted("Target window: %llu", static_cast<unsigned long long>(window)));
+  debug(u"AutomationId: " + automationIdOf(*target));
+  debug(formatted("Mode: %d", mode));
+  const ElementRef element = findTargetElement(library, target, window);
+  if (!element) {
+    debug(u"ERROR: Could not find target element");
+    return kUidriveNotFound;
+  }
+  const WindowHandle control = platform.nativeWindow(*element);
+  if (!control) {
+    debug(u"ERROR: Could not get native window handle from element");
+    return kUidriveNotFound;
+  }
+  debug(formatted("Found control HWND: %llu", static_cast<unsigned long long>(control)));
+  if (const WindowHandle root = platform.rootWindow(control)) {
+    platform.setForegroundWindow(root);
+    platform.sleep(kForegroundSettleMs);
+  }
+  const std::u16string sent(text);
+  const bool insert = mode == kInsertAtCaretMode;
+  debug(insert ? u"Using EM_REPLACESEL mode (insert at cursor)"
+               : u"Using WM_SETTEXT mode (replace all)");
+  debug(formatted("SendMessage result: %ld", platform.sendTextMessage(control, !insert, sent)));
+  // A control that ignores the message answers much like one that took it: its text decides.
+  const auto shown = platform.textProperty(*element, TextProperty::value);
+  const bool taken = shown && (insert ? shown->find(sent) != std::u16string::npos : *shown == sent);
+  if (!taken) {
+    debug(u"ERROR: Control did not take the text");
+    return kUidriveFailure;
+  }
+  return kUidriveSuccess;
+}
+
+}  // namespace uidrive

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "native/uidrive/exports/uidrive_exports.h"
+#include "native/uidrive/frame/library.h"
+
+// Pasting the clipboard's text, or sending a text, into a target. Each uses its window
+// argument, or the default target window for 0; -2 without either.
+namespace uidrive {
+
+constexpr int kDefaultPasteWaitMs = 150;
+
+// Ctrl+V to whatever has the focus; nothing is clicked or looked up.
+int pasteToTargetSimple(Library& library, const TargetInfo* target, WindowHandle window);
+
+// Clicks the target, pastes, and watches its value until it has changed and holds the whole
+// clipboard text: 0 then, -3 at the time-out (kDefaultPasteWaitMs below 1), -4 on Escape, -1
+// when the target is not found (before anything is pasted), or the click's failure.
+int pasteToTargetWithVerifyEx(Library& library, const TargetInfo* target, WindowHandle window,
+                              int timeoutMs);
+
+// Sets the control's text by window message (mode 1 inserts at the caret, any other replaces
+// all) and reads it back: -3 when the control did not take it.
+int pasteToTargetDirect(Library& library, const TargetInfo* target, WindowHandle window,
+                        const char16_t* text, int mode);
+
+}  // namespace uidrive
