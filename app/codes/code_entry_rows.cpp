@@ -15,7 +15,19 @@ QVariant CodeEntryRows::data(const QModelIndex& index, int role) const {
   const BillingCodeEntry& entry = rows_[index.row()];
   if (role == CodeRole) return entry.code;
   if (role == DescriptionRole) return entry.description;
-  return {};
+  const CodeEntryMarks marks = marker_ ? marker_(entry) : CodeEntryMarks{};
+  switch (role) {
+    case HiddenRole:
+      return marks.hidden;
+    case AutoAddedRole:
+      return marks.autoAdded;
+    case EbmCipherRole:
+      return marks.ebmCipher;
+    case NotInRegisterRole:
+      return marks.notInRegister;
+    default:
+      return {};
+  }
 }
 
 bool CodeEntryRows::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -26,7 +38,8 @@ bool CodeEntryRows::setData(const QModelIndex& index, const QVariant& value, int
   const QString text = value.toString();
   if (field == text) return true;
   field = text;
-  emit dataChanged(index, index, {role});
+  // The marks follow the code.
+  emit dataChanged(index, index);
   emit edited();
   return true;
 }
@@ -36,7 +49,9 @@ Qt::ItemFlags CodeEntryRows::flags(const QModelIndex& index) const {
 }
 
 QHash<int, QByteArray> CodeEntryRows::roleNames() const {
-  return {{CodeRole, "code"}, {DescriptionRole, "description"}};
+  return {{CodeRole, "code"},           {DescriptionRole, "description"},
+          {HiddenRole, "hidden"},       {AutoAddedRole, "autoAdded"},
+          {EbmCipherRole, "ebmCipher"}, {NotInRegisterRole, "notInRegister"}};
 }
 
 void CodeEntryRows::reset(const QList<BillingCodeEntry>& entries) {
@@ -60,6 +75,24 @@ void CodeEntryRows::removeAt(int row) {
   endRemoveRows();
   emit countChanged();
   emit edited();
+}
+
+void CodeEntryRows::replaceAt(int row, const BillingCodeEntry& entry) {
+  if (row < 0 || row >= count() || rows_[row] == entry) return;
+  rows_[row] = entry;
+  emit dataChanged(index(row), index(row));
+  emit edited();
+}
+
+void CodeEntryRows::setMarker(Marker marker) {
+  marker_ = std::move(marker);
+  refreshMarks();
+}
+
+void CodeEntryRows::refreshMarks() {
+  if (count() > 0)
+    emit dataChanged(index(0), index(count() - 1),
+                     {HiddenRole, AutoAddedRole, EbmCipherRole, NotInRegisterRole});
 }
 
 QString CodeEntryRows::writeBackText() const {

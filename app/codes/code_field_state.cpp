@@ -95,6 +95,11 @@ void CodeFieldState::awaitCorrection(const QString& textBefore) {
   textBeforeCorrection_ = textBefore;
 }
 
+void CodeFieldState::stopAwaitingCorrection() {
+  awaitingCorrection_ = false;
+  textBeforeCorrection_.reset();
+}
+
 void CodeFieldState::setDictating(bool dictating) {
   if (dictating == dictating_) return;
   dictating_ = dictating;

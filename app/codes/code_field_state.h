@@ -69,6 +69,7 @@ public:
   // Set by the card's dictation handling when a correction finished and its text is awaited.
   void awaitCorrection(const QString& textBefore);
   bool awaitingCorrection() const { return awaitingCorrection_; }
+  void stopAwaitingCorrection();
   bool corrected() const { return corrected_; }
   bool dictating() const { return dictating_; }
   void setDictating(bool dictating);

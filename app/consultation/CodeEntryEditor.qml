@@ -1,33 +1,80 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Tirva.Templates
 import Tirva.Ui
 
-// The code rows of a card while they are edited: a row per code (as in the quick-template
-// editor) and a button that adds an empty one. Every change goes straight into the rows.
+// The code rows of a card while they are edited: a header, a row per code (code, description
+// with the catalogue's suggestions, for "icd" the provenance badge and the register hint, a
+// delete button) and a button that adds an empty row. Every keystroke goes through the card.
 ColumnLayout {
     id: editor
-    property var rows: null
-    property string categoryKey
-    // The last row was removed.
-    signal emptied
+    required property var card
+    readonly property var rows: card.rows
+    readonly property string categoryKey: card.categoryKey
+    // The row whose code input takes the focus once it is drawn; -1 for none.
+    property int focusRow: -1
 
     spacing: 6
 
+    function focusCode(row) {
+        focusRow = row
+        Qt.callLater(function () {
+            const item = repeater.itemAt(editor.focusRow)
+            if (item) item.focusCode()
+            editor.focusRow = -1
+        })
+    }
+    function add() {
+        focusCode(editor.card.addEntry())
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        Label {
+            text: "CODE"
+            font.pixelSize: 11
+            font.weight: 600
+            color: "#5F6368"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 2
+        }
+        Label {
+            text: "BESCHREIBUNG"
+            font.pixelSize: 11
+            font.weight: 600
+            color: "#5F6368"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 4
+        }
+        Item { implicitWidth: 36 }
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: "#E0E3E7"
+    }
+
     Repeater {
+        id: repeater
         model: editor.rows
-        QuickTemplateEntryRow {
+        CodeEntryEditorRow {
             required property int index
             required property var model
             objectName: "card:" + editor.categoryKey + ":entry:" + index
+            visible: !model.hidden
+            card: editor.card
+            row: index
             code: model.code
             description: model.description
-            onCodeEdited: text => model.code = text
-            onDescriptionEdited: text => model.description = text
+            autoAdded: model.autoAdded
+            ebmCipher: model.ebmCipher
+            notInRegister: model.notInRegister
             onDeleteRequested: {
-                editor.rows.removeAt(index)
-                if (editor.rows.count === 0) editor.emptied()
+                const next = Math.min(index, editor.rows.count - 2)
+                editor.card.deleteEntry(index)
+                if (editor.card.editing && next >= 0) editor.focusCode(next)
             }
             Layout.fillWidth: true
         }
@@ -36,8 +83,8 @@ ColumnLayout {
         objectName: "card:" + editor.categoryKey + ":addEntry"
         flat: true
         iconName: "add"
-        text: qsTr("schnellvorlagen.addEntry")
+        text: "Hinzufügen"
         font.pixelSize: 13
-        onClicked: editor.rows.appendEmpty()
+        onClicked: editor.add()
     }
 }

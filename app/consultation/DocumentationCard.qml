@@ -23,6 +23,73 @@ FocusScope {
     objectName: "card:" + key
     implicitHeight: content.implicitHeight + 24
 
+    // The swipe to the right that dictates into this field: the card follows the pointer to
+    // the right only and always springs back when let go.
+    property real swipeX: 0
+    readonly property bool showsLiveTranscript: card.liveTranscript !== ""
+    onSwipeXChanged: card.dictation.onSwipeUpdate(width > 0 ? swipeX / width : 0)
+    Translate { id: swipeShift; x: root.swipeX }
+    NumberAnimation {
+        id: springBack
+        target: root
+        property: "swipeX"
+        to: 0
+        duration: 200
+        easing.type: Easing.OutCubic
+    }
+    DragHandler {
+        id: swipe
+        objectName: "card:" + root.key + ":swipe"
+        target: null
+        enabled: !root.editing
+        yAxis.enabled: false
+        onTranslationChanged: if (active) root.swipeX = Math.max(0, translation.x)
+        onActiveChanged: {
+            if (active) springBack.stop()
+            else springBack.start()
+        }
+    }
+    Rectangle {
+        id: strip
+        objectName: "card:" + root.key + ":swipeStrip"
+        visible: root.swipeX > 0
+        anchors.fill: parent
+        radius: 14
+        readonly property real share: root.width > 0 ? root.swipeX / root.width : 0
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Qt.rgba(0.10, 0.45, 0.91, strip.share) }
+            GradientStop { position: 1; color: Qt.rgba(0.10, 0.45, 0.91, strip.share / 2) }
+        }
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            AppIcon {
+                name: "mic"
+                size: 20
+                color: "white"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Label {
+                text: root.card.dictating ? "Aufnahme läuft..." : "Nach rechts wischen zum Aufnehmen"
+                color: "white"
+                font.pixelSize: 14
+                font.weight: 700
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            BusyIndicator {
+                visible: root.card.dictating
+                running: visible
+                width: 18
+                height: 18
+                Material.accent: "white"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
     // Opens the editor on the card's text; the caret goes to the end once it is shown.
     function beginEditing() {
         editor.text = card.editorText
@@ -59,16 +126,19 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        visible: root.voiceBanner === ""
+        transform: swipeShift
+        visible: root.voiceBanner === "" || root.swipeX > 0
         radius: 14
-        color: root.hovered || root.editing ? "#F4F7FC" : root.card.hasContent ? "transparent"
-                                                                               : "#FAFBFD"
+        color: root.swipeX > 0 ? "white"
+             : root.hovered || root.editing ? "#F4F7FC"
+             : root.card.hasContent ? "transparent" : "#FAFBFD"
     }
     // The tint of a voice command at this card: a diagonal gradient of its accent.
     Shape {
         id: voiceTint
         readonly property real r: 14
         anchors.fill: parent
+        transform: swipeShift
         visible: root.voiceBanner !== ""
         ShapePath {
             strokeWidth: 1
@@ -98,6 +168,7 @@ FocusScope {
         id: content
         x: 14
         y: 12
+        transform: swipeShift
         width: parent.width - 28
         spacing: 6
 
@@ -244,7 +315,7 @@ FocusScope {
         Text {
             id: richText
             objectName: "card:" + root.key + ":text"
-            visible: !root.editing && !root.card.structured
+            visible: !root.editing && !root.card.structured && !root.showsLiveTranscript
             Layout.fillWidth: true
             Layout.minimumHeight: 49.5
             textFormat: Text.RichText
@@ -271,10 +342,24 @@ FocusScope {
                 }
             }
         }
+        // The dictation's live text stands in for the field's while it runs.
+        Text {
+            objectName: "card:" + root.key + ":liveTranscript"
+            visible: !root.editing && root.showsLiveTranscript
+            Layout.fillWidth: true
+            text: root.card.liveTranscript
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 15
+            font.italic: true
+            opacity: 0.6
+            color: "#202124"
+        }
         CodeEntryList {
             objectName: "card:" + root.key + ":entries"
             visible: !root.editing && root.card.structured && root.card.rows.count > 0
-            rows: root.card.rows
+                     && !root.showsLiveTranscript
+            card: root.card
             Layout.fillWidth: true
             TapHandler { onTapped: root.card.startEditing() }
         }
@@ -287,10 +372,7 @@ FocusScope {
             iconName: "add"
             text: qsTr("schnellvorlagen.addEntry")
             font.pixelSize: 13
-            onClicked: {
-                root.card.startEditing()
-                root.card.rows.appendEmpty()
-            }
+            onClicked: codeEditor.add()
         }
         TextArea {
             id: editor
@@ -316,10 +398,8 @@ FocusScope {
         CodeEntryEditor {
             id: codeEditor
             visible: root.editing && root.card.structured
-            rows: root.card.rows
-            categoryKey: root.key
+            card: root.card
             Layout.fillWidth: true
-            onEmptied: root.card.finishEditing()
         }
 
         RowLayout {
@@ -344,6 +424,39 @@ FocusScope {
                 font.italic: true
                 font.pixelSize: 13
             }
+        }
+    }
+
+    // Top right: the dictation's processing ring, then the mark of a successful correction.
+    BusyIndicator {
+        objectName: "card:" + root.key + ":dictationProcessing"
+        visible: root.card.processing
+        running: visible
+        width: 20
+        height: 20
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 8
+        transform: swipeShift
+    }
+    Rectangle {
+        objectName: "card:" + root.key + ":corrected"
+        visible: opacity > 0
+        opacity: root.card.corrected ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300 } }
+        width: 20
+        height: 20
+        radius: 10
+        color: "#1E8E3E"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 8
+        transform: swipeShift
+        AppIcon {
+            anchors.centerIn: parent
+            name: "check"
+            size: 18
+            color: "white"
         }
     }
 

@@ -1,5 +1,7 @@
 #include "app/consultation/conversation_page_state.h"
 
+#include "app/consultation/category_rerun.h"
+
 #include "app/config/hotkey_preferences.h"
 #include "app/consultation/audio_warnings.h"
 #include "app/consultation/consultation_hints.h"
@@ -74,6 +76,29 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
       microphones_(new MicrophoneChoice(services.capture, services.preferences, this)),
       messages_(new MessageBarState(services.clock, this)),
       cards_(new DocumentationCardListModel(cardServices(), this)),
+      categoryRerun_(new CategoryRerun(
+          {[&services] {
+             const PatientFormData& form = services.recording.patientForm().form();
+             return !form.transcript.isEmpty() || !form.temporaryTranscript.isEmpty();
+           },
+           [&services](const QString& key, const Json& answer, const QString& patientId) {
+             return services.recording.patientForm().applyRegeneratedField(key, answer, patientId);
+           },
+           [&services](QString patientId, QStringList categories) {
+             return services.recategorization.rerun(
+                 std::move(patientId), services.outputMode.outputMode(),
+                 services.outputMode.recommendation(), std::move(categories));
+           },
+           [this] { return patientId_; }, [this] { return isShown(); },
+           [this](const QString& kind, const QString& key, const QString& parameter,
+                  const QString& value) {
+             const AppStrings texts = strings();
+             showMessage(kind, parameter.isEmpty()
+                                   ? texts.tr(key)
+                                   : translateWithParams(texts, key, {{parameter, value}}));
+           },
+           [this](const QSet<QString>& keys) { cards_->setRegeneratingCategories(keys); }},
+          this)),
       sidebar_(new ConsultationSidebarState(
           services, {*ui_, *messages_, [this] { return patientId_; }, [this] { return isShown(); }},
           this)),
@@ -127,16 +152,20 @@ DocumentationCardServices ConversationPageState::cardServices() {
   RecordingSubsystem& recording = services_.recording;
   return {{recording.patientForm(),
            recording.fieldProtection(),
+           recording.icdProvenance(),
            recording.voiceMode(),
            services_.codeCatalogs,
            services_.clock,
            services_.toasts,
            services_.usageEvents,
+           recording.recording(),
+           recording.fieldLiveTranscript(),
+           services_.language,
            {},
            [this](const QString& text) {
              messages_->show(text, QStringLiteral("success"), kCopyNoticeDuration);
            },
-           {}},
+           [this](const QString& key) { categoryRerun_->recategorizeCategory(key); }},
           recording.recording(),
           services_.categories,
           *ui_,

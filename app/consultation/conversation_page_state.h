@@ -20,6 +20,7 @@
 
 namespace tirva {
 
+class CategoryRerun;
 class ConsultationHints;
 class ConsultationSidebarState;
 class DocumentationCardListModel;
@@ -235,6 +236,7 @@ private:
   MicrophoneChoice* microphones_;
   MessageBarState* messages_;
   DocumentationCardListModel* cards_;
+  CategoryRerun* categoryRerun_;  // the cards' re-run of their own category
   ConsultationSidebarState* sidebar_;
   SendControlState* send_;  // after the message bar, which it shows its messages on
   ConsultationHints* hints_;

@@ -266,6 +266,7 @@ DocumentationCardInputs DocumentationCardListModel::cardInputs(const QString& ke
                     session.state == RecordingState::idle && !inputs.isRecategorizing;
   const std::optional<QString>& gender = services_.ui.state().patientGender;
   inputs.gender = gender ? patientGenderFromText(*gender) : std::nullopt;
+  inputs.privatePatient = services_.ui.state().patientType == PatientType::privat;
   return inputs;
 }
 

@@ -1,15 +1,21 @@
 #include "app/consultation/documentation_card_state.h"
 
+#include "app/codes/code_catalogs.h"
 #include "app/codes/code_entry_rows.h"
 #include "app/codes/code_field_entries.h"
 #include "app/codes/code_field_state.h"
+#include "app/consultation/card_dictation.h"
 #include "app/consultation/documentation_card_list.h"
 #include "app/consultation/field_card_copy.h"
 #include "app/consultation/usage_events_service.h"
+#include "app/core/app_strings.h"
 #include "app/platform/clock.h"
 #include "app/platform/log.h"
+#include "app/recording/field_live_transcript_state.h"
 #include "app/recording/field_protection_notifier.h"
+#include "app/recording/icd_provenance.h"
 #include "app/recording/patient_form_service.h"
+#include "app/recording/recording_state_notifier.h"
 #include "app/recording/voice_mode_state_notifier.h"
 
 #include <QClipboard>
@@ -33,6 +39,24 @@ DocumentationCardState::DocumentationCardState(DocumentationCardContext& context
           [this](std::function<void()> step) { QTimer::singleShot(0, this, std::move(step)); }},
       context_.catalogs, context_.clock, context_.toasts);
   code_->initCodeField();
+  RecordingStateNotifier& session = context_.session;
+  dictation_ = std::make_unique<CardDictation>(
+      key_, *code_, context_.clock, context_.toasts,
+      CardDictationPorts{
+          [this] { return context_.form.patientId(); }, [this] { return inputs_.text; },
+          [&session]() -> const RecordingStateData& { return session.state(); },
+          [&session](QString field, QString text, QString patientId) {
+            return session.startFieldRecording(std::move(field), std::move(text),
+                                               std::move(patientId));
+          },
+          [&session] { return session.stopFieldRecording(); },
+          [this](const QString& key) { return AppStrings::of(&context_.language).tr(key); }});
+  connect(&session, &RecordingStateNotifier::stateChanged, dictation_.get(),
+          &CardDictation::followRecordingState);
+  connect(code_.get(), &CodeFieldState::indicatorsChanged, this,
+          &DocumentationCardState::dictationChanged);
+  connect(&context_.fieldLiveTranscript, &FieldLiveTranscriptState::changed, this,
+          &DocumentationCardState::dictationChanged);
   connect(code_.get(), &CodeFieldState::modeChanged, this, &DocumentationCardState::refreshSpans);
   connect(code_.get(), &CodeFieldState::editingChanged, this,
           &DocumentationCardState::editingChanged);
@@ -43,6 +67,13 @@ DocumentationCardState::DocumentationCardState(DocumentationCardContext& context
     if (code_->editing() && code_->codeMode()) report(code_->rows()->writeBackText());
   });
   connect(code_->rows(), &CodeEntryRows::countChanged, this, &DocumentationCardState::changed);
+  if (isIcd()) {
+    code_->rows()->setMarker([this](const BillingCodeEntry& entry) { return entryMarks(entry); });
+    connect(&context_.icdProvenance, &IcdProvenanceNotifier::provenanceChanged, code_->rows(),
+            &CodeEntryRows::refreshMarks);
+    connect(code_.get(), &CodeFieldState::redrawRequested, code_->rows(),
+            &CodeEntryRows::refreshMarks);
+  }
   connect(&context_.protection, &FieldProtectionNotifier::stateChanged, this,
           &DocumentationCardState::changed);
   connect(&context_.voiceMode, &VoiceModeNotifier::stateChanged, this,
@@ -116,12 +147,31 @@ QString DocumentationCardState::voiceBanner() const {
   return {};
 }
 
+bool DocumentationCardState::dictating() const {
+  return code_->dictating();
+}
+
+bool DocumentationCardState::processing() const {
+  return code_->processing();
+}
+
+bool DocumentationCardState::corrected() const {
+  return code_->corrected();
+}
+
+QString DocumentationCardState::liveTranscript() const {
+  if (!dictating() && !processing()) return {};
+  return context_.fieldLiveTranscript.textFor(key_).value_or(QString());
+}
+
 void DocumentationCardState::setInputs(DocumentationCardInputs inputs) {
   const QString previous = inputs_.text;
   const bool genderChanged = inputs.gender != inputs_.gender;
+  const bool insuranceChanged = inputs.privatePatient != inputs_.privatePatient;
   inputs_ = std::move(inputs);
   code_->onFieldValueChanged(previous);
   if (genderChanged) refreshSpans();
+  if (insuranceChanged) code_->rows()->refreshMarks();
   emit changed();
 }
 
@@ -204,6 +254,81 @@ void DocumentationCardState::answerGapValue(const QString& value) {
   const TemplateGap gap = *askedGap_;
   askedGap_.reset();
   if (!value.isEmpty()) fillGap(gap, value);
+}
+
+void DocumentationCardState::editEntryCode(int row, const QString& code) {
+  CodeEntryRows& rows = *code_->rows();
+  if (row < 0 || row >= rows.count()) return;
+  forgetProvenance(rows.entries().at(row).code);
+  forgetProvenance(code);
+  rows.setData(rows.index(row), code, CodeEntryRows::CodeRole);
+}
+
+void DocumentationCardState::editEntryDescription(int row, const QString& description) {
+  CodeEntryRows& rows = *code_->rows();
+  if (row < 0 || row >= rows.count()) return;
+  forgetProvenance(rows.entries().at(row).code);
+  rows.setData(rows.index(row), description, CodeEntryRows::DescriptionRole);
+}
+
+void DocumentationCardState::replaceEntry(int row, const QString& code,
+                                          const QString& description) {
+  CodeEntryRows& rows = *code_->rows();
+  if (row < 0 || row >= rows.count()) return;
+  forgetProvenance(rows.entries().at(row).code);
+  forgetProvenance(code);
+  rows.replaceAt(row, {code, description});
+}
+
+void DocumentationCardState::normalizeEntryCode(int row) {
+  const CodeEntryRows& rows = *code_->rows();
+  if (!isIcd() || row < 0 || row >= rows.count()) return;
+  const BillingCodeEntry& entry = rows.entries().at(row);
+  if (entry.code.trimmed().isEmpty()) return;
+  const std::optional<BillingCodeEntry> known =
+      context_.catalogs.icdRegister().lookupRegisterCode(entry.code);
+  if (known && *known != entry) replaceEntry(row, known->code, known->description);
+}
+
+void DocumentationCardState::deleteEntry(int row) {
+  CodeEntryRows& rows = *code_->rows();
+  if (row < 0 || row >= rows.count()) return;
+  rows.removeAt(row);  // an open editor reports the change itself
+  if (rows.count() == 0) {
+    if (!code_->editing()) report(QString());
+    finishEditing();
+    return;
+  }
+  if (code_->editing()) return;
+  const QString text = rows.writeBackText();
+  report(text);
+  commit(text);
+}
+
+int DocumentationCardState::addEntry() {
+  startEditing();
+  code_->rows()->appendEmpty();
+  return code_->rows()->count() - 1;
+}
+
+QVariantList DocumentationCardState::suggestions(const QString& query) const {
+  return code_->suggestions(query);
+}
+
+CodeEntryMarks DocumentationCardState::entryMarks(const BillingCodeEntry& entry) const {
+  const IcdProvenanceMap& provenance = context_.icdProvenance.provenance();
+  const QString code = entry.code.trimmed();
+  const std::optional<QString> cipher = ebmCipherOf(provenance, code);
+  const IcdRegisterVocabulary& icdRegister = context_.catalogs.icdRegister();
+  return {.hidden = inputs_.privatePatient && cipher.has_value(),
+          .autoAdded = provenance.contains(code),
+          .ebmCipher = cipher.value_or(QString()),
+          .notInRegister =
+              !code.isEmpty() && icdRegister.isActive() && !icdRegister.lookupRegisterCode(code)};
+}
+
+void DocumentationCardState::forgetProvenance(const QString& code) {
+  if (isIcd()) context_.icdProvenance.remove(code);
 }
 
 QString DocumentationCardState::editedText() const {

@@ -2,6 +2,7 @@
 
 #include "app/automation/paste_text.h"
 #include "app/codes/code_entry_rows.h"
+#include "app/consultation/card_dictation.h"
 #include "app/consultation/template_spans.h"
 
 #include <QObject>
@@ -18,7 +19,11 @@ class CodeCatalogs;
 class CodeFieldState;
 class Clock;
 class FieldProtectionNotifier;
+class FieldLiveTranscriptState;
+class IcdProvenanceNotifier;
+class LanguageState;
 class PatientFormService;
+class RecordingStateNotifier;
 class ToastSink;
 class UsageEventsService;
 class VoiceModeNotifier;
@@ -27,11 +32,15 @@ class VoiceModeNotifier;
 struct DocumentationCardContext {
   PatientFormService& form;
   FieldProtectionNotifier& protection;
+  IcdProvenanceNotifier& icdProvenance;
   VoiceModeNotifier& voiceMode;
   CodeCatalogs& catalogs;
   Clock& clock;
   ToastSink& toasts;
   UsageEventsService& usageEvents;
+  RecordingStateNotifier& session;
+  FieldLiveTranscriptState& fieldLiveTranscript;
+  const LanguageState& language;
   // The screen's change handler: the doctor's edit of a field.
   std::function<void(const QString& key, const QString& text)> onChanged;
   // A short floating notice at the bottom of the screen.
@@ -50,6 +59,8 @@ struct DocumentationCardInputs {
   bool canRetry = false;
   bool isRecategorizing = false;
   std::optional<PatientGender> gender;
+  // A private patient does not see the ICD codes that EBM items added.
+  bool privatePatient = false;
 };
 
 // One documentation card: shows a category's text with its template markers (or its code
@@ -77,6 +88,12 @@ class DocumentationCardState : public QObject {
   Q_PROPERTY(QString voiceBanner READ voiceBanner NOTIFY changed)
   Q_PROPERTY(bool sweeping READ sweeping NOTIFY changed)
   Q_PROPERTY(bool sweepRunning READ sweepRunning NOTIFY changed)
+  Q_PROPERTY(tirva::CardDictation* dictation READ dictation CONSTANT)
+  Q_PROPERTY(bool dictating READ dictating NOTIFY dictationChanged)
+  Q_PROPERTY(bool processing READ processing NOTIFY dictationChanged)
+  Q_PROPERTY(bool corrected READ corrected NOTIFY dictationChanged)
+  // The dictation's live text while this card's dictation runs or is processed; else "".
+  Q_PROPERTY(QString liveTranscript READ liveTranscript NOTIFY dictationChanged)
 
 public:
   static inline const QString kCopiedSuffix = QStringLiteral(" copied to clipboard");
@@ -110,6 +127,12 @@ public:
   // The sweep's highlight has passed its start delay.
   bool sweepRunning() const { return sweepRunning_; }
 
+  CardDictation* dictation() const { return dictation_.get(); }
+  bool dictating() const;
+  bool processing() const;
+  bool corrected() const;
+  QString liveTranscript() const;
+
   // The list's rebuild; a new text reaches the card unless the editor is open.
   void setInputs(DocumentationCardInputs inputs);
 
@@ -128,10 +151,26 @@ public:
   // The dialog's answer; an empty text is no answer.
   Q_INVOKABLE void answerGapValue(const QString& value);
 
+  // The code rows. Every change reaches the form at once; for "icd" a changed code loses the
+  // provenance of the old and the new code.
+  Q_INVOKABLE void editEntryCode(int row, const QString& code);
+  Q_INVOKABLE void editEntryDescription(int row, const QString& description);
+  // A suggestion or the register's form replaces both texts of the row.
+  Q_INVOKABLE void replaceEntry(int row, const QString& code, const QString& description);
+  // The code input was left or submitted: an "icd" code takes the register's form of it.
+  Q_INVOKABLE void normalizeEntryCode(int row);
+  // Also from the list while not editing; the last entry gone closes the editor.
+  Q_INVOKABLE void deleteEntry(int row);
+  // Opens the editor with a new empty row; its index, for the focus.
+  Q_INVOKABLE int addEntry();
+  // The field's catalogue (or register) entries for `query`, as {code, description} maps.
+  Q_INVOKABLE QVariantList suggestions(const QString& query) const;
+
 signals:
   void changed();
   void editorTextChanged();
   void editingChanged();
+  void dictationChanged();
   // Ask the doctor for a gap's value: the label to show (empty for none) and the prefilled text.
   void gapValueRequested(const QString& label, const QString& prefill);
 
@@ -143,12 +182,16 @@ private:
   void fillGap(const TemplateGap& gap, const QString& value);
   void refreshSpans();
   void followVoiceMode();
+  bool isIcd() const { return key_ == QLatin1String("icd"); }
+  CodeEntryMarks entryMarks(const BillingCodeEntry& entry) const;
+  void forgetProvenance(const QString& code);
 
   DocumentationCardContext& context_;
   const QString key_;
   const QString title_;
   DocumentationCardInputs inputs_;
   std::unique_ptr<CodeFieldState> code_;
+  std::unique_ptr<CardDictation> dictation_;
   std::unique_ptr<ClockTimer> sweepStart_;
   TemplateSpans spans_;
   std::optional<TemplateGap> askedGap_;

@@ -2,19 +2,13 @@
 
 #include "app/config/config_json_fields.h"
 #include "app/recording/patient_form_data.h"
+#include "app/recording/regenerated_field.h"
 
 namespace tirva {
 
 namespace {
 
 constexpr const char* kCustomFields = "custom_fields";
-
-// The answer's "patientID" as text; empty when absent or null.
-QString answeredPatientId(const Json& answer) {
-  const auto id = answer.find("patientID");
-  if (id == answer.end() || id->is_null()) return {};
-  return config_json::plainText(*id).trimmed();
-}
 
 }  // namespace
 

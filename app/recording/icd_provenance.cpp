@@ -49,6 +49,17 @@ std::optional<IcdProvenanceMap> parseIcdProvenance(const Json& value) {
   return map;
 }
 
+std::optional<QString> ebmCipherOf(const IcdProvenanceMap& provenance, const QString& code) {
+  static const QString kEbmRule = QStringLiteral("ebm:");
+  const auto found = provenance.constFind(code.trimmed());
+  if (found == provenance.cend() || !found->rule.startsWith(kEbmRule)) return std::nullopt;
+  return found->rule.mid(kEbmRule.size());
+}
+
+bool isEbmMappedCode(const IcdProvenanceMap& provenance, const QString& code) {
+  return ebmCipherOf(provenance, code).has_value();
+}
+
 void IcdProvenanceNotifier::apply(const Json& rawValue) {
   std::optional<IcdProvenanceMap> parsed = parseIcdProvenance(rawValue);
   if (!parsed) {
@@ -62,6 +73,11 @@ void IcdProvenanceNotifier::apply(const Json& rawValue) {
 void IcdProvenanceNotifier::clear() {
   if (provenance_.isEmpty()) return;
   provenance_.clear();
+  emit provenanceChanged();
+}
+
+void IcdProvenanceNotifier::remove(const QString& code) {
+  if (!provenance_.remove(code.trimmed())) return;
   emit provenanceChanged();
 }
 

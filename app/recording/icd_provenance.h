@@ -26,6 +26,11 @@ size_t qHash(const IcdProvenance& provenance, size_t seed = 0);
 // Trimmed ICD code -> where it came from.
 using IcdProvenanceMap = QMap<QString, IcdProvenance>;
 
+// The cipher of the EBM item whose rule added `code` (trimmed), or none when no "ebm:" rule did.
+std::optional<QString> ebmCipherOf(const IcdProvenanceMap& provenance, const QString& code);
+// The code was added because of an EBM item; a private patient does not see such codes.
+bool isEbmMappedCode(const IcdProvenanceMap& provenance, const QString& code);
+
 // Reads the "icd_provenance" member of a backend message: an object, or a JSON text holding
 // one. Members without a rule or with a non-object value are skipped. Nothing when the value
 // is malformed (not an object, or a text that does not decode to one).
@@ -43,6 +48,8 @@ public:
   // value is logged and leaves the map as it is.
   void apply(const Json& rawValue);
   void clear();
+  // The doctor changed the code: it is no longer the one a rule added.
+  void remove(const QString& code);
 
 signals:
   void provenanceChanged();

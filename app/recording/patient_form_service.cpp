@@ -6,6 +6,7 @@
 #include "app/platform/log.h"
 #include "app/recording/field_protection_notifier.h"
 #include "app/recording/icd_provenance.h"
+#include "app/recording/regenerated_field.h"
 #include "app/recording/voice_mode_state_notifier.h"
 
 #include <QPointer>
@@ -170,6 +171,31 @@ void PatientFormService::loadFromDatabase(const Json& row) {
   logInfo(
       QStringLiteral("[PATIENT_FORM_SERVICE] Template data loaded, scheduling save to Supabase"));
   scheduleAutoSave();
+}
+
+bool PatientFormService::applyRegeneratedField(const QString& key, const Json& answer,
+                                               const QString& requestedPatientId) {
+  if (patientId_.isEmpty() || patientId_ != requestedPatientId) {
+    logInfo(QStringLiteral("[FIELD_PROTECTION] regenerate discarded - patient changed (now ") +
+            quoted(patientId_) + QStringLiteral(", requested for ") + quoted(requestedPatientId) +
+            u')');
+    return false;
+  }
+  if (const QString answered = answeredPatientId(answer);
+      !answered.isEmpty() && answered != patientId_) {
+    logInfo(QStringLiteral("[FIELD_PROTECTION] regenerate discarded - result patientID ") +
+            quoted(answered) + QStringLiteral(" does not match ") + quoted(patientId_));
+    return false;
+  }
+  const std::optional<Json> update = regeneratedFieldUpdate(key, answer, *form_);
+  if (!update) {
+    logInfo(QStringLiteral("[FIELD_PROTECTION] regenerate for ") + quoted(key) +
+            QStringLiteral(" returned no such field - keeping the doctor version"));
+    return false;
+  }
+  applyTemplateFields(*update);
+  companions_.protection.unlock(key);
+  return true;
 }
 
 void PatientFormService::applyTemplateFields(const Json& values) {

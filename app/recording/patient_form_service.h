@@ -82,6 +82,11 @@ public:
   // only updates that keep its markers. `categoryKeys` are the user's category keys in list
   // order, none while the categories are not loaded (a fixed default mapping applies then).
   void applyServerUpdate(const QString& message, const std::optional<QStringList>& categoryKeys);
+  // The re-run of one category answered for `requestedPatientId`: only that field takes the
+  // answer and is unlocked. False (logged) when the patient changed, the answer names another
+  // patient or lacks the field.
+  bool applyRegeneratedField(const QString& key, const Json& answer,
+                             const QString& requestedPatientId);
   // Takes the held-back server text of a locked field: the field is unlocked and gets the text.
   void acceptPendingAiVersion(const QString& key);
   // Empties the form and forgets the patient (used when the patient is deleted, so its waiting

@@ -6,6 +6,7 @@
 #include "app/codes/code_entry_rows.h"
 #include "app/consultation/documentation_card_list_model.h"
 #include "app/recording/field_protection_notifier.h"
+#include "app/recording/icd_provenance.h"
 #include "app/recording/voice_mode_state_notifier.h"
 
 #include <QSignalSpy>
@@ -191,6 +192,61 @@ TEST_F(DocumentationCardsTest, ClearingEmptiesTextAndCodesButAnEmptyCodeFieldSen
   ebm.clearField();
   EXPECT_EQ(changes, 0);
   EXPECT_FALSE(locked("ebmleistung"));
+}
+
+TEST_F(DocumentationCardsTest, APrivatePatientDoesNotSeeTheIcdCodesOfEbmItemsButKeepsThem) {
+  const QString stored =
+      R"([{"code":"J03.9","description":"Akute Tonsillitis"},)"
+      R"({"code":"Z01.1","description":"Hörprüfung"},{"code":"H61.2","description":"Cerumen"}])";
+  ConversationPageState* page = openPatient({{"icd", stored}});
+  recording.icdProvenance().apply(
+      Json::parse(R"({"Z01.1": {"rule": "ebm:09320"}, "H61.2": {"rule": "validator:age"}})"));
+  DocumentationCardState& icd = card(page, "icd");
+  CodeEntryRows& rows = *icd.rows();
+  ASSERT_EQ(rows.count(), 3);
+  const auto marks = [&](int row) {
+    const QModelIndex at = rows.index(row);
+    return CodeEntryMarks{rows.data(at, CodeEntryRows::HiddenRole).toBool(),
+                          rows.data(at, CodeEntryRows::AutoAddedRole).toBool(),
+                          rows.data(at, CodeEntryRows::EbmCipherRole).toString(),
+                          rows.data(at, CodeEntryRows::NotInRegisterRole).toBool()};
+  };
+  // Statutory: shown, with the badge that names the EBM item.
+  EXPECT_EQ(marks(1), (CodeEntryMarks{false, true, "09320", false}));
+  EXPECT_EQ(marks(2), (CodeEntryMarks{false, true, "", false}));
+
+  page->ui().setPatientType(PatientType::privat);
+  EXPECT_EQ(marks(0), CodeEntryMarks{});
+  EXPECT_TRUE(marks(1).hidden);
+  EXPECT_FALSE(marks(2).hidden);
+  // An edit of another row writes every entry, the hidden one too.
+  icd.startEditing();
+  icd.editEntryDescription(0, QStringLiteral("Tonsillitis acuta"));
+  EXPECT_EQ(field("icd"), QString(stored).replace("Akute Tonsillitis", "Tonsillitis acuta"));
+
+  // Typing over a code takes the provenance of the old and the new code away at once.
+  icd.editEntryCode(2, QStringLiteral("Z01.1"));
+  EXPECT_FALSE(recording.icdProvenance().provenance().contains(QStringLiteral("H61.2")));
+  EXPECT_FALSE(recording.icdProvenance().provenance().contains(QStringLiteral("Z01.1")));
+  EXPECT_EQ(marks(1), CodeEntryMarks{});
+}
+
+TEST_F(DocumentationCardsTest, DeletingTheOnlyEntryClosesTheEditorAndAnEmptyAddedRowWritesNothing) {
+  ConversationPageState* page =
+      openPatient({{"icd", R"([{"code":"J03.9","description":"Akute Tonsillitis"}])"}});
+  DocumentationCardState& icd = card(page, "icd");
+  EXPECT_EQ(icd.addEntry(), 1);
+  EXPECT_TRUE(icd.editing());
+  icd.finishEditing();
+  EXPECT_EQ(field("icd"),
+            QStringLiteral(R"([{"code":"J03.9","description":"Akute Tonsillitis"}])"));
+  EXPECT_EQ(icd.rows()->count(), 1);
+
+  icd.deleteEntry(0);  // from the list, the editor closed
+  EXPECT_EQ(field("icd"), QString());
+  EXPECT_FALSE(icd.editing());
+  EXPECT_TRUE(icd.structured());
+  EXPECT_EQ(icd.rows()->count(), 0);
 }
 
 TEST_F(DocumentationCardsTest, AGapIsFilledByItsOptionAtOnceOrByTheAnswerToItsQuestion) {

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tirva.Core
+import Tirva.Ui
+
+// One code of a card's editor: the code input (leaving or submitting it puts an "icd" code in
+// the register's form), the description input with the catalogue's suggestions below it, the
+// marks of an "icd" code and a delete button.
+RowLayout {
+    id: entry
+    required property var card
+    property int row: -1
+    property string code
+    property string description
+    property bool autoAdded: false
+    property string ebmCipher
+    property bool notInRegister: false
+    signal deleteRequested
+
+    spacing: 6
+
+    function focusCode() {
+        codeInput.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    TextField {
+        id: codeInput
+        objectName: "entryCode"
+        text: entry.code
+        selectByMouse: true
+        font.pixelSize: 13
+        topPadding: 6
+        bottomPadding: 6
+        placeholderText: qsTr("schnellvorlagen.codeHint")
+        background: CodeInputFrame { focused: codeInput.activeFocus }
+        onTextEdited: entry.card.editEntryCode(entry.row, text)
+        onAccepted: entry.card.normalizeEntryCode(entry.row)
+        onActiveFocusChanged: if (!activeFocus) entry.card.normalizeEntryCode(entry.row)
+        Layout.fillWidth: true
+        Layout.preferredWidth: 2
+    }
+    CodeSuggestionField {
+        id: descriptionInput
+        objectName: "entryDescription"
+        card: entry.card
+        text: entry.description
+        onEdited: value => entry.card.editEntryDescription(entry.row, value)
+        onChosen: (code, description) => entry.card.replaceEntry(entry.row, code, description)
+        Layout.fillWidth: true
+        Layout.preferredWidth: 4
+    }
+    CodeEntryMark {
+        objectName: "icd_provenance_badge_" + entry.code
+        visible: entry.autoAdded
+        text: entry.ebmCipher !== ""
+              ? I18n.withParams(qsTr("icd.autoAddedBadgeEbm"), { cipher: entry.ebmCipher })
+              : qsTr("icd.autoAddedBadge")
+        toolTipText: qsTr("icd.autoAddedTooltip")
+    }
+    CodeEntryMark {
+        objectName: "icd_register_hint_" + entry.code
+        visible: entry.notInRegister && !codeInput.activeFocus
+        error: true
+        text: qsTr("icd.notInRegister")
+        toolTipText: qsTr("icd.notInRegisterTooltip")
+    }
+    IconButton {
+        objectName: "entryDelete"
+        iconName: "close"
+        iconSize: 18
+        iconColor: "#B3261E"
+        toolTipText: "Delete entry"
+        onClicked: entry.deleteRequested()
+    }
+}
