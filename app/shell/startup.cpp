@@ -16,6 +16,7 @@
 #include "app/platform/hosted_client.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
+#include "app/recording/patient_form_service.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/env_asset.h"
 #include "app/shell/provider_container.h"
