@@ -14,7 +14,7 @@ Dialog {
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: Overlay.overlay
-    width: Math.min(460, (parent ? parent.width : 460) - 32)
+    width: Math.min(640, (parent ? parent.width : 640) - 32)
     title: qsTr("api.duriaRetry.title")
 
     function choose(action) {
