@@ -7,6 +7,8 @@
 #include "app/auth/update_service.h"
 #include "app/backup/backup_services.h"
 #include "app/config/automation_config_path.h"
+#include "app/connectors/fhir_export_status.h"
+#include "app/connectors/t2med_context.h"
 #include "app/consultation/consultation_services.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
@@ -28,8 +30,8 @@
 #include "app/platform/simulated_desktop_input.h"
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
-#include "app/settings/settings_services.h"
 #include "app/sendflow/send_flow_wiring.h"
+#include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
@@ -40,6 +42,7 @@
 #include "app/templates/template_services.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -72,10 +75,26 @@ constexpr bool kDevelopmentBuild = false;
 
 // The desktop keyring through its session bus; without a session bus there is no keyring,
 // and secrets live in memory for this run only.
+// A development build's memory store takes the secrets of a local run (scripts/run: the login
+// to the practice-system stand-in) from the JSON object in the file TIRVA_SECRETS_SEED, which
+// it removes once read; the keyring is never seeded.
 std::unique_ptr<tirva::SecureStore> makeSecureStore(tirva::Clock& clock) {
-  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-    return std::make_unique<tirva::MemorySecureStore>();
-  return std::make_unique<tirva::KeychainSecureStore>(QStringLiteral("Tirva"), clock);
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    return std::make_unique<tirva::KeychainSecureStore>(QStringLiteral("Tirva"), clock);
+  auto store = std::make_unique<tirva::MemorySecureStore>();
+  QFile seedFile(qEnvironmentVariable("TIRVA_SECRETS_SEED"));
+  if (!kDevelopmentBuild || seedFile.fileName().isEmpty() || !seedFile.open(QIODevice::ReadOnly))
+    return store;
+  const std::optional<tirva::Json> seed = tirva::parseJson(seedFile.readAll());
+  seedFile.remove();
+  if (!seed || !seed->is_object()) return store;
+  for (const auto& [key, value] : seed->items()) {
+    if (value.is_string())
+      QCoro::waitFor(store->write(QString::fromStdString(key), value.get<QString>()));
+  }
+  tirva::logInfo(
+      QStringLiteral("Secure store seeded for the local run: %1 entries").arg(seed->size()));
+  return store;
 }
 
 // What the screens work with, created once the hosted client exists.
@@ -216,6 +235,9 @@ int main(int argc, char* argv[]) {
   tirva::LocalDataOwners localData;
   tirva::Navigator navigator;
   tirva::DeepLinkQueue deepLinks;
+  // One each per process: filled by the FHIR practice system's links, read by its export.
+  tirva::T2medContextStore t2medContexts(clock);
+  tirva::FhirExportStatusNotifier fhirStatus(clock);
   // The Windows desktop on Windows; elsewhere the desktop simulation, empty unless scripted
   // (TIRVA_DESKTOP_SCRIPT), whose hotkeys this application's own key presses reach.
   tirva::Desktop desktop(tirva::createPlatformNativeDesktop());
@@ -282,29 +304,32 @@ int main(int argc, char* argv[]) {
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
         container.categoryConfigurations(), recording->capture, container.codeCatalogs(), desktop,
         [] { return tirva::AppConfig::baseApiUrl(); }, tirva::noAudioCuePath()});
-    sendFlow = std::make_unique<tirva::SendFlowWiring>(
-        tirva::SendFlowPlatform{clock,
-                                preferences,
-                                *runtime->hostedClient(),
-                                *secureStore,
-                                navigator,
-                                screens->services,
-                                container.languageState(),
-                                container.recording(),
-                                container.categoryConfigurations(),
-                                screens->patients.crypto(),
-                                screens->patients.credentials(),
-                                runtime->automationData(),
-                                runtime->configLoader(),
-                                runtime->patientDetection(),
-                                *automation,
-                                consultation->services().send,
-                                []() -> tirva::ExportPickupNotifier& {
-                                  return tirva::GlobalProviderContainer::instance().exportPickup();
-                                },
-                                [&] { return recording->auth.getValidToken(); },
-                                [] { return tirva::AppConfig::baseApiUrl(); },
-                                [&](QList<tirva::WindowInfo> windows, QString message) {
+    sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
+        clock,
+        preferences,
+        *runtime->hostedClient(),
+        *secureStore,
+        navigator,
+        screens->services,
+        screens->services,
+        container.languageState(),
+        container.recording(),
+        container.categoryConfigurations(),
+        screens->patients.crypto(),
+        screens->patients.credentials(),
+        runtime->automationData(),
+        runtime->configLoader(),
+        runtime->patientDetection(),
+        *automation,
+        consultation->services().send,
+        []() -> tirva::ExportPickupNotifier& {
+          return tirva::GlobalProviderContainer::instance().exportPickup();
+        },
+        t2medContexts,
+        fhirStatus,
+        [&] { return recording->auth.getValidToken(); },
+        [] { return tirva::AppConfig::baseApiUrl(); },
+        [&](QList<tirva::WindowInfo> windows, QString message) {
           return runtime->windowSelection().choose(std::move(windows), std::move(message));
         }});
     consultation->setSendFlow(sendFlow->flow());

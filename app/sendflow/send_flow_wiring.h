@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/connectors/duria_casefile_sender.h"
+#include "app/connectors/fhir_client.h"
 #include "app/core/just_sent_flag.h"
 #include "app/recording/resilient_web_socket.h"
+#include "app/sendflow/api_send_route.h"
 #include "app/sendflow/export_inputs.h"
 #include "app/sendflow/file_transfer_route.h"
 #include "app/sendflow/report_email_flow.h"
@@ -20,11 +23,14 @@ class AutomationDataService;
 class AutomationService;
 class CategoryConfigurationsState;
 class CredentialStore;
+class DialogHost;
+class FhirExportStatusNotifier;
 class HostedClient;
 class PatientNameCrypto;
 class RecordingSubsystem;
 class ScreenNavigation;
 class SecureStore;
+class T2medContextStore;
 class ToastSink;
 struct ConsultationSendServices;
 struct PatientDetection;
@@ -37,6 +43,7 @@ struct SendFlowPlatform {
   SecureStore& secrets;
   ScreenNavigation& navigation;
   ToastSink& toasts;
+  DialogHost& dialogs;
   const LanguageState& language;
   RecordingSubsystem& recording;
   CategoryConfigurationsState& categories;
@@ -48,6 +55,9 @@ struct SendFlowPlatform {
   AutomationService& automation;
   ConsultationSendServices& consultation;
   std::function<ExportPickupNotifier&()> pickup;
+  // The FHIR practice system's contexts (from its deep links) and the last export's status.
+  T2medContextStore& t2medContexts;
+  FhirExportStatusNotifier& fhirStatus;
   TokenProvider token;
   std::function<QString()> httpBase;
   // The doctor's choice among practice-system windows.
@@ -56,7 +66,7 @@ struct SendFlowPlatform {
   SequenceExecutor* sequenceExecutor = nullptr;
 };
 
-// The send flow and its routes for the run. The file routes export for real; the API, browser
+// The send flow and its routes for the run. The file and API routes send for real; the browser
 // and word-processor routes say that they are not available yet, and so does the sequence
 // route while it has no runner. A route that arrives replaces its slot here.
 class SendFlowWiring {
@@ -75,7 +85,9 @@ private:
   SendCompletion completion_;
   SavedSequenceSetup sequenceSetup_;
   FileTransferRoute fileTransfer_;
-  UnavailableSendRoute api_{QStringLiteral("api")};
+  DuriaCasefileSender casefiles_;
+  FhirClient fhir_;
+  ApiSendRoute api_;
   UnavailableSendRoute browser_{QStringLiteral("cdp")};
   UnavailableSendRoute wordProcessor_{QStringLiteral("word_com")};
   SequenceSendRoute sequence_;
