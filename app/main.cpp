@@ -28,8 +28,8 @@
 #include "app/platform/simulated_desktop_input.h"
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
-#include "app/settings/settings_services.h"
 #include "app/sendflow/send_flow_wiring.h"
+#include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
@@ -158,6 +158,9 @@ std::unique_ptr<tirva::SettingsServices> settingsServices(ScreenWiring& screens,
       [] { return tirva::AppConfig::baseApiUrl(); },
       []() -> tirva::PatientFormService& {
         return tirva::GlobalProviderContainer::instance().recording().patientForm();
+      },
+      []() -> tirva::CodeCatalogs& {
+        return tirva::GlobalProviderContainer::instance().codeCatalogs();
       }});
 }
 
@@ -282,29 +285,29 @@ int main(int argc, char* argv[]) {
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
         container.categoryConfigurations(), recording->capture, container.codeCatalogs(), desktop,
         [] { return tirva::AppConfig::baseApiUrl(); }, tirva::noAudioCuePath()});
-    sendFlow = std::make_unique<tirva::SendFlowWiring>(
-        tirva::SendFlowPlatform{clock,
-                                preferences,
-                                *runtime->hostedClient(),
-                                *secureStore,
-                                navigator,
-                                screens->services,
-                                container.languageState(),
-                                container.recording(),
-                                container.categoryConfigurations(),
-                                screens->patients.crypto(),
-                                screens->patients.credentials(),
-                                runtime->automationData(),
-                                runtime->configLoader(),
-                                runtime->patientDetection(),
-                                *automation,
-                                consultation->services().send,
-                                []() -> tirva::ExportPickupNotifier& {
-                                  return tirva::GlobalProviderContainer::instance().exportPickup();
-                                },
-                                [&] { return recording->auth.getValidToken(); },
-                                [] { return tirva::AppConfig::baseApiUrl(); },
-                                [&](QList<tirva::WindowInfo> windows, QString message) {
+    sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
+        clock,
+        preferences,
+        *runtime->hostedClient(),
+        *secureStore,
+        navigator,
+        screens->services,
+        container.languageState(),
+        container.recording(),
+        container.categoryConfigurations(),
+        screens->patients.crypto(),
+        screens->patients.credentials(),
+        runtime->automationData(),
+        runtime->configLoader(),
+        runtime->patientDetection(),
+        *automation,
+        consultation->services().send,
+        []() -> tirva::ExportPickupNotifier& {
+          return tirva::GlobalProviderContainer::instance().exportPickup();
+        },
+        [&] { return recording->auth.getValidToken(); },
+        [] { return tirva::AppConfig::baseApiUrl(); },
+        [&](QList<tirva::WindowInfo> windows, QString message) {
           return runtime->windowSelection().choose(std::move(windows), std::move(message));
         }});
     consultation->setSendFlow(sendFlow->flow());

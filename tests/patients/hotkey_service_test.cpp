@@ -276,6 +276,18 @@ TEST_F(HotkeyServiceTest, AChordHeldByAnotherProgramFailsWithoutAHotkey) {
   EXPECT_EQ(toasts.value(0).section(u'|', 0, 1), "error|Schnelltaste nicht verfügbar");
 }
 
+TEST_F(HotkeyServiceTest, AFailedUpdateKeepsThePreviousHotkeyWorking) {
+  test::runTask(hotkey.initialize());
+  ASSERT_TRUE(hotkey.isRegistered());
+  sim.occupyHotkey(kF7, kModControl);
+  const HotkeyConfig controlF7{HotkeyConfig::kF7, false, false, true, false};
+  EXPECT_THROW(test::runTask(hotkey.updateHotkey(controlF7)), HotkeyRegistrationError);
+  EXPECT_EQ(hotkey.hotkey(), HotkeyConfig::transferDefault());
+  EXPECT_TRUE(hotkey.isRegistered());
+  EXPECT_EQ(test::runTask(HotkeyPreferences::loadCustomHotkey(preferences)),
+            HotkeyConfig::transferDefault());
+}
+
 TEST_F(HotkeyServiceTest, ModeGdtAsksForALoadedPatientFirst) {
   test::runTask(preferences.setString("automation_mode", "gdt"));
   addWindow(kSchmidtTitle);
