@@ -260,11 +260,14 @@ TEST_F(HotkeyServiceTest, UpdatingTheHotkeyMovesItAndAWinChordIsNotThePlainKey) 
   EXPECT_TRUE(logs.contains("HotkeyService: Hotkey updated to Win+F7"));
 }
 
-TEST_F(HotkeyServiceTest, AChordHeldByAnotherProgramFailsWithoutAHotkey) {
+TEST_F(HotkeyServiceTest, AChordHeldByAnotherProgramFailsAndThePreviousHotkeyStays) {
   sim.occupyHotkey(kF7, kModControl);
   const HotkeyConfig controlF7{HotkeyConfig::kF7, false, false, true, false};
   EXPECT_THROW(test::runTask(hotkey.updateHotkey(controlF7)), HotkeyRegistrationError);
-  EXPECT_FALSE(hotkey.isRegistered());
+  EXPECT_TRUE(hotkey.isRegistered());
+  EXPECT_EQ(hotkey.hotkey(), HotkeyConfig::transferDefault());
+  EXPECT_EQ(test::runTask(HotkeyPreferences::loadCustomHotkey(preferences)),
+            HotkeyConfig::transferDefault());
   EXPECT_TRUE(
       logs.contains("HotkeyService: Failed to update hotkey - Strg+F7 is held by another "
                     "program"));
@@ -274,18 +277,6 @@ TEST_F(HotkeyServiceTest, AChordHeldByAnotherProgramFailsWithoutAHotkey) {
   test::runTask(preferences.setStringList("custom_hotkey_modifiers", {"control"}));
   test::runTask(hotkey.initialize());
   EXPECT_EQ(toasts.value(0).section(u'|', 0, 1), "error|Schnelltaste nicht verfügbar");
-}
-
-TEST_F(HotkeyServiceTest, AFailedUpdateKeepsThePreviousHotkeyWorking) {
-  test::runTask(hotkey.initialize());
-  ASSERT_TRUE(hotkey.isRegistered());
-  sim.occupyHotkey(kF7, kModControl);
-  const HotkeyConfig controlF7{HotkeyConfig::kF7, false, false, true, false};
-  EXPECT_THROW(test::runTask(hotkey.updateHotkey(controlF7)), HotkeyRegistrationError);
-  EXPECT_EQ(hotkey.hotkey(), HotkeyConfig::transferDefault());
-  EXPECT_TRUE(hotkey.isRegistered());
-  EXPECT_EQ(test::runTask(HotkeyPreferences::loadCustomHotkey(preferences)),
-            HotkeyConfig::transferDefault());
 }
 
 TEST_F(HotkeyServiceTest, ModeGdtAsksForALoadedPatientFirst) {

@@ -60,7 +60,7 @@ class IcdRegisterRefusalTest : public IcdRegisterServiceTest,
 
 TEST_P(IcdRegisterRefusalTest, ARefusedUploadShowsDetailOrStatus) {
   endpoint.scriptNextAnswer({GetParam().status, GetParam().body});
-  EXPECT_EQ(failureOf<IcdRegisterException>(service.upload(QStringLiteral("r"), "x")),
+  EXPECT_EQ(failureOf<BackendRequestError>(service.upload(QStringLiteral("r"), "x")),
             GetParam().message);
 }
 
