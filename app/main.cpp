@@ -177,6 +177,9 @@ std::unique_ptr<tirva::SettingsServices> settingsServices(ScreenWiring& screens,
       [] { return tirva::AppConfig::baseApiUrl(); },
       []() -> tirva::PatientFormService& {
         return tirva::GlobalProviderContainer::instance().recording().patientForm();
+      },
+      []() -> tirva::CodeCatalogs& {
+        return tirva::GlobalProviderContainer::instance().codeCatalogs();
       }});
 }
 

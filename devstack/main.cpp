@@ -1,9 +1,11 @@
 // devstack: the local stand-in for the outside parties, on loopback ports it is told or picks.
 // It prints one JSON line with its addresses and keys once it listens.
+#include "devstack/backend/billing_linkages_endpoint.h"
 #include "devstack/backend/categorize_endpoint.h"
 #include "devstack/backend/events_endpoint.h"
 #include "devstack/backend/feedback_endpoint.h"
 #include "devstack/backend/field_dictation_endpoint.h"
+#include "devstack/backend/icd_register_endpoint.h"
 #include "devstack/backend/report_sender_endpoint.h"
 #include "devstack/backend/screenshot_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
@@ -140,6 +142,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<tirva::devstack::CategorizeEndpoint> categorizations;
   std::unique_ptr<tirva::devstack::EventsEndpoint> events;
   std::unique_ptr<tirva::devstack::FeedbackEndpoint> feedback;
+  std::unique_ptr<tirva::devstack::BillingLinkagesEndpoint> billingLinkages;
+  std::unique_ptr<tirva::devstack::IcdRegisterEndpoint> icdRegister;
   std::unique_ptr<tirva::devstack::ReportSenderEndpoint> reports;
   quint16 backendListening = 0;
   if (parser.isSet(backendPort)) {
@@ -167,6 +171,8 @@ int main(int argc, char** argv) {
     events = std::make_unique<tirva::devstack::EventsEndpoint>(backend, verifier);
     screenshots = std::make_unique<tirva::devstack::ScreenshotEndpoint>(backend, verifier);
     feedback = std::make_unique<tirva::devstack::FeedbackEndpoint>(backend, verifier);
+    billingLinkages = std::make_unique<tirva::devstack::BillingLinkagesEndpoint>(backend, verifier);
+    icdRegister = std::make_unique<tirva::devstack::IcdRegisterEndpoint>(backend, verifier);
     backendListening =
         backend.listen(QHostAddress::LocalHost, parser.value(backendPort).toUShort());
     if (backendListening == 0)
@@ -203,6 +209,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   const int status = app.exec();
   duria.reset();
+  icdRegister.reset();
+  billingLinkages.reset();
   feedback.reset();
   events.reset();
   reports.reset();

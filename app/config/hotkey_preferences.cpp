@@ -105,13 +105,14 @@ QCoro::Task<HotkeyConfig> HotkeyPreferences::loadCustomHotkey(PreferencesStore& 
                                 QStringLiteral("Error loading hotkey preferences: "));
 }
 
-QCoro::Task<> HotkeyPreferences::saveCustomHotkey(PreferencesStore& preferences,
-                                                  HotkeyConfig config) {
+QCoro::Task<bool> HotkeyPreferences::saveCustomHotkey(PreferencesStore& preferences,
+                                                      HotkeyConfig config) {
   const QString saved = QStringLiteral("Saved hotkey - Key: ") + keyText(config.key) +
                         QStringLiteral(", Modifiers: [") +
                         config.modifierNames().join(QStringLiteral(", ")) + QLatin1Char(']');
-  co_await loggedWrite(writeHotkey(preferences, kCustomHotkeyKey, kCustomModifiersKey, config),
-                       saved, QStringLiteral("Error saving hotkey preferences: "));
+  co_return co_await loggedWrite(
+      writeHotkey(preferences, kCustomHotkeyKey, kCustomModifiersKey, config), saved,
+      QStringLiteral("Error saving hotkey preferences: "));
 }
 
 QCoro::Task<HotkeyConfig> HotkeyPreferences::loadStcHotkey(PreferencesStore& preferences) {
@@ -120,10 +121,11 @@ QCoro::Task<HotkeyConfig> HotkeyPreferences::loadStcHotkey(PreferencesStore& pre
                                 QStringLiteral("Error loading STC hotkey: "));
 }
 
-QCoro::Task<> HotkeyPreferences::saveStcHotkey(PreferencesStore& preferences, HotkeyConfig config) {
-  co_await loggedWrite(writeHotkey(preferences, kStcHotkeyKey, kStcModifiersKey, config),
-                       QStringLiteral("Saved STC hotkey"),
-                       QStringLiteral("Error saving STC hotkey: "));
+QCoro::Task<bool> HotkeyPreferences::saveStcHotkey(PreferencesStore& preferences,
+                                                   HotkeyConfig config) {
+  co_return co_await loggedWrite(writeHotkey(preferences, kStcHotkeyKey, kStcModifiersKey, config),
+                                 QStringLiteral("Saved STC hotkey"),
+                                 QStringLiteral("Error saving STC hotkey: "));
 }
 
 QCoro::Task<SpeechToCursorTriggerMode> HotkeyPreferences::loadStcTriggerMode(
@@ -135,13 +137,13 @@ QCoro::Task<SpeechToCursorTriggerMode> HotkeyPreferences::loadStcTriggerMode(
                                      : SpeechToCursorTriggerMode::holdToTalk;
 }
 
-QCoro::Task<> HotkeyPreferences::saveStcTriggerMode(PreferencesStore& preferences,
-                                                    SpeechToCursorTriggerMode mode) {
+QCoro::Task<bool> HotkeyPreferences::saveStcTriggerMode(PreferencesStore& preferences,
+                                                        SpeechToCursorTriggerMode mode) {
   const QString text =
       mode == SpeechToCursorTriggerMode::pressToToggle ? kPressToToggle : kHoldToTalk;
-  co_await loggedWrite(preferences.setString(kStcTriggerModeKey, text),
-                       QStringLiteral("Saved STC trigger mode: ") + text,
-                       QStringLiteral("Error saving STC trigger mode: "));
+  co_return co_await loggedWrite(preferences.setString(kStcTriggerModeKey, text),
+                                 QStringLiteral("Saved STC trigger mode: ") + text,
+                                 QStringLiteral("Error saving STC trigger mode: "));
 }
 
 QCoro::Task<qint64> HotkeyPreferences::loadStcMaxDuration(PreferencesStore& preferences) {

@@ -25,18 +25,19 @@ struct HotkeyPreferences {
   static inline const QString kExpirationMinutesKey =
       QStringLiteral("post_send_expiration_minutes");
 
+  // The three saves answer whether they wrote (a failure is logged).
   // The transfer hotkey; F3 without modifiers when unset. A key the application does not know
   // becomes F3 with the stored modifiers.
   static QCoro::Task<HotkeyConfig> loadCustomHotkey(PreferencesStore& preferences);
-  static QCoro::Task<> saveCustomHotkey(PreferencesStore& preferences, HotkeyConfig config);
+  static QCoro::Task<bool> saveCustomHotkey(PreferencesStore& preferences, HotkeyConfig config);
   // The dictation hotkey; Control+F7 when unset. Only an absent modifier list means
   // ["control"]; an empty one means none. An unknown key becomes F7.
   static QCoro::Task<HotkeyConfig> loadStcHotkey(PreferencesStore& preferences);
-  static QCoro::Task<> saveStcHotkey(PreferencesStore& preferences, HotkeyConfig config);
+  static QCoro::Task<bool> saveStcHotkey(PreferencesStore& preferences, HotkeyConfig config);
   // `pressToToggle` only for the stored text "press_to_toggle".
   static QCoro::Task<SpeechToCursorTriggerMode> loadStcTriggerMode(PreferencesStore& preferences);
-  static QCoro::Task<> saveStcTriggerMode(PreferencesStore& preferences,
-                                          SpeechToCursorTriggerMode mode);
+  static QCoro::Task<bool> saveStcTriggerMode(PreferencesStore& preferences,
+                                              SpeechToCursorTriggerMode mode);
   // The longest dictation in seconds, 300 when unset; never written by the application.
   static QCoro::Task<qint64> loadStcMaxDuration(PreferencesStore& preferences);
   // The preference "automation_mode", "native" when unset. Saving does not check the text and

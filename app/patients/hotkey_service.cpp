@@ -165,16 +165,30 @@ void HotkeyService::unregisterHotkey() {
 }
 
 QCoro::Task<> HotkeyService::updateHotkey(HotkeyConfig hotkey) {
+  const HotkeyConfig previous = hotkey_;
+  const bool wasRegistered = isRegistered();
   try {
     unregisterHotkey();
-    co_await HotkeyPreferences::saveCustomHotkey(services_.preferences, hotkey);
+    registerHotkey(hotkey);
+    // Stored only once it works, so a start never meets a key it cannot register.
+    if (!co_await HotkeyPreferences::saveCustomHotkey(services_.preferences, hotkey))
+      throw StorageError(QStringLiteral("The hotkey could not be saved"));
     hotkey_ = hotkey;
-    registerHotkey(hotkey_);
     logHotkey(QStringLiteral("Hotkey updated to ") + hotkeyLabel(hotkey_));
   } catch (...) {
-    logHotkey(QStringLiteral("Failed to update hotkey - ") +
-              describeError(std::current_exception()));
-    throw;
+    const std::exception_ptr failure = std::current_exception();
+    logHotkey(QStringLiteral("Failed to update hotkey - ") + describeError(failure));
+    // The previous key goes on working, as the stored value says.
+    unregisterHotkey();
+    if (wasRegistered) {
+      try {
+        registerHotkey(previous);
+      } catch (...) {
+        logHotkey(QStringLiteral("Failed to restore hotkey - ") +
+                  describeError(std::current_exception()));
+      }
+    }
+    std::rethrow_exception(failure);
   }
 }
 

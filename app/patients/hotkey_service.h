@@ -85,7 +85,8 @@ public:
   QCoro::Task<> initialize();
   // One press; what the registered hotkey runs. Never throws.
   QCoro::Task<> onHotkeyPressed();
-  // Stores and registers another hotkey; throws what failed (after logging it).
+  // Registers and stores another hotkey, or, when either fails, keeps the previous one
+  // registered and throws what failed (after logging it).
   QCoro::Task<> updateHotkey(HotkeyConfig hotkey);
   // Unregisters the hotkey and drops the browser client.
   QCoro::Task<> dispose();

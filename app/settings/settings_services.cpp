@@ -1,7 +1,10 @@
 #include "app/settings/settings_services.h"
 
 #include "app/config/automation_config_path.h"
+#include "app/settings/billing_linkages_screen_state.h"
 #include "app/settings/feedback_dialog_state.h"
+#include "app/settings/hotkey_settings_screen_state.h"
+#include "app/settings/icd_register_screen_state.h"
 #include "app/settings/patient_expiry_dialog_state.h"
 #include "app/settings/settings_screen_state.h"
 
@@ -15,6 +18,12 @@ SettingsServices::SettingsServices(SettingsDependencies dependencies)
 QList<ScreenStateFactory> SettingsServices::screenStates() {
   return {{QStringLiteral("SettingsScreen"),
            [this](const QVariant&) { return new SettingsScreenState(*this); }},
+          {QStringLiteral("HotkeySettingsScreen"),
+           [this](const QVariant&) { return new HotkeySettingsScreenState(*this); }},
+          {QStringLiteral("IcdRegisterScreen"),
+           [this](const QVariant&) { return new IcdRegisterScreenState(*this); }},
+          {QStringLiteral("BillingLinkagesScreen"),
+           [this](const QVariant&) { return new BillingLinkagesScreenState(*this); }},
           {QStringLiteral("PatientExpiryDialog"),
            [this](const QVariant&) { return new PatientExpiryDialogState(*this); }},
           {QStringLiteral("FeedbackDialog"),

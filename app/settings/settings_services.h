@@ -15,6 +15,7 @@
 namespace tirva {
 
 class AuthService;
+class CodeCatalogs;
 class Clock;
 class LanguageState;
 class LinkOpener;
@@ -46,6 +47,8 @@ struct SettingsDependencies {
   std::function<QString()> httpBase;
   // The form of the open consultation; throws while there is none.
   std::function<PatientFormService&()> openForm;
+  // The run's code catalogues: the EBM service names and the ICD register vocabulary.
+  std::function<CodeCatalogs&()> codeCatalogs;
 };
 
 // The settings' services of the run: the dependencies and the removal of an account's local
@@ -60,8 +63,9 @@ public:
   NoAudioWarning& noAudioWarning() const { return dependencies_.noAudioWarning; }
   AccountDataWipe& accountDataWipe() { return accountDataWipe_; }
 
-  // "SettingsScreen", "PatientExpiryDialog" and "FeedbackDialog" (the dialog the consultation
-  // screen opens: QML `FeedbackDialog` of Tirva.Settings).
+  // "SettingsScreen", its pages "HotkeySettingsScreen", "IcdRegisterScreen" and
+  // "BillingLinkagesScreen", "PatientExpiryDialog" and "FeedbackDialog" (the dialog the
+  // consultation screen opens: QML `FeedbackDialog` of Tirva.Settings).
   QList<ScreenStateFactory> screenStates();
 
 private:

@@ -46,6 +46,9 @@ ApplicationWindow {
         "/conversation": "qrc:/Tirva/Consultation/ConversationPage.qml",
         "/profile": "qrc:/Tirva/Documentation/FindingsCategoriesScreen.qml",
         "/settings": "qrc:/Tirva/Settings/SettingsScreen.qml",
+        "/settings/hotkeys": "qrc:/Tirva/Settings/HotkeySettingsScreen.qml",
+        "/settings/icd-register": "qrc:/Tirva/Settings/IcdRegisterScreen.qml",
+        "/settings/abrechnung": "qrc:/Tirva/Settings/BillingLinkagesScreen.qml",
         "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml"
     })
 

@@ -260,11 +260,14 @@ TEST_F(HotkeyServiceTest, UpdatingTheHotkeyMovesItAndAWinChordIsNotThePlainKey) 
   EXPECT_TRUE(logs.contains("HotkeyService: Hotkey updated to Win+F7"));
 }
 
-TEST_F(HotkeyServiceTest, AChordHeldByAnotherProgramFailsWithoutAHotkey) {
+TEST_F(HotkeyServiceTest, AChordHeldByAnotherProgramFailsAndThePreviousHotkeyStays) {
   sim.occupyHotkey(kF7, kModControl);
   const HotkeyConfig controlF7{HotkeyConfig::kF7, false, false, true, false};
   EXPECT_THROW(test::runTask(hotkey.updateHotkey(controlF7)), HotkeyRegistrationError);
-  EXPECT_FALSE(hotkey.isRegistered());
+  EXPECT_TRUE(hotkey.isRegistered());
+  EXPECT_EQ(hotkey.hotkey(), HotkeyConfig::transferDefault());
+  EXPECT_EQ(test::runTask(HotkeyPreferences::loadCustomHotkey(preferences)),
+            HotkeyConfig::transferDefault());
   EXPECT_TRUE(
       logs.contains("HotkeyService: Failed to update hotkey - Strg+F7 is held by another "
                     "program"));

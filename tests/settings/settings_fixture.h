@@ -3,6 +3,8 @@
 #include "app/auth/auth_service.h"
 #include "app/auth/secret_clipboard.h"
 #include "app/auth/sign_in_screen_state.h"
+#include "app/codes/catalog_assets.h"
+#include "app/codes/code_catalogs.h"
 #include "app/consultation/no_audio_warning.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
@@ -94,7 +96,8 @@ protected:
         [this]() -> PatientFormService& {
           if (!openForm) throw std::runtime_error("no consultation is open");
           return *openForm;
-        }});
+        },
+        [this]() -> CodeCatalogs& { return catalogs; }});
     services.addStateFactories(settings->screenStates());
     services.addStateFactories(signInScreenStates(signIn));
   }
@@ -224,6 +227,7 @@ protected:
                         clipboard, nullptr, services,      {}};
   QString backendBase = QStringLiteral("http://127.0.0.1:9");
   PatientFormService* openForm = nullptr;
+  CodeCatalogs catalogs{catalogAssetFolder(), hostedRegisterDependencies(account.client)};
   std::unique_ptr<NoAudioWarning> noAudioWarning;
   std::unique_ptr<SettingsServices> settings;
   QList<ShownToast> toasts;

@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tirva.Ui
+
+// "/settings/hotkeys": the transfer hotkey, the dictation hotkey (each changed in the capture
+// dialog) and how the dictation hotkey is used.
+Page {
+    id: page
+    required property var services
+    property var routeArguments
+    readonly property var screenState: services.createState("HotkeySettingsScreen")
+
+    objectName: "page:/settings/hotkeys"
+    background: null
+    header: GradientAppBar {
+        title: qsTr("settings.hotkeys.title")
+        maxContentWidth: 800
+    }
+
+    // One hotkey: its title, its keys, and the button that opens the capture dialog.
+    component HotkeyRow: SettingsCard {
+        id: row
+        property string name
+        property string iconName
+        property string title
+        property string label
+        property bool capturing
+        // The button takes the focus as soon as the capture has ended (the dictation's ends only
+        // once its key watch is updated).
+        property bool focusWhenFree: false
+        signal changeRequested
+
+        function focusButton() {
+            focusWhenFree = capturing
+            changeButton.forceActiveFocus()
+        }
+        onCapturingChanged: if (!capturing && focusWhenFree) focusButton()
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 16
+            AppIcon {
+                name: row.iconName
+                color: "#1A73E8"
+            }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Label {
+                    text: row.title
+                    font.pixelSize: 15
+                    font.weight: Font.Medium
+                }
+                Label {
+                    objectName: row.name + "HotkeyLabel"
+                    text: row.label !== "" ? row.label : qsTr("common.loading")
+                    color: Material.hintTextColor
+                }
+            }
+            Button {
+                id: changeButton
+                objectName: row.name + "HotkeyChange"
+                text: row.capturing ? qsTr("common.waiting") : qsTr("common.change")
+                enabled: !row.capturing
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: row.changeRequested()
+            }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: page.screenState !== null
+        focus: true
+        sourceComponent: Item {
+            id: body
+            // The first row's button takes the focus; the row that opened the dialog gets it back.
+            property Item lastRow: transferRow
+            Component.onCompleted: transferRow.focusButton()
+
+            Connections {
+                target: page.screenState
+                function onCaptureStarted() { captureDialog.open() }
+            }
+
+            ScreenColumn {
+                objectName: "screenBody"
+                anchors.fill: parent
+                maxWidth: 800
+
+                HotkeyRow {
+                    id: transferRow
+                    name: "transfer"
+                    iconName: "keyboard"
+                    title: qsTr("hotkey.transfer.title")
+                    label: page.screenState.transferLabel
+                    capturing: page.screenState.capturingTransfer
+                    onChangeRequested: {
+                        body.lastRow = transferRow
+                        page.screenState.changeTransferHotkey()
+                    }
+                }
+                HotkeyRow {
+                    id: dictationRow
+                    name: "dictation"
+                    iconName: "mic"
+                    title: qsTr("hotkey.dictation.title")
+                    label: page.screenState.dictationLabel
+                    capturing: page.screenState.capturingDictation
+                    onChangeRequested: {
+                        body.lastRow = dictationRow
+                        page.screenState.changeDictationHotkey()
+                    }
+                }
+
+                SettingsCard {
+                    RowLayout {
+                        anchors.fill: parent
+                        spacing: 16
+                        AppIcon {
+                            name: "touch_app"
+                            color: "#1A73E8"
+                        }
+                        ColumnLayout {
+                            spacing: 2
+                            Layout.fillWidth: true
+                            Label {
+                                text: qsTr("settings.speechToCursor.triggerMode")
+                                font.pixelSize: 15
+                                font.weight: Font.Medium
+                            }
+                            Label {
+                                text: qsTr("settings.speechToCursor.triggerMode.subtitle")
+                                font.pixelSize: 12
+                                color: Material.hintTextColor
+                                wrapMode: Text.Wrap
+                                Layout.fillWidth: true
+                            }
+                        }
+                        ComboBox {
+                            objectName: "triggerModeChoice"
+                            model: [qsTr("settings.speechToCursor.triggerMode.holdToTalk"),
+                                    qsTr("settings.speechToCursor.triggerMode.pressToToggle")]
+                            currentIndex: page.screenState.triggerMode
+                            onActivated: index => page.screenState.chooseTriggerMode(index)
+                            Layout.preferredWidth: 240
+                        }
+                    }
+                }
+            }
+
+            HotkeyCaptureDialog {
+                id: captureDialog
+                screenState: page.screenState
+                parent: Overlay.overlay
+                // After the popup has handed the focus back.
+                onClosed: Qt.callLater(() => body.lastRow.focusButton())
+            }
+        }
+    }
+}

@@ -1,0 +1,15 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A white card of the settings pages; its content is laid out by the caller.
+Pane {
+    padding: 16
+    Layout.fillWidth: true
+    background: Rectangle {
+        radius: 12
+        color: "white"
+        border.width: 1
+        border.color: "#E1E5EE"
+    }
+}

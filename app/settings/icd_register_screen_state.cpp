@@ -1,0 +1,148 @@
+#include "app/settings/icd_register_screen_state.h"
+
+#include "app/codes/code_catalogs.h"
+#include "app/settings/settings_services.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QVariantMap>
+
+namespace tirva {
+
+IcdRegisterScreenState::IcdRegisterScreenState(SettingsServices& services)
+    : ScreenState(services.dependencies().navigator, services.dependencies().languageState),
+      services_(services),
+      service_(services.dependencies().clock, services.dependencies().tokenProvider,
+               services.dependencies().httpBase),
+      pollTimer_(services.dependencies().clock.createTimer()) {
+  connect(pollTimer_.get(), &ClockTimer::timeout, this, [this] {
+    if (!busy_ && isShown()) loadStatus();
+  });
+  pollTimer_->start(kPollInterval, false);
+  loadStatus();
+}
+
+IcdRegisterScreenState::~IcdRegisterScreenState() = default;
+
+void IcdRegisterScreenState::disposeState() {
+  pollTimer_->stop();
+}
+
+QString IcdRegisterScreenState::rowsText(qint64 count) const {
+  return fillParameters(strings().tr(QStringLiteral("icdRegister.rows")),
+                        {{QStringLiteral("count"), QString::number(count)}});
+}
+
+QVariantList IcdRegisterScreenState::uploads() const {
+  const AppStrings texts = strings();
+  QVariantList shown;
+  for (const IcdRegisterUpload& upload : uploads_) {
+    const QString key = QStringLiteral("icdRegister.status.") + upload.status;
+    const QString title = texts.tr(key);
+    QString subtitle;
+    if (upload.status == QStringLiteral("enabled")) {
+      subtitle = texts.tr(QStringLiteral("icdRegister.enabledNote"));
+    } else {
+      QStringList parts;
+      if (upload.uploadedAt)
+        parts << upload.uploadedAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+      if (upload.parsedRowCount) parts << rowsText(*upload.parsedRowCount);
+      subtitle = parts.join(QStringLiteral(" - "));
+    }
+    const QString action = upload.status == QStringLiteral("uploaded") ? QStringLiteral("seed")
+                           : upload.status == QStringLiteral("seeded") ? QStringLiteral("enable")
+                                                                       : QString();
+    shown.append(QVariantMap{{QStringLiteral("id"), upload.id},
+                             {QStringLiteral("status"), upload.status},
+                             {QStringLiteral("title"), title == key ? upload.status : title},
+                             {QStringLiteral("subtitle"), subtitle},
+                             {QStringLiteral("action"), action}});
+  }
+  return shown;
+}
+
+// A failed status load keeps the list as it was, without a message.
+QCoro::Task<> IcdRegisterScreenState::loadStatus() {
+  QPointer<IcdRegisterScreenState> self(this);
+  try {
+    QList<IcdRegisterUpload> uploads = co_await service_.status();
+    if (!shown(self)) co_return;
+    uploads_ = std::move(uploads);
+    emit changed();
+  } catch (...) {
+  }
+}
+
+QCoro::Task<> IcdRegisterScreenState::runBusyAction(QString labelKey,
+                                                    std::function<QCoro::Task<QString>()> action) {
+  QPointer<IcdRegisterScreenState> self(this);
+  busy_ = true;
+  busyLabel_ = strings().tr(labelKey);
+  lastInfo_.clear();
+  lastError_.clear();
+  emit changed();
+  std::optional<QString> info;
+  QString error;
+  try {
+    info = co_await action();
+  } catch (const TirvaError& failure) {
+    error = failure.message();
+  } catch (const std::exception& failure) {
+    error = QString::fromUtf8(failure.what());
+  }
+  if (!shown(self)) co_return;
+  if (info) lastInfo_ = *info;
+  lastError_ = error;
+  busy_ = false;
+  busyLabel_.clear();
+  emit changed();
+  co_await loadStatus();
+}
+
+void IcdRegisterScreenState::uploadFile(const QUrl& file) {
+  if (busy_) return;
+  QFile chosen(file.toLocalFile());
+  const QString name = QFileInfo(chosen).fileName();
+  if (chosen.size() > IcdRegisterService::kMaxUploadBytes) {
+    // Refused before it is read into memory.
+    runBusyAction(QStringLiteral("icdRegister.uploading"),
+                  [size = chosen.size()]() -> QCoro::Task<QString> {
+                    IcdRegisterService::checkUploadSize(size);
+                    co_return QString();
+                  });
+    return;
+  }
+  if (!chosen.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = chosen.readAll();
+  if (bytes.isEmpty()) return;
+  runBusyAction(QStringLiteral("icdRegister.uploading"),
+                [this, name, bytes]() -> QCoro::Task<QString> {
+                  const IcdRegisterUpload upload = co_await service_.upload(name, bytes);
+                  co_return rowsText(upload.parsedRowCount.value_or(0));
+                });
+}
+
+void IcdRegisterScreenState::seedUpload(qint64 id) {
+  if (busy_) return;
+  runBusyAction(QStringLiteral("icdRegister.seeding"), [this, id]() -> QCoro::Task<QString> {
+    const qint64 entries = co_await service_.seed(id);
+    co_return strings().tr(QStringLiteral("icdRegister.status.seeded")) + QStringLiteral(" (") +
+        QString::number(entries) + QLatin1Char(')');
+  });
+}
+
+void IcdRegisterScreenState::enableUpload(qint64 id) {
+  if (busy_) return;
+  runBusyAction(QStringLiteral("icdRegister.enableAction"), [this, id]() -> QCoro::Task<QString> {
+    const QString note = co_await service_.enable(id);
+    // The register now active for the user reaches the consultation's code fields.
+    IcdRegisterVocabulary& vocabulary = services_.dependencies().codeCatalogs().icdRegister();
+    co_await vocabulary.ensureDiskCacheLoaded();
+    co_await vocabulary.reload();
+    co_return strings().tr(QStringLiteral("icdRegister.status.enabled")) + QStringLiteral(" - ") +
+        note;
+  });
+}
+
+}  // namespace tirva
