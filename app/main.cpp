@@ -7,6 +7,9 @@
 #include "app/auth/update_service.h"
 #include "app/backup/backup_services.h"
 #include "app/config/automation_config_path.h"
+#include "app/connectors/t2med_context.h"
+#include "app/connectors/tirva_deep_link_service.h"
+#include "app/connectors/url_protocol.h"
 #include "app/consultation/consultation_services.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
@@ -23,15 +26,17 @@
 #include "app/platform/diagnostic_log.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
+#include "app/platform/program_runner.h"
 #include "app/platform/qt_audio_capture.h"
 #include "app/platform/secure_store.h"
 #include "app/platform/simulated_desktop_input.h"
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
-#include "app/settings/settings_services.h"
 #include "app/sendflow/send_flow_wiring.h"
+#include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
+#include "app/shell/deep_link_channel.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/navigator.h"
 #include "app/shell/provider_container.h"
@@ -191,6 +196,20 @@ struct RecordingWiring {
   tirva::FileDiagnosticLog diagnostics;
 };
 
+// One link, handled by a service of its own.
+QCoro::Task<> processDeepLink(tirva::DeepLinkServices services, QString link) {
+  tirva::TirvaDeepLinkService service(std::move(services));
+  co_await service.process(std::move(link));
+}
+
+// The outcome is shown by the settings; start-up only notes a failure.
+QCoro::Task<> registerUrlProtocolAtStart(tirva::ProgramRunner& registryTool, QString executable) {
+  const tirva::UrlProtocolStatus status =
+      co_await tirva::registerUrlProtocol(registryTool, std::move(executable));
+  if (status.error)
+    tirva::logWarning(QStringLiteral("Main: Tirva protocol not registered: ") + *status.error);
+}
+
 std::optional<QString> configFolderIfKnown() {
   try {
     return tirva::configFolder();
@@ -207,6 +226,8 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setOrganizationName(QStringLiteral("Kovlen Sarl-s"));
   QGuiApplication::setApplicationName(QStringLiteral("Tirva"));
   QQuickStyle::setStyle(QStringLiteral("Material"));
+  // A start that only carries links for the running instance hands them over and ends.
+  if (tirva::DeepLinkChannel::forward(app.arguments())) return 0;
 
   tirva::QtClock clock;
   const QString settingsDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -216,6 +237,10 @@ int main(int argc, char* argv[]) {
   tirva::LocalDataOwners localData;
   tirva::Navigator navigator;
   tirva::DeepLinkQueue deepLinks;
+  tirva::DeepLinkChannel deepLinkChannel;
+  deepLinkChannel.listen(deepLinks);
+  tirva::T2medContextStore t2medContexts(clock);
+  tirva::ProcessProgramRunner registryTool;
   // The Windows desktop on Windows; elsewhere the desktop simulation, empty unless scripted
   // (TIRVA_DESKTOP_SCRIPT), whose hotkeys this application's own key presses reach.
   tirva::Desktop desktop(tirva::createPlatformNativeDesktop());
@@ -238,6 +263,18 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::AppShell> shell;
   std::unique_ptr<tirva::BackupServices> backup;
   std::unique_ptr<tirva::AppRuntime> runtime;
+  // Links are handled once the home screen has been reached, so the runtime exists by then.
+  const auto linkDrain = std::make_unique<tirva::DeepLinkDrain>([&](QString link) {
+    return processDeepLink(
+        {clock, *secureStore, preferences, t2medContexts, runtime->screenContext(),
+         [&]() -> tirva::DeepLinkImport {
+           std::shared_ptr<tirva::PatientImportService> import = runtime->makePatientImport();
+           return [import](QString identifier) {
+             return import->importPatient(std::move(identifier));
+           };
+         }},
+        std::move(link));
+  });
 
   tirva::StartupPlatform platform{
       clock,
@@ -249,8 +286,10 @@ int main(int argc, char* argv[]) {
       desktop,
       *automation,
       qEnvironmentVariable("TIRVA_ENV_FILE", executableFolder + QStringLiteral("/.env")),
-      {},  // the deep-link handling comes with the practice-system connectors
-      tirva::registerUrlProtocol,
+      [&](tirva::DeepLinkQueue& queue) { linkDrain->drain(queue); },
+      [&registryTool] {
+        return registerUrlProtocolAtStart(registryTool, QCoreApplication::applicationFilePath());
+      },
       [] {
         return QDir(tirva::configFolder())
             .filePath(QStringLiteral("speech_to_cursor_diagnostic.log"));
@@ -282,29 +321,29 @@ int main(int argc, char* argv[]) {
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
         container.categoryConfigurations(), recording->capture, container.codeCatalogs(), desktop,
         [] { return tirva::AppConfig::baseApiUrl(); }, tirva::noAudioCuePath()});
-    sendFlow = std::make_unique<tirva::SendFlowWiring>(
-        tirva::SendFlowPlatform{clock,
-                                preferences,
-                                *runtime->hostedClient(),
-                                *secureStore,
-                                navigator,
-                                screens->services,
-                                container.languageState(),
-                                container.recording(),
-                                container.categoryConfigurations(),
-                                screens->patients.crypto(),
-                                screens->patients.credentials(),
-                                runtime->automationData(),
-                                runtime->configLoader(),
-                                runtime->patientDetection(),
-                                *automation,
-                                consultation->services().send,
-                                []() -> tirva::ExportPickupNotifier& {
-                                  return tirva::GlobalProviderContainer::instance().exportPickup();
-                                },
-                                [&] { return recording->auth.getValidToken(); },
-                                [] { return tirva::AppConfig::baseApiUrl(); },
-                                [&](QList<tirva::WindowInfo> windows, QString message) {
+    sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
+        clock,
+        preferences,
+        *runtime->hostedClient(),
+        *secureStore,
+        navigator,
+        screens->services,
+        container.languageState(),
+        container.recording(),
+        container.categoryConfigurations(),
+        screens->patients.crypto(),
+        screens->patients.credentials(),
+        runtime->automationData(),
+        runtime->configLoader(),
+        runtime->patientDetection(),
+        *automation,
+        consultation->services().send,
+        []() -> tirva::ExportPickupNotifier& {
+          return tirva::GlobalProviderContainer::instance().exportPickup();
+        },
+        [&] { return recording->auth.getValidToken(); },
+        [] { return tirva::AppConfig::baseApiUrl(); },
+        [&](QList<tirva::WindowInfo> windows, QString message) {
           return runtime->windowSelection().choose(std::move(windows), std::move(message));
         }});
     consultation->setSendFlow(sendFlow->flow());

@@ -1,6 +1,8 @@
 #include "app/shell/deep_link_queue.h"
 
 #include "app/platform/clock.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
 
 namespace tirva {
 
@@ -25,6 +27,22 @@ void DeepLinkQueue::markHomeReached() {
 
 void DeepLinkQueue::startDrain() {
   if (drain_) drain_();
+}
+
+void DeepLinkDrain::drain(DeepLinkQueue& queue) {
+  if (!queue.homeReached() || draining_ || !queue.hasPending()) return;
+  draining_ = true;
+  run(queue);  // runs on the event loop; the flag keeps a second run out until it ends
+}
+
+QCoro::Task<> DeepLinkDrain::run(DeepLinkQueue& queue) {
+  try {
+    while (queue.hasPending()) co_await process_(queue.takeNext());
+  } catch (...) {
+    // Nobody waits for this run, so an escaping error ends it here, in the log.
+    logError(QStringLiteral("DeepLinkDrain: ") + describeError(std::current_exception()));
+  }
+  draining_ = false;
 }
 
 HomeReachedObserver::HomeReachedObserver(DeepLinkQueue& queue, Clock& clock)

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include <qcoro/qcorotask.h>
+
 namespace tirva {
 
 class Clock;
@@ -42,6 +44,25 @@ private:
   QStringList pending_;
   bool homeReached_ = false;
   Drain drain_;
+};
+
+// Works the queue off one link at a time, each only after the previous one has been handled;
+// links that arrive meanwhile join the same run. A second drain while one runs does nothing.
+class DeepLinkDrain {
+public:
+  using Process = std::function<QCoro::Task<>(QString link)>;
+
+  explicit DeepLinkDrain(Process process) : process_(std::move(process)) {}
+
+  // Starts a run once the home screen has been reached; `queue` outlives the run.
+  void drain(DeepLinkQueue& queue);
+  bool isDraining() const { return draining_; }
+
+private:
+  QCoro::Task<> run(DeepLinkQueue& queue);
+
+  Process process_;
+  bool draining_ = false;
 };
 
 // Releases the deep-link queue once "/home" is pushed (a replacement does not count), after

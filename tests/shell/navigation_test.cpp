@@ -182,6 +182,40 @@ TEST(HomeReachedObserverTest, OnlyAPushOfHomeReleasesTheQueueAfterTheFrame) {
   EXPECT_EQ(drains, 1);
 }
 
+TEST(DeepLinkDrainTest, LinksWaitForHomeThenRunOneAfterAnotherInArrivalOrder) {
+  ManualClock clock;
+  DeepLinkQueue queue;
+  QStringList started;
+  QStringList finished;
+  DeepLinkDrain drain([&](QString link) -> QCoro::Task<> {
+    started << link;
+    co_await clock.sleep(1s);  // the link's network and import
+    finished << link;
+  });
+  queue.setDrain([&] { drain.drain(queue); });
+
+  queue.enqueueDeepLink("tirva://duria?patient_id=1");
+  queue.enqueueDeepLink("tirva://duria?patient_id=2");
+  EXPECT_TRUE(started.isEmpty());
+
+  queue.markHomeReached();
+  EXPECT_EQ(started, QStringList{"tirva://duria?patient_id=1"});
+  queue.enqueueDeepLink("tirva://duria?patient_id=3");  // joins the running drain
+  EXPECT_EQ(started.size(), 1);
+
+  clock.advance(1s);
+  EXPECT_EQ(finished, QStringList{"tirva://duria?patient_id=1"});
+  EXPECT_EQ(started.size(), 2);  // the second only after the first finished
+  clock.advance(1s);
+  clock.advance(1s);
+  EXPECT_EQ(finished, (QStringList{"tirva://duria?patient_id=1", "tirva://duria?patient_id=2",
+                                   "tirva://duria?patient_id=3"}));
+  EXPECT_FALSE(drain.isDraining());
+
+  queue.enqueueDeepLink("tirva://duria?patient_id=4");  // after home: handled at once
+  EXPECT_EQ(started.last(), QStringLiteral("tirva://duria?patient_id=4"));
+}
+
 TEST(RouteTableTest, HasTheNamedRoutesAndTheSequenceBuilderFallback) {
   EXPECT_EQ(routeTable().size(), 24);
   EXPECT_EQ(screenForRoute("/automatisierung/group-configuration", {}),
