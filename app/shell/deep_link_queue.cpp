@@ -51,7 +51,15 @@ HomeReachedObserver::HomeReachedObserver(DeepLinkQueue& queue, Clock& clock)
 HomeReachedObserver::~HomeReachedObserver() = default;
 
 void HomeReachedObserver::didPush(const Route& route, const Route*) {
-  if (route.name != QLatin1String("/home")) return;
+  releaseWhenHome(route);
+}
+
+void HomeReachedObserver::didReplace(const Route& route, const Route&) {
+  releaseWhenHome(route);
+}
+
+void HomeReachedObserver::releaseWhenHome(const Route& route) {
+  if (route.name != QLatin1String("/home") || queue_.homeReached()) return;
   clock_.singleShot(std::chrono::milliseconds(0), &context_, [this] { queue_.markHomeReached(); });
 }
 

@@ -65,16 +65,20 @@ private:
   bool draining_ = false;
 };
 
-// Releases the deep-link queue once "/home" is pushed (a replacement does not count), after
-// the current frame so the home screen is built first.
+// Releases the deep-link queue once "/home" is shown, pushed or in place of another route (the
+// sign-in gate and the second factor reach it by replacement), after the current frame so the
+// home screen is built first.
 class HomeReachedObserver final : public NavigatorObserver {
 public:
   HomeReachedObserver(DeepLinkQueue& queue, Clock& clock);
   ~HomeReachedObserver() override;
 
   void didPush(const Route& route, const Route* previous) override;
+  void didReplace(const Route& route, const Route& old) override;
 
 private:
+  void releaseWhenHome(const Route& route);
+
   DeepLinkQueue& queue_;
   Clock& clock_;
   QObject context_;  // cancels a scheduled release when the observer goes away

@@ -159,27 +159,35 @@ TEST(DeepLinkQueueTest, QueuesTrimmedTirvaLinksOnly) {
   EXPECT_EQ(drains, 1);
 }
 
-TEST(HomeReachedObserverTest, OnlyAPushOfHomeReleasesTheQueueAfterTheFrame) {
-  ManualClock clock;
-  DeepLinkQueue queue;
-  int drains = 0;
-  queue.setDrain([&] { ++drains; });
-  Navigator navigator;
-  HomeReachedObserver observer(queue, clock);
-  navigator.addObserver(&observer);
+TEST(HomeReachedObserverTest, OnlyHomeReleasesTheQueueOnceAfterTheFrame) {
+  for (const bool byReplacement : {false, true}) {
+    ManualClock clock;
+    DeepLinkQueue queue;
+    int drains = 0;
+    queue.setDrain([&] { ++drains; });
+    Navigator navigator;
+    HomeReachedObserver observer(queue, clock);
+    navigator.addObserver(&observer);
 
-  navigator.push("/");
-  navigator.replace("/home");  // the gate reaches home by replacement
-  clock.advance(100ms);
-  EXPECT_FALSE(queue.homeReached());
+    navigator.push("/");
+    navigator.replace("/login");
+    navigator.push("/settings");
+    navigator.pop();
+    clock.advance(100ms);
+    EXPECT_FALSE(queue.homeReached());
 
-  navigator.push("/settings");
-  navigator.pop();
-  navigator.push("/home");
-  EXPECT_FALSE(queue.homeReached());  // not during the push itself
-  clock.advance(0ms);
-  EXPECT_TRUE(queue.homeReached());
-  EXPECT_EQ(drains, 1);
+    // The gate and the second factor reach home by replacement.
+    if (byReplacement)
+      navigator.replace("/home");
+    else
+      navigator.push("/home");
+    EXPECT_FALSE(queue.homeReached());  // not during the navigation itself
+    clock.advance(0ms);
+    EXPECT_TRUE(queue.homeReached());
+    navigator.replaceAll("/home");
+    clock.advance(0ms);
+    EXPECT_EQ(drains, 1) << byReplacement;
+  }
 }
 
 TEST(DeepLinkDrainTest, LinksWaitForHomeThenRunOneAfterAnotherInArrivalOrder) {
