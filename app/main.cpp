@@ -9,6 +9,8 @@
 #include "app/config/automation_config_path.h"
 #include "app/connectors/fhir_export_status.h"
 #include "app/connectors/t2med_context.h"
+#include "app/connectors/tirva_deep_link_service.h"
+#include "app/connectors/url_protocol.h"
 #include "app/consultation/consultation_services.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
@@ -25,6 +27,7 @@
 #include "app/platform/diagnostic_log.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
+#include "app/platform/program_runner.h"
 #include "app/platform/qt_audio_capture.h"
 #include "app/platform/secure_store.h"
 #include "app/platform/simulated_desktop_input.h"
@@ -34,6 +37,7 @@
 #include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
+#include "app/shell/deep_link_channel.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/navigator.h"
 #include "app/shell/provider_container.h"
@@ -213,6 +217,20 @@ struct RecordingWiring {
   tirva::FileDiagnosticLog diagnostics;
 };
 
+// One link, handled by a service of its own.
+QCoro::Task<> processDeepLink(tirva::DeepLinkServices services, QString link) {
+  tirva::TirvaDeepLinkService service(std::move(services));
+  co_await service.process(std::move(link));
+}
+
+// The outcome is shown by the settings; start-up only notes a failure.
+QCoro::Task<> registerUrlProtocolAtStart(tirva::ProgramRunner& registryTool, QString executable) {
+  const tirva::UrlProtocolStatus status =
+      co_await tirva::registerUrlProtocol(registryTool, std::move(executable));
+  if (status.error)
+    tirva::logWarning(QStringLiteral("Main: Tirva protocol not registered: ") + *status.error);
+}
+
 std::optional<QString> configFolderIfKnown() {
   try {
     return tirva::configFolder();
@@ -229,6 +247,8 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setOrganizationName(QStringLiteral("Kovlen Sarl-s"));
   QGuiApplication::setApplicationName(QStringLiteral("Tirva"));
   QQuickStyle::setStyle(QStringLiteral("Material"));
+  // A start that only carries links for the running instance hands them over and ends.
+  if (tirva::DeepLinkChannel::forward(app.arguments())) return 0;
 
   tirva::QtClock clock;
   const QString settingsDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -238,9 +258,12 @@ int main(int argc, char* argv[]) {
   tirva::LocalDataOwners localData;
   tirva::Navigator navigator;
   tirva::DeepLinkQueue deepLinks;
+  tirva::DeepLinkChannel deepLinkChannel;
+  deepLinkChannel.listen(deepLinks);
   // One each per process: filled by the FHIR practice system's links, read by its export.
   tirva::T2medContextStore t2medContexts(clock);
   tirva::FhirExportStatusNotifier fhirStatus(clock);
+  tirva::ProcessProgramRunner registryTool;
   // The Windows desktop on Windows; elsewhere the desktop simulation, empty unless scripted
   // (TIRVA_DESKTOP_SCRIPT), whose hotkeys this application's own key presses reach.
   tirva::Desktop desktop(tirva::createPlatformNativeDesktop());
@@ -263,6 +286,18 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::AppShell> shell;
   std::unique_ptr<tirva::BackupServices> backup;
   std::unique_ptr<tirva::AppRuntime> runtime;
+  // Links are handled once the home screen has been reached, so the runtime exists by then.
+  const auto linkDrain = std::make_unique<tirva::DeepLinkDrain>([&](QString link) {
+    return processDeepLink(
+        {clock, *secureStore, preferences, t2medContexts, runtime->screenContext(),
+         [&]() -> tirva::DeepLinkImport {
+           std::shared_ptr<tirva::PatientImportService> import = runtime->makePatientImport();
+           return [import](QString identifier) {
+             return import->importPatient(std::move(identifier));
+           };
+         }},
+        std::move(link));
+  });
 
   tirva::StartupPlatform platform{
       clock,
@@ -274,8 +309,10 @@ int main(int argc, char* argv[]) {
       desktop,
       *automation,
       qEnvironmentVariable("TIRVA_ENV_FILE", executableFolder + QStringLiteral("/.env")),
-      {},  // the deep-link handling comes with the practice-system connectors
-      tirva::registerUrlProtocol,
+      [&](tirva::DeepLinkQueue& queue) { linkDrain->drain(queue); },
+      [&registryTool] {
+        return registerUrlProtocolAtStart(registryTool, QCoreApplication::applicationFilePath());
+      },
       [] {
         return QDir(tirva::configFolder())
             .filePath(QStringLiteral("speech_to_cursor_diagnostic.log"));

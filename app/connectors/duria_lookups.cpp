@@ -2,6 +2,7 @@
 
 #include "app/connectors/duria_client.h"
 #include "app/connectors/duria_failures.h"
+#include "app/connectors/json_member_text.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -10,18 +11,9 @@ namespace tirva {
 
 namespace {
 
-// A member as text: texts as they are, numbers and flags in their JSON form; empty otherwise.
-QString memberText(const Json& object, const char* key) {
-  if (!object.contains(key)) return {};
-  const Json& value = object.at(key);
-  if (value.is_string()) return value.get<QString>();
-  if (value.is_number() || value.is_boolean()) return QString::fromStdString(value.dump());
-  return {};
-}
-
 QString firstMemberText(const Json& object, std::initializer_list<const char*> keys) {
   for (const char* key : keys) {
-    if (object.contains(key)) return memberText(object, key);
+    if (object.contains(key)) return jsonMemberText(object, key);
   }
   return {};
 }
@@ -50,9 +42,9 @@ std::optional<DuriaMedicalRecord> parseMedicalRecord(const QString& body) {
   if (!json || !json->is_object()) return std::nullopt;
   const Json& patient =
       json->contains("patient") && json->at("patient").is_object() ? json->at("patient") : *json;
-  return DuriaMedicalRecord{memberText(patient, "first_name").trimmed(),
-                            memberText(patient, "last_name").trimmed(),
-                            memberText(patient, "birth_date").trimmed()};
+  return DuriaMedicalRecord{jsonMemberText(patient, "first_name").trimmed(),
+                            jsonMemberText(patient, "last_name").trimmed(),
+                            jsonMemberText(patient, "birth_date").trimmed()};
 }
 
 QList<DuriaPractitioner> parsePractitioners(const QString& body) {
@@ -63,7 +55,7 @@ QList<DuriaPractitioner> parsePractitioners(const QString& body) {
     if (id.isEmpty()) continue;
     QStringList parts;
     for (const char* key : {"title_name", "first_name", "last_name"}) {
-      const QString part = memberText(element, key).trimmed();
+      const QString part = jsonMemberText(element, key).trimmed();
       if (!part.isEmpty()) parts.append(part);
     }
     const QString name = parts.join(QLatin1Char(' '));

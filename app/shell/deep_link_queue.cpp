@@ -1,6 +1,8 @@
 #include "app/shell/deep_link_queue.h"
 
 #include "app/platform/clock.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
 
 namespace tirva {
 
@@ -27,13 +29,37 @@ void DeepLinkQueue::startDrain() {
   if (drain_) drain_();
 }
 
+void DeepLinkDrain::drain(DeepLinkQueue& queue) {
+  if (!queue.homeReached() || draining_ || !queue.hasPending()) return;
+  draining_ = true;
+  run(queue);  // runs on the event loop; the flag keeps a second run out until it ends
+}
+
+QCoro::Task<> DeepLinkDrain::run(DeepLinkQueue& queue) {
+  try {
+    while (queue.hasPending()) co_await process_(queue.takeNext());
+  } catch (...) {
+    // Nobody waits for this run, so an escaping error ends it here, in the log.
+    logError(QStringLiteral("DeepLinkDrain: ") + describeError(std::current_exception()));
+  }
+  draining_ = false;
+}
+
 HomeReachedObserver::HomeReachedObserver(DeepLinkQueue& queue, Clock& clock)
     : queue_(queue), clock_(clock) {}
 
 HomeReachedObserver::~HomeReachedObserver() = default;
 
 void HomeReachedObserver::didPush(const Route& route, const Route*) {
-  if (route.name != QLatin1String("/home")) return;
+  releaseWhenHome(route);
+}
+
+void HomeReachedObserver::didReplace(const Route& route, const Route&) {
+  releaseWhenHome(route);
+}
+
+void HomeReachedObserver::releaseWhenHome(const Route& route) {
+  if (route.name != QLatin1String("/home") || queue_.homeReached()) return;
   clock_.singleShot(std::chrono::milliseconds(0), &context_, [this] { queue_.markHomeReached(); });
 }
 

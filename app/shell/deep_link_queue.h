@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include <qcoro/qcorotask.h>
+
 namespace tirva {
 
 class Clock;
@@ -44,16 +46,39 @@ private:
   Drain drain_;
 };
 
-// Releases the deep-link queue once "/home" is pushed (a replacement does not count), after
-// the current frame so the home screen is built first.
+// Works the queue off one link at a time, each only after the previous one has been handled;
+// links that arrive meanwhile join the same run. A second drain while one runs does nothing.
+class DeepLinkDrain {
+public:
+  using Process = std::function<QCoro::Task<>(QString link)>;
+
+  explicit DeepLinkDrain(Process process) : process_(std::move(process)) {}
+
+  // Starts a run once the home screen has been reached; `queue` outlives the run.
+  void drain(DeepLinkQueue& queue);
+  bool isDraining() const { return draining_; }
+
+private:
+  QCoro::Task<> run(DeepLinkQueue& queue);
+
+  Process process_;
+  bool draining_ = false;
+};
+
+// Releases the deep-link queue once "/home" is shown, pushed or in place of another route (the
+// sign-in gate and the second factor reach it by replacement), after the current frame so the
+// home screen is built first.
 class HomeReachedObserver final : public NavigatorObserver {
 public:
   HomeReachedObserver(DeepLinkQueue& queue, Clock& clock);
   ~HomeReachedObserver() override;
 
   void didPush(const Route& route, const Route* previous) override;
+  void didReplace(const Route& route, const Route& old) override;
 
 private:
+  void releaseWhenHome(const Route& route);
+
   DeepLinkQueue& queue_;
   Clock& clock_;
   QObject context_;  // cancels a scheduled release when the observer goes away

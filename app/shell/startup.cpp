@@ -113,10 +113,14 @@ QCoro::Task<> preloadSettings(PreloadContext context) {
   }
 }
 
-QCoro::Task<> registerUrlProtocol() {
-  logInfo(QStringLiteral("Main: URL protocol registration is not needed on this platform"));
-  co_return;
+namespace {
+
+// The state container's recording; throws while the container does not hold one.
+RecordingSubsystem& containerRecording() {
+  return GlobalProviderContainer::instance().recording();
 }
+
+}  // namespace
 
 AppRuntime::AppRuntime(StartupPlatform platform)
     : platform_(std::move(platform)),
@@ -194,9 +198,7 @@ QCoro::Task<> AppRuntime::startServices() {
   breadcrumbs_->mark(QStringLiteral("main"), QStringLiteral("startup"),
                      QStringLiteral("Diagnostic breadcrumb logger initialized"));
 
-  const auto recording = []() -> RecordingSubsystem& {
-    return GlobalProviderContainer::instance().recording();
-  };
+  const std::function<RecordingSubsystem&()> recording = containerRecording;
   windowFocus_ = std::make_unique<ApplicationWindowFocus>(
       platform_.desktop, detection_->windows, platform_.preferences,
       [this] { return applicationWindow_; },
@@ -209,7 +211,7 @@ QCoro::Task<> AppRuntime::startServices() {
       *configLoader_, *detection_, *services_.patientImport, screenContext_, windowSelection_,
       recording, [this] { return std::make_unique<CdpClient>(platform_.clock, *network_); }});
   co_await services_.hotkey->initialize();
-  composeGdtImport(recording);
+  composeGdtImport();
 
   dictation_ = std::make_unique<DictationPlatform>(*client_, platform_.secureStore,
                                                    platform_.localData, platform_.clock);
@@ -224,12 +226,17 @@ QCoro::Task<> AppRuntime::startServices() {
   logInfo(QStringLiteral("Main: Speech-to-Cursor service initialized"));
 }
 
-void AppRuntime::composeGdtImport(std::function<RecordingSubsystem&()> recording) {
+std::shared_ptr<PatientImportService> AppRuntime::makePatientImport() {
+  return std::make_shared<PatientImportService>(
+      PatientImportServices{platform_.clock, screenContext_, *client_, *patientIdentity_,
+                            *windowFocus_, containerRecording});
+}
+
+void AppRuntime::composeGdtImport() {
   // Every start and reload gets an import of its own; each opens through the shell's screen
   // context, which exists from here on.
-  const auto makeImport = [this, recording]() -> GdtImportPatient {
-    auto service = std::make_shared<PatientImportService>(PatientImportServices{
-        platform_.clock, screenContext_, *client_, *patientIdentity_, *windowFocus_, recording});
+  const auto makeImport = [this]() -> GdtImportPatient {
+    std::shared_ptr<PatientImportService> service = makePatientImport();
     return [service](QString identity, std::optional<QString> insuranceType) {
       return service->importPatient(std::move(identity), std::nullopt, std::move(insuranceType));
     };

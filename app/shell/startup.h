@@ -61,10 +61,6 @@ struct PreloadContext {
 // loads, which are never cancelled; any failure is logged and start-up goes on. Never fails.
 QCoro::Task<> preloadSettings(PreloadContext context);
 
-// The URL-protocol registration of this platform: there is no per-user protocol registry on
-// Linux (the desktop file of the installation declares the scheme), so it only logs.
-QCoro::Task<> registerUrlProtocol();
-
 // What the composition root hands to start-up.
 struct StartupPlatform {
   Clock& clock;
@@ -79,7 +75,8 @@ struct StartupPlatform {
   QString envAssetPath;
   // Handles the queued deep links; runs only once the home screen has been reached.
   std::function<void(DeepLinkQueue&)> drainDeepLinks;
-  std::function<QCoro::Task<>()> registerUrlProtocol = tirva::registerUrlProtocol;
+  // Registers the "tirva" URL protocol; start-up runs it in automation mode "api" only.
+  std::function<QCoro::Task<>()> registerUrlProtocol;
   // The speech-to-cursor diagnostic log file.
   std::function<QString()> diagnosticLogPath;
   // Shows the app shell; called last, once the global state container exists.
@@ -117,6 +114,10 @@ public:
   // simulated).
   void setApplicationWindow(std::optional<WindowHandle> window) { applicationWindow_ = window; }
 
+  // A patient import of its own, bound to the shell's screen context (the GDT import and the
+  // deep links make one per use); only after start-up's services exist.
+  std::shared_ptr<PatientImportService> makePatientImport();
+
   // The shell went away: no screen context any more, then disposeAppServices (only what
   // exists; a second call does nothing).
   void shutdown();
@@ -124,7 +125,7 @@ public:
 private:
   QCoro::Task<> initializeHostedClient();
   QCoro::Task<> startServices();
-  void composeGdtImport(std::function<RecordingSubsystem&()> recording);
+  void composeGdtImport();
 
   StartupPlatform platform_;
   std::unique_ptr<AutomationConfigLoader> configLoader_;

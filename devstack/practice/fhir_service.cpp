@@ -22,9 +22,11 @@ Json operationOutcome(const char* code, const char* text) {
 
 }  // namespace
 
-FhirService::FhirService(Clock& clock, QString apiKey)
+FhirService::FhirService(Clock& clock, QString apiKey, std::optional<QSslConfiguration> tls)
     : apiKey_(std::move(apiKey)),
-      http_(clock, kRoutes, [this](const RecordedRequest& request) { return answer(request); }) {}
+      http_(
+          clock, kRoutes, [this](const RecordedRequest& request) { return answer(request); },
+          std::move(tls)) {}
 
 QString FhirService::baseAddress() const {
   return http_.baseUrl().toString() + QStringLiteral("fhir");

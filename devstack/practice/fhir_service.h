@@ -8,10 +8,11 @@ namespace tirva::devstack {
 // transaction bundles posted to the base. Both want the configured API key (403 otherwise).
 class FhirService {
 public:
-  FhirService(Clock& clock, QString apiKey);
+  // With `tls` the API is served over https (a self-signed certificate: makeSelfSignedTls).
+  FhirService(Clock& clock, QString apiKey, std::optional<QSslConfiguration> tls = std::nullopt);
 
   ScriptedHttpService& http() { return http_; }
-  // "http://127.0.0.1:<port>/fhir"
+  // "http://127.0.0.1:<port>/fhir", or https
   QString baseAddress() const;
   const std::vector<RecordedRequest>& requests() const { return http_.requests(); }
   int countRequests(const QString& path) const { return http_.countRequests(path); }

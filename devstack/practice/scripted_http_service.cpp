@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QHttpServerResponder>
+#include <QTcpServer>
 
 #include <algorithm>
 
@@ -38,8 +39,10 @@ ScriptedAnswer ScriptedAnswer::defaultLater(std::chrono::milliseconds delay) {
 }
 
 ScriptedHttpService::ScriptedHttpService(Clock& clock, const std::vector<Route>& routes,
-                                         DefaultAnswer answer, QObject* parent)
-    : QObject(parent), clock_(clock), defaultAnswer_(std::move(answer)) {
+                                         DefaultAnswer answer, std::optional<QSslConfiguration> tls,
+                                         QObject* parent)
+    : QObject(parent), clock_(clock), defaultAnswer_(std::move(answer)), tls_(tls.has_value()) {
+  if (tls) server_.sslSetup(*tls);
   for (const Route& route : routes) {
     if (route.pattern.contains(QLatin1String("<arg>"))) {
       server_.route(route.pattern, route.method,
@@ -58,7 +61,17 @@ ScriptedHttpService::ScriptedHttpService(Clock& clock, const std::vector<Route>&
 ScriptedHttpService::~ScriptedHttpService() = default;
 
 QUrl ScriptedHttpService::baseUrl() const {
-  return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port_));
+  return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(tls_ ? "https" : "http").arg(port_));
+}
+
+void ScriptedHttpService::refuseConnections() {
+  for (QTcpServer* server : server_.servers()) server->close();
+}
+
+void ScriptedHttpService::acceptConnections() {
+  for (QTcpServer* server : server_.servers()) {
+    if (!server->isListening()) server->listen(QHostAddress::LocalHost, port_);
+  }
 }
 
 int ScriptedHttpService::countRequests(const QString& path) const {

@@ -8,6 +8,7 @@
 #include <QHttpServerRequest>
 #include <QMap>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QHttpServerResponder;
@@ -57,11 +59,17 @@ public:
     QHttpServerRequest::Method method;
   };
 
+  // With `tls` the service speaks https only.
   ScriptedHttpService(Clock& clock, const std::vector<Route>& routes, DefaultAnswer answer,
+                      std::optional<QSslConfiguration> tls = std::nullopt,
                       QObject* parent = nullptr);
   ~ScriptedHttpService() override;
 
-  QUrl baseUrl() const;  // "http://127.0.0.1:<port>/"
+  QUrl baseUrl() const;  // "http://127.0.0.1:<port>/", or https
+  // Stops listening, so connections are refused, until acceptConnections listens again on the
+  // same port.
+  void refuseConnections();
+  void acceptConnections();
   const std::vector<RecordedRequest>& requests() const { return requests_; }
   int countRequests(const QString& path) const;
   // The next request of `path` gets `answer`; several queue up in order.
@@ -76,6 +84,7 @@ private:
   DefaultAnswer defaultAnswer_;
   QHttpServer server_;
   quint16 port_ = 0;
+  bool tls_ = false;
   QMap<QString, std::deque<ScriptedAnswer>> scripted_;
   std::vector<RecordedRequest> requests_;
   std::vector<std::unique_ptr<Waiting>> waiting_;

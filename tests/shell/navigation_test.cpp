@@ -159,27 +159,69 @@ TEST(DeepLinkQueueTest, QueuesTrimmedTirvaLinksOnly) {
   EXPECT_EQ(drains, 1);
 }
 
-TEST(HomeReachedObserverTest, OnlyAPushOfHomeReleasesTheQueueAfterTheFrame) {
+TEST(HomeReachedObserverTest, OnlyHomeReleasesTheQueueOnceAfterTheFrame) {
+  for (const bool byReplacement : {false, true}) {
+    ManualClock clock;
+    DeepLinkQueue queue;
+    int drains = 0;
+    queue.setDrain([&] { ++drains; });
+    Navigator navigator;
+    HomeReachedObserver observer(queue, clock);
+    navigator.addObserver(&observer);
+
+    navigator.push("/");
+    navigator.replace("/login");
+    navigator.push("/settings");
+    navigator.pop();
+    clock.advance(100ms);
+    EXPECT_FALSE(queue.homeReached());
+
+    // The gate and the second factor reach home by replacement.
+    if (byReplacement)
+      navigator.replace("/home");
+    else
+      navigator.push("/home");
+    EXPECT_FALSE(queue.homeReached());  // not during the navigation itself
+    clock.advance(0ms);
+    EXPECT_TRUE(queue.homeReached());
+    navigator.replaceAll("/home");
+    clock.advance(0ms);
+    EXPECT_EQ(drains, 1) << byReplacement;
+  }
+}
+
+TEST(DeepLinkDrainTest, LinksWaitForHomeThenRunOneAfterAnotherInArrivalOrder) {
   ManualClock clock;
   DeepLinkQueue queue;
-  int drains = 0;
-  queue.setDrain([&] { ++drains; });
-  Navigator navigator;
-  HomeReachedObserver observer(queue, clock);
-  navigator.addObserver(&observer);
+  QStringList started;
+  QStringList finished;
+  DeepLinkDrain drain([&](QString link) -> QCoro::Task<> {
+    started << link;
+    co_await clock.sleep(1s);  // the link's network and import
+    finished << link;
+  });
+  queue.setDrain([&] { drain.drain(queue); });
 
-  navigator.push("/");
-  navigator.replace("/home");  // the gate reaches home by replacement
-  clock.advance(100ms);
-  EXPECT_FALSE(queue.homeReached());
+  queue.enqueueDeepLink("tirva://duria?patient_id=1");
+  queue.enqueueDeepLink("tirva://duria?patient_id=2");
+  EXPECT_TRUE(started.isEmpty());
 
-  navigator.push("/settings");
-  navigator.pop();
-  navigator.push("/home");
-  EXPECT_FALSE(queue.homeReached());  // not during the push itself
-  clock.advance(0ms);
-  EXPECT_TRUE(queue.homeReached());
-  EXPECT_EQ(drains, 1);
+  queue.markHomeReached();
+  EXPECT_EQ(started, QStringList{"tirva://duria?patient_id=1"});
+  queue.enqueueDeepLink("tirva://duria?patient_id=3");  // joins the running drain
+  EXPECT_EQ(started.size(), 1);
+
+  clock.advance(1s);
+  EXPECT_EQ(finished, QStringList{"tirva://duria?patient_id=1"});
+  EXPECT_EQ(started.size(), 2);  // the second only after the first finished
+  clock.advance(1s);
+  clock.advance(1s);
+  EXPECT_EQ(finished, (QStringList{"tirva://duria?patient_id=1", "tirva://duria?patient_id=2",
+                                   "tirva://duria?patient_id=3"}));
+  EXPECT_FALSE(drain.isDraining());
+
+  queue.enqueueDeepLink("tirva://duria?patient_id=4");  // after home: handled at once
+  EXPECT_EQ(started.last(), QStringLiteral("tirva://duria?patient_id=4"));
 }
 
 TEST(RouteTableTest, HasTheNamedRoutesAndTheSequenceBuilderFallback) {

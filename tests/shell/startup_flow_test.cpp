@@ -232,7 +232,7 @@ TEST_F(BootstrapTest, ABrokenEnvStopsStartUpBeforeAnyWindow) {
   }
 }
 
-TEST_F(BootstrapTest, LaunchLinksWaitUntilHomeIsPushedNotWhenTheGateReplacesToIt) {
+TEST_F(BootstrapTest, LaunchLinksWaitUntilHomeIsReachedAlsoWhenTheGateReplacesToIt) {
   writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
   AppRuntime& app = makeRuntime();
   test::LogCapture log;
@@ -253,12 +253,13 @@ TEST_F(BootstrapTest, LaunchLinksWaitUntilHomeIsPushedNotWhenTheGateReplacesToIt
 
   AppShell shell(navigator, deepLinks, clock, preferences, {}, {});
   navigator.push("/");
-  navigator.replace("/home");
+  navigator.replace("/login");
+  navigator.push("/settings");
   clock.advance(0ms);
   EXPECT_EQ(deepLinks.pending(), QStringList{"TIRVA://duria?x=1"});
   EXPECT_TRUE(drained.isEmpty());
-  navigator.push("/settings");
-  navigator.push("/home");
+  navigator.pop();
+  navigator.replace("/home");  // the gate and the second factor reach home so
   clock.advance(0ms);
   EXPECT_EQ(drained, QStringList{"TIRVA://duria?x=1"});
 }

@@ -1,0 +1,148 @@
+#include "app/connectors/deep_link.h"
+#include "app/connectors/tirva_deep_link_service.h"
+
+#include <gtest/gtest.h>
+
+namespace tirva::test {
+namespace {
+
+const QDateTime kNow(QDate(2025, 3, 4), QTime(10, 0));
+const std::optional<QString> kNoTrustedHost;
+
+struct DuriaLinkCase {
+  const char* link;
+  DuriaDeepLinkParams expected;
+};
+
+class DuriaLinkTest : public testing::TestWithParam<DuriaLinkCase> {};
+
+TEST_P(DuriaLinkTest, ReadsTheNamesInAnyCaseTheLaterSpellingWinning) {
+  const DeepLinkRequest request = parseDeepLink(GetParam().link, kNoTrustedHost, kNow);
+  ASSERT_EQ(request.provider, ApiProvider::duria);
+  const DuriaDeepLinkParams& expected = GetParam().expected;
+  EXPECT_EQ(request.duriaParams.vorname, expected.vorname);
+  EXPECT_EQ(request.duriaParams.nachname, expected.nachname);
+  EXPECT_EQ(request.duriaParams.geburtsdatum, expected.geburtsdatum);
+  EXPECT_EQ(request.duriaParams.patientId, expected.patientId);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, DuriaLinkTest,
+    testing::Values(DuriaLinkCase{"TIRVA://duria?patient_id=7", {"", "", "", "7"}},
+                    DuriaLinkCase{"tirva://open?provider=Duria&PATIENT_ID=7", {"", "", "", "7"}},
+                    DuriaLinkCase{
+                        " tirva://DURIA?Vorname=%20Anna%20&nachname=M%C3%BCller+Lang&geburtsdatum="
+                        "1980-05-04&patient_id=1&Patient_Id=2 ",
+                        {"Anna", "Müller Lang", "1980-05-04", "2"}}));
+
+struct RefusedLinkCase {
+  const char* link;
+  const char* trustedHost;  // nullptr: none stored
+  const char* message;
+};
+
+class RefusedLinkTest : public testing::TestWithParam<RefusedLinkCase> {};
+
+TEST_P(RefusedLinkTest, NamesWhatIsWrong) {
+  const RefusedLinkCase& c = GetParam();
+  const std::optional<QString> trusted =
+      c.trustedHost ? std::optional<QString>(c.trustedHost) : std::nullopt;
+  try {
+    parseDeepLink(c.link, trusted, kNow);
+    FAIL() << "accepted " << c.link;
+  } catch (const DeepLinkException& error) {
+    EXPECT_EQ(error.message(), QString::fromUtf8(c.message)) << c.link;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, RefusedLinkTest,
+    testing::Values(
+        RefusedLinkCase{"https://duria?patient_id=7", nullptr, "Invalid Tirva deep link."},
+        RefusedLinkCase{"tirva://duria?vorname=Anna", nullptr, "Missing Duria patient_id."},
+        RefusedLinkCase{"tirva://t2med?x=1", nullptr, "Missing kontextId."},
+        RefusedLinkCase{"tirva://t2med?kontextId=K1", nullptr, "Missing fhirBasisUrl."},
+        RefusedLinkCase{"tirva://t2med?kontextId=K1&fhirBasisUrl=fhir-only", nullptr,
+                        "Invalid fhirBasisUrl."},
+        RefusedLinkCase{"tirva://t2med?kontextId=K1&fhirBasisUrl=https://t2.praxis.example/fhir",
+                        nullptr, "Untrusted fhirBasisUrl host."},
+        RefusedLinkCase{"tirva://t2med?kontextId=K1&fhirBasisUrl=http://t2.praxis.example/fhir",
+                        "t2.praxis.example", "Untrusted fhirBasisUrl host."},
+        RefusedLinkCase{
+            "tirva://t2med?kontextId=K1&fhirBasisUrl=https://t2.praxis.example:8443/fhir",
+            "t2.praxis.example:443", "Untrusted fhirBasisUrl host."}));
+
+TEST(FhirLinkTest, HandsOverTheContextReceivedNow) {
+  const DeepLinkRequest request = parseDeepLink(
+      "tirva://t2med?kontextId=%20K-77%20&fhirBasisUrl=https%3A%2F%2F127.0.0.1%3A9443%2Ffhir"
+      "&oAuthToken=tok",
+      kNoTrustedHost, kNow);
+  EXPECT_EQ(request.provider, ApiProvider::t2med);
+  EXPECT_EQ(request.fhirContext.kontextId, QStringLiteral("K-77"));
+  EXPECT_EQ(request.fhirContext.fhirBasisUrl, QStringLiteral("https://127.0.0.1:9443/fhir"));
+  EXPECT_EQ(request.fhirContext.oAuthToken, QStringLiteral("tok"));
+  EXPECT_EQ(request.fhirContext.receivedAt, kNow);
+}
+
+struct TrustCase {
+  const char* base;
+  const char* trustedHost;
+  bool trusted;
+};
+
+class TrustedFhirBaseTest : public testing::TestWithParam<TrustCase> {};
+
+TEST_P(TrustedFhirBaseTest, LoopbackAlwaysOthersOnlyOverHttpsAsStored) {
+  const TrustCase& c = GetParam();
+  const std::optional<QString> trusted =
+      c.trustedHost ? std::optional<QString>(c.trustedHost) : std::nullopt;
+  EXPECT_EQ(isTrustedFhirBase(QUrl(c.base), trusted), c.trusted) << c.base;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bases, TrustedFhirBaseTest,
+    testing::Values(
+        TrustCase{"http://127.0.0.1:8080/fhir", nullptr, true},
+        TrustCase{"ftp://LOCALHOST/fhir", nullptr, true},
+        TrustCase{"https://[::1]:9443/fhir", nullptr, true},
+        TrustCase{"https://T2.Praxis.example/fhir", " t2.praxis.EXAMPLE ", true},
+        TrustCase{"https://t2.praxis.example/fhir", "t2.praxis.example:443", true},
+        TrustCase{"https://t2.praxis.example:8443/fhir", "t2.praxis.example:8443", true},
+        TrustCase{"https://t2.praxis.example/fhir", "other.example", false},
+        TrustCase{"https://evil.example/fhir", "t2.praxis.example.evil.example", false}));
+
+TEST(DeepLinkIdentifierTest, BirthDatesOfTheCasefileSystem) {
+  const std::pair<const char*, const char*> cases[] = {{"1980-05-04", "04.05.1980"},
+                                                       {"04051980", "04.05.1980"},
+                                                       {" 4.5.1980 ", "4.5.1980"},
+                                                       {"1980-5-4", "1980-5-4"},
+                                                       {"", ""}};
+  for (const auto& [given, expected] : cases)
+    EXPECT_EQ(duriaIdentifierBirthDate(given), QString::fromUtf8(expected)) << given;
+}
+
+TEST(DeepLinkIdentifierTest, FhirPatientNeedsAllFourParts) {
+  const Json complete{{"resourceType", "Patient"},
+                      {"id", "p-9"},
+                      {"birthDate", "1980-5-4"},
+                      {"name", Json::array({{{"family", " Müller "}, {"given", {"Anna", "Lena"}}},
+                                            {{"family", "Alt"}}})}};
+  EXPECT_EQ(fhirPatientIdentifier(complete),
+            QStringLiteral("Müller | Anna Lena | 04.05.1980 | p-9"));
+
+  Json textGiven = complete;
+  textGiven["name"][0]["given"] = " Anna ";
+  EXPECT_EQ(fhirPatientIdentifier(textGiven), QStringLiteral("Müller | Anna | 04.05.1980 | p-9"));
+
+  for (const char* missing : {"id", "birthDate", "name"}) {
+    Json partial = complete;
+    partial.erase(missing);
+    EXPECT_EQ(fhirPatientIdentifier(partial), QString()) << missing;
+  }
+  Json twoPartDate = complete;
+  twoPartDate["birthDate"] = "1980-05";
+  EXPECT_EQ(fhirPatientIdentifier(twoPartDate), QString());
+}
+
+}  // namespace
+}  // namespace tirva::test
