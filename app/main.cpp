@@ -18,6 +18,7 @@
 #include "app/notices/external_link.h"
 #include "app/notices/notice_services.h"
 #include "app/patients/patient_services.h"
+#include "app/platform/cdp_client.h"
 #include "app/platform/clock.h"
 #include "app/platform/desktop.h"
 #include "app/platform/diagnostic_log.h"
@@ -28,8 +29,8 @@
 #include "app/platform/simulated_desktop_input.h"
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
-#include "app/settings/settings_services.h"
 #include "app/sendflow/send_flow_wiring.h"
+#include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
@@ -41,6 +42,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -232,6 +234,8 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<RecordingWiring> recording;
   std::unique_ptr<tirva::ConsultationWiring> consultation;
   std::unique_ptr<tirva::SettingsServices> settings;
+  // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
+  QNetworkAccessManager browserNetwork;
   std::unique_ptr<tirva::SendFlowWiring> sendFlow;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
@@ -282,31 +286,33 @@ int main(int argc, char* argv[]) {
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
         container.categoryConfigurations(), recording->capture, container.codeCatalogs(), desktop,
         [] { return tirva::AppConfig::baseApiUrl(); }, tirva::noAudioCuePath()});
-    sendFlow = std::make_unique<tirva::SendFlowWiring>(
-        tirva::SendFlowPlatform{clock,
-                                preferences,
-                                *runtime->hostedClient(),
-                                *secureStore,
-                                navigator,
-                                screens->services,
-                                container.languageState(),
-                                container.recording(),
-                                container.categoryConfigurations(),
-                                screens->patients.crypto(),
-                                screens->patients.credentials(),
-                                runtime->automationData(),
-                                runtime->configLoader(),
-                                runtime->patientDetection(),
-                                *automation,
-                                consultation->services().send,
-                                []() -> tirva::ExportPickupNotifier& {
-                                  return tirva::GlobalProviderContainer::instance().exportPickup();
-                                },
-                                [&] { return recording->auth.getValidToken(); },
-                                [] { return tirva::AppConfig::baseApiUrl(); },
-                                [&](QList<tirva::WindowInfo> windows, QString message) {
+    sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
+        clock,
+        preferences,
+        *runtime->hostedClient(),
+        *secureStore,
+        navigator,
+        screens->services,
+        container.languageState(),
+        container.recording(),
+        container.categoryConfigurations(),
+        screens->patients.crypto(),
+        screens->patients.credentials(),
+        runtime->automationData(),
+        runtime->configLoader(),
+        runtime->patientDetection(),
+        *automation,
+        consultation->services().send,
+        []() -> tirva::ExportPickupNotifier& {
+          return tirva::GlobalProviderContainer::instance().exportPickup();
+        },
+        [&] { return recording->auth.getValidToken(); },
+        [] { return tirva::AppConfig::baseApiUrl(); },
+        [&](QList<tirva::WindowInfo> windows, QString message) {
           return runtime->windowSelection().choose(std::move(windows), std::move(message));
-        }});
+        },
+        nullptr,
+        [&] { return std::make_shared<tirva::CdpClient>(clock, browserNetwork); }});
     consultation->setSendFlow(sendFlow->flow());
     screens->services.addStateFactories(consultation->screenStates());
     settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,

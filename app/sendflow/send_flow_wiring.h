@@ -2,6 +2,7 @@
 
 #include "app/core/just_sent_flag.h"
 #include "app/recording/resilient_web_socket.h"
+#include "app/sendflow/browser_send_route.h"
 #include "app/sendflow/export_inputs.h"
 #include "app/sendflow/file_transfer_route.h"
 #include "app/sendflow/report_email_flow.h"
@@ -54,9 +55,11 @@ struct SendFlowPlatform {
   WindowChooser chooseWindow;
   // The sequence runner; null until the UI automation runner is built.
   SequenceExecutor* sequenceExecutor = nullptr;
+  // A new, unconnected client for the browser record ("cdp").
+  std::function<std::shared_ptr<CdpClient>()> makeBrowserClient;
 };
 
-// The send flow and its routes for the run. The file routes export for real; the API, browser
+// The send flow and its routes for the run. The file and browser routes send for real; the API
 // and word-processor routes say that they are not available yet, and so does the sequence
 // route while it has no runner. A route that arrives replaces its slot here.
 class SendFlowWiring {
@@ -76,7 +79,7 @@ private:
   SavedSequenceSetup sequenceSetup_;
   FileTransferRoute fileTransfer_;
   UnavailableSendRoute api_{QStringLiteral("api")};
-  UnavailableSendRoute browser_{QStringLiteral("cdp")};
+  BrowserSendRoute browser_;
   UnavailableSendRoute wordProcessor_{QStringLiteral("word_com")};
   SequenceSendRoute sequence_;
   ReportEmailService reports_;
