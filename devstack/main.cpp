@@ -7,6 +7,7 @@
 #include "devstack/backend/report_sender_endpoint.h"
 #include "devstack/backend/screenshot_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
+#include "devstack/backend/speech_to_cursor_endpoint.h"
 #include "devstack/backend/template_fill_endpoint.h"
 #include "devstack/hosted/database_setup.h"
 #include "devstack/hosted/hosted_server.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
   QHttpServer backend;
   std::unique_ptr<tirva::devstack::SessionEndpoint> sessions;
   std::unique_ptr<tirva::devstack::FieldDictationEndpoint> dictations;
+  std::unique_ptr<tirva::devstack::SpeechToCursorEndpoint> cursorDictations;
   std::unique_ptr<tirva::devstack::ScreenshotEndpoint> screenshots;
   std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
   std::unique_ptr<tirva::devstack::CategorizeEndpoint> categorizations;
@@ -146,6 +148,8 @@ int main(int argc, char** argv) {
     // correction.
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
     dictations = std::make_unique<tirva::devstack::FieldDictationEndpoint>(backend, verifier);
+    // Dictations into other applications answer with a fixed sentence.
+    cursorDictations = std::make_unique<tirva::devstack::SpeechToCursorEndpoint>(backend, verifier);
     // Usage events are taken and answered 204.
     events = std::make_unique<tirva::devstack::EventsEndpoint>(backend, verifier);
     screenshots = std::make_unique<tirva::devstack::ScreenshotEndpoint>(backend, verifier);
