@@ -22,6 +22,7 @@
 #include "app/notices/external_link.h"
 #include "app/notices/notice_services.h"
 #include "app/patients/patient_services.h"
+#include "app/platform/cdp_client.h"
 #include "app/platform/clock.h"
 #include "app/platform/desktop.h"
 #include "app/platform/diagnostic_log.h"
@@ -48,6 +49,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -280,6 +282,8 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<RecordingWiring> recording;
   std::unique_ptr<tirva::ConsultationWiring> consultation;
   std::unique_ptr<tirva::SettingsServices> settings;
+  // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
+  QNetworkAccessManager browserNetwork;
   std::unique_ptr<tirva::SendFlowWiring> sendFlow;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
@@ -371,7 +375,9 @@ int main(int argc, char* argv[]) {
         [] { return tirva::AppConfig::baseApiUrl(); },
         [&](QList<tirva::WindowInfo> windows, QString message) {
           return runtime->windowSelection().choose(std::move(windows), std::move(message));
-        }});
+        },
+        nullptr,
+        [&] { return std::make_shared<tirva::CdpClient>(clock, browserNetwork); }});
     consultation->setSendFlow(sendFlow->flow());
     screens->services.addStateFactories(consultation->screenStates());
     settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,

@@ -10,15 +10,17 @@ EmrLog::EmrLog(AutomationService& automation, Clock& clock)
     : automation_(automation), clock_(clock) {}
 
 void EmrLog::info(const QString& text) {
-  write("INFO", text, 0);
+  write(timeStamp(), "INFO", "EMR", text, 0);
 }
 
 void EmrLog::warning(const QString& text) {
-  write("WARNING", text, 0);
+  write(timeStamp(), "WARNING", "EMR", text, 0);
 }
 
-void EmrLog::error(const QString& text) {
-  write("ERROR", text, -1);
+void EmrLog::error(const QString& text, const std::optional<QString>& stackTrace) {
+  const QString time = timeStamp();
+  write(time, "ERROR", "EMR", text, -1);
+  if (stackTrace) write(time, "ERROR", "EMR_STACK", *stackTrace, -1);
 }
 
 void EmrLog::extractionResult(qint64 elapsedMs, const EMRInfo& info) {
@@ -33,11 +35,16 @@ void EmrLog::extractionResult(qint64 elapsedMs, const EMRInfo& info) {
   error(QStringLiteral("EMR extraction: FAILED - %1 (%2ms)").arg(reason).arg(elapsedMs));
 }
 
-void EmrLog::write(const char* level, const QString& text, int resultCode) {
+QString EmrLog::timeStamp() const {
+  return clock_.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+void EmrLog::write(const QString& time, const char* level, const char* area, const QString& text,
+                   int resultCode) {
   if (!automation_.initialize()) return;
-  const QString time = clock_.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-  automation_.logAction(QStringLiteral("[%1] [%2] [EMR] ").arg(time, QLatin1String(level)) + text,
-                        resultCode, 0);
+  automation_.logAction(
+      QStringLiteral("[%1] [%2] [%3] ").arg(time, QLatin1String(level), QLatin1String(area)) + text,
+      resultCode, 0);
 }
 
 }  // namespace tirva

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tirva {
 
 class AutomationService;
@@ -17,13 +19,16 @@ public:
 
   void info(const QString& text);
   void warning(const QString& text);
-  void error(const QString& text);
+  // With a stack trace, a second line "[<same time>] [ERROR] [EMR_STACK] <trace>" follows.
+  void error(const QString& text, const std::optional<QString>& stackTrace = std::nullopt);
   // "EMR extraction: SUCCESS, Insurance: <type> (<ms>ms)" or "EMR extraction: FAILED - ...";
   // never the patient's name.
   void extractionResult(qint64 elapsedMs, const EMRInfo& info);
 
 private:
-  void write(const char* level, const QString& text, int resultCode);
+  void write(const QString& time, const char* level, const char* area, const QString& text,
+             int resultCode);
+  QString timeStamp() const;
 
   AutomationService& automation_;
   Clock& clock_;

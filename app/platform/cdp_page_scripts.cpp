@@ -114,31 +114,26 @@ constexpr char16_t kClickSelectorBody[] =
   }
 )JS";
 
-QString literal(const Json& value) {
-  return toJsonText(value);
-}
+}  // namespace
 
-// An immediately invoked function whose constants are JSON literals.
-QString invoked(const QList<std::pair<const char*, Json>>& constants, const char16_t* body) {
+QString invoked(const QList<std::pair<const char*, Json>>& constants, const QString& body) {
   QString script = QStringLiteral("(() => {\n");
   for (const auto& [name, value] : constants)
-    script += QStringLiteral("  const %1 = %2;\n").arg(QLatin1String(name), literal(value));
-  return script + QString::fromUtf16(body) + QStringLiteral("})()");
+    script += QStringLiteral("  const %1 = %2;\n").arg(QLatin1String(name), toJsonText(value));
+  return script + body + QStringLiteral("})()");
 }
-
-}  // namespace
 
 QString readFields(const Json& selectors) {
   return invoked({{"selectors", selectors},
                   {"EDITABLE_PENDING", kEditablePendingMarker},
                   {"INVALID_SELECTOR", kInvalidSelectorMarker}},
-                 kReadFieldsBody);
+                 QString::fromUtf16(kReadFieldsBody));
 }
 
 QString clickTarget(const QString& target) {
   if (target.startsWith(QLatin1String("text:")))
-    return invoked({{"label", target.mid(5)}}, kClickTabBody);
-  return invoked({{"selector", target}}, kClickSelectorBody);
+    return invoked({{"label", target.mid(5)}}, QString::fromUtf16(kClickTabBody));
+  return invoked({{"selector", target}}, QString::fromUtf16(kClickSelectorBody));
 }
 
 }  // namespace tirva::cdp_scripts

@@ -2,11 +2,18 @@
 
 #include "app/platform/json.h"
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // The JavaScript the DevTools client evaluates in a browser tab. Every value from outside
 // (selectors, labels) reaches the page as a JSON literal, never as script text.
 namespace tirva::cdp_scripts {
+
+// An immediately invoked function that declares each constant as the JSON literal of its value
+// and then runs `body`. A script that throws fails its evaluation.
+QString invoked(const QList<std::pair<const char*, Json>>& constants, const QString& body);
 
 // The field values the marker texts stand for.
 inline const QString kInvalidSelectorMarker = QStringLiteral("ERROR: Invalid selector");

@@ -1,5 +1,6 @@
 #include "app/sendflow/send_flow.h"
 
+#include "app/config/cdp_configuration.h"
 #include "app/config/hotkey_preferences.h"
 #include "app/consultation/conversation_page_state.h"
 #include "app/consultation/flush_edits_signal.h"
@@ -7,6 +8,8 @@
 #include "app/consultation/send_handover.h"
 #include "app/core/app_strings.h"
 #include "app/core/error_messages.h"
+#include "app/detection/active_cdp_connection.h"
+#include "app/detection/cdp_patient_validator.h"
 #include "app/documentation/category_configurations_state.h"
 #include "app/documentation/message_bar_state.h"
 #include "app/platform/cdp_client.h"
@@ -132,16 +135,54 @@ QCoro::Task<bool> SendFlow::checkMode(ConversationPageState& page, QString mode)
 QCoro::Task<std::optional<PracticePatientCheck>> SendFlow::checkPracticePatient(
     ConversationPageState& page, QString mode) {
   PracticePatientCheck check;
-  if (mode == QLatin1String("cdp")) {
-    // The browser record's patient comes with the browser route; until then the dialog says
-    // that no patient was detected.
-    logInfo(kConfirmation + QStringLiteral("Browser patient check not available in this build"));
-    co_return check;
-  }
+  if (mode == QLatin1String("cdp")) co_return co_await checkBrowserPatient();
   const PracticeWindowResult window =
       co_await checkPracticeWindow(services_.practiceWindows, page.ui().patientName());
   if (window.cancelled) co_return std::nullopt;
   check.emrPatientName = window.patientName;
+  co_return check;
+}
+
+QCoro::Task<PracticePatientCheck> SendFlow::checkBrowserPatient() {
+  PracticePatientCheck check;
+  logInfo(kConfirmation + QStringLiteral("Using CDP patient extraction"));
+  std::shared_ptr<CdpClient> client = services_.browserPatient.makeClient();
+  try {
+    const std::optional<QString> url =
+        co_await services_.preferences.getString(CdpConfiguration::kEmrUrlKey);
+    const std::optional<QString> stored =
+        co_await services_.preferences.getString(CdpConfiguration::kFieldMappingsKey);
+    const std::optional<Json> decoded = stored ? parseJson(stored->toUtf8()) : std::nullopt;
+    const CategoryList categories = co_await services_.categories.value();
+    QSet<QString> allowed{QStringLiteral("transcript"), QStringLiteral("temporaryTranscript")};
+    for (const CategoryConfiguration& category : categories) allowed.insert(category.categoryKey);
+    BrowserFieldMappings mappings;
+    if (decoded && decoded->is_object()) {
+      for (const auto& [name, selector] : decoded->items()) {
+        const QString key = QString::fromStdString(name);
+        if (!categories.isEmpty() && !allowed.contains(key)) continue;
+        mappings.insert(key, selector.is_string() ? selector.get<QString>() : QString());
+      }
+    }
+    if (!categories.isEmpty())
+      logInfo(QStringLiteral("[CDP] Validated %1 field mappings against user categories")
+                  .arg(mappings.size()));
+    if (!url || url->isEmpty() || !decoded || !decoded->is_object())
+      throw TirvaError(QStringLiteral("CDP configuration incomplete"));
+    const bool connected = co_await client->connectToTab(*url);
+    if (!connected) throw TirvaError(QStringLiteral("Failed to connect to browser tab"));
+    check.cdpConnected = true;
+    services_.browserPatient.active.set(client.get());
+    check.emrPatientName = co_await services_.browserPatient.validator.extractPatientName();
+    logInfo(kConfirmation + QStringLiteral("CDP extraction result: ") +
+            (check.emrPatientName ? QStringLiteral("SUCCESS") : QStringLiteral("FAILED")));
+    check.browser = std::move(client);
+    check.cdpFieldMappings = std::move(mappings);
+  } catch (...) {
+    logWarning(kConfirmation + QStringLiteral("Error with CDP connection: ") +
+               describeError(std::current_exception()));
+    client->disconnect();
+  }
   co_return check;
 }
 

@@ -9,12 +9,22 @@
 
 namespace tirva {
 
+class ActiveCdpConnection;
 class CategoryConfigurationsState;
+class CdpPatientValidator;
 class FlushEditsSignal;
 class PreferencesStore;
 class RecordingSubsystem;
 class SendCompletion;
 class SequenceSetupSource;
+
+// Mode "cdp": a new browser client for each check, made the detection's active one while the
+// confirmation is open, and the detection that reads the tab's patient through it.
+struct BrowserPatientServices {
+  std::function<std::shared_ptr<CdpClient>()> makeClient;
+  ActiveCdpConnection& active;
+  CdpPatientValidator& validator;
+};
 
 struct SendFlowServices {
   PreferencesStore& preferences;
@@ -26,6 +36,7 @@ struct SendFlowServices {
   SendRoutes routes;
   SendCompletion& completion;
   std::function<QCoro::Task<>(ConversationPageState&)> reportEmail;
+  BrowserPatientServices browserPatient;
 };
 
 // The send of the consultation screen: stops the recording, flushes and saves the form,
@@ -51,6 +62,9 @@ private:
   // Whether `mode` can be sent with: the browser settings of "cdp", the recorded sequence of a
   // sequence mode. Shows why not.
   QCoro::Task<bool> checkMode(ConversationPageState& page, QString mode);
+  // Connects a new client to the record's tab and reads its patient; a failure leaves no
+  // client and no name.
+  QCoro::Task<PracticePatientCheck> checkBrowserPatient();
   QCoro::Task<PatientFormData> withoutInactiveCategories(PatientFormData form);
   SendRoute& routeFor(const QString& mode);
 

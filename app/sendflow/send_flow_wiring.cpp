@@ -24,6 +24,7 @@ SendFlowWiring::SendFlowWiring(SendFlowPlatform platform)
             {platform.secrets, platform.t2medContexts, fhir_, platform.fhirStatus, platform.clock},
             platform.dialogs,
             platform.language}),
+      browser_({platform.preferences, platform.clock, platform.recording.icdProvenance()}),
       sequence_({platform.preferences, sequenceSetup_, platform.sequenceExecutor,
                  platform.detection.validator, platform.detection.windows,
                  platform.recording.icdProvenance(), platform.language}),
@@ -40,6 +41,8 @@ SendFlowWiring::SendFlowWiring(SendFlowPlatform platform)
               platform.automation, platform.chooseWindow, platform.language},
              {fileTransfer_, api_, browser_, wordProcessor_, sequence_},
              completion_,
-             [this](ConversationPageState& page) { return reportEmail_.run(page); }}) {}
+             [this](ConversationPageState& page) { return reportEmail_.run(page); },
+             {platform.makeBrowserClient, platform.detection.activeCdp,
+              platform.detection.browser}}) {}
 
 }  // namespace tirva

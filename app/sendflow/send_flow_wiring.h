@@ -5,6 +5,7 @@
 #include "app/core/just_sent_flag.h"
 #include "app/recording/resilient_web_socket.h"
 #include "app/sendflow/api_send_route.h"
+#include "app/sendflow/browser_send_route.h"
 #include "app/sendflow/export_inputs.h"
 #include "app/sendflow/file_transfer_route.h"
 #include "app/sendflow/report_email_flow.h"
@@ -64,11 +65,13 @@ struct SendFlowPlatform {
   WindowChooser chooseWindow;
   // The sequence runner; null until the UI automation runner is built.
   SequenceExecutor* sequenceExecutor = nullptr;
+  // A new, unconnected client for the browser record ("cdp").
+  std::function<std::shared_ptr<CdpClient>()> makeBrowserClient;
 };
 
-// The send flow and its routes for the run. The file and API routes send for real; the browser
-// and word-processor routes say that they are not available yet, and so does the sequence
-// route while it has no runner. A route that arrives replaces its slot here.
+// The send flow and its routes for the run. The file, API and browser routes send for real; the
+// word-processor route says that it is not available yet, and so does the sequence route while
+// it has no runner. A route that arrives replaces its slot here.
 class SendFlowWiring {
 public:
   explicit SendFlowWiring(SendFlowPlatform platform);
@@ -88,7 +91,7 @@ private:
   DuriaCasefileSender casefiles_;
   FhirClient fhir_;
   ApiSendRoute api_;
-  UnavailableSendRoute browser_{QStringLiteral("cdp")};
+  BrowserSendRoute browser_;
   UnavailableSendRoute wordProcessor_{QStringLiteral("word_com")};
   SequenceSendRoute sequence_;
   ReportEmailService reports_;

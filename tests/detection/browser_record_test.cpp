@@ -3,7 +3,8 @@
 #include "app/platform/cdp_client.h"
 
 #include "tests/detection/detection_fixture.h"
-#include "tests/detection/headless_chromium.h"
+#include "tests/support/browser_session.h"
+#include "tests/support/headless_chromium.h"
 #include "tests/support/run_task.h"
 
 #include <QElapsedTimer>
@@ -57,24 +58,9 @@ protected:
     }
   }
 
-  // Runs `task`, moving the clock on whenever it waits for time rather than for the browser.
   template <typename T>
   T runAdvancing(QCoro::Task<T> task) {
-    std::optional<T> result;
-    bool finished = false;
-    auto runner = [&]() -> QCoro::Task<> {
-      result = co_await std::move(task);
-      finished = true;
-    }();
-    while (!finished) {
-      EXPECT_TRUE(waitUntil(
-          [&] {
-            return finished || (client->pendingEvaluationCount() == 0 && clock.activeTimerCount());
-          },
-          20s));
-      if (!finished) clock.advance(100ms);
-    }
-    return *result;
+    return test::runAdvancing(std::move(task), clock, *client);
   }
 
   static inline const QString kRecordPart = QStringLiteral("patient_record.html");

@@ -250,5 +250,15 @@ TEST_F(PatientValidatorTest, TheBrowserModeIsTheStoredAutomationModeCdp) {
   EXPECT_FALSE(runTask(isCdpAutomationMode(preferences)));
 }
 
+TEST_F(PatientValidatorTest, AnErrorWithItsStackTraceWritesTwoLinesOfOneTime) {
+  ManualClock march(QDateTime(QDate(2025, 3, 4), QTime(9, 5, 7, 42)));
+  EmrLog emr(automation, march);
+  emr.error(QStringLiteral("Reading failed"), QStringLiteral("at readFields"));
+  const QStringList lines = automationLog().filter("2025-03-04 09:05:07.042");
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].endsWith("[2025-03-04 09:05:07.042] [ERROR] [EMR] Reading failed"));
+  EXPECT_TRUE(lines[1].endsWith("[2025-03-04 09:05:07.042] [ERROR] [EMR_STACK] at readFields"));
+}
+
 }  // namespace
 }  // namespace tirva

@@ -11,9 +11,11 @@
 #include "app/core/just_sent_flag.h"
 #include "app/detection/patient_detection.h"
 #include "app/detection/simulated_automation_service.h"
+#include "app/platform/cdp_client.h"
 #include "app/platform/desktop.h"
 #include "app/platform/simulated_native_desktop.h"
 #include "app/sendflow/api_send_route.h"
+#include "app/sendflow/browser_send_route.h"
 #include "app/sendflow/export_inputs.h"
 #include "app/sendflow/file_transfer_route.h"
 #include "app/sendflow/report_email_flow.h"
@@ -32,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 
 namespace tirva::test {
 
@@ -187,7 +190,8 @@ protected:
                          {account.store, t2medContexts, fhirClient, fhirStatus, clock},
                          services,
                          *language}};
-  UnavailableSendRoute browserRoute{QStringLiteral("cdp")};
+  BrowserSendRoute browserRoute{{preferences, clock, recording.icdProvenance()}};
+  QNetworkAccessManager browserNetwork;
   UnavailableSendRoute wordRoute{QStringLiteral("word_com")};
   SequenceSendRoute sequenceRoute{{preferences, sequence, &sequence, detection.validator,
                                    detection.windows, recording.icdProvenance(), *language}};
@@ -213,7 +217,9 @@ protected:
         *language},
        {observedFileRoute, apiRoute, browserRoute, wordRoute, sequenceRoute},
        completion,
-       [this](ConversationPageState& page) { return reportEmail.run(page); }}};
+       [this](ConversationPageState& page) { return reportEmail.run(page); },
+       {[this] { return std::make_shared<CdpClient>(clock, browserNetwork); }, detection.activeCdp,
+        detection.browser}}};
   QString patientId;
 };
 

@@ -1,4 +1,4 @@
-#include "tests/detection/headless_chromium.h"
+#include "tests/support/headless_chromium.h"
 
 #include "tests/support/run_task.h"
 
