@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace tirva::test {
 
 QString HeadlessChromium::program() {
@@ -18,6 +21,9 @@ HeadlessChromium::HeadlessChromium(const QUrl& page) {
                          "--disable-sync", "--remote-debugging-port=0",
                          "--user-data-dir=" + profile_.path(), page.toString()});
   process_.setProcessChannelMode(QProcess::MergedChannels);
+  // A group of its own, so its helper processes end with it and stop writing into the profile
+  // before the folder is removed.
+  process_.setChildProcessModifier([] { setpgid(0, 0); });
   process_.start();
   if (!process_.waitForStarted(10'000)) {
     failure_ = QStringLiteral("chromium did not start: ") + process_.errorString();
@@ -35,10 +41,15 @@ HeadlessChromium::HeadlessChromium(const QUrl& page) {
 }
 
 HeadlessChromium::~HeadlessChromium() {
-  process_.terminate();
-  if (!process_.waitForFinished(5'000)) {
-    process_.kill();
+  const pid_t group = static_cast<pid_t>(process_.processId());
+  if (group <= 0) return;
+  ::kill(-group, SIGTERM);
+  process_.waitForFinished(5'000);
+  const auto groupGone = [group] { return ::kill(-group, 0) != 0; };
+  if (!waitUntil(groupGone, std::chrono::seconds(5))) {
+    ::kill(-group, SIGKILL);
     process_.waitForFinished(5'000);
+    waitUntil(groupGone, std::chrono::seconds(5));
   }
 }
 
