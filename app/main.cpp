@@ -19,6 +19,7 @@
 #include "app/detection/simulated_automation_service.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
+#include "app/integrations/api_integration_services.h"
 #include "app/notices/external_link.h"
 #include "app/notices/notice_services.h"
 #include "app/patients/patient_services.h"
@@ -282,6 +283,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<RecordingWiring> recording;
   std::unique_ptr<tirva::ConsultationWiring> consultation;
   std::unique_ptr<tirva::SettingsServices> settings;
+  std::unique_ptr<tirva::ApiIntegrationDependencies> integrations;
   // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
   QNetworkAccessManager browserNetwork;
   std::unique_ptr<tirva::SendFlowWiring> sendFlow;
@@ -383,6 +385,18 @@ int main(int argc, char* argv[]) {
     settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
                                 consultation->noAudioWarning());
     screens->services.addStateFactories(settings->screenStates());
+    integrations =
+        std::make_unique<tirva::ApiIntegrationDependencies>(tirva::ApiIntegrationDependencies{
+            navigator, container.languageState(), screens->services, clock, preferences,
+            *secureStore,
+            [&registryTool] {
+              return tirva::registerUrlProtocol(registryTool,
+                                                QCoreApplication::applicationFilePath());
+            },
+            [&registryTool] { return tirva::queryUrlProtocolRegistration(registryTool); },
+            [&] { return runtime->services().gdtImport->reload(); },
+            [&] { backup->autoBackup.scheduleApiIntegration(); }});
+    screens->services.addStateFactories(tirva::apiIntegrationScreenStates(*integrations));
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
@@ -429,6 +443,7 @@ int main(int argc, char* argv[]) {
   shell.reset();
   tirva::GlobalProviderContainer::disposeProviderContainer();
   settings.reset();
+  integrations.reset();
   sendFlow.reset();
   consultation.reset();
   // The screens' services (the notices among them) use the backup services.

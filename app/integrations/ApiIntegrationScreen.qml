@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tirva.Ui
+
+// "/api-integrations/configuration": which practice-system API receives the documentation,
+// and the card of the chosen one.
+Page {
+    id: page
+    required property var services
+    property var routeArguments
+    readonly property var screenState: services.createState("ApiIntegrationScreen")
+
+    objectName: "page:/api-integrations/configuration"
+    background: null
+    header: page.screenState.loading ? null : appBar
+    Keys.onEscapePressed: page.services.navigator.pop()
+
+    GradientAppBar {
+        id: appBar
+        title: qsTr("api.config.title")
+        maxContentWidth: 800
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: page.screenState.loading
+        running: visible
+    }
+
+    ScreenColumn {
+        anchors.fill: parent
+        visible: !page.screenState.loading
+
+        Label {
+            text: qsTr("api.config.overviewTitle")
+            font.pixelSize: 17
+            font.weight: Font.Medium
+        }
+        Label {
+            text: qsTr("api.config.overviewDescription")
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+        TabBar {
+            id: providers
+            objectName: "providerSelector"
+            Layout.fillWidth: true
+            currentIndex: page.screenState.selectedProvider
+            onCurrentIndexChanged: page.screenState.selectedProvider = currentIndex
+            TabButton { text: qsTr("fhir.config.title") }
+            TabButton { text: qsTr("api.config.duriaTitle") }
+        }
+        ColumnLayout {
+            visible: page.screenState.selectedProvider === 0
+            Layout.fillWidth: true
+            RowLayout {
+                AppIcon { name: "local_hospital"; color: "#1A73E8" }
+                Label { text: qsTr("fhir.config.title"); font.weight: Font.Medium; Layout.fillWidth: true }
+                Label { visible: page.screenState.t2medActive; text: qsTr("api.config.active"); color: "#1E8E3E" }
+            }
+            Label { text: qsTr("api.config.t2medDescription"); wrapMode: Text.WordWrap; Layout.fillWidth: true }
+            Button {
+                objectName: "activateT2med"
+                text: qsTr("api.config.activateT2med")
+                enabled: !page.screenState.activating
+                onClicked: page.screenState.activateT2med()
+            }
+        }
+        ColumnLayout {
+            visible: page.screenState.selectedProvider === 1
+            Layout.fillWidth: true
+            RowLayout {
+                AppIcon { name: "cloud_upload"; color: "#1A73E8" }
+                Label { text: qsTr("api.config.duriaTitle"); font.weight: Font.Medium; Layout.fillWidth: true }
+                Label { objectName: "duriaActiveBadge"; visible: page.screenState.duriaActive; text: qsTr("api.config.active"); color: "#1E8E3E" }
+            }
+            Label { text: qsTr("api.config.duriaDescription"); wrapMode: Text.WordWrap; Layout.fillWidth: true }
+            DuriaConfigSection {
+                section: page.screenState.duria
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

@@ -1,0 +1,12 @@
+#include "app/integrations/api_integration_services.h"
+
+#include "app/integrations/api_integration_screen_state.h"
+
+namespace tirva {
+
+QList<ScreenStateFactory> apiIntegrationScreenStates(const ApiIntegrationDependencies& deps) {
+  return {{QStringLiteral("ApiIntegrationScreen"),
+           [&deps](const QVariant&) { return new ApiIntegrationScreenState(deps); }}};
+}
+
+}  // namespace tirva
