@@ -7,7 +7,10 @@
 #include "app/auth/update_service.h"
 #include "app/backup/backup_services.h"
 #include "app/config/automation_config_path.h"
+#include "app/connectors/word_com_bindings.h"
+#include "app/connectors/word_import_service.h"
 #include "app/consultation/consultation_services.h"
+#include "app/consultation/word_letter_import.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
@@ -17,6 +20,8 @@
 #include "app/documentation/documentation_services.h"
 #include "app/notices/external_link.h"
 #include "app/notices/notice_services.h"
+#include "app/patients/application_window_focus.h"
+#include "app/patients/patient_import_service.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/clock.h"
 #include "app/platform/desktop.h"
@@ -26,10 +31,11 @@
 #include "app/platform/qt_audio_capture.h"
 #include "app/platform/secure_store.h"
 #include "app/platform/simulated_desktop_input.h"
+#include "app/platform/simulated_word_letters.h"
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
-#include "app/settings/settings_services.h"
 #include "app/sendflow/send_flow_wiring.h"
+#include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
@@ -37,6 +43,7 @@
 #include "app/shell/provider_container.h"
 #include "app/shell/screen_services.h"
 #include "app/shell/startup.h"
+#include "app/templates/quick_template_repository.h"
 #include "app/templates/template_services.h"
 
 #include <QDir>
@@ -191,6 +198,30 @@ struct RecordingWiring {
   tirva::FileDiagnosticLog diagnostics;
 };
 
+// The hotkey's letter import in the mode "word_com", made once the screens exist.
+struct LetterImportWiring {
+  LetterImportWiring(tirva::AppRuntime& runtime, tirva::ScreenServices& screens,
+                     tirva::WordImportNotifier& pending, tirva::Clock& clock)
+      : templates(*runtime.hostedClient()),
+        scanner(tirva::docfillLibraryFile(), screens,
+                tirva::GlobalProviderContainer::instance().languageState()),
+        road({clock, [this] { return templates.loadUserQuickTemplates(); }, scanner,
+              [&runtime] { return runtime.windowFocus().bringAppToFront(); }, screens,
+              *runtime.services().patientImport, pending}) {}
+
+  tirva::QuickTemplateRepository templates;
+  tirva::WordImportService scanner;
+  tirva::WordLetterImport road;
+};
+
+QCoro::Task<> importLetter(LetterImportWiring* wiring) {
+  if (wiring) {
+    co_await wiring->road.run();
+  } else {
+    tirva::logInfo(QStringLiteral("Main: letter import pressed before the window was shown"));
+  }
+}
+
 std::optional<QString> configFolderIfKnown() {
   try {
     return tirva::configFolder();
@@ -220,6 +251,9 @@ int main(int argc, char* argv[]) {
   // (TIRVA_DESKTOP_SCRIPT), whose hotkeys this application's own key presses reach.
   tirva::Desktop desktop(tirva::createPlatformNativeDesktop());
   const std::unique_ptr<QObject> simulatedInput = tirva::startSimulatedDesktopInput(app);
+  // Elsewhere than on Windows the word processor is simulated too: the letters of
+  // TIRVA_WORD_SCRIPT are open in it.
+  tirva::openScriptedWordLetters();
   const std::unique_ptr<tirva::AutomationService> automation =
       tirva::createPlatformAutomationService(tirva::automationLogPath);
 
@@ -233,6 +267,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::ConsultationWiring> consultation;
   std::unique_ptr<tirva::SettingsServices> settings;
   std::unique_ptr<tirva::SendFlowWiring> sendFlow;
+  std::unique_ptr<LetterImportWiring> letterImport;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
   std::unique_ptr<tirva::AppShell> shell;
@@ -260,6 +295,7 @@ int main(int argc, char* argv[]) {
       [&] {
         if (backup) backup->autoBackup.scheduleNative();
       }};
+  platform.importFromWord = [&] { return importLetter(letterImport.get()); };
   platform.showShell = [&] {
     tirva::GlobalProviderContainer::instance().composeExportPickup(clock, preferences);
     shell = std::make_unique<tirva::AppShell>(
@@ -282,32 +318,35 @@ int main(int argc, char* argv[]) {
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
         container.categoryConfigurations(), recording->capture, container.codeCatalogs(), desktop,
         [] { return tirva::AppConfig::baseApiUrl(); }, tirva::noAudioCuePath()});
-    sendFlow = std::make_unique<tirva::SendFlowWiring>(
-        tirva::SendFlowPlatform{clock,
-                                preferences,
-                                *runtime->hostedClient(),
-                                *secureStore,
-                                navigator,
-                                screens->services,
-                                container.languageState(),
-                                container.recording(),
-                                container.categoryConfigurations(),
-                                screens->patients.crypto(),
-                                screens->patients.credentials(),
-                                runtime->automationData(),
-                                runtime->configLoader(),
-                                runtime->patientDetection(),
-                                *automation,
-                                consultation->services().send,
-                                []() -> tirva::ExportPickupNotifier& {
-                                  return tirva::GlobalProviderContainer::instance().exportPickup();
-                                },
-                                [&] { return recording->auth.getValidToken(); },
-                                [] { return tirva::AppConfig::baseApiUrl(); },
-                                [&](QList<tirva::WindowInfo> windows, QString message) {
+    sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
+        clock,
+        preferences,
+        *runtime->hostedClient(),
+        *secureStore,
+        navigator,
+        screens->services,
+        screens->services,
+        container.languageState(),
+        container.recording(),
+        container.categoryConfigurations(),
+        screens->patients.crypto(),
+        screens->patients.credentials(),
+        runtime->automationData(),
+        runtime->configLoader(),
+        runtime->patientDetection(),
+        *automation,
+        consultation->services().send,
+        []() -> tirva::ExportPickupNotifier& {
+          return tirva::GlobalProviderContainer::instance().exportPickup();
+        },
+        [&] { return recording->auth.getValidToken(); },
+        [] { return tirva::AppConfig::baseApiUrl(); },
+        [&](QList<tirva::WindowInfo> windows, QString message) {
           return runtime->windowSelection().choose(std::move(windows), std::move(message));
         }});
     consultation->setSendFlow(sendFlow->flow());
+    letterImport = std::make_unique<LetterImportWiring>(*runtime, screens->services,
+                                                        consultation->wordImports(), clock);
     screens->services.addStateFactories(consultation->screenStates());
     settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
                                 consultation->noAudioWarning());
@@ -359,6 +398,7 @@ int main(int argc, char* argv[]) {
   tirva::GlobalProviderContainer::disposeProviderContainer();
   settings.reset();
   sendFlow.reset();
+  letterImport.reset();
   consultation.reset();
   // The screens' services (the notices among them) use the backup services.
   screens.reset();

@@ -1,5 +1,6 @@
 #include "app/sendflow/send_flow_wiring.h"
 
+#include "app/connectors/word_com_bindings.h"
 #include "app/consultation/consultation_services.h"
 #include "app/detection/patient_detection.h"
 #include "app/recording/patient_form_service.h"
@@ -15,6 +16,9 @@ SendFlowWiring::SendFlowWiring(SendFlowPlatform platform)
       sequenceSetup_(platform.automationData),
       fileTransfer_({platform.preferences, exports_, exportPatients_,
                      platform.recording.icdProvenance(), platform.pickup, platform.language}),
+      wordOutput_(platform.clock, docfillLibraryFile()),
+      wordProcessor_({wordOutput_, platform.toasts, platform.dialogs, platform.language,
+                      platform.categories, platform.recording.recording()}),
       sequence_({platform.preferences, sequenceSetup_, platform.sequenceExecutor,
                  platform.detection.validator, platform.detection.windows,
                  platform.recording.icdProvenance(), platform.language}),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/connectors/word_output_service.h"
 #include "app/core/just_sent_flag.h"
 #include "app/recording/resilient_web_socket.h"
 #include "app/sendflow/export_inputs.h"
@@ -9,6 +10,7 @@
 #include "app/sendflow/send_completion.h"
 #include "app/sendflow/send_flow.h"
 #include "app/sendflow/sequence_route.h"
+#include "app/sendflow/word_com_route.h"
 #include "app/transfer/documentation_export_service.h"
 
 #include <functional>
@@ -20,6 +22,7 @@ class AutomationDataService;
 class AutomationService;
 class CategoryConfigurationsState;
 class CredentialStore;
+class DialogHost;
 class HostedClient;
 class PatientNameCrypto;
 class RecordingSubsystem;
@@ -37,6 +40,7 @@ struct SendFlowPlatform {
   SecureStore& secrets;
   ScreenNavigation& navigation;
   ToastSink& toasts;
+  DialogHost& dialogs;  // the word-processor send's guard
   const LanguageState& language;
   RecordingSubsystem& recording;
   CategoryConfigurationsState& categories;
@@ -56,8 +60,8 @@ struct SendFlowPlatform {
   SequenceExecutor* sequenceExecutor = nullptr;
 };
 
-// The send flow and its routes for the run. The file routes export for real; the API, browser
-// and word-processor routes say that they are not available yet, and so does the sequence
+// The send flow and its routes for the run. The file and word-processor routes send for real;
+// the API and browser routes say that they are not available yet, and so does the sequence
 // route while it has no runner. A route that arrives replaces its slot here.
 class SendFlowWiring {
 public:
@@ -77,7 +81,8 @@ private:
   FileTransferRoute fileTransfer_;
   UnavailableSendRoute api_{QStringLiteral("api")};
   UnavailableSendRoute browser_{QStringLiteral("cdp")};
-  UnavailableSendRoute wordProcessor_{QStringLiteral("word_com")};
+  WordOutputService wordOutput_;
+  WordComSendRoute wordProcessor_;
   SequenceSendRoute sequence_;
   ReportEmailService reports_;
   ReportEmailFlow reportEmail_;

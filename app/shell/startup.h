@@ -86,6 +86,8 @@ struct StartupPlatform {
   std::function<void()> showShell;
   // Schedules the cloud backup of the "native" configuration after a save.
   std::function<void()> scheduleNativeBackup;
+  // The letter import of the hotkey in the mode "word_com"; may be composed after start-up.
+  std::function<QCoro::Task<>()> importFromWord = {};
 };
 
 // Everything start-up creates, kept for the run. Destroying it tears the run down.
@@ -116,6 +118,8 @@ public:
   // The application's main window on the desktop, once it is shown (none where the desktop is
   // simulated).
   void setApplicationWindow(std::optional<WindowHandle> window) { applicationWindow_ = window; }
+  // Brings the application's window to the front; exists once the services have started.
+  ApplicationWindowFocus& windowFocus() { return *windowFocus_; }
 
   // The shell went away: no screen context any more, then disposeAppServices (only what
   // exists; a second call does nothing).
