@@ -73,7 +73,7 @@ protected:
         {clock,
          []() -> QCoro::Task<QuickTemplateList> { co_return QuickTemplateList{letterTemplate()}; },
          scanner, []() -> QCoro::Task<> { co_return; }, dialogs, importer, pending});
-    runTask(road.run());
+    test::runTask(road.run());
   }
 
   PickingDialogs dialogs;
@@ -88,14 +88,16 @@ TEST_F(WordLetterImportTest, TheOneLetterOfATemplateImportsItsPatientAndStaysPen
   EXPECT_EQ(pending.pending()->patientIdentifier, QStringLiteral("Müller | Max | 01.02.1960"));
   EXPECT_EQ(pending.pending()->templateId, QStringLiteral("t1"));
   EXPECT_EQ(pending.pending()->document.name, QStringLiteral("Lückentext Arztbrief.docx"));
-  EXPECT_FALSE(pending.pending()->patientId.isEmpty());
+  // A new patient: the consultation screen makes its row.
+  EXPECT_TRUE(pending.pending()->patientId.isEmpty());
   EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/conversation"));
   EXPECT_TRUE(dialogs.shownRows.isEmpty());
 }
 
 TEST_F(WordLetterImportTest, LettersOfTwoPatientsAskAndTheChoiceIsImported) {
-  openLetter(u"Arztbrief.docx", u"M\u00FCller, Max, geb. am 1.2.1960\r");
-  openLetter(u"Befundbrief.docx", u"Berg, Eva, geb. am 3.4.1970\r");
+  // Neither is named like the template, so neither is taken before the other.
+  openLetter(u"Brief M\u00FCller.docx", u"M\u00FCller, Max, geb. am 1.2.1960\r");
+  openLetter(u"Brief Berg.docx", u"Berg, Eva, geb. am 3.4.1970\r");
   dialogs.row = 1;
   runImport();
   ASSERT_EQ(dialogs.shownRows.size(), 1);
@@ -105,8 +107,9 @@ TEST_F(WordLetterImportTest, LettersOfTwoPatientsAskAndTheChoiceIsImported) {
 }
 
 TEST_F(WordLetterImportTest, AClosedPickerEndsSilently) {
-  openLetter(u"Arztbrief.docx", u"M\u00FCller, Max, geb. am 1.2.1960\r");
-  openLetter(u"Befundbrief.docx", u"Berg, Eva, geb. am 3.4.1970\r");
+  // Neither is named like the template, so neither is taken before the other.
+  openLetter(u"Brief M\u00FCller.docx", u"M\u00FCller, Max, geb. am 1.2.1960\r");
+  openLetter(u"Brief Berg.docx", u"Berg, Eva, geb. am 3.4.1970\r");
   runImport();
   EXPECT_EQ(dialogs.shownRows.size(), 1);
   EXPECT_FALSE(pending.pending());

@@ -26,7 +26,8 @@ protected:
     test::SendFlowFixture::SetUp();
     wordsim::WordSim::instance().reset();
     seedCategories({"history", "findings", "icd", "vorderabschnitt"});
-    runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("word_com")));
+    test::runTask(
+        preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("word_com")));
   }
   void TearDown() override {
     wordsim::WordSim::instance().reset();
@@ -69,7 +70,7 @@ TEST_F(WordComRouteTest, ASendWritesEverySectionUnderItsHeadingAndCompletes) {
   wordsim::DocumentModel& letter = openLetter(u"");
   ConversationPageState* page = openWithTemplate();
   page->send().press();
-  ASSERT_TRUE(waitUntil([&] { return onlyHome(); })) << toasts.join(u',').toStdString();
+  ASSERT_TRUE(test::waitUntil([&] { return onlyHome(); })) << toasts.join(u',').toStdString();
   const QString text = story(letter);
   EXPECT_TRUE(text.contains(QStringLiteral("Anamnese\rseit gestern\r"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Befunde\rreizlos\r")));
@@ -85,7 +86,7 @@ TEST_F(WordComRouteTest, AHandEditedSectionIsOfferedUntickedAndKeptWhenConfirmed
   wordsim::DocumentModel& letter = openLetter(u"von Hand");
   ConversationPageState* page = openWithTemplate({{"history", "Vorlage"}});
   page->send().press();
-  ASSERT_TRUE(waitUntil([&] { return onlyHome(); })) << toasts.join(u',').toStdString();
+  ASSERT_TRUE(test::waitUntil([&] { return onlyHome(); })) << toasts.join(u',').toStdString();
   ASSERT_EQ(wordDialogs.offeredChosen.size(), 1);
   EXPECT_FALSE(wordDialogs.offeredChosen[0].contains(QStringLiteral("history")));
   const QString text = story(letter);
@@ -118,7 +119,7 @@ TEST_F(WordComRouteTest, ASendThatWritesNothingCompletesNothing) {
         c.templateBound ? openWithTemplate() : openPatient(kPatient, {{"history", "Husten"}});
     if (!c.templateBound) recording.recording().sendTemplateCleared();
     page->send().press();
-    ASSERT_TRUE(waitUntil([&] { return !page->send().sending(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !page->send().sending(); }));
     EXPECT_TRUE(toasts.contains(QStringLiteral("error:Word-Übertragung fehlgeschlagen")))
         << toasts.join(u',').toStdString();
     EXPECT_FALSE(sendRecorded(storedPatient(patientId)));
