@@ -7,6 +7,8 @@
 #include "app/auth/update_service.h"
 #include "app/backup/backup_services.h"
 #include "app/config/automation_config_path.h"
+#include "app/connectors/fhir_export_status.h"
+#include "app/connectors/t2med_context.h"
 #include "app/connectors/word_com_bindings.h"
 #include "app/connectors/word_import_service.h"
 #include "app/consultation/consultation_services.h"
@@ -47,6 +49,7 @@
 #include "app/templates/template_services.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -79,10 +82,26 @@ constexpr bool kDevelopmentBuild = false;
 
 // The desktop keyring through its session bus; without a session bus there is no keyring,
 // and secrets live in memory for this run only.
+// A development build's memory store takes the secrets of a local run (scripts/run: the login
+// to the practice-system stand-in) from the JSON object in the file TIRVA_SECRETS_SEED, which
+// it removes once read; the keyring is never seeded.
 std::unique_ptr<tirva::SecureStore> makeSecureStore(tirva::Clock& clock) {
-  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-    return std::make_unique<tirva::MemorySecureStore>();
-  return std::make_unique<tirva::KeychainSecureStore>(QStringLiteral("Tirva"), clock);
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    return std::make_unique<tirva::KeychainSecureStore>(QStringLiteral("Tirva"), clock);
+  auto store = std::make_unique<tirva::MemorySecureStore>();
+  QFile seedFile(qEnvironmentVariable("TIRVA_SECRETS_SEED"));
+  if (!kDevelopmentBuild || seedFile.fileName().isEmpty() || !seedFile.open(QIODevice::ReadOnly))
+    return store;
+  const std::optional<tirva::Json> seed = tirva::parseJson(seedFile.readAll());
+  seedFile.remove();
+  if (!seed || !seed->is_object()) return store;
+  for (const auto& [key, value] : seed->items()) {
+    if (value.is_string())
+      QCoro::waitFor(store->write(QString::fromStdString(key), value.get<QString>()));
+  }
+  tirva::logInfo(
+      QStringLiteral("Secure store seeded for the local run: %1 entries").arg(seed->size()));
+  return store;
 }
 
 // What the screens work with, created once the hosted client exists.
@@ -247,6 +266,9 @@ int main(int argc, char* argv[]) {
   tirva::LocalDataOwners localData;
   tirva::Navigator navigator;
   tirva::DeepLinkQueue deepLinks;
+  // One each per process: filled by the FHIR practice system's links, read by its export.
+  tirva::T2medContextStore t2medContexts(clock);
+  tirva::FhirExportStatusNotifier fhirStatus(clock);
   // The Windows desktop on Windows; elsewhere the desktop simulation, empty unless scripted
   // (TIRVA_DESKTOP_SCRIPT), whose hotkeys this application's own key presses reach.
   tirva::Desktop desktop(tirva::createPlatformNativeDesktop());
@@ -339,6 +361,8 @@ int main(int argc, char* argv[]) {
         []() -> tirva::ExportPickupNotifier& {
           return tirva::GlobalProviderContainer::instance().exportPickup();
         },
+        t2medContexts,
+        fhirStatus,
         [&] { return recording->auth.getValidToken(); },
         [] { return tirva::AppConfig::baseApiUrl(); },
         [&](QList<tirva::WindowInfo> windows, QString message) {

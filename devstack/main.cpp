@@ -7,7 +7,9 @@
 #include "devstack/backend/report_sender_endpoint.h"
 #include "devstack/backend/screenshot_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
+#include "devstack/backend/speech_to_cursor_endpoint.h"
 #include "devstack/backend/template_fill_endpoint.h"
+#include "devstack/duria_stand_in.h"
 #include "devstack/hosted/database_setup.h"
 #include "devstack/hosted/hosted_server.h"
 #include "devstack/hosted/jwt.h"
@@ -80,8 +82,20 @@ int main(int argc, char** argv) {
       QStringLiteral("dev-routes"),
       QStringLiteral("Local runs only: GET /dev/totp?email=... tells an account's current "
                      "second-factor code."));
+  const QCommandLineOption duriaService(
+      QStringLiteral("duria"),
+      QStringLiteral("Also serve the casefile practice system's REST interface on a loopback "
+                     "port of its own (reported as duria_url); its login is --duria-user with "
+                     "the password in DEVSTACK_DURIA_PASSWORD."));
+  const QCommandLineOption duriaUser(QStringLiteral("duria-user"),
+                                     QStringLiteral("User name of the practice system's login."),
+                                     QStringLiteral("name"), QStringLiteral("praxis"));
+  const QCommandLineOption duriaRefuseOnce(
+      QStringLiteral("duria-refuse-once"),
+      QStringLiteral("The first casefile of this topic is refused with a 500 page (repeatable)."),
+      QStringLiteral("topic"));
   parser.addOptions({port, database, clusterFile, apply, secret, storage, confirmation, stdinBound,
-                     backendPort, devRoutes});
+                     backendPort, devRoutes, duriaService, duriaUser, duriaRefuseOnce});
   parser.process(app);
 
   devstack::HostedSettings settings;
@@ -120,6 +134,7 @@ int main(int argc, char** argv) {
   QHttpServer backend;
   std::unique_ptr<tirva::devstack::SessionEndpoint> sessions;
   std::unique_ptr<tirva::devstack::FieldDictationEndpoint> dictations;
+  std::unique_ptr<tirva::devstack::SpeechToCursorEndpoint> cursorDictations;
   std::unique_ptr<tirva::devstack::ScreenshotEndpoint> screenshots;
   std::unique_ptr<tirva::devstack::TemplateFillEndpoint> templateFills;
   std::unique_ptr<tirva::devstack::CategorizeEndpoint> categorizations;
@@ -146,6 +161,8 @@ int main(int argc, char** argv) {
     // correction.
     sessions->setDefaultScript(tirva::devstack::ConnectionScript::consultation());
     dictations = std::make_unique<tirva::devstack::FieldDictationEndpoint>(backend, verifier);
+    // Dictations into other applications answer with a fixed sentence.
+    cursorDictations = std::make_unique<tirva::devstack::SpeechToCursorEndpoint>(backend, verifier);
     // Usage events are taken and answered 204.
     events = std::make_unique<tirva::devstack::EventsEndpoint>(backend, verifier);
     screenshots = std::make_unique<tirva::devstack::ScreenshotEndpoint>(backend, verifier);
@@ -154,6 +171,15 @@ int main(int argc, char** argv) {
         backend.listen(QHostAddress::LocalHost, parser.value(backendPort).toUShort());
     if (backendListening == 0)
       fail(QStringLiteral("cannot listen on backend port ") + parser.value(backendPort));
+  }
+
+  // The practice system's REST stand-in; its log names topics and sizes, never texts.
+  std::unique_ptr<tirva::devstack::DuriaStandIn> duria;
+  if (parser.isSet(duriaService)) {
+    const QString password = qEnvironmentVariable("DEVSTACK_DURIA_PASSWORD");
+    if (password.isEmpty()) fail(QStringLiteral("--duria needs DEVSTACK_DURIA_PASSWORD"));
+    duria = std::make_unique<tirva::devstack::DuriaStandIn>(
+        clock, parser.value(duriaUser), password, parser.values(duriaRefuseOnce));
   }
 
   std::unique_ptr<QSocketNotifier> stdinWatch;
@@ -171,10 +197,12 @@ int main(int argc, char** argv) {
       {"service_role_key", QString::fromLatin1(server->serviceRoleKey())},
       {"backend_url", backendListening
                           ? tirva::Json(QStringLiteral("http://127.0.0.1:%1").arg(backendListening))
-                          : tirva::Json(nullptr)}};
+                          : tirva::Json(nullptr)},
+      {"duria_url", duria ? tirva::Json(duria->baseUrl()) : tirva::Json(nullptr)}};
   std::printf("%s\n", tirva::toJsonBytes(report).constData());
   std::fflush(stdout);
   const int status = app.exec();
+  duria.reset();
   feedback.reset();
   events.reset();
   reports.reset();

@@ -76,4 +76,9 @@ QString toString(ApiProvider provider) {
   return kApiProviders.text(provider);
 }
 
+bool ApiIntegrationConfiguration::isConfigured() const {
+  if (activeProvider == ApiProvider::duria) return duria && !duria->baseUrl.trimmed().isEmpty();
+  return t2med.has_value();
+}
+
 }  // namespace tirva

@@ -38,6 +38,9 @@ struct ApiIntegrationConfiguration {
   Json toJson() const;
   QString toString() const;
 
+  // The active provider can be sent to: Duria with a base address, T2Med with its section.
+  bool isConfigured() const;
+
   bool operator==(const ApiIntegrationConfiguration&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/config/t2med_configuration.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/platform/json.h"
 
@@ -10,9 +11,6 @@
 namespace tirva {
 
 struct PatientFormData;
-
-// How an ICD entry's description goes into its Condition.
-enum class IcdDescriptionMode { both, displayOnly, textOnly };
 
 // What the practice system's FHIR API is told: addresses of its profiles and identifiers.
 struct T2medCanonical {

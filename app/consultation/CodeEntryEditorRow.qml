@@ -25,16 +25,11 @@ RowLayout {
         codeInput.forceActiveFocus(Qt.TabFocusReason)
     }
 
-    TextField {
+    CodeInputField {
         id: codeInput
         objectName: "entryCode"
         text: entry.code
-        selectByMouse: true
-        font.pixelSize: 13
-        topPadding: 6
-        bottomPadding: 6
         placeholderText: qsTr("schnellvorlagen.codeHint")
-        background: CodeInputFrame { focused: codeInput.activeFocus }
         onTextEdited: entry.card.editEntryCode(entry.row, text)
         onAccepted: entry.card.normalizeEntryCode(entry.row)
         onActiveFocusChanged: if (!activeFocus) entry.card.normalizeEntryCode(entry.row)

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 
 // The description input of a code row: while the doctor types, the field's catalogue offers
 // its entries in a list below; Up and Down move the highlight, Enter or a tap takes one.
-TextField {
+CodeInputField {
     id: field
     required property var card
     property int highlighted: 0
@@ -12,12 +12,7 @@ TextField {
     signal edited(string value)
     signal chosen(string code, string description)
 
-    selectByMouse: true
-    font.pixelSize: 13
-    topPadding: 6
-    bottomPadding: 6
     placeholderText: qsTr("schnellvorlagen.descriptionHint")
-    background: CodeInputFrame { focused: field.activeFocus }
 
     function choose(index) {
         const option = options[index]

@@ -31,6 +31,17 @@ unsigned modifierFlags(Qt::KeyboardModifiers modifiers) {
          (modifiers.testFlag(Qt::MetaModifier) ? desktop_sim::kWin : 0u);
 }
 
+// The key state that the dictation's key monitor polls: the key itself and the generic
+// modifiers as the event reports them.
+void feedKeyState(desktop_sim::Desktop& desktop, const QKeyEvent& key, bool down,
+                  std::optional<int> virtualKey) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers();
+  desktop.setKeyDown(0x10, modifiers.testFlag(Qt::ShiftModifier));
+  desktop.setKeyDown(0x11, modifiers.testFlag(Qt::ControlModifier));
+  desktop.setKeyDown(0x12, modifiers.testFlag(Qt::AltModifier));
+  if (virtualKey) desktop.setKeyDown(*virtualKey, down);
+}
+
 }  // namespace
 
 std::optional<int> virtualKeyOfQtKey(int qtKey) {
@@ -49,11 +60,14 @@ SimulatedHotkeyKeys::SimulatedHotkeyKeys(desktop_sim::Desktop& desktop, QObject*
 
 bool SimulatedHotkeyKeys::eventFilter(QObject* watched, QEvent* event) {
   // Every window hands its key to the focused item again: only the window's own event counts.
-  if (event->type() != QEvent::KeyPress || !watched->isWindowType())
+  const bool press = event->type() == QEvent::KeyPress;
+  if ((!press && event->type() != QEvent::KeyRelease) || !watched->isWindowType())
     return QObject::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   const std::optional<int> virtualKey = virtualKeyOfQtKey(key->key());
-  if (key->isAutoRepeat() || !virtualKey) return QObject::eventFilter(watched, event);
+  if (key->isAutoRepeat()) return QObject::eventFilter(watched, event);
+  feedKeyState(desktop_, *key, press, virtualKey);
+  if (!press || !virtualKey) return QObject::eventFilter(watched, event);
   return desktop_.pressHotkey(*virtualKey, modifierFlags(key->modifiers()));
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/connectors/duria_casefile_sender.h"
+#include "app/connectors/fhir_client.h"
 #include "app/connectors/word_output_service.h"
 #include "app/core/just_sent_flag.h"
 #include "app/recording/resilient_web_socket.h"
+#include "app/sendflow/api_send_route.h"
 #include "app/sendflow/export_inputs.h"
 #include "app/sendflow/file_transfer_route.h"
 #include "app/sendflow/report_email_flow.h"
@@ -23,11 +26,13 @@ class AutomationService;
 class CategoryConfigurationsState;
 class CredentialStore;
 class DialogHost;
+class FhirExportStatusNotifier;
 class HostedClient;
 class PatientNameCrypto;
 class RecordingSubsystem;
 class ScreenNavigation;
 class SecureStore;
+class T2medContextStore;
 class ToastSink;
 struct ConsultationSendServices;
 struct PatientDetection;
@@ -40,7 +45,7 @@ struct SendFlowPlatform {
   SecureStore& secrets;
   ScreenNavigation& navigation;
   ToastSink& toasts;
-  DialogHost& dialogs;  // the word-processor send's guard
+  DialogHost& dialogs;  // the API send's retry, the word-processor send's guard
   const LanguageState& language;
   RecordingSubsystem& recording;
   CategoryConfigurationsState& categories;
@@ -52,6 +57,9 @@ struct SendFlowPlatform {
   AutomationService& automation;
   ConsultationSendServices& consultation;
   std::function<ExportPickupNotifier&()> pickup;
+  // The FHIR practice system's contexts (from its deep links) and the last export's status.
+  T2medContextStore& t2medContexts;
+  FhirExportStatusNotifier& fhirStatus;
   TokenProvider token;
   std::function<QString()> httpBase;
   // The doctor's choice among practice-system windows.
@@ -60,8 +68,8 @@ struct SendFlowPlatform {
   SequenceExecutor* sequenceExecutor = nullptr;
 };
 
-// The send flow and its routes for the run. The file and word-processor routes send for real;
-// the API and browser routes say that they are not available yet, and so does the sequence
+// The send flow and its routes for the run. The file, API and word-processor routes send for
+// real; the browser route says that it is not available yet, and so does the sequence
 // route while it has no runner. A route that arrives replaces its slot here.
 class SendFlowWiring {
 public:
@@ -79,7 +87,9 @@ private:
   SendCompletion completion_;
   SavedSequenceSetup sequenceSetup_;
   FileTransferRoute fileTransfer_;
-  UnavailableSendRoute api_{QStringLiteral("api")};
+  DuriaCasefileSender casefiles_;
+  FhirClient fhir_;
+  ApiSendRoute api_;
   UnavailableSendRoute browser_{QStringLiteral("cdp")};
   WordOutputService wordOutput_;
   WordComSendRoute wordProcessor_;

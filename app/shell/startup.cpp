@@ -16,6 +16,7 @@
 #include "app/platform/hosted_client.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
+#include "app/recording/patient_form_service.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/env_asset.h"
 #include "app/shell/provider_container.h"
@@ -211,7 +212,14 @@ QCoro::Task<> AppRuntime::startServices() {
   co_await services_.hotkey->initialize();
   composeGdtImport(recording);
 
-  services_.speechToCursor = std::make_unique<SpeechToCursor>();
+  dictation_ = std::make_unique<DictationPlatform>(*client_, platform_.secureStore,
+                                                   platform_.localData, platform_.clock);
+  services_.speechToCursor = std::make_unique<SpeechToCursor>(SpeechToCursorServices{
+      platform_.clock, platform_.preferences, platform_.desktop, platform_.automation,
+      *breadcrumbs_, [this] { return dictation_->auth.getValidToken(); },
+      [] { return AppConfig::baseWsUrl(); },
+      [recording] { return recording().patientForm().patientId(); }, dictation_->microphone,
+      dictation_->testAudio, dictation_->audioDiagnostics});
   co_await services_.speechToCursor->initialize();
   services_.speechToCursor->setInAppPasteCallback(pasteIntoFocusedField);
   logInfo(QStringLiteral("Main: Speech-to-Cursor service initialized"));

@@ -138,6 +138,7 @@ private:
   std::unique_ptr<PatientIdentity> patientIdentity_;
   std::unique_ptr<CategoryConfigurationService> categories_;
   std::unique_ptr<DiagnosticBreadcrumbLogger> breadcrumbs_;
+  std::unique_ptr<DictationPlatform> dictation_;
   ScreenContext screenContext_;
   WindowSelectionPresenter windowSelection_;
   std::unique_ptr<QNetworkAccessManager> network_;

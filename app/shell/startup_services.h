@@ -1,7 +1,13 @@
 #pragma once
 
+#include "app/auth/auth_service.h"
+#include "app/dictation/diagnostic_breadcrumb_logger.h"
+#include "app/dictation/speech_to_cursor.h"
 #include "app/patients/hotkey_service.h"
 #include "app/patients/patient_import_service.h"
+#include "app/platform/diagnostic_log.h"
+#include "app/platform/qt_audio_capture.h"
+#include "app/recording/test_audio_capture.h"
 #include "app/transfer/gdt_file_watcher_service.h"
 
 #include <QString>
@@ -14,44 +20,23 @@
 namespace tirva {
 
 class Clock;
+class HostedClient;
+class LocalDataOwners;
+class SecureStore;
 
 // The long-lived services that start-up creates beside the shell, and their shutdown. The
-// hotkey flow and the patient import are their folders' own; the dictation's platform work (the
-// key monitor's use, the overlay) comes with its subsystem.
+// hotkey flow, the patient import and the dictation are their folders' own.
 
-// The speech-to-cursor diagnostic log: one line per mark, in the file resolved by warmUp.
-class DiagnosticBreadcrumbLogger {
-public:
-  using PathResolver = std::function<QString()>;
-  DiagnosticBreadcrumbLogger(const Clock& clock, PathResolver resolvePath);
-
-  // Resolves the file once. When its folder cannot be had, the failure is logged and reported
-  // to the crash reporter, and the log stays off for the run; start-up goes on.
-  void warmUp();
-  // Appends "<time> [<area>] <event>: <message>"; resolves the path first when needed; write
-  // failures are ignored.
-  void mark(const QString& area, const QString& event, const QString& message);
-
-private:
-  const Clock& clock_;
-  PathResolver resolvePath_;
-  QString path_;
-  bool resolved_ = false;
-};
-
-// Dictation into whichever field has the keyboard focus.
-class SpeechToCursor {
-public:
-  using PasteCallback = std::function<bool()>;
-  QCoro::Task<> initialize();
-  QCoro::Task<> dispose();
-  void setInAppPasteCallback(PasteCallback callback) { paste_ = std::move(callback); }
-  bool hasInAppPasteCallback() const { return static_cast<bool>(paste_); }
-  bool isDisposed() const { return disposed_; }
-
-private:
-  PasteCallback paste_;
-  bool disposed_ = false;
+// What the dictation needs beside the run's services: its own token source over the hosted
+// client, the microphone, the sample consultation for runs without one, and the audio
+// helper's diagnostic file.
+struct DictationPlatform {
+  DictationPlatform(HostedClient& client, SecureStore& secureStore, LocalDataOwners& localData,
+                    Clock& clock);
+  AuthService auth;
+  QtAudioCaptureBackend microphone;
+  TestAudioCaptureBackend testAudio;
+  FileDiagnosticLog audioDiagnostics;
 };
 
 // The in-app paste of speech-to-cursor: pastes into the application's keyboard-focused field

@@ -36,7 +36,7 @@ CategorizeEndpoint::CategorizeEndpoint(QHttpServer& server, Clock& clock, TokenV
 
 CategorizeEndpoint::~CategorizeEndpoint() = default;
 
-void CategorizeEndpoint::scriptNextAnswer(ScriptedAnswer answer) {
+void CategorizeEndpoint::scriptNextAnswer(EndpointAnswer answer) {
   answers_.scriptNext(std::move(answer));
 }
 

@@ -35,7 +35,7 @@ public:
                      QObject* parent = nullptr);
   ~CategorizeEndpoint() override;
 
-  void scriptNextAnswer(ScriptedAnswer answer);
+  void scriptNextAnswer(EndpointAnswer answer);
   const std::vector<Request>& requests() const { return requests_; }
 
   static Json defaultAnswer(const QString& patientId, const QStringList& categories);

@@ -5,37 +5,37 @@ namespace tirva::devstack {
 // A request whose answer waits for its delay.
 struct ScriptedAnswers::Waiting {
   QHttpServerResponder responder;
-  ScriptedAnswer answer;
+  EndpointAnswer answer;
   ObjectOf objectOf;
   std::unique_ptr<ClockTimer> timer;
 };
 
-ScriptedAnswer ScriptedAnswer::withObject(Json object) {
-  ScriptedAnswer answer;
+EndpointAnswer EndpointAnswer::withObject(Json object) {
+  EndpointAnswer answer;
   answer.object = std::move(object);
   return answer;
 }
 
-ScriptedAnswer ScriptedAnswer::withStatus(int status) {
-  ScriptedAnswer answer;
+EndpointAnswer EndpointAnswer::withStatus(int status) {
+  EndpointAnswer answer;
   answer.status = status;
   answer.body = R"({"detail":"scripted"})";
   return answer;
 }
 
-ScriptedAnswer ScriptedAnswer::unreadable() {
-  ScriptedAnswer answer;
+EndpointAnswer EndpointAnswer::unreadable() {
+  EndpointAnswer answer;
   answer.body = "[\"no object\"]";
   return answer;
 }
 
-ScriptedAnswer ScriptedAnswer::later(ScriptedAnswer answer, std::chrono::milliseconds delay) {
+EndpointAnswer EndpointAnswer::later(EndpointAnswer answer, std::chrono::milliseconds delay) {
   answer.delay = delay;
   return answer;
 }
 
-ScriptedAnswer ScriptedAnswer::slow() {
-  ScriptedAnswer answer;
+EndpointAnswer EndpointAnswer::slow() {
+  EndpointAnswer answer;
   answer.never = true;
   return answer;
 }
@@ -44,12 +44,12 @@ ScriptedAnswers::ScriptedAnswers(Clock& clock, QObject* parent) : QObject(parent
 
 ScriptedAnswers::~ScriptedAnswers() = default;
 
-void ScriptedAnswers::scriptNext(ScriptedAnswer answer) {
+void ScriptedAnswers::scriptNext(EndpointAnswer answer) {
   scripted_.push_back(std::move(answer));
 }
 
 void ScriptedAnswers::respond(QHttpServerResponder&& responder, ObjectOf objectOf) {
-  ScriptedAnswer next;
+  EndpointAnswer next;
   if (!scripted_.empty()) {
     next = std::move(scripted_.front());
     scripted_.pop_front();
@@ -69,7 +69,7 @@ void ScriptedAnswers::respond(QHttpServerResponder&& responder, ObjectOf objectO
   waiting_.push_back(std::move(waiting));
 }
 
-void ScriptedAnswers::write(QHttpServerResponder& responder, const ScriptedAnswer& answer,
+void ScriptedAnswers::write(QHttpServerResponder& responder, const EndpointAnswer& answer,
                             const ObjectOf& objectOf) {
   const auto status = static_cast<QHttpServerResponder::StatusCode>(answer.status);
   if (answer.status != 200 || !answer.body.isEmpty()) {

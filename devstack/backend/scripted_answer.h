@@ -17,7 +17,7 @@
 namespace tirva::devstack {
 
 // How a REST endpoint of the stand-in answers one request; scripted by tests.
-struct ScriptedAnswer {
+struct EndpointAnswer {
   int status = 200;
   QByteArray body;                     // sent as is
   std::chrono::milliseconds delay{0};  // answered this much later on the injected clock
@@ -25,16 +25,16 @@ struct ScriptedAnswer {
   std::optional<Json> object;          // a 200 answer's object; none: the endpoint's default
 
   // 200 with this object.
-  static ScriptedAnswer withObject(Json object);
+  static EndpointAnswer withObject(Json object);
   // Any status with a small JSON body.
-  static ScriptedAnswer withStatus(int status);
+  static EndpointAnswer withStatus(int status);
   // 200 with a body that is not a JSON object.
-  static ScriptedAnswer unreadable();
+  static EndpointAnswer unreadable();
   // `answer`, sent only after `delay` (keep it below the client's limit: a request the client
   // gave up has no connection left to answer on).
-  static ScriptedAnswer later(ScriptedAnswer answer, std::chrono::milliseconds delay);
+  static EndpointAnswer later(EndpointAnswer answer, std::chrono::milliseconds delay);
   // Never answered (an overloaded backend).
-  static ScriptedAnswer slow();
+  static EndpointAnswer slow();
 };
 
 // The queue of an endpoint's scripted answers and the requests waiting for a late one.
@@ -48,18 +48,18 @@ public:
   explicit ScriptedAnswers(Clock& clock, QObject* parent = nullptr);
   ~ScriptedAnswers() override;
 
-  void scriptNext(ScriptedAnswer answer);
+  void scriptNext(EndpointAnswer answer);
   // Answers with the next scripted answer (a default 200 when none is queued), at once or
   // after its delay.
   void respond(QHttpServerResponder&& responder, ObjectOf objectOf);
 
 private:
   struct Waiting;
-  static void write(QHttpServerResponder& responder, const ScriptedAnswer& answer,
+  static void write(QHttpServerResponder& responder, const EndpointAnswer& answer,
                     const ObjectOf& objectOf);
 
   Clock& clock_;
-  std::deque<ScriptedAnswer> scripted_;
+  std::deque<EndpointAnswer> scripted_;
   std::vector<std::unique_ptr<Waiting>> waiting_;
 };
 

@@ -15,7 +15,7 @@ class QHttpServer;
 namespace tirva::devstack {
 
 // How the stand-in answers one template-fill request; `withObject` fills field key -> text.
-using FillAnswer = ScriptedAnswer;
+using FillAnswer = EndpointAnswer;
 
 // The backend's "POST /template-fill/{patient id}": checks the bearer token (401 without a
 // valid one), records the request, and answers the next scripted answer, or by default fills

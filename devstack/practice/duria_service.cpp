@@ -1,5 +1,7 @@
 #include "devstack/practice/duria_service.h"
 
+#include <QRegularExpression>
+
 namespace tirva::devstack {
 
 namespace {
@@ -16,6 +18,13 @@ const std::vector<ScriptedHttpService::Route> kRoutes = {
     {QStringLiteral("/get-medical-record/<arg>"), Method::Get}};
 
 const Json kUnauthorized{{"error", "unauthorized"}};
+
+// The topic of a casefile body, read from its bytes: the text around it may be in any of the
+// client's encodings, which a JSON reader would not all take.
+QString casefileTopic(const QByteArray& body) {
+  static const QRegularExpression topic(QStringLiteral(R"re("topic"\s*:\s*"([^"]*)")re"));
+  return topic.match(QString::fromLatin1(body)).captured(1);
+}
 
 }  // namespace
 
@@ -54,8 +63,13 @@ ScriptedAnswer DuriaService::answer(const RecordedRequest& request) {
     return known ? issueTokens() : ScriptedAnswer::json(401, kUnauthorized);
   }
   if (!authorized(request)) return ScriptedAnswer::json(401, kUnauthorized);
-  if (request.path == QLatin1String("/write-casefile"))
+  if (request.path == QLatin1String("/write-casefile")) {
+    const QString topic = casefileTopic(request.body);
+    if (refusedOnce_.remove(topic))
+      return ScriptedAnswer::htmlPage(500, QStringLiteral("Internal Server Error"));
+    if (casefileTaken_) casefileTaken_(topic, request.body.size());
     return ScriptedAnswer::json(200, Json{{"output", true}});
+  }
   if (request.path == QLatin1String("/get-practitioner"))
     return ScriptedAnswer::json(200, practitioners_);
   if (request.path == QLatin1String("/possible-topics")) return ScriptedAnswer::json(200, topics_);

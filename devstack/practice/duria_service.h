@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace tirva::devstack {
 
 // The casefile practice system's REST interface: Basic login for bearer tokens, refresh,
@@ -29,6 +31,12 @@ public:
   void setPractitioners(Json answer) { practitioners_ = std::move(answer); }
   void setTopics(Json answer) { topics_ = std::move(answer); }
   void setPatients(Json answer) { patients_ = std::move(answer); }
+  // The next casefile of `topic` is refused with a 500 error page, later ones are taken.
+  void refuseOnce(const QString& topic) { refusedOnce_.insert(topic); }
+  // Told the topic and body size of every casefile taken (the local run prints them).
+  void onCasefileTaken(std::function<void(const QString& topic, qsizetype bytes)> listener) {
+    casefileTaken_ = std::move(listener);
+  }
 
 private:
   ScriptedAnswer answer(const RecordedRequest& request);
@@ -44,6 +52,8 @@ private:
   Json practitioners_ = Json::array();
   Json topics_ = Json::array();
   Json patients_ = Json::array();
+  QSet<QString> refusedOnce_;
+  std::function<void(const QString&, qsizetype)> casefileTaken_;
   ScriptedHttpService http_;  // last: its routes answer through the members above
 };
 

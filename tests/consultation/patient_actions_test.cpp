@@ -14,7 +14,7 @@ namespace tirva {
 namespace {
 
 using devstack::CategorizeEndpoint;
-using devstack::ScriptedAnswer;
+using devstack::EndpointAnswer;
 using devstack::ScriptedConsultation;
 using test::kSchmidt;
 using test::waitUntil;
@@ -92,7 +92,7 @@ TEST_F(PatientActionsTest, ARerunTakesTheAnswerButKeepsLockedTextsAndTheCustomEn
 
 struct RerunFailure {
   const char* name;
-  ScriptedAnswer answer;
+  EndpointAnswer answer;
   std::chrono::milliseconds wait;
   const char* message;
 };
@@ -116,23 +116,23 @@ TEST_P(RerunFailureTest, ShowsTheFailureInTheRedBarAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, RerunFailureTest,
-    ::testing::Values(RerunFailure{"notFound", ScriptedAnswer::withStatus(404), 0ms,
+    ::testing::Values(RerunFailure{"notFound", EndpointAnswer::withStatus(404), 0ms,
                                    "Patient not found or no transcript available."},
-                      RerunFailure{"expired", ScriptedAnswer::withStatus(401), 0ms,
+                      RerunFailure{"expired", EndpointAnswer::withStatus(401), 0ms,
                                    "Authentication expired. Please log in again."},
-                      RerunFailure{"serverError", ScriptedAnswer::withStatus(503), 0ms,
+                      RerunFailure{"serverError", EndpointAnswer::withStatus(503), 0ms,
                                    "Server error: 503"},
-                      RerunFailure{"unreadable", ScriptedAnswer::unreadable(), 0ms,
+                      RerunFailure{"unreadable", EndpointAnswer::unreadable(), 0ms,
                                    "Network error: Unable to reach server"},
                       // Nothing within the 30 s limit.
-                      RerunFailure{"slow", ScriptedAnswer::slow(), 30'100ms,
+                      RerunFailure{"slow", EndpointAnswer::slow(), 30'100ms,
                                    "Network error: Unable to reach server"}),
     [](const ::testing::TestParamInfo<RerunFailure>& info) { return info.param.name; });
 
 TEST_F(PatientActionsTest, AnAnswerArrivingAfterTheFormMovedToAnotherPatientIsIgnored) {
   ConversationPageState* first = openWorkedPatient();
   categorizations.scriptNextAnswer(
-      ScriptedAnswer::later(ScriptedAnswer::withObject({{"findings", "Für den ersten."}}), 5s));
+      EndpointAnswer::later(EndpointAnswer::withObject({{"findings", "Für den ersten."}}), 5s));
   first->recategorizeAll();
   ASSERT_TRUE(waitUntil([&] { return categorizations.requests().size() == 1; }));
 

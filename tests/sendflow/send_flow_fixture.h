@@ -1,7 +1,13 @@
 #pragma once
 
+#include "app/config/api_integration_configuration.h"
 #include "app/config/automation_config_loader.h"
 #include "app/config/automation_config_path.h"
+#include "app/connectors/duria_casefile_sender.h"
+#include "app/connectors/duria_client.h"
+#include "app/connectors/fhir_client.h"
+#include "app/connectors/fhir_export_status.h"
+#include "app/connectors/t2med_context.h"
 #include "app/connectors/word_output_service.h"
 #include "app/connectors/word_send_guard_state.h"
 #include "app/core/just_sent_flag.h"
@@ -9,6 +15,7 @@
 #include "app/detection/simulated_automation_service.h"
 #include "app/platform/desktop.h"
 #include "app/platform/simulated_native_desktop.h"
+#include "app/sendflow/api_send_route.h"
 #include "app/sendflow/export_inputs.h"
 #include "app/sendflow/file_transfer_route.h"
 #include "app/sendflow/report_email_flow.h"
@@ -21,6 +28,7 @@
 #include "app/transfer/export_pickup_notifier.h"
 #include "app/ui/dialog_host.h"
 #include "devstack/backend/report_sender_endpoint.h"
+#include "devstack/practice/duria_service.h"
 #include "native/desktop_sim/desktop_sim.h"
 
 #include "tests/consultation/consultation_fixture.h"
@@ -76,9 +84,6 @@ private:
   std::function<Json()> storedRow_;
 };
 
-// The send flow composed as the application composes it, over the consultation fixture, a
-// simulated desktop with its UI automation, the backend's report stand-in and a scripted
-// automation sequence.
 // Answers the word-processor send's guard as it opens: confirmed with its preset choice, and
 // records which rows it offered ticked.
 class GuardAnswers final : public DialogHost {
@@ -95,6 +100,9 @@ public:
   }
 };
 
+// The send flow composed as the application composes it, over the consultation fixture, a
+// simulated desktop with its UI automation, the backend's report stand-in, the REST practice
+// system's stand-in, the simulated word processor and a scripted automation sequence.
 class SendFlowFixture : public ConsultationFixture {
 protected:
   void SetUp() override {
@@ -138,6 +146,21 @@ protected:
     runTask(preferences.setString(QStringLiteral("file_transfer_configuration"),
                                   QString::fromUtf8(toJsonBytes(config))));
   }
+  // Mode "api" to the REST stand-in with `topics` (category key to topic); the practice's
+  // login stored unless told otherwise.
+  void configureDuria(const Json& topics, bool storeLogin = true) {
+    const Json config{{"activeProvider", "duria"},
+                      {"duria",
+                       {{"baseUrl", duria.baseUrl().toString()},
+                        {"applicationId", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"},
+                        {"categoryTopicMap", topics}}}};
+    runTask(preferences.setString(ApiIntegrationConfiguration::kPreferenceKey,
+                                  QString::fromUtf8(toJsonBytes(config))));
+    runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("api")));
+    if (!storeLogin) return;
+    runTask(account.store.write(DuriaClient::kUsernameKey, kDuriaUser));
+    runTask(account.store.write(DuriaClient::kPasswordKey, kDuriaPassword));
+  }
   ConversationPageState* openPatient(const QString& identifier, const Json& columns) {
     const QString ciphertext = encrypted(identifier);
     Json row = columns;
@@ -170,7 +193,20 @@ protected:
   FileTransferRoute fileRoute{{preferences, exports, exportPatients, recording.icdProvenance(),
                                [this]() -> ExportPickupNotifier& { return pickup; }, *language}};
   ObservedRoute observedFileRoute{fileRoute, [this] { return storedPatient(patientId); }};
-  UnavailableSendRoute apiRoute{QStringLiteral("api")};
+  static inline const QString kDuriaUser = QStringLiteral("praxis-weber");
+  static inline const QString kDuriaPassword = QStringLiteral("geheim-7");
+  devstack::DuriaService duria{clock, kDuriaUser, kDuriaPassword};
+  DuriaCasefileSender casefiles{account.store, clock};
+  T2medContextStore t2medContexts{clock};
+  FhirClient fhirClient{clock};
+  FhirExportStatusNotifier fhirStatus{clock};
+  ApiSendRoute apiRoute{{preferences,
+                         exportPatients,
+                         recording.icdProvenance(),
+                         casefiles,
+                         {account.store, t2medContexts, fhirClient, fhirStatus, clock},
+                         services,
+                         *language}};
   UnavailableSendRoute browserRoute{QStringLiteral("cdp")};
   GuardAnswers wordDialogs;
   WordOutputService wordOutput{clock, QStringLiteral(DOCFILL_LIBRARY_FILE)};

@@ -248,7 +248,7 @@ TEST_F(BootstrapTest, LaunchLinksWaitUntilHomeIsPushedNotWhenTheGateReplacesToIt
   QFile breadcrumbs(folder.filePath("stc.log"));
   ASSERT_TRUE(breadcrumbs.open(QIODevice::ReadOnly));
   EXPECT_TRUE(
-      breadcrumbs.readAll().endsWith("[main] startup: Diagnostic breadcrumb logger initialized\n"));
+      breadcrumbs.readAll().endsWith("[main][-][startup] Diagnostic breadcrumb logger initialized\n"));
   EXPECT_TRUE(app.services().speechToCursor->hasInAppPasteCallback());
 
   AppShell shell(navigator, deepLinks, clock, preferences, {}, {});
@@ -359,7 +359,11 @@ TEST_F(BootstrapTest, ShutdownDisposesWhatExistsInOrderAndOnlyOnce) {
   EXPECT_EQ(
       shutdownLog.lines(),
       (QStringList{"HotkeyService: Custom hotkey unregistered via dispose.",
-                   "[SpeechToCursor] Disposing service...", "GDTFileWatcherService: Disposing...",
+                   "[SpeechToCursor] Disposing service...",
+                   "[SpeechToCursor] _cleanup called - _isRecording=false, _audioHelper=false, "
+                   "_wsChannel=false, session=0",
+                   "[KeyboardService] Stopped monitoring", "[KeyboardService] Disposed",
+                   "GDTFileWatcherService: Disposing...",
                    "GDTFileWatcherService: Disposed"}));
   EXPECT_TRUE(app.services().hotkey->isDisposed());
   EXPECT_EQ(simulatedDesktop.registeredHotkeyCount(), 0u);

@@ -52,13 +52,18 @@ QString saveScreenshot(QQuickWindow* window, const QString& name) {
 }
 
 bool waitUntilPlaced(const std::function<std::optional<QPointF>()>& where) {
+  // Latched: waitUntil asks once more after its loop ends, and an animation frame handled on
+  // the way out must not undo a match already seen.
   std::optional<QPointF> last;
-  return waitUntil([&] {
+  bool placed = false;
+  waitUntil([&] {
+    if (placed) return true;
     const std::optional<QPointF> now = where();
-    const bool placed = now && last == now;
+    placed = now && last == now;
     last = now;
     return placed;
   });
+  return placed;
 }
 
 }  // namespace tirva::test
