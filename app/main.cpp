@@ -415,6 +415,11 @@ int main(int argc, char* argv[]) {
         nullptr,
         [&] { return std::make_shared<tirva::CdpClient>(clock, browserNetwork); }});
     consultation->setSendFlow(sendFlow->flow());
+    // A practice system's patient contexts belong to the signed-in doctor.
+    QObject::connect(&runtime->hostedClient()->auth(), &tirva::HostedAuth::authStateChanged,
+                     &app, [&t2medContexts](tirva::AuthChangeEvent event) {
+                       if (event == tirva::AuthChangeEvent::signedOut) t2medContexts.clear();
+                     });
     letterImport = std::make_unique<LetterImportWiring>(*runtime, screens->services,
                                                         consultation->wordImports(), clock);
     screens->services.addStateFactories(consultation->screenStates());
