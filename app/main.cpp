@@ -176,12 +176,10 @@ struct ScreenWiring {
 };
 
 // The settings' services, made once the consultation's no-audio warning switch exists.
-std::unique_ptr<tirva::SettingsServices> settingsServices(ScreenWiring& screens,
-                                                          tirva::Navigator& navigator,
-                                                          tirva::Clock& clock,
-                                                          tirva::PreferencesStore& preferences,
-                                                          tirva::SecureStore& secureStore,
-                                                          tirva::NoAudioWarning& noAudioWarning) {
+std::unique_ptr<tirva::SettingsServices> settingsServices(
+    ScreenWiring& screens, tirva::Navigator& navigator, tirva::Clock& clock,
+    tirva::PreferencesStore& preferences, tirva::SecureStore& secureStore,
+    tirva::NoAudioWarning& noAudioWarning, tirva::PvsPresetService& presets) {
   tirva::AuthService& auth = screens.auth;
   return std::make_unique<tirva::SettingsServices>(tirva::SettingsDependencies{
       navigator, tirva::GlobalProviderContainer::instance().languageState(), screens.services,
@@ -193,7 +191,8 @@ std::unique_ptr<tirva::SettingsServices> settingsServices(ScreenWiring& screens,
       },
       []() -> tirva::CodeCatalogs& {
         return tirva::GlobalProviderContainer::instance().codeCatalogs();
-      }});
+      },
+      [&presets] { return presets.fetchUserPvs(); }});
 }
 
 // The platform pieces of the recording subsystem, created once the hosted client exists. They
@@ -424,7 +423,7 @@ int main(int argc, char* argv[]) {
                                                         consultation->wordImports(), clock);
     screens->services.addStateFactories(consultation->screenStates());
     settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
-                                consultation->noAudioWarning());
+                                consultation->noAudioWarning(), backup->presets);
     screens->services.addStateFactories(settings->screenStates());
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();

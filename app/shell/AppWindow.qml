@@ -49,7 +49,8 @@ ApplicationWindow {
         "/settings/hotkeys": "qrc:/Tirva/Settings/HotkeySettingsScreen.qml",
         "/settings/icd-register": "qrc:/Tirva/Settings/IcdRegisterScreen.qml",
         "/settings/abrechnung": "qrc:/Tirva/Settings/BillingLinkagesScreen.qml",
-        "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml"
+        "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml",
+        "/automatisierung": "qrc:/Tirva/Settings/AutomationModesScreen.qml"
     })
 
     function pageFor(name, args) {
