@@ -18,7 +18,7 @@ Page {
     header: GradientAppBar {
         visible: !page.loading
         title: qsTr("settings.automationTitle")
-        maxContentWidth: 1000
+        maxContentWidth: 1160
     }
 
     BusyIndicator {
@@ -32,7 +32,7 @@ Page {
         objectName: "screenBody"
         anchors.fill: parent
         visible: !page.loading
-        maxWidth: 1000
+        maxWidth: 1160
 
         Pane {
             objectName: "firstRunHint"
@@ -85,10 +85,14 @@ Page {
                             size: 20
                             color: tabs.currentIndex === index ? "#1A73E8" : "#5F6368"
                         }
+                        // Five titles side by side: a narrow window shortens them rather than
+                        // letting one run into the next.
                         Label {
                             text: qsTr(modelData.titleKey)
                             color: tabs.currentIndex === index ? "#1A73E8" : "#3C4043"
                             font.weight: Font.Medium
+                            elide: Text.ElideRight
+                            Layout.fillWidth: true
                         }
                     }
                     // A tap stores the mode, also on the shown tab.
