@@ -11,7 +11,10 @@
 #include "app/connectors/t2med_context.h"
 #include "app/connectors/tirva_deep_link_service.h"
 #include "app/connectors/url_protocol.h"
+#include "app/connectors/word_com_bindings.h"
+#include "app/connectors/word_import_service.h"
 #include "app/consultation/consultation_services.h"
+#include "app/consultation/word_letter_import.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
@@ -22,6 +25,8 @@
 #include "app/integrations/api_integration_services.h"
 #include "app/notices/external_link.h"
 #include "app/notices/notice_services.h"
+#include "app/patients/application_window_focus.h"
+#include "app/patients/patient_import_service.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/cdp_client.h"
 #include "app/platform/clock.h"
@@ -33,6 +38,7 @@
 #include "app/platform/qt_audio_capture.h"
 #include "app/platform/secure_store.h"
 #include "app/platform/simulated_desktop_input.h"
+#include "app/platform/simulated_word_letters.h"
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
 #include "app/sendflow/send_flow_wiring.h"
@@ -45,6 +51,7 @@
 #include "app/shell/provider_container.h"
 #include "app/shell/screen_services.h"
 #include "app/shell/startup.h"
+#include "app/templates/quick_template_repository.h"
 #include "app/templates/template_services.h"
 
 #include <QDir>
@@ -170,12 +177,10 @@ struct ScreenWiring {
 };
 
 // The settings' services, made once the consultation's no-audio warning switch exists.
-std::unique_ptr<tirva::SettingsServices> settingsServices(ScreenWiring& screens,
-                                                          tirva::Navigator& navigator,
-                                                          tirva::Clock& clock,
-                                                          tirva::PreferencesStore& preferences,
-                                                          tirva::SecureStore& secureStore,
-                                                          tirva::NoAudioWarning& noAudioWarning) {
+std::unique_ptr<tirva::SettingsServices> settingsServices(
+    ScreenWiring& screens, tirva::Navigator& navigator, tirva::Clock& clock,
+    tirva::PreferencesStore& preferences, tirva::SecureStore& secureStore,
+    tirva::NoAudioWarning& noAudioWarning, tirva::PvsPresetService& presets) {
   tirva::AuthService& auth = screens.auth;
   return std::make_unique<tirva::SettingsServices>(tirva::SettingsDependencies{
       navigator, tirva::GlobalProviderContainer::instance().languageState(), screens.services,
@@ -187,7 +192,8 @@ std::unique_ptr<tirva::SettingsServices> settingsServices(ScreenWiring& screens,
       },
       []() -> tirva::CodeCatalogs& {
         return tirva::GlobalProviderContainer::instance().codeCatalogs();
-      }});
+      },
+      [&presets] { return presets.fetchUserPvs(); }});
 }
 
 // The platform pieces of the recording subsystem, created once the hosted client exists. They
@@ -234,6 +240,30 @@ QCoro::Task<> registerUrlProtocolAtStart(tirva::ProgramRunner& registryTool, QSt
     tirva::logWarning(QStringLiteral("Main: Tirva protocol not registered: ") + *status.error);
 }
 
+// The hotkey's letter import in the mode "word_com", made once the screens exist.
+struct LetterImportWiring {
+  LetterImportWiring(tirva::AppRuntime& runtime, tirva::ScreenServices& screens,
+                     tirva::WordImportNotifier& pending, tirva::Clock& clock)
+      : templates(*runtime.hostedClient()),
+        scanner(tirva::docfillLibraryFile(), screens,
+                tirva::GlobalProviderContainer::instance().languageState()),
+        road({clock, [this] { return templates.loadUserQuickTemplates(); }, scanner,
+              [&runtime] { return runtime.windowFocus().bringAppToFront(); }, screens,
+              *runtime.services().patientImport, pending}) {}
+
+  tirva::QuickTemplateRepository templates;
+  tirva::WordImportService scanner;
+  tirva::WordLetterImport road;
+};
+
+QCoro::Task<> importLetter(LetterImportWiring* wiring) {
+  if (wiring) {
+    co_await wiring->road.run();
+  } else {
+    tirva::logInfo(QStringLiteral("Main: letter import pressed before the window was shown"));
+  }
+}
+
 std::optional<QString> configFolderIfKnown() {
   try {
     return tirva::configFolder();
@@ -271,6 +301,9 @@ int main(int argc, char* argv[]) {
   // (TIRVA_DESKTOP_SCRIPT), whose hotkeys this application's own key presses reach.
   tirva::Desktop desktop(tirva::createPlatformNativeDesktop());
   const std::unique_ptr<QObject> simulatedInput = tirva::startSimulatedDesktopInput(app);
+  // Elsewhere than on Windows the word processor is simulated too: the letters of
+  // TIRVA_WORD_SCRIPT are open in it.
+  tirva::openScriptedWordLetters();
   const std::unique_ptr<tirva::AutomationService> automation =
       tirva::createPlatformAutomationService(tirva::automationLogPath);
 
@@ -287,6 +320,7 @@ int main(int argc, char* argv[]) {
   // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
   QNetworkAccessManager browserNetwork;
   std::unique_ptr<tirva::SendFlowWiring> sendFlow;
+  std::unique_ptr<LetterImportWiring> letterImport;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
   std::unique_ptr<tirva::AppShell> shell;
@@ -328,6 +362,7 @@ int main(int argc, char* argv[]) {
       [&] {
         if (backup) backup->autoBackup.scheduleNative();
       }};
+  platform.importFromWord = [&] { return importLetter(letterImport.get()); };
   platform.showShell = [&] {
     tirva::GlobalProviderContainer::instance().composeExportPickup(clock, preferences);
     shell = std::make_unique<tirva::AppShell>(
@@ -381,9 +416,16 @@ int main(int argc, char* argv[]) {
         nullptr,
         [&] { return std::make_shared<tirva::CdpClient>(clock, browserNetwork); }});
     consultation->setSendFlow(sendFlow->flow());
+    // A practice system's patient contexts belong to the signed-in doctor.
+    QObject::connect(&runtime->hostedClient()->auth(), &tirva::HostedAuth::authStateChanged,
+                     &app, [&t2medContexts](tirva::AuthChangeEvent event) {
+                       if (event == tirva::AuthChangeEvent::signedOut) t2medContexts.clear();
+                     });
+    letterImport = std::make_unique<LetterImportWiring>(*runtime, screens->services,
+                                                        consultation->wordImports(), clock);
     screens->services.addStateFactories(consultation->screenStates());
     settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
-                                consultation->noAudioWarning());
+                                consultation->noAudioWarning(), backup->presets);
     screens->services.addStateFactories(settings->screenStates());
     integrations =
         std::make_unique<tirva::ApiIntegrationDependencies>(tirva::ApiIntegrationDependencies{
@@ -445,6 +487,7 @@ int main(int argc, char* argv[]) {
   settings.reset();
   integrations.reset();
   sendFlow.reset();
+  letterImport.reset();
   consultation.reset();
   // The screens' services (the notices among them) use the backup services.
   screens.reset();

@@ -3,6 +3,8 @@
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
 
+#include <QHash>
+
 namespace tirva {
 
 QStringList knownAutomationModes() {
@@ -16,6 +18,21 @@ bool isKnownAutomationMode(const QString& mode) {
 
 bool isGdtMode(const QString& mode) {
   return mode == QLatin1String("gdt");
+}
+
+std::optional<QString> automationModeTitleKey(const QString& mode) {
+  static const QHash<QString, QString> keys = {
+      {QStringLiteral("native"), QStringLiteral("automation.modeSelection.native.title")},
+      {QStringLiteral("cdp"), QStringLiteral("automation.modeSelection.browser.title")},
+      {QStringLiteral("file_transfer"),
+       QStringLiteral("automation.modeSelection.fileTransfer.title")},
+      {QStringLiteral("gdt"), QStringLiteral("automation.modeSelection.fileTransfer.title")},
+      {QStringLiteral("api"), QStringLiteral("automation.modeSelection.api.title")},
+      {QStringLiteral("word_com"), QStringLiteral("automation.modeSelection.wordCom.title")},
+  };
+  const auto key = keys.constFind(mode);
+  if (key == keys.constEnd()) return std::nullopt;
+  return *key;
 }
 
 QCoro::Task<> saveWindowTitlePatternSet(PreferencesStore& preferences, QString patternSet) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 namespace tirva {
@@ -14,6 +16,9 @@ QStringList knownAutomationModes();
 // Exactly one of the six mode names (case-sensitive).
 bool isKnownAutomationMode(const QString& mode);
 bool isGdtMode(const QString& mode);
+// The translation key of a mode's title ("gdt" shares the file transfer's); none for a text
+// that names no mode.
+std::optional<QString> automationModeTitleKey(const QString& mode);
 
 // The preference "windowTitleRegexPatternSet": which set of window-title patterns reads the
 // patient from the practice-system window ("A", "B" or "C").

@@ -26,7 +26,8 @@ QCoro::Task<WordScanResult> WordImportService::scanCandidates(
     QList<WordImportTemplate> templates) const {
   Json request = Json::array();
   for (const WordImportTemplate& entry : templates) request.push_back(entry.toJson());
-  const Json answer = co_await runInWorker<Json>([request, file = libraryFile_] {
+  // Named first: GCC 12 destroys a lambda made inside a co_await expression twice.
+  QCoro::Task<Json> work = runInWorker<Json>([request, file = libraryFile_] {
     QList<WordImportTemplate> read;
     for (const Json& entry : request) read.append(WordImportTemplate::fromJson(entry));
     try {
@@ -36,6 +37,7 @@ QCoro::Task<WordScanResult> WordImportService::scanCandidates(
       return Json{{"error", error.code()}};
     }
   });
+  const Json answer = co_await std::move(work);
   co_return WordScanResult::fromJson(answer);
 }
 

@@ -72,11 +72,11 @@ QCoro::Task<WordSendResult> WordOutputService::sendOnce(DocMap map, std::optiona
               .arg(deselected.size())
               .arg(rawFields.size()));
   try {
+    // Named first: GCC 12 destroys a lambda made inside a co_await expression twice.
+    QCoro::Task<Json> work = runInWorker<Json>(
+        [request, file = libraryFile_] { return runWordSendTask(request, file); });
     const Json answer =
-        co_await withTimeout(clock_, kCallLimit, runInWorker<Json>([request, file = libraryFile_] {
-                               return runWordSendTask(request, file);
-                             }),
-                             QStringLiteral("Word send"));
+        co_await withTimeout(clock_, kCallLimit, std::move(work), QStringLiteral("Word send"));
     co_return WordSendResult::fromJson(answer);
   } catch (const TimeoutError&) {
     logWarning(QStringLiteral("[WORD_SEND] The word processor did not answer in time"));
@@ -123,7 +123,8 @@ QCoro::Task<> WordOutputService::send(WordSendScreen screen, WordSendRequest req
     showOutcome(screen, result);
     co_return;
   }
-  co_await completion([screen, result] {
+  // Named first: GCC 12 destroys a lambda made inside a co_await expression twice.
+  std::function<void()> showSuccess = [screen, result] {
     const AppStrings texts = AppStrings::of(&screen.language);
     screen.toasts.showToast(
         QStringLiteral("success"),
@@ -133,7 +134,8 @@ QCoro::Task<> WordOutputService::send(WordSendScreen screen, WordSendRequest req
                 {{QStringLiteral("filled"), QString::number(result.filledCount)},
                  {QStringLiteral("skipped"), QString::number(result.skippedCount)}}),
         4000);
-  });
+  };
+  co_await completion(std::move(showSuccess));
 }
 
 }  // namespace tirva

@@ -25,7 +25,7 @@ struct WordSendScreen {
   std::function<bool()> isMounted;
   ToastSink& toasts;
   DialogHost& dialogs;
-  LanguageState& language;
+  const LanguageState& language;
 };
 
 // What the send flow hands the word-processor route for one send.

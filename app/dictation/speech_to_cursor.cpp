@@ -1,11 +1,14 @@
 #include "app/dictation/speech_to_cursor.h"
 
+#include "app/platform/errors.h"
+
 #include "app/config/hotkey_preferences.h"
 #include "app/detection/automation_service.h"
 #include "app/dictation/diagnostic_breadcrumb_logger.h"
 #include "app/dictation/dictated_text.h"
 #include "app/dictation/speech_to_cursor_protocol.h"
 #include "app/platform/clock.h"
+#include "app/platform/errors.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
 #include "app/recording/audio_config.h"
@@ -105,6 +108,7 @@ SpeechToCursor::SpeechToCursor(SpeechToCursorServices services, QObject* parent)
 }
 
 SpeechToCursor::~SpeechToCursor() {
+  if (DictationHotkeyControl::active() == this) DictationHotkeyControl::setActive(nullptr);
   ++serial_;
   opening_.reset();
   if (channel_) channel_->disconnect(this);
@@ -148,6 +152,7 @@ QCoro::Task<> SpeechToCursor::initialize() {
   maxDurationSeconds_ = static_cast<int>(maxDuration);
   triggerMode_ = mode;
   installHotkeyMonitor();
+  if (!disposed_) DictationHotkeyControl::setActive(this);
   log(QStringLiteral("Initialized with hotkey: ") + hotkeyLabel(hotkey) +
       QStringLiteral(" triggerMode=") + modeName(mode));
 }
@@ -170,18 +175,24 @@ QCoro::Task<> SpeechToCursor::updateHotkey(HotkeyConfig hotkey) {
   QPointer<SpeechToCursor> self(this);
   log(QStringLiteral("updateHotkey: uninstalling old hook"));
   keyboard_.stopMonitoring();
-  co_await HotkeyPreferences::saveStcHotkey(services_.preferences, hotkey);
+  const bool saved = co_await HotkeyPreferences::saveStcHotkey(services_.preferences, hotkey);
   if (!self) co_return;
   hotkey_ = hotkey;
   log(QStringLiteral("updateHotkey: installing new hook for ") + hotkeyLabel(hotkey));
   installHotkeyMonitor();
+  if (!saved) throw StorageError(QStringLiteral("Speichern fehlgeschlagen"));
   log(QStringLiteral("Hotkey updated to: ") + hotkeyLabel(hotkey));
+}
+
+void SpeechToCursor::stopMonitoring() {
+  keyboard_.stopMonitoring();
 }
 
 QCoro::Task<> SpeechToCursor::changeTriggerMode(SpeechToCursorTriggerMode mode) {
   triggerMode_ = mode;
   lastToggleMs_.reset();
-  co_await HotkeyPreferences::saveStcTriggerMode(services_.preferences, mode);
+  if (!co_await HotkeyPreferences::saveStcTriggerMode(services_.preferences, mode))
+    throw StorageError(QStringLiteral("Speichern fehlgeschlagen"));
 }
 
 void SpeechToCursor::onHotkeyDown() {
@@ -699,6 +710,7 @@ void SpeechToCursor::releaseHelper(HelperPtr helper) {
 QCoro::Task<> SpeechToCursor::dispose() {
   log(QStringLiteral("Disposing service..."));
   disposed_ = true;
+  if (DictationHotkeyControl::active() == this) DictationHotkeyControl::setActive(nullptr);
   cleanup(true);
   overlay_.dispose();
   keyboard_.dispose();

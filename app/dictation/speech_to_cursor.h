@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/config/dictation_hotkey_control.h"
 #include "app/config/hotkey_config.h"
 #include "app/dictation/recording_overlay.h"
 #include "app/patients/keyboard_service.h"
@@ -89,7 +90,7 @@ struct SpeechToCursorServices {
 // answer, and every socket and microphone event is bound to the session that created it, so
 // nothing late of an earlier dictation reaches a newer one. Every way out releases the
 // microphone.
-class SpeechToCursor : public QObject {
+class SpeechToCursor : public QObject, public DictationHotkeyControl {
   Q_OBJECT
 public:
   using PasteCallback = std::function<bool()>;
@@ -106,7 +107,13 @@ public:
 
   // Loads hotkey, trigger mode and maximum duration and starts the key monitor.
   QCoro::Task<> initialize();
-  QCoro::Task<> updateHotkey(HotkeyConfig hotkey);
+  // The hotkey settings' controls; registered as the process's dictation control from
+  // `initialize` until `dispose`. A failed save throws, the new key is watched all the same.
+  void stopMonitoring() override;
+  QCoro::Task<> updateHotkey(HotkeyConfig hotkey) override;
+  QCoro::Task<> updateTriggerMode(SpeechToCursorTriggerMode mode) override {
+    return changeTriggerMode(mode);
+  }
   // The settings' change of the trigger mode: takes effect now and is saved.
   QCoro::Task<> changeTriggerMode(SpeechToCursorTriggerMode mode);
   QCoro::Task<> dispose();

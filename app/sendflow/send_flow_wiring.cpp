@@ -1,5 +1,6 @@
 #include "app/sendflow/send_flow_wiring.h"
 
+#include "app/connectors/word_com_bindings.h"
 #include "app/consultation/consultation_services.h"
 #include "app/detection/patient_detection.h"
 #include "app/recording/patient_form_service.h"
@@ -25,6 +26,9 @@ SendFlowWiring::SendFlowWiring(SendFlowPlatform platform)
             platform.dialogs,
             platform.language}),
       browser_({platform.preferences, platform.clock, platform.recording.icdProvenance()}),
+      wordOutput_(platform.clock, docfillLibraryFile()),
+      wordProcessor_({wordOutput_, platform.toasts, platform.dialogs, platform.language,
+                      platform.categories, platform.recording.recording()}),
       sequence_({platform.preferences, sequenceSetup_, platform.sequenceExecutor,
                  platform.detection.validator, platform.detection.windows,
                  platform.recording.icdProvenance(), platform.language}),

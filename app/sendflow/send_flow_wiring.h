@@ -2,6 +2,7 @@
 
 #include "app/connectors/duria_casefile_sender.h"
 #include "app/connectors/fhir_client.h"
+#include "app/connectors/word_output_service.h"
 #include "app/core/just_sent_flag.h"
 #include "app/recording/resilient_web_socket.h"
 #include "app/sendflow/api_send_route.h"
@@ -13,6 +14,7 @@
 #include "app/sendflow/send_completion.h"
 #include "app/sendflow/send_flow.h"
 #include "app/sendflow/sequence_route.h"
+#include "app/sendflow/word_com_route.h"
 #include "app/transfer/documentation_export_service.h"
 
 #include <functional>
@@ -44,7 +46,7 @@ struct SendFlowPlatform {
   SecureStore& secrets;
   ScreenNavigation& navigation;
   ToastSink& toasts;
-  DialogHost& dialogs;
+  DialogHost& dialogs;  // the API send's retry, the word-processor send's guard
   const LanguageState& language;
   RecordingSubsystem& recording;
   CategoryConfigurationsState& categories;
@@ -69,9 +71,9 @@ struct SendFlowPlatform {
   std::function<std::shared_ptr<CdpClient>()> makeBrowserClient;
 };
 
-// The send flow and its routes for the run. The file, API and browser routes send for real; the
-// word-processor route says that it is not available yet, and so does the sequence route while
-// it has no runner. A route that arrives replaces its slot here.
+// The send flow and its routes for the run. The file, API, browser and word-processor routes send
+// for real; the sequence route says that it is not available while it has no runner. A route
+// that arrives replaces its slot here.
 class SendFlowWiring {
 public:
   explicit SendFlowWiring(SendFlowPlatform platform);
@@ -92,7 +94,8 @@ private:
   FhirClient fhir_;
   ApiSendRoute api_;
   BrowserSendRoute browser_;
-  UnavailableSendRoute wordProcessor_{QStringLiteral("word_com")};
+  WordOutputService wordOutput_;
+  WordComSendRoute wordProcessor_;
   SequenceSendRoute sequence_;
   ReportEmailService reports_;
   ReportEmailFlow reportEmail_;

@@ -13,7 +13,7 @@ Dialog {
     objectName: "billingEditorDialog"
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 560, 560)
+    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 640, 640)
     height: Math.min(Overlay.overlay ? Overlay.overlay.height - 48 : 640, implicitHeight)
     closePolicy: Popup.CloseOnEscape
     title: editor ? editor.title : ""

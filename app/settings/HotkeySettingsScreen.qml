@@ -52,11 +52,13 @@ Page {
                     text: row.title
                     font.pixelSize: 15
                     font.weight: Font.Medium
+                    Layout.fillWidth: true
                 }
                 Label {
                     objectName: row.name + "HotkeyLabel"
                     text: row.label !== "" ? row.label : qsTr("common.loading")
                     color: Material.hintTextColor
+                    Layout.fillWidth: true
                 }
             }
             Button {
@@ -146,7 +148,7 @@ Page {
                                     qsTr("settings.speechToCursor.triggerMode.pressToToggle")]
                             currentIndex: page.screenState.triggerMode
                             onActivated: index => page.screenState.chooseTriggerMode(index)
-                            Layout.preferredWidth: 240
+                            implicitContentWidthPolicy: ComboBox.WidestText
                         }
                     }
                 }

@@ -1,6 +1,7 @@
 #include "app/settings/settings_services.h"
 
 #include "app/config/automation_config_path.h"
+#include "app/settings/automation_modes_screen_state.h"
 #include "app/settings/billing_linkages_screen_state.h"
 #include "app/settings/feedback_dialog_state.h"
 #include "app/settings/hotkey_settings_screen_state.h"
@@ -24,6 +25,8 @@ QList<ScreenStateFactory> SettingsServices::screenStates() {
            [this](const QVariant&) { return new IcdRegisterScreenState(*this); }},
           {QStringLiteral("BillingLinkagesScreen"),
            [this](const QVariant&) { return new BillingLinkagesScreenState(*this); }},
+          {QStringLiteral("AutomationModesScreen"),
+           [this](const QVariant&) { return new AutomationModesScreenState(*this); }},
           {QStringLiteral("PatientExpiryDialog"),
            [this](const QVariant&) { return new PatientExpiryDialogState(*this); }},
           {QStringLiteral("FeedbackDialog"),

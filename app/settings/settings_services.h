@@ -49,6 +49,8 @@ struct SettingsDependencies {
   std::function<PatientFormService&()> openForm;
   // The run's code catalogues: the EBM service names and the ICD register vocabulary.
   std::function<CodeCatalogs&()> codeCatalogs;
+  // The practice system recorded for the signed-in user (lower case); none when unknown.
+  std::function<QCoro::Task<std::optional<QString>>()> userPvs;
 };
 
 // The settings' services of the run: the dependencies and the removal of an account's local
@@ -63,9 +65,9 @@ public:
   NoAudioWarning& noAudioWarning() const { return dependencies_.noAudioWarning; }
   AccountDataWipe& accountDataWipe() { return accountDataWipe_; }
 
-  // "SettingsScreen", its pages "HotkeySettingsScreen", "IcdRegisterScreen" and
-  // "BillingLinkagesScreen", "PatientExpiryDialog" and "FeedbackDialog" (the dialog the
-  // consultation screen opens: QML `FeedbackDialog` of Tirva.Settings).
+  // "SettingsScreen", its pages "HotkeySettingsScreen", "IcdRegisterScreen",
+  // "BillingLinkagesScreen" and "AutomationModesScreen", "PatientExpiryDialog" and "FeedbackDialog"
+  // (the dialog the consultation screen opens: QML `FeedbackDialog` of Tirva.Settings).
   QList<ScreenStateFactory> screenStates();
 
 private:

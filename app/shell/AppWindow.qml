@@ -50,6 +50,7 @@ ApplicationWindow {
         "/settings/icd-register": "qrc:/Tirva/Settings/IcdRegisterScreen.qml",
         "/settings/abrechnung": "qrc:/Tirva/Settings/BillingLinkagesScreen.qml",
         "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml",
+        "/automatisierung": "qrc:/Tirva/Settings/AutomationModesScreen.qml",
         "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml"
     })
 

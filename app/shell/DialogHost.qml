@@ -14,13 +14,13 @@ Item {
             if (component.status !== Component.Ready) {
                 console.warn("Cannot load " + qmlFile + ": " + component.errorString())
                 dialogState.dismiss()
-                dialogState.deleteLater()
+                host.services.releaseDialogState(dialogState)
                 return
             }
             const dialog = component.createObject(host, { dialogState: dialogState })
             dialog.closed.connect(() => {
                 dialog.destroy()
-                dialogState.deleteLater()
+                host.services.releaseDialogState(dialogState)
             })
             dialog.open()
         }

@@ -41,6 +41,10 @@ bool ScreenServices::showDialog(QObject* state, const QString& qmlFile) {
   return true;
 }
 
+void ScreenServices::releaseDialogState(QObject* state) {
+  if (state && state->parent() == this) state->deleteLater();
+}
+
 QObject* ScreenServices::navigatorObject() const {
   return &navigator_;
 }

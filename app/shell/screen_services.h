@@ -39,8 +39,10 @@ public:
   Q_INVOKABLE void setLanguage(const QString& code);
 
   void showToast(const QString& kind, const QString& title, int durationMs) override;
-  // Hands `state` to the window's DialogHost, which deletes it when the dialog has closed.
+  // Hands `state` to the window's DialogHost, which releases it when the dialog has closed.
   bool showDialog(QObject* state, const QString& qmlFile) override;
+  // The DialogHost's release of a state it was handed (QML cannot delete a C++ object).
+  Q_INVOKABLE void releaseDialogState(QObject* state);
 
   // The state of `screen` (a screen name of the route table) for the current route, made with
   // that route's arguments; null for a screen that has no factory.

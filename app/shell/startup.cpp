@@ -209,7 +209,8 @@ QCoro::Task<> AppRuntime::startServices() {
   services_.hotkey = std::make_unique<HotkeyService>(HotkeyServices{
       platform_.clock, platform_.preferences, platform_.desktop, platform_.automation,
       *configLoader_, *detection_, *services_.patientImport, screenContext_, windowSelection_,
-      recording, [this] { return std::make_unique<CdpClient>(platform_.clock, *network_); }});
+      recording, [this] { return std::make_unique<CdpClient>(platform_.clock, *network_); },
+      platform_.importFromWord});
   co_await services_.hotkey->initialize();
   composeGdtImport();
 

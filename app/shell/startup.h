@@ -83,6 +83,8 @@ struct StartupPlatform {
   std::function<void()> showShell;
   // Schedules the cloud backup of the "native" configuration after a save.
   std::function<void()> scheduleNativeBackup;
+  // The letter import of the hotkey in the mode "word_com"; may be composed after start-up.
+  std::function<QCoro::Task<>()> importFromWord = {};
 };
 
 // Everything start-up creates, kept for the run. Destroying it tears the run down.
@@ -113,6 +115,8 @@ public:
   // The application's main window on the desktop, once it is shown (none where the desktop is
   // simulated).
   void setApplicationWindow(std::optional<WindowHandle> window) { applicationWindow_ = window; }
+  // Brings the application's window to the front; exists once the services have started.
+  ApplicationWindowFocus& windowFocus() { return *windowFocus_; }
 
   // A patient import of its own, bound to the shell's screen context (the GDT import and the
   // deep links make one per use); only after start-up's services exist.

@@ -1,4 +1,7 @@
 #include "app/dictation/speech_to_cursor.h"
+
+#include "app/config/dictation_hotkey_control.h"
+#include "app/config/hotkey_preferences.h"
 #include "app/detection/simulated_automation_service.h"
 #include "app/dictation/diagnostic_breadcrumb_logger.h"
 #include "app/platform/diagnostic_log.h"
@@ -127,6 +130,22 @@ protected:
       [this] { return QStringLiteral("ws://127.0.0.1:%1").arg(port); }, [this] { return patient; },
       microphone, testAudio, diagnostics}};
 };
+
+TEST_F(SpeechToCursorTest, TheHotkeySettingsReachTheRunningDictationUntilItIsDisposed) {
+  ASSERT_EQ(DictationHotkeyControl::active(), &stc);
+  DictationHotkeyControl& control = *DictationHotkeyControl::active();
+  control.stopMonitoring();
+  EXPECT_FALSE(stc.isMonitoring());
+  const HotkeyConfig f9{0x70042};
+  runTask(control.updateHotkey(f9));
+  EXPECT_TRUE(stc.isMonitoring());
+  EXPECT_EQ(runTask(HotkeyPreferences::loadStcHotkey(preferences)), f9);
+  runTask(control.updateTriggerMode(SpeechToCursorTriggerMode::pressToToggle));
+  EXPECT_EQ(runTask(HotkeyPreferences::loadStcTriggerMode(preferences)),
+            SpeechToCursorTriggerMode::pressToToggle);
+  runTask(stc.dispose());
+  EXPECT_EQ(DictationHotkeyControl::active(), nullptr);
+}
 
 TEST_F(SpeechToCursorTest, HoldToTalkStreamsTheExactTextsAndPastesTheTranscript) {
   patient = QStringLiteral("42");

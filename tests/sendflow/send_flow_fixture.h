@@ -8,6 +8,8 @@
 #include "app/connectors/fhir_client.h"
 #include "app/connectors/fhir_export_status.h"
 #include "app/connectors/t2med_context.h"
+#include "app/connectors/word_output_service.h"
+#include "app/connectors/word_send_guard_state.h"
 #include "app/core/just_sent_flag.h"
 #include "app/detection/patient_detection.h"
 #include "app/detection/simulated_automation_service.h"
@@ -23,8 +25,10 @@
 #include "app/sendflow/send_completion.h"
 #include "app/sendflow/send_flow.h"
 #include "app/sendflow/sequence_route.h"
+#include "app/sendflow/word_com_route.h"
 #include "app/transfer/documentation_export_service.h"
 #include "app/transfer/export_pickup_notifier.h"
+#include "app/ui/dialog_host.h"
 #include "devstack/backend/report_sender_endpoint.h"
 #include "devstack/practice/duria_service.h"
 #include "native/desktop_sim/desktop_sim.h"
@@ -83,9 +87,25 @@ private:
   std::function<Json()> storedRow_;
 };
 
+// Answers the word-processor send's guard as it opens: confirmed with its preset choice, and
+// records which rows it offered ticked.
+class GuardAnswers final : public DialogHost {
+public:
+  QList<QStringList> offeredChosen;
+
+  bool showDialog(QObject* state, const QString&) override {
+    auto* guard = qobject_cast<WordSendGuardState*>(state);
+    if (!guard) return false;
+    offeredChosen.append(guard->chosen());
+    guard->confirm();
+    guard->deleteLater();
+    return true;
+  }
+};
+
 // The send flow composed as the application composes it, over the consultation fixture, a
 // simulated desktop with its UI automation, the backend's report stand-in, the REST practice
-// system's stand-in and a scripted automation sequence.
+// system's stand-in, the simulated word processor and a scripted automation sequence.
 class SendFlowFixture : public ConsultationFixture {
 protected:
   void SetUp() override {
@@ -192,7 +212,10 @@ protected:
                          *language}};
   BrowserSendRoute browserRoute{{preferences, clock, recording.icdProvenance()}};
   QNetworkAccessManager browserNetwork;
-  UnavailableSendRoute wordRoute{QStringLiteral("word_com")};
+  GuardAnswers wordDialogs;
+  WordOutputService wordOutput{clock, QStringLiteral(DOCFILL_LIBRARY_FILE)};
+  WordComSendRoute wordRoute{
+      {wordOutput, services, wordDialogs, *language, categories, recording.recording()}};
   SequenceSendRoute sequenceRoute{{preferences, sequence, &sequence, detection.validator,
                                    detection.windows, recording.icdProvenance(), *language}};
   devstack::ReportSenderEndpoint reportEndpoint{

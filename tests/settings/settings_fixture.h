@@ -97,7 +97,8 @@ protected:
           if (!openForm) throw std::runtime_error("no consultation is open");
           return *openForm;
         },
-        [this]() -> CodeCatalogs& { return catalogs; }});
+        [this]() -> CodeCatalogs& { return catalogs; },
+        [this]() -> QCoro::Task<std::optional<QString>> { co_return userPvs; }});
     services.addStateFactories(settings->screenStates());
     services.addStateFactories(signInScreenStates(signIn));
   }
@@ -227,6 +228,8 @@ protected:
                         clipboard, nullptr, services,      {}};
   QString backendBase = QStringLiteral("http://127.0.0.1:9");
   PatientFormService* openForm = nullptr;
+  // The practice system recorded for the account.
+  std::optional<QString> userPvs;
   CodeCatalogs catalogs{catalogAssetFolder(), hostedRegisterDependencies(account.client)};
   std::unique_ptr<NoAudioWarning> noAudioWarning;
   std::unique_ptr<SettingsServices> settings;

@@ -11,6 +11,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -179,6 +180,39 @@ TEST(WindowSelectionPresenterTest, WithoutAHostNobodyIsAskedAndThereIsNoChoice) 
             std::nullopt);
 }
 
+// A dialog state as the services hand one over: the dialog calls dismiss() when it closes.
+class DismissCountingState : public QObject {
+  Q_OBJECT
+public:
+  Q_INVOKABLE void dismiss() { ++dismissals; }
+  int dismissals = 0;
+};
+
+TEST_F(AppWindowTest, AServicesDialogClosesAndItsStateIsReleasedWithoutAWarning) {
+  ASSERT_TRUE(settled());
+  test::TempFolder folder;
+  QFile file(folder.filePath(QStringLiteral("ProbeDialog.qml")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"(
+      import QtQuick.Controls
+      Dialog {
+          objectName: "probeDialog"
+          required property var dialogState
+          closePolicy: Popup.CloseOnEscape
+          onClosed: dialogState.dismiss()
+      })");
+  file.close();
+  auto* state = new DismissCountingState;
+  QPointer<DismissCountingState> released(state);
+  ASSERT_TRUE(services.showDialog(state, QUrl::fromLocalFile(file.fileName()).toString()));
+  ASSERT_TRUE(test::waitUntil([&] {
+    QObject* dialog = window->findChild<QObject*>(QStringLiteral("probeDialog"));
+    return dialog && dialog->property("opened").toBool();
+  }));
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return released.isNull(); }));
+}
+
 // A state that counts its disposals.
 class CountingState : public ScreenState {
 public:
@@ -259,3 +293,5 @@ TEST_F(ScreenPagesTest, SecondFactorSettingsOpenedFromSettingsHaveAWayBack) {
 
 }  // namespace
 }  // namespace tirva
+
+#include "app_window_test.moc"

@@ -1,0 +1,161 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tirva.Ui
+
+// "/automatisierung": the hint to the ready-made templates while no mode is stored, then one
+// tab per automation mode with its description and the configuration pages it leads to.
+Page {
+    id: page
+    required property var services
+    property var routeArguments
+    readonly property var screenState: services.createState("AutomationModesScreen")
+    readonly property bool loading: !page.screenState || page.screenState.loading
+
+    objectName: "page:/automatisierung"
+    background: null
+    header: GradientAppBar {
+        visible: !page.loading
+        title: qsTr("settings.automationTitle")
+        maxContentWidth: 1160
+    }
+
+    BusyIndicator {
+        objectName: "automationLoading"
+        anchors.centerIn: parent
+        running: page.loading
+        visible: running
+    }
+
+    ScreenColumn {
+        objectName: "screenBody"
+        anchors.fill: parent
+        visible: !page.loading
+        maxWidth: 1160
+
+        Pane {
+            objectName: "firstRunHint"
+            visible: !page.loading && !page.screenState.hasSavedMode
+            padding: 16
+            Layout.fillWidth: true
+            background: Rectangle {
+                radius: 12
+                color: "#E8F0FE"
+                border.width: 1
+                border.color: "#C6DAFC"
+            }
+            ColumnLayout {
+                width: parent.width
+                spacing: 6
+                Label {
+                    text: qsTr("pvsTemplate.firstRunTitle")
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Label {
+                    text: qsTr("pvsTemplate.firstRunBody")
+                    color: "#3C4043"
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        TabBar {
+            id: tabs
+            objectName: "automationTabs"
+            Layout.fillWidth: true
+            implicitHeight: 56
+            currentIndex: page.screenState ? page.screenState.currentIndex : 0
+            Repeater {
+                model: page.screenState ? page.screenState.options : []
+                TabButton {
+                    required property var modelData
+                    required property int index
+                    objectName: "automationTab:" + modelData.mode
+                    height: 56
+                    focusPolicy: Qt.StrongFocus
+                    contentItem: RowLayout {
+                        spacing: 8
+                        AppIcon {
+                            name: modelData.icon
+                            size: 20
+                            color: tabs.currentIndex === index ? "#1A73E8" : "#5F6368"
+                        }
+                        // Five titles side by side: a narrow window shortens them rather than
+                        // letting one run into the next.
+                        Label {
+                            text: qsTr(modelData.titleKey)
+                            color: tabs.currentIndex === index ? "#1A73E8" : "#3C4043"
+                            font.weight: Font.Medium
+                            elide: Text.ElideRight
+                            Layout.fillWidth: true
+                        }
+                    }
+                    // A tap stores the mode, also on the shown tab.
+                    onClicked: page.screenState.selectTab(index)
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                }
+            }
+        }
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 500
+            currentIndex: tabs.currentIndex
+            Repeater {
+                model: page.screenState ? page.screenState.options : []
+                ColumnLayout {
+                    id: tabContent
+                    required property var modelData
+                    spacing: 14
+                    Pane {
+                        objectName: "automationDescription:" + tabContent.modelData.mode
+                        padding: 14
+                        Layout.fillWidth: true
+                        background: Rectangle {
+                            radius: 12
+                            color: "#F1F3F4"
+                        }
+                        RowLayout {
+                            width: parent.width
+                            spacing: 12
+                            AppIcon {
+                                name: "info"
+                                color: "#1A73E8"
+                                Layout.alignment: Qt.AlignTop
+                            }
+                            Label {
+                                text: qsTr(tabContent.modelData.descriptionKey)
+                                wrapMode: Text.Wrap
+                                Layout.fillWidth: true
+                            }
+                        }
+                    }
+                    GridLayout {
+                        columns: tabContent.modelData.columns
+                        columnSpacing: 14
+                        rowSpacing: 14
+                        Layout.fillWidth: true
+                        Repeater {
+                            model: tabContent.modelData.cards
+                            AutomationRouteCard {
+                                required property var modelData
+                                objectName: "automationCard:" + modelData.route
+                                iconName: modelData.icon
+                                title: qsTr(modelData.titleKey)
+                                description: qsTr(modelData.descriptionKey)
+                                onClicked: page.services.navigator.push(modelData.route)
+                            }
+                        }
+                    }
+                    Item { Layout.fillHeight: true }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tirva.Ui
+
+// One configuration page of an automation mode: icon, bold title, a description of at most
+// four lines. Reached with Tab, opened with Enter, Space or a click.
+ItemDelegate {
+    id: card
+    property string iconName
+    property string title
+    property string description
+
+    focusPolicy: Qt.StrongFocus
+    padding: 16
+    Layout.fillWidth: true
+    Layout.preferredWidth: 1
+    Layout.alignment: Qt.AlignTop
+    Accessible.name: title
+    Accessible.description: description
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    background: Rectangle {
+        radius: 12
+        color: card.down ? "#E8EEFB" : (card.hovered ? "#F5F8FE" : "white")
+        border.width: card.visualFocus ? 2 : 1
+        border.color: card.visualFocus ? "#1A73E8" : "#E1E5EE"
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 8
+        AppIcon {
+            name: card.iconName
+            size: 28
+            color: "#1A73E8"
+        }
+        Label {
+            text: card.title
+            font.pixelSize: 15
+            font.weight: Font.Bold
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Label {
+            text: card.description
+            color: "#5F6368"
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+    }
+}

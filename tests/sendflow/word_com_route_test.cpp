@@ -1,0 +1,131 @@
+#include "app/consultation/conversation_page_state.h"
+#include "app/consultation/send_control_state.h"
+#include "native/wordsim/word_sim.h"
+
+#include "tests/sendflow/send_flow_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tirva {
+namespace {
+
+// Whether the completion stamped the patient's row.
+bool sendRecorded(const Json& row) {
+  const auto sent = row.find("last_sent_at");
+  return sent != row.end() && sent->is_string();
+}
+
+const QString kPatient = QStringLiteral("Schmidt | Eva | 05.03.1980 | 4711");
+
+// The send in the mode "word_com": the consultation written into the patient's open letter under
+// the headings of the bound template's map, through the bridge library over the simulated word
+// processor.
+class WordComRouteTest : public test::SendFlowFixture {
+protected:
+  void SetUp() override {
+    test::SendFlowFixture::SetUp();
+    wordsim::WordSim::instance().reset();
+    seedCategories({"history", "findings", "icd", "vorderabschnitt"});
+    test::runTask(
+        preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("word_com")));
+  }
+  void TearDown() override {
+    wordsim::WordSim::instance().reset();
+    test::SendFlowFixture::TearDown();
+  }
+
+  wordsim::DocumentModel& openLetter(std::u16string history) {
+    return wordsim::WordSim::instance()
+        .addInstance()
+        .addDocument(u"L\u00FCckentext Arztbrief.docx", u"C:\\Briefe")
+        .append(
+            u"Schmidt, Eva, geb. am 5.3.1980\rAnamnese\r" + history +
+            u"\rBefunde\r\rDiagnosen\r\rVorderabschnitt\r\rMit freundlichen Gr\u00FC\u00DFen\r");
+  }
+  ConversationPageState* openWithTemplate(Json sectionBodies = Json::object()) {
+    ConversationPageState* page =
+        openPatient(kPatient, {{"history", "seit gestern"},
+                               {"findings", "reizlos"},
+                               {"icd", R"([{"code":"J34.2","description":"Septumdeviation"}])"},
+                               {"vorderabschnitt", "klar"}});
+    Json map{{"doc_map_version", 1},
+             {"source_template_fingerprint", "f"},
+             {"gaps", Json::array()},
+             {"sections",
+              {{"history", "Anamnese"},
+               {"findings", "Befunde"},
+               {"icd", "Diagnosen"},
+               {"vorderabschnitt", "Vorderabschnitt"}}}};
+    if (!sectionBodies.empty()) map["section_bodies"] = sectionBodies;
+    recording.recording().bindTemplate(QStringLiteral("t1"), QStringLiteral("Arztbrief"),
+                                       Json::object(), toJsonText(map), std::nullopt);
+    return page;
+  }
+  static QString story(const wordsim::DocumentModel& letter) {
+    return QString::fromStdU16String(letter.story());
+  }
+};
+
+TEST_F(WordComRouteTest, ASendWritesEverySectionUnderItsHeadingAndCompletes) {
+  wordsim::DocumentModel& letter = openLetter(u"");
+  ConversationPageState* page = openWithTemplate();
+  page->send().press();
+  ASSERT_TRUE(test::waitUntil([&] { return onlyHome(); })) << toasts.join(u',').toStdString();
+  const QString text = story(letter);
+  EXPECT_TRUE(text.contains(QStringLiteral("Anamnese\rseit gestern\r"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Befunde\rreizlos\r")));
+  EXPECT_TRUE(text.contains(QStringLiteral("J34.2: Septumdeviation")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Vorderabschnitt\rklar\r")));
+  EXPECT_TRUE(toasts.contains(QStringLiteral("success:In Word übertragen")))
+      << toasts.join(u',').toStdString();
+  EXPECT_TRUE(sendRecorded(storedPatient(patientId)));
+  EXPECT_TRUE(wordDialogs.offeredChosen.isEmpty());
+}
+
+TEST_F(WordComRouteTest, AHandEditedSectionIsOfferedUntickedAndKeptWhenConfirmed) {
+  wordsim::DocumentModel& letter = openLetter(u"von Hand");
+  ConversationPageState* page = openWithTemplate({{"history", "Vorlage"}});
+  page->send().press();
+  ASSERT_TRUE(test::waitUntil([&] { return onlyHome(); })) << toasts.join(u',').toStdString();
+  ASSERT_EQ(wordDialogs.offeredChosen.size(), 1);
+  EXPECT_FALSE(wordDialogs.offeredChosen[0].contains(QStringLiteral("history")));
+  const QString text = story(letter);
+  EXPECT_TRUE(text.contains(QStringLiteral("von Hand")));
+  EXPECT_FALSE(text.contains(QStringLiteral("seit gestern")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Befunde\rreizlos\r")));
+}
+
+// A send that cannot write the letter says why, leaves the screen open and completes nothing.
+TEST_F(WordComRouteTest, ASendThatWritesNothingCompletesNothing) {
+  struct Case {
+    const char* name;
+    bool letterOpen;
+    bool templateBound;
+    QString toastText;
+  };
+  const QList<Case> cases{
+      {"no letter of the patient", false, true, QStringLiteral("wordCom.patientNotFound")},
+      {"no template applied", true, false, QStringLiteral("wordCom.templateNotApplied")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wordsim::WordSim::instance().reset();
+    toasts.clear();
+    if (c.letterOpen)
+      openLetter(u"");
+    else
+      wordsim::WordSim::instance().addInstance();
+    ConversationPageState* page =
+        c.templateBound ? openWithTemplate() : openPatient(kPatient, {{"history", "Husten"}});
+    if (!c.templateBound) recording.recording().sendTemplateCleared();
+    page->send().press();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->send().sending(); }));
+    EXPECT_TRUE(toasts.contains(QStringLiteral("error:Word-Übertragung fehlgeschlagen")))
+        << toasts.join(u',').toStdString();
+    EXPECT_FALSE(sendRecorded(storedPatient(patientId)));
+    EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/conversation"));
+  }
+}
+
+}  // namespace
+}  // namespace tirva
