@@ -168,13 +168,15 @@ void DuriaConfigSectionState::applyBaseUrlToFields(const QString& url) {
   port_ = usable && uri.port() >= 0 ? QString::number(uri.port()) : kDuriaDefaultPort;
 }
 
-// The scheme of the address in use stays: an https address never turns into plain http.
+// The scheme and path of the address in use stay: an https address never turns into plain
+// http, and a server that serves the interface elsewhere keeps its path.
 void DuriaConfigSectionState::composeBaseUrl() {
   const QString host = host_.trimmed();
-  const QString scheme =
-      QUrl(baseUrl_.trimmed()).scheme() == kHttps ? kHttps : QStringLiteral("http");
+  const QUrl current(baseUrl_.trimmed());
+  const QString scheme = current.scheme() == kHttps ? kHttps : QStringLiteral("http");
+  const QString path = current.host().isEmpty() ? kBasePath : current.path();
   const QString port = port_.trimmed().isEmpty() ? kDuriaDefaultPort : port_.trimmed();
-  baseUrl_ = host.isEmpty() ? QString() : scheme + "://" + host + ":" + port + kBasePath;
+  baseUrl_ = host.isEmpty() ? QString() : scheme + "://" + host + ":" + port + path;
   emit fieldsChanged();
 }
 

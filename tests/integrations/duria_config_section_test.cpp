@@ -1,0 +1,208 @@
+#include "app/config/api_integration_configuration.h"
+#include "app/config/hotkey_preferences.h"
+#include "app/connectors/duria_client.h"
+#include "app/core/language_state.h"
+#include "app/integrations/api_integration_services.h"
+#include "app/integrations/duria_config_section_state.h"
+#include "app/integrations/duria_system.h"
+#include "app/integrations/duria_test_send_state.h"
+#include "app/platform/manual_clock.h"
+#include "app/platform/preferences_store.h"
+#include "app/platform/secure_store.h"
+#include "devstack/practice/duria_service.h"
+
+#include "tests/recording/screen_doubles.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_folder.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QMetaProperty>
+
+#include <gtest/gtest.h>
+
+namespace tirva::test {
+namespace {
+
+const QString kUser = QStringLiteral("praxis-weber");
+const QString kPassword = QStringLiteral("geheim-42");
+
+// The REST card on a stand-in that offers the topics A, B and X and one practitioner, with the
+// stand-in's address already stored (as a practice would have typed it earlier).
+class DuriaConfigSectionTest : public testing::Test {
+protected:
+  DuriaConfigSectionTest() {
+    navigation.route = Route{QStringLiteral("/api-integrations/configuration"), {}, 1};
+    service.setTopics(Json{{{"id", "A"}, {"name", "Anamnese"}},
+                           {{"id", "B"}, {"name", "Befund"}},
+                           {{"id", "X"}, {"name", "Sonstiges"}}});
+    service.setPractitioners(
+        Json{{"practitioners", {{{"practitioner_id", "7"}, {"last_name", "Weber"}}}}});
+    ApiIntegrationConfiguration stored;
+    stored.duria = DuriaConfiguration{};
+    stored.duria->baseUrl = service.baseUrl().toString();
+    runTask(ApiIntegrationConfiguration::save(preferences, stored));
+  }
+  std::unique_ptr<DuriaConfigSectionState> openCard() {
+    auto state = std::make_unique<DuriaConfigSectionState>(
+        deps, [] {}, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !state->loading(); }));
+    return state;
+  }
+  DuriaConfiguration storedSection() {
+    return runTask(ApiIntegrationConfiguration::load(preferences)).value().duria.value();
+  }
+  // The calls in order, without the token refreshes between them.
+  QStringList requestPaths() const {
+    QStringList paths;
+    for (const auto& request : service.requests())
+      if (request.path != QLatin1String("/refresh")) paths.append(request.path);
+    return paths;
+  }
+
+  TempFolder folder;
+  ManualClock clock{QDateTime(QDate(2025, 3, 4), QTime(10, 0))};
+  MemorySecureStore secrets;
+  SettingsPreferencesStore preferences{folder.filePath(QStringLiteral("preferences.ini"))};
+  std::unique_ptr<LanguageState> language = LanguageState::create(preferences, "en");
+  OneRouteNavigation navigation;
+  RecordedToasts toasts;
+  devstack::DuriaService service{clock, kUser, kPassword};
+  int registrations = 0;
+  int watcherReloads = 0;
+  ApiIntegrationDependencies deps{navigation,
+                                  *language,
+                                  toasts,
+                                  clock,
+                                  preferences,
+                                  secrets,
+                                  [this]() -> QCoro::Task<UrlProtocolStatus> {
+                                    ++registrations;
+                                    co_return UrlProtocolStatus{true, std::nullopt, std::nullopt};
+                                  },
+                                  []() -> QCoro::Task<UrlProtocolStatus> {
+                                    co_return UrlProtocolStatus{false, std::nullopt, std::nullopt};
+                                  },
+                                  [this]() -> QCoro::Task<> {
+                                    ++watcherReloads;
+                                    co_return;
+                                  },
+                                  [] {}};
+};
+
+TEST_F(DuriaConfigSectionTest, SaveAndConnectLogsInFetchesTopicsThenPractitionersAndActivates) {
+  auto card = openCard();
+  card->setUsername(kUser);
+  runTask(card->save(kPassword));
+
+  const QStringList paths = requestPaths();
+  ASSERT_EQ(paths, (QStringList{"/login", "/possible-topics", "/get-practitioner"}));
+  const devstack::RecordedRequest& login = service.requests().front();
+  EXPECT_TRUE(login.headers.value("authorization").startsWith("Basic "));
+  EXPECT_EQ(login.headers.value("x-applicationid"), kDuriaProductionApplicationId.toUtf8());
+  const DuriaConfiguration section = storedSection();
+  EXPECT_EQ(runTask(ApiIntegrationConfiguration::load(preferences))->activeProvider,
+            ApiProvider::duria);
+  EXPECT_EQ(section.availableTopics.keys(), (QStringList{"A", "B", "X"}));
+  // Seeded only with offered topics: "T", "PRO" and the others are not offered.
+  EXPECT_EQ(section.categoryTopicMap,
+            (QMap<QString, QString>{{"history", "A"}, {"findings", "B"}}));
+  EXPECT_EQ(section.availablePractitioners.keys(), QStringList{"7"});
+  EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(preferences)), "api");
+  EXPECT_EQ(registrations, 1);
+  EXPECT_EQ(watcherReloads, 1);
+  EXPECT_EQ(runTask(secrets.read(DuriaClient::kPasswordKey)), kPassword);
+  EXPECT_TRUE(card->loggedIn());
+  EXPECT_TRUE(card->hasPractitioners());
+}
+
+struct SaveOutcome {
+  const char* name;
+  QString password;
+  bool active;
+  QString toastKind;
+};
+
+class DuriaSaveOutcomeTest : public DuriaConfigSectionTest,
+                             public testing::WithParamInterface<SaveOutcome> {};
+
+// Either way the settings and the login are stored; only a login that succeeded makes the road
+// active, and a failed one shows the orange (warning) message with the error kept on the card.
+TEST_P(DuriaSaveOutcomeTest, StoresTheSettingsAndActivatesOnlyAfterALogin) {
+  const SaveOutcome& outcome = GetParam();
+  auto card = openCard();
+  card->setUsername(kUser);
+  runTask(card->save(outcome.password));
+
+  EXPECT_EQ(storedSection().baseUrl, service.baseUrl().toString());
+  EXPECT_EQ(runTask(secrets.read(DuriaClient::kUsernameKey)), kUser);
+  EXPECT_EQ(runTask(secrets.read(DuriaClient::kPasswordKey)), outcome.password);
+  EXPECT_EQ(
+      runTask(ApiIntegrationConfiguration::load(preferences))->activeProvider == ApiProvider::duria,
+      outcome.active);
+  EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(preferences)) == "api", outcome.active);
+  EXPECT_EQ(registrations, outcome.active ? 1 : 0);
+  EXPECT_EQ(card->loggedIn(), outcome.active);
+  EXPECT_EQ(card->lastError().isEmpty(), outcome.active);
+  ASSERT_FALSE(toasts.shown.isEmpty());
+  EXPECT_TRUE(toasts.shown.first().startsWith(outcome.toastKind + u'|'))
+      << toasts.shown.first().toStdString();
+  EXPECT_FALSE(card->saving());
+}
+
+INSTANTIATE_TEST_SUITE_P(Logins, DuriaSaveOutcomeTest,
+                         testing::Values(SaveOutcome{"accepted", kPassword, true, "success"},
+                                         SaveOutcome{"refused", QStringLiteral("falsch-1"), false,
+                                                     "warning"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+QString everyProperty(const QObject& object) {
+  QString text;
+  const QMetaObject* meta = object.metaObject();
+  for (int i = 0; i < meta->propertyCount(); ++i) {
+    const QVariant value = meta->property(i).read(&object);
+    text += QString::fromUtf8(
+        QJsonDocument::fromVariant(QVariantList{value}).toJson(QJsonDocument::Compact));
+    text += value.toString();
+  }
+  return text;
+}
+
+TEST_F(DuriaConfigSectionTest, ThePasswordNeverReachesTheStateOrTheLog) {
+  LogCapture log;
+  auto card = openCard();
+  card->setUsername(kUser);
+  runTask(card->save(kPassword));
+  auto reopened = openCard();
+
+  EXPECT_TRUE(reopened->passwordStored());
+  for (const DuriaConfigSectionState* state : {card.get(), reopened.get()})
+    EXPECT_FALSE(everyProperty(*state).contains(kPassword));
+  for (const QString& line : log.lines())
+    EXPECT_FALSE(line.contains(kPassword)) << line.toStdString();
+}
+
+TEST_F(DuriaConfigSectionTest, ATestSendWithOneRefusedTopicShowsThePartialResult) {
+  auto card = openCard();
+  card->setUsername(kUser);
+  runTask(card->save(kPassword));
+  auto* send = qobject_cast<DuriaTestSendState*>(card->testSend());
+  ASSERT_TRUE(waitUntil([&] { return !send->loading(); }));
+  service.refuseOnce(QStringLiteral("B"));
+  send->setProperty("patientId", QStringLiteral("7"));
+  runTask(send->testSend());
+
+  EXPECT_EQ(service.countRequests(QStringLiteral("/write-casefile")), 2);
+  EXPECT_EQ(send->resultKind(), "partial");
+  EXPECT_EQ(send->resultHeadline(), "1/2 topic(s) written");
+  EXPECT_EQ(send->resultOk(), "OK: A");
+  ASSERT_EQ(send->resultFailures().size(), 1);
+  EXPECT_TRUE(send->resultFailures().first().startsWith("FAILED B: "));
+  EXPECT_TRUE(toasts.shown.contains(
+      QStringLiteral("warning|Sent 1/2 topic(s) to patient 7.|%1").arg(4000)));
+}
+
+}  // namespace
+}  // namespace tirva::test
