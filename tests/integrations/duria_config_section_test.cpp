@@ -204,5 +204,34 @@ TEST_F(DuriaConfigSectionTest, ATestSendWithOneRefusedTopicShowsThePartialResult
       QStringLiteral("warning|Sent 1/2 topic(s) to patient 7.|%1").arg(4000)));
 }
 
+struct AddressEdit {
+  const char* name;
+  QString stored;
+  QString expected;
+};
+
+class DuriaAddressEditTest : public DuriaConfigSectionTest,
+                             public testing::WithParamInterface<AddressEdit> {};
+
+// A new host keeps the scheme and path of the address in use: https never turns into http.
+TEST_P(DuriaAddressEditTest, ANewHostKeepsTheSchemeAndPath) {
+  ApiIntegrationConfiguration stored;
+  stored.duria = DuriaConfiguration{};
+  stored.duria->baseUrl = GetParam().stored;
+  runTask(ApiIntegrationConfiguration::save(preferences, stored));
+  auto card = openCard();
+  card->setHost(QStringLiteral("praxis-server"));
+  EXPECT_EQ(card->baseUrl(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, DuriaAddressEditTest,
+                         testing::Values(AddressEdit{"https", "https://10.0.0.5:8443/rest",
+                                                     "https://praxis-server:8443/rest"},
+                                         AddressEdit{"http", "http://10.0.0.5:52773/api/duria",
+                                                     "http://praxis-server:52773/api/duria"},
+                                         AddressEdit{"none", "",
+                                                     "http://praxis-server:52773/api/duria"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tirva::test
