@@ -329,6 +329,19 @@ QCoro::Task<> DuriaConfigSectionState::save(QString password) {
   emit changed();
 }
 
+QCoro::Task<> DuriaConfigSectionState::storeSection(
+    const std::function<void(DuriaConfiguration&)>& change) {
+  const std::optional<ApiIntegrationConfiguration> stored =
+      co_await ApiIntegrationConfiguration::load(deps_.preferences);
+  ApiIntegrationConfiguration config =
+      stored.value_or(ApiIntegrationConfiguration{ApiProvider::t2med, T2medConfiguration{}, {}});
+  DuriaConfiguration section = config.duria.value_or(DuriaConfiguration{});
+  change(section);
+  config.duria = section;
+  co_await ApiIntegrationConfiguration::save(deps_.preferences, config);
+  deps_.scheduleBackup();
+}
+
 QCoro::Task<> DuriaConfigSectionState::fetchTopics() {
   QPointer<DuriaConfigSectionState> self(this);
   loadingTopics_ = true;
@@ -336,17 +349,16 @@ QCoro::Task<> DuriaConfigSectionState::fetchTopics() {
   try {
     DuriaClient client = makeClient();
     const QList<DuriaTopic> fetched = co_await getPossibleTopics(client);
-    ApiIntegrationConfiguration config =
-        (co_await ApiIntegrationConfiguration::load(deps_.preferences))
-            .value_or(ApiIntegrationConfiguration{ApiProvider::t2med, T2medConfiguration{}, {}});
-    DuriaConfiguration section = withForm(config.duria.value_or(DuriaConfiguration{}));
-    section.availableTopics.clear();
-    for (const DuriaTopic& topic : fetched) section.availableTopics.insert(topic.id, topic.name);
-    section.categoryTopicMap =
-        seededDuriaTopicMapping(section.categoryTopicMap, section.availableTopics);
-    config.duria = section;
-    co_await ApiIntegrationConfiguration::save(deps_.preferences, config);
-    deps_.scheduleBackup();
+    const std::function<void(DuriaConfiguration&)> takeTopics =
+        [this, &fetched](DuriaConfiguration& section) {
+          section = withForm(section);
+          section.availableTopics.clear();
+          for (const DuriaTopic& topic : fetched)
+            section.availableTopics.insert(topic.id, topic.name);
+          section.categoryTopicMap =
+              seededDuriaTopicMapping(section.categoryTopicMap, section.availableTopics);
+        };
+    co_await storeSection(takeTopics);
     if (onSaved_ && shown(self)) onSaved_();
     if (shown(self)) {
       co_await loadMapping();
@@ -377,16 +389,13 @@ QCoro::Task<> DuriaConfigSectionState::loadPractitioners() {
   try {
     DuriaClient client = makeClient();
     const QList<DuriaPractitioner> fetched = co_await getPractitioners(client);
-    ApiIntegrationConfiguration config =
-        (co_await ApiIntegrationConfiguration::load(deps_.preferences))
-            .value_or(ApiIntegrationConfiguration{ApiProvider::t2med, T2medConfiguration{}, {}});
-    DuriaConfiguration section = config.duria.value_or(DuriaConfiguration{});
-    section.availablePractitioners.clear();
-    for (const DuriaPractitioner& practitioner : fetched)
-      section.availablePractitioners.insert(practitioner.id, practitioner.name);
-    config.duria = section;
-    co_await ApiIntegrationConfiguration::save(deps_.preferences, config);
-    deps_.scheduleBackup();
+    const std::function<void(DuriaConfiguration&)> takePractitioners =
+        [&fetched](DuriaConfiguration& section) {
+          section.availablePractitioners.clear();
+          for (const DuriaPractitioner& practitioner : fetched)
+            section.availablePractitioners.insert(practitioner.id, practitioner.name);
+        };
+    co_await storeSection(takePractitioners);
     if (shown(self)) {
       practitioners_.clear();
       for (const DuriaPractitioner& practitioner : fetched)
@@ -463,14 +472,9 @@ QCoro::Task<> DuriaConfigSectionState::saveMapping() {
   savingMapping_ = true;
   emit mappingChanged();
   try {
-    ApiIntegrationConfiguration config =
-        (co_await ApiIntegrationConfiguration::load(deps_.preferences))
-            .value_or(ApiIntegrationConfiguration{ApiProvider::t2med, T2medConfiguration{}, {}});
-    DuriaConfiguration section = config.duria.value_or(DuriaConfiguration{});
-    section.categoryTopicMap = mapping_;
-    config.duria = section;
-    co_await ApiIntegrationConfiguration::save(deps_.preferences, config);
-    deps_.scheduleBackup();
+    const std::function<void(DuriaConfiguration&)> takeMapping =
+        [this](DuriaConfiguration& section) { section.categoryTopicMap = mapping_; };
+    co_await storeSection(takeMapping);
     if (shown(self)) renewTestSend();
   } catch (...) {
     const QString text = recordError(std::current_exception());
