@@ -11,6 +11,7 @@
 #include "app/templates/template_texts.h"
 
 #include <QNetworkAccessManager>
+#include <QPointer>
 
 namespace tirva {
 
@@ -106,6 +107,8 @@ QCoro::Task<TemplateFillOutcome> TemplateFillClient::runTemplateFill(
   request.headers = {{"Authorization", "Bearer " + token->toUtf8()},
                      {"Content-Type", "application/json"}};
   request.body = toJsonBytes(Json{{"data", texts}});
+  // The form may go away while the request runs (a closed consultation, shutting down).
+  const QPointer<PatientFormService> form(&formService);
   HttpResponse response;
   try {
     QNetworkAccessManager network;
@@ -115,6 +118,10 @@ QCoro::Task<TemplateFillOutcome> TemplateFillClient::runTemplateFill(
     logWarning(QStringLiteral("[TEMPLATE_FILL] Offline fill failed (%1)")
                    .arg(errorTypeName(std::current_exception())));
     co_return TemplateFillOutcome::transientFailure;
+  }
+  if (!form) {
+    logInfo(QStringLiteral("[TEMPLATE_FILL] Form closed during fill - dropped"));
+    co_return TemplateFillOutcome::unchanged;
   }
   if (response.status == 400) {
     logInfo(QStringLiteral("[TEMPLATE_FILL] No transcript left for patient ") + patientId);

@@ -111,6 +111,22 @@ TEST_F(TemplateFillClientTest, AnAnswerForAPatientNoLongerShownChangesNothing) {
       logs.contains(QStringLiteral("[TEMPLATE_FILL] Patient switched during fill - dropped")));
 }
 
+TEST_F(TemplateFillClientTest, AnAnswerForAFormThatWentAwayIsDropped) {
+  auto gone = std::make_unique<PatientFormService>(
+      clock, store, PatientFormCompanions{protection, icdProvenance, voiceMode});
+  gone->setPatientId(kPatient);
+  gone->applyTemplateFields(sent);
+  fills.scriptNextAnswer(FillAnswer::later(FillAnswer::withObject({{"findings", "[[=rot]]"}}), 5s));
+  TemplateFillClient client(fillServices);
+  std::optional<TemplateFillOutcome> outcome;
+  auto running = settleInto(client.runTemplateFill(*gone, kPatient, sent), outcome);
+  ASSERT_TRUE(backend.settle([&] { return !fills.requests().empty(); }));
+  gone.reset();
+  wait(6s);
+  ASSERT_TRUE(backend.settle([&] { return outcome.has_value(); }));
+  EXPECT_EQ(*outcome, TemplateFillOutcome::unchanged);
+}
+
 TEST_F(TemplateFillClientTest, NothingToSendOrNoTokenMakesNoRequest) {
   EXPECT_EQ(fill(Json::object()), TemplateFillOutcome::unchanged);
   fillToken.reset();
