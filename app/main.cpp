@@ -417,8 +417,8 @@ int main(int argc, char* argv[]) {
         [&] { return std::make_shared<tirva::CdpClient>(clock, browserNetwork); }});
     consultation->setSendFlow(sendFlow->flow());
     // A practice system's patient contexts belong to the signed-in doctor.
-    QObject::connect(&runtime->hostedClient()->auth(), &tirva::HostedAuth::authStateChanged,
-                     &app, [&t2medContexts](tirva::AuthChangeEvent event) {
+    QObject::connect(&runtime->hostedClient()->auth(), &tirva::HostedAuth::authStateChanged, &app,
+                     [&t2medContexts](tirva::AuthChangeEvent event) {
                        if (event == tirva::AuthChangeEvent::signedOut) t2medContexts.clear();
                      });
     letterImport = std::make_unique<LetterImportWiring>(*runtime, screens->services,
@@ -430,14 +430,19 @@ int main(int argc, char* argv[]) {
     integrations =
         std::make_unique<tirva::ApiIntegrationDependencies>(tirva::ApiIntegrationDependencies{
             navigator, container.languageState(), screens->services, clock, preferences,
-            *secureStore,
+            *secureStore, t2medContexts, fhirStatus,
             [&registryTool] {
               return tirva::registerUrlProtocol(registryTool,
                                                 QCoreApplication::applicationFilePath());
             },
             [&registryTool] { return tirva::queryUrlProtocolRegistration(registryTool); },
             [&] { return runtime->services().gdtImport->reload(); },
-            [&] { backup->autoBackup.scheduleApiIntegration(); }});
+            [&] { backup->autoBackup.scheduleApiIntegration(); },
+            [&]() -> QCoro::Task<tirva::CategoryList> {
+              if (auto cached = tirva::CategoryConfigurationService::cachedCategories())
+                co_return *cached;
+              co_return co_await runtime->categories()->loadCategories();
+            }});
     screens->services.addStateFactories(tirva::apiIntegrationScreenStates(*integrations));
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();
