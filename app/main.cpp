@@ -434,14 +434,19 @@ int main(int argc, char* argv[]) {
     integrations =
         std::make_unique<tirva::ApiIntegrationDependencies>(tirva::ApiIntegrationDependencies{
             navigator, container.languageState(), screens->services, clock, preferences,
-            *secureStore,
+            *secureStore, t2medContexts, fhirStatus,
             [&registryTool] {
               return tirva::registerUrlProtocol(registryTool,
                                                 QCoreApplication::applicationFilePath());
             },
             [&registryTool] { return tirva::queryUrlProtocolRegistration(registryTool); },
             [&] { return runtime->services().gdtImport->reload(); },
-            [&] { backup->autoBackup.scheduleApiIntegration(); }});
+            [&] { backup->autoBackup.scheduleApiIntegration(); },
+            [&]() -> QCoro::Task<tirva::CategoryList> {
+              if (auto cached = tirva::CategoryConfigurationService::cachedCategories())
+                co_return *cached;
+              co_return co_await runtime->categories()->loadCategories();
+            }});
     screens->services.addStateFactories(tirva::apiIntegrationScreenStates(*integrations));
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();
