@@ -15,6 +15,7 @@
 #include "app/connectors/word_com_bindings.h"
 #include "app/connectors/word_import_service.h"
 #include "app/consultation/consultation_services.h"
+#include "app/consultation/word_import_flow.h"
 #include "app/consultation/word_letter_import.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
@@ -318,6 +319,8 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::AuthGateFactory> authGates;
   std::unique_ptr<ScreenWiring> screens;
   std::unique_ptr<RecordingWiring> recording;
+  // Before the consultation's wiring, whose screens run its letter import step.
+  std::unique_ptr<tirva::WordImportFlow> wordImportFlow;
   std::unique_ptr<tirva::ConsultationWiring> consultation;
   std::unique_ptr<tirva::SettingsServices> settings;
   std::unique_ptr<tirva::ApiIntegrationDependencies> integrations;
@@ -389,6 +392,14 @@ int main(int argc, char* argv[]) {
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
         container.categoryConfigurations(), recording->capture, container.codeCatalogs(), desktop,
         [] { return tirva::AppConfig::baseApiUrl(); }, tirva::noAudioCuePath()});
+    wordImportFlow = std::make_unique<tirva::WordImportFlow>(tirva::WordImportFlowServices{
+        screens->templates.applyService(),
+        [&] { return screens->templates.repository().loadUserQuickTemplates(); },
+        screens->services});
+    consultation->setLetterImportStep(
+        [flow = wordImportFlow.get()](tirva::ConversationPageState& screen) {
+          return flow->applyBoundTemplate(screen);
+        });
     sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
         clock,
         preferences,
