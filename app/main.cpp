@@ -5,6 +5,7 @@
 #include "app/auth/secret_clipboard.h"
 #include "app/auth/sign_in_screen_state.h"
 #include "app/auth/update_service.h"
+#include "app/automation/native_automation_service.h"
 #include "app/backup/backup_services.h"
 #include "app/backup/pvs_template_picker_state.h"
 #include "app/config/automation_config_path.h"
@@ -21,7 +22,6 @@
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
 #include "app/crash/crash_reporting.h"
-#include "app/detection/simulated_automation_service.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
 #include "app/integrations/api_integration_services.h"
@@ -309,8 +309,10 @@ int main(int argc, char* argv[]) {
   // Elsewhere than on Windows the word processor is simulated too: the letters of
   // TIRVA_WORD_SCRIPT are open in it.
   tirva::openScriptedWordLetters();
-  const std::unique_ptr<tirva::AutomationService> automation =
-      tirva::createPlatformAutomationService(tirva::automationLogPath);
+  // The UI automation library beside the executable; on Linux it drives the same simulated
+  // desktop.
+  tirva::NativeAutomationService automation(
+      tirva::NativeAutomationService::libraryBesideApplication());
 
   tirva::CrashReporter reporter(clock, tirva::configureCrashReporting(configFolderIfKnown()));
   reporter.start();
@@ -354,7 +356,7 @@ int main(int argc, char* argv[]) {
       navigator,
       deepLinks,
       desktop,
-      *automation,
+      automation,
       qEnvironmentVariable("TIRVA_ENV_FILE", executableFolder + QStringLiteral("/.env")),
       [&](tirva::DeepLinkQueue& queue) { linkDrain->drain(queue); },
       [&registryTool] {
@@ -416,7 +418,7 @@ int main(int argc, char* argv[]) {
         runtime->automationData(),
         runtime->configLoader(),
         runtime->patientDetection(),
-        *automation,
+        automation,
         consultation->services().send,
         []() -> tirva::ExportPickupNotifier& {
           return tirva::GlobalProviderContainer::instance().exportPickup();
