@@ -46,10 +46,12 @@ protected:
   }
 
   EMRInfo practice() const {
-    return {.patientName = "Erika Mustermann",
-            .insuranceType = "GKV",
-            .windowHandle = window,
-            .isValid = true};
+    EMRInfo info;
+    info.patientName = QStringLiteral("Erika Mustermann");
+    info.insuranceType = QStringLiteral("GKV");
+    info.windowHandle = window;
+    info.isValid = true;
+    return info;
   }
   QStringList actionLog() const {
     QFile file(automationLogPath());

@@ -52,8 +52,10 @@ TEST_F(LibraryFixture, AFieldsTextIsReadOnceAndOnlyItsLengthIsLogged) {
                               .automationId = u"txtName",
                               .value = u"Erika Mustermann",
                               .bounds = {10, 10, 210, 30}});
-  const AutomationTargetData name{.automationId = "txtName", .identificationMethod = 0};
-  const AutomationTargetData absent{.automationId = "txtFehlt", .identificationMethod = 0};
+  AutomationTargetData name;
+  name.automationId = QStringLiteral("txtName");
+  AutomationTargetData absent;
+  absent.automationId = QStringLiteral("txtFehlt");
   ASSERT_EQ(automation.initializeAutomation(), 0);
 
   EXPECT_EQ(automation.getTargetText(name, window), QStringLiteral("Erika Mustermann"));

@@ -99,7 +99,10 @@ class TargetCaptureRefusalTest : public TargetCaptureTest,
                                  public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(TargetCaptureRefusalTest, EndsTheModeWithoutClaimingSuccess) {
-  host.targets["befund"] = AutomationTargetData{.id = "befund", .friendlyName = "Befund"};
+  AutomationTargetData existing;
+  existing.id = QStringLiteral("befund");
+  existing.friendlyName = QStringLiteral("Befund");
+  host.targets["befund"] = existing;
   host.saveSucceeds = GetParam().saveSucceeds;
   host.answer->setValue(GetParam().answer);
   controller.arm("generic", std::nullopt);

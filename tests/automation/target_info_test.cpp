@@ -13,12 +13,13 @@ QList<TreePathElement> levels(int count) {
 }
 
 TEST(TargetInfoTest, ATargetsRecordCarriesItsTreePathWhateverItsMethod) {
-  const AutomationTargetData target{.automationId = "txtBefund",
-                                    .hwnd = 0x1234,
-                                    .x = 10,
-                                    .y = -5,
-                                    .identificationMethod = 2,
-                                    .treePath = levels(3)};
+  AutomationTargetData target;
+  target.automationId = QStringLiteral("txtBefund");
+  target.hwnd = 0x1234;
+  target.x = 10;
+  target.y = -5;
+  target.identificationMethod = 2;
+  target.treePath = levels(3);
   const TargetInfoRecord record = toTargetInfo(target);
   EXPECT_EQ(automationIdOf(*record), "txtBefund");
   EXPECT_EQ(record->hwnd, 0x1234u);
