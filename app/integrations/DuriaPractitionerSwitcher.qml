@@ -18,7 +18,7 @@ ToolButton {
     width: shown ? implicitWidth : 0
     Component.onCompleted: if (switcherState) switcherState.keepWith(switcher)
     Accessible.name: qsTr("api.config.duriaSwitcherTooltip")
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && !menu.visible
     ToolTip.text: qsTr("api.config.duriaSwitcherTooltip")
     ToolTip.delay: 500
     onClicked: menu.open()
@@ -45,7 +45,12 @@ ToolButton {
                 id: entry
                 required property var modelData
                 objectName: "practitioner:" + modelData.id
-                onTriggered: switcher.switcherState.selectPractitioner(modelData.id)
+                // Closed first: the choice rebuilds the entries, this one included.
+                onTriggered: {
+                    const id = modelData.id
+                    menu.close()
+                    switcher.switcherState.selectPractitioner(id)
+                }
                 contentItem: RowLayout {
                     spacing: 8
                     AppIcon {
