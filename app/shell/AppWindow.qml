@@ -51,7 +51,8 @@ ApplicationWindow {
         "/settings/abrechnung": "qrc:/Tirva/Settings/BillingLinkagesScreen.qml",
         "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml",
         "/automatisierung": "qrc:/Tirva/Settings/AutomationModesScreen.qml",
-        "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml"
+        "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml",
+        "/file-transfer/configuration": "qrc:/Tirva/FileTransfer/FileTransferConfigurationScreen.qml"
     })
 
     function pageFor(name, args) {
