@@ -7,6 +7,7 @@
 #include "app/auth/update_service.h"
 #include "app/backup/backup_services.h"
 #include "app/backup/config_backup_restore_dialog_state.h"
+#include "app/backup/pvs_template_picker_state.h"
 #include "app/config/automation_config_path.h"
 #include "app/connectors/fhir_export_status.h"
 #include "app/connectors/t2med_context.h"
@@ -183,20 +184,23 @@ struct ScreenWiring {
 std::unique_ptr<tirva::SettingsServices> settingsServices(
     ScreenWiring& screens, tirva::Navigator& navigator, tirva::Clock& clock,
     tirva::PreferencesStore& preferences, tirva::SecureStore& secureStore,
-    tirva::NoAudioWarning& noAudioWarning, tirva::PvsPresetService& presets) {
+    tirva::NoAudioWarning& noAudioWarning, tirva::BackupServices& backup) {
   tirva::AuthService& auth = screens.auth;
   return std::make_unique<tirva::SettingsServices>(tirva::SettingsDependencies{
       navigator, tirva::GlobalProviderContainer::instance().languageState(), screens.services,
-      clock, preferences, secureStore, auth, screens.links, tirva::ReferralLinks::configured(),
-      kDevelopmentBuild, noAudioWarning, [&auth] { return auth.getValidToken(); },
-      [] { return tirva::AppConfig::baseApiUrl(); },
+      screens.services, clock, preferences, secureStore, auth, screens.links,
+      tirva::ReferralLinks::configured(), kDevelopmentBuild, noAudioWarning,
+      [&auth] { return auth.getValidToken(); }, [] { return tirva::AppConfig::baseApiUrl(); },
       []() -> tirva::PatientFormService& {
         return tirva::GlobalProviderContainer::instance().recording().patientForm();
       },
       []() -> tirva::CodeCatalogs& {
         return tirva::GlobalProviderContainer::instance().codeCatalogs();
       },
-      [&presets] { return presets.fetchUserPvs(); }});
+      [&backup] { return backup.presets.fetchUserPvs(); },
+      [&backup] {
+        return new tirva::PvsTemplatePickerState(backup.presets, backup.restore, backup.exporter);
+      }});
 }
 
 // The platform pieces of the recording subsystem, created once the hosted client exists. They
@@ -421,27 +425,32 @@ int main(int argc, char* argv[]) {
         [&] { return std::make_shared<tirva::CdpClient>(clock, browserNetwork); }});
     consultation->setSendFlow(sendFlow->flow());
     // A practice system's patient contexts belong to the signed-in doctor.
-    QObject::connect(&runtime->hostedClient()->auth(), &tirva::HostedAuth::authStateChanged,
-                     &app, [&t2medContexts](tirva::AuthChangeEvent event) {
+    QObject::connect(&runtime->hostedClient()->auth(), &tirva::HostedAuth::authStateChanged, &app,
+                     [&t2medContexts](tirva::AuthChangeEvent event) {
                        if (event == tirva::AuthChangeEvent::signedOut) t2medContexts.clear();
                      });
     letterImport = std::make_unique<LetterImportWiring>(*runtime, screens->services,
                                                         consultation->wordImports(), clock);
     screens->services.addStateFactories(consultation->screenStates());
     settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
-                                consultation->noAudioWarning(), backup->presets);
+                                consultation->noAudioWarning(), *backup);
     screens->services.addStateFactories(settings->screenStates());
     integrations =
         std::make_unique<tirva::ApiIntegrationDependencies>(tirva::ApiIntegrationDependencies{
             navigator, container.languageState(), screens->services, clock, preferences,
-            *secureStore,
+            *secureStore, t2medContexts, fhirStatus,
             [&registryTool] {
               return tirva::registerUrlProtocol(registryTool,
                                                 QCoreApplication::applicationFilePath());
             },
             [&registryTool] { return tirva::queryUrlProtocolRegistration(registryTool); },
             [&] { return runtime->services().gdtImport->reload(); },
-            [&] { backup->autoBackup.scheduleApiIntegration(); }});
+            [&] { backup->autoBackup.scheduleApiIntegration(); },
+            [&]() -> QCoro::Task<tirva::CategoryList> {
+              if (auto cached = tirva::CategoryConfigurationService::cachedCategories())
+                co_return *cached;
+              co_return co_await runtime->categories()->loadCategories();
+            }});
     screens->services.addStateFactories(tirva::apiIntegrationScreenStates(*integrations));
     fileTransfer = std::make_unique<tirva::FileTransferDependencies>(tirva::FileTransferDependencies{
         navigator, container.languageState(), screens->services, clock, preferences,

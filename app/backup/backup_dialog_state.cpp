@@ -3,8 +3,8 @@
 namespace tirva {
 
 void BackupDialogState::close(const QVariant& result) {
-  if (!open_) return;
-  open_ = false;
+  // Closed first, so that a view reacting to `closed` cannot close it a second time.
+  if (!outcome_.close(result.isValid() ? std::optional<QVariant>(result) : std::nullopt)) return;
   emit closed(result);
 }
 

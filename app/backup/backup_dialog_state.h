@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/dialog_outcome.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,13 +19,19 @@ class BackupDialogState : public QObject {
 public:
   using QObject::QObject;
 
-  bool isOpen() const { return open_; }
+  bool isOpen() const { return outcome_.isOpen(); }
   bool busy() const { return busy_; }
   // A translation key or a fixed text of the dialog; empty when there is no error.
   const QString& errorText() const { return errorText_; }
 
   // The view went away without a result (closed by the window, Escape).
   Q_INVOKABLE void abandon() { close({}); }
+  // The same for the window's dialog host, which closes a dialog it cannot show.
+  Q_INVOKABLE void dismiss() { abandon(); }
+
+  // The result the dialog closes with; none when abandoned or gone. Eager: it holds the outcome
+  // from its call on, so it outlives the state, which its dialog owns.
+  QCoro::Task<std::optional<QVariant>> result() { return outcome_.result(); }
 
 signals:
   void busyChanged();
@@ -41,7 +49,7 @@ protected:
   void setErrorText(const QString& text);
 
 private:
-  bool open_ = true;
+  DialogOutcome<QVariant> outcome_;
   bool busy_ = false;
   QString errorText_;
 };

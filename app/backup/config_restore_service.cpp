@@ -49,8 +49,14 @@ RestoredRecord readRecord(const Json& document, const QString& type) {
     if (foreign) throw ConfigRestoreError(notATypeMessage(type));
     return SetupData::fromJson(document);
   }
-  if (type == config_type::kFileTransfer)
-    return FileTransferConfiguration::fromJson(requiredSection(document, type));
+  if (type == config_type::kFileTransfer) {
+    FileTransferConfiguration config =
+        FileTransferConfiguration::fromJson(requiredSection(document, type));
+    // A name part that leaves the export folder is refused before anything is stored.
+    if (const std::optional<QString> problem = fileNamePartsProblem(config))
+      throw ConfigFormatError(*problem);
+    return config;
+  }
   if (type == config_type::kApiIntegration)
     return ApiIntegrationConfiguration::fromJson(requiredSection(document, type));
   if (type == config_type::kCdp) return CdpConfiguration::fromJson(requiredSection(document, type));

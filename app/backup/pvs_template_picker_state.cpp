@@ -1,10 +1,14 @@
 #include "app/backup/pvs_template_picker_state.h"
 
 #include "app/backup/config_restore_service.h"
+#include "app/backup/config_types.h"
 #include "app/backup/pvs_preset_service.h"
+#include "app/config/automation_modes.h"
 #include "app/platform/log.h"
 
 #include <QVariantMap>
+
+#include <qcoro/qcorosignal.h>
 
 namespace tirva {
 
@@ -12,6 +16,15 @@ namespace {
 
 QVariant optionalText(const std::optional<QString>& text) {
   return text ? QVariant(*text) : QVariant();
+}
+
+QVariantMap presetForQml(const PvsPreset& preset) {
+  return {{QStringLiteral("id"), preset.id},
+          {QStringLiteral("pvs"), preset.pvs},
+          {QStringLiteral("displayName"), preset.displayName},
+          {QStringLiteral("description"), optionalText(preset.description)},
+          {QStringLiteral("configType"), preset.configType},
+          {QStringLiteral("automationMode"), optionalText(preset.automationMode)}};
 }
 
 }  // namespace
@@ -38,15 +51,7 @@ QCoro::Task<> PvsTemplatePickerState::loadPresets() {
 
 QVariantList PvsTemplatePickerState::presetsForQml() const {
   QVariantList list;
-  for (const PvsPreset& preset : presets_) {
-    list.append(
-        QVariantMap{{QStringLiteral("id"), preset.id},
-                    {QStringLiteral("pvs"), preset.pvs},
-                    {QStringLiteral("displayName"), preset.displayName},
-                    {QStringLiteral("description"), optionalText(preset.description)},
-                    {QStringLiteral("configType"), preset.configType},
-                    {QStringLiteral("automationMode"), optionalText(preset.automationMode)}});
-  }
+  for (const PvsPreset& preset : presets_) list.append(presetForQml(preset));
   return list;
 }
 
@@ -62,14 +67,15 @@ QCoro::Task<> PvsTemplatePickerState::applyPvsPreset(PvsPreset preset) {
     std::vector<DestinationChange> changes =
         co_await localDestinationChanges(exporter_, preset.configType, *document);
     if (!open(self)) co_return;
-    const bool confirmed = co_await confirm_(preset, std::move(changes));
+    const bool confirmed = confirm_ ? co_await confirm_(preset, std::move(changes))
+                                    : co_await askView(preset, std::move(changes));
     if (!open(self)) co_return;
     if (!confirmed) {
       setBusy(false);
       co_return;
     }
     co_await restore_.restoreBackup(*document, preset.configType, preset.automationMode);
-    if (open(self)) close(preset.id);
+    if (open(self)) close(presetForQml(preset));
   } catch (...) {
     logWarning(QStringLiteral("[PVS_TEMPLATE] Apply failed: ") +
                describeError(std::current_exception()));
@@ -77,6 +83,36 @@ QCoro::Task<> PvsTemplatePickerState::applyPvsPreset(PvsPreset preset) {
     setBusy(false);
     setErrorText(kApplyFailedKey);
   }
+}
+
+void PvsTemplatePickerState::choose(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= presets_.size()) return;
+  applyPvsPreset(presets_[static_cast<std::size_t>(index)]);
+}
+
+QCoro::Task<bool> PvsTemplatePickerState::askView(PvsPreset preset,
+                                                  std::vector<DestinationChange> changes) {
+  const QPointer<PvsTemplatePickerState> self(this);
+  confirmation_ = {
+      {QStringLiteral("name"), preset.displayName},
+      {QStringLiteral("modeTitleKey"),
+       automationModeTitleKey(preset.automationMode.value_or(QString())).value_or(QString())},
+      {QStringLiteral("nativeCaveat"), preset.configType == config_type::kNative},
+      {QStringLiteral("changes"), destinationChangesForView(changes)}};
+  emit confirmationChanged();
+  // A picker closed while asking answers no.
+  const QMetaObject::Connection onClose =
+      connect(this, &BackupDialogState::closed, this, [this] { emit confirmationAnswered(false); });
+  const bool accepted = co_await qCoro(this, &PvsTemplatePickerState::confirmationAnswered);
+  if (!self) co_return false;
+  disconnect(onClose);
+  confirmation_.clear();
+  emit confirmationChanged();
+  co_return accepted;
+}
+
+void PvsTemplatePickerState::answerConfirmation(bool accepted) {
+  if (!confirmation_.isEmpty()) emit confirmationAnswered(accepted);
 }
 
 }  // namespace tirva

@@ -5,6 +5,7 @@
 #include "app/backup/pvs_preset.h"
 
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -25,15 +26,20 @@ using PresetConfirmation =
 
 // The picker of practice-system presets: lists the active presets and applies one (its
 // document is fetched, shown for confirmation with its destination changes, then restored).
-// Closes with the applied preset's id; a failure keeps it open with `pvsTemplate.applyFailed`.
+// Closes with the applied preset (as in `presets`); a failure keeps it open with
+// `pvsTemplate.applyFailed`. Without a `confirm` of its own it asks its view: `confirmation`
+// is set until the view answers with `answerConfirmation`.
 class PvsTemplatePickerState : public BackupDialogState {
   Q_OBJECT
   Q_PROPERTY(QVariantList presets READ presetsForQml NOTIFY presetsChanged)
+  // {"name", "modeTitleKey" (empty without a known mode), "nativeCaveat", "changes"}; empty
+  // while nothing is to be confirmed.
+  Q_PROPERTY(QVariantMap confirmation READ confirmation NOTIFY confirmationChanged)
 public:
   static inline const QString kApplyFailedKey = QStringLiteral("pvsTemplate.applyFailed");
 
   PvsTemplatePickerState(PvsPresetService& presets, ConfigRestoreService& restore,
-                         ConfigExporter& exporter, PresetConfirmation confirm,
+                         ConfigExporter& exporter, PresetConfirmation confirm = {},
                          QObject* parent = nullptr);
 
   // Runs when the picker opens.
@@ -43,16 +49,26 @@ public:
   QVariantList presetsForQml() const;
 
   QCoro::Task<> applyPvsPreset(PvsPreset preset);
+  // A tap on the listed preset at `index`; out of range: nothing happens.
+  Q_INVOKABLE void choose(int index);
+
+  const QVariantMap& confirmation() const { return confirmation_; }
+  Q_INVOKABLE void answerConfirmation(bool accepted);
 
 signals:
   void presetsChanged();
+  void confirmationChanged();
+  void confirmationAnswered(bool accepted);
 
 private:
+  QCoro::Task<bool> askView(PvsPreset preset, std::vector<DestinationChange> changes);
+
   PvsPresetService& presetService_;
   ConfigRestoreService& restore_;
   ConfigExporter& exporter_;
   PresetConfirmation confirm_;
   std::vector<PvsPreset> presets_;
+  QVariantMap confirmation_;
 };
 
 }  // namespace tirva

@@ -20,6 +20,11 @@ bool isGdtMode(const QString& mode);
 // that names no mode.
 std::optional<QString> automationModeTitleKey(const QString& mode);
 
+// Whether each automation run starts with an empty coordinate cache (slower, more reliable);
+// on when not stored.
+inline const QString kClearCacheBeforeExecutionKey =
+    QStringLiteral("automation_clear_cache_before_execution");
+
 // The preference "windowTitleRegexPatternSet": which set of window-title patterns reads the
 // patient from the practice-system window ("A", "B" or "C").
 inline const QString kWindowTitlePatternSetKey = QStringLiteral("windowTitleRegexPatternSet");

@@ -81,6 +81,9 @@ struct FileTransferConfiguration {
 };
 
 size_t qHash(const FileTransferConfiguration& config, size_t seed = 0);
+// Why the prefixes and extensions could not make a file name inside the folders ("/", "\"
+// or ".."); none when they can. Checked before a configuration is stored.
+std::optional<QString> fileNamePartsProblem(const FileTransferConfiguration& config);
 QString toString(FileTransferFormat format);
 
 }  // namespace tirva

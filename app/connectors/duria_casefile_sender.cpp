@@ -62,8 +62,7 @@ QString duriaCategoryText(const PatientFormData& form, const QString& categoryKe
   if (categoryKey == QLatin1String("temporaryTranscript") ||
       categoryKey == QLatin1String("errorMessage"))
     return {};
-  const PatientFormText* text = findFormText(categoryKey);
-  return text ? form.*(text->member) : QString();
+  return form.fieldValue(categoryKey);
 }
 
 QCoro::Task<DuriaSendResult> DuriaCasefileSender::send(const PatientFormData& form,

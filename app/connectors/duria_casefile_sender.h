@@ -49,8 +49,8 @@ private:
   Clock& clock_;
 };
 
-// The text the casefile of `categoryKey` carries: the form's standard field of that name;
-// empty for any other key, so custom categories are never sent.
+// The text the casefile of `categoryKey` carries: the form's standard field of that name, else
+// the custom category's text; never the temporary transcript or the error message.
 QString duriaCategoryText(const PatientFormData& form, const QString& categoryKey);
 
 }  // namespace tirva

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/connectors/dialog_outcome.h"
+#include "app/ui/dialog_outcome.h"
 
 #include <QObject>
 #include <QString>

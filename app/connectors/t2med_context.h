@@ -34,6 +34,8 @@ public:
   // The context only when there is one and it is expired.
   std::optional<T2medContext> getExpired(const QString& patientNumber) const;
   std::optional<T2medContext> latestValid() const;
+  // The context stored last, expired or not.
+  const std::optional<T2medContext>& latest() const { return latest_; }
   void clear();
 
 private:

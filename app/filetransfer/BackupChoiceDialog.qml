@@ -22,10 +22,13 @@ Dialog {
             model: dialog.choice ? dialog.choice.entries : []
             ItemDelegate {
                 required property var modelData
+                required property int index
+                objectName: "backupEntry:" + index
                 Layout.fillWidth: true
                 text: (modelData.thisDevice ? "This device" : (modelData.deviceName || "")) + " — " + modelData.createdAt
                       + (modelData.summary ? " (" + modelData.summary + ")" : "")
-                onClicked: { const c = dialog.choice; dialog.choice = null; dialog.close(); c.choose(modelData.id) }
+                // The page closes the dialog once the choice is taken.
+                onClicked: dialog.choice.choose(modelData.id)
             }
         }
     }

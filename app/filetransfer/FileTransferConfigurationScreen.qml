@@ -33,8 +33,10 @@ Page {
     BusyIndicator { anchors.centerIn: parent; visible: page.screenState.loading; running: visible }
 
     ScreenColumn {
+        objectName: "screenBody"
         anchors.fill: parent
         maxWidth: 1000
+        followsFocus: true
         visible: !page.screenState.loading
 
         RowLayout {
@@ -159,6 +161,7 @@ Page {
     BackupChoiceDialog { id: backupDialog; choice: page.screenState.backupChoice; visible: !!page.screenState.backupChoice }
     ConfirmDialog {
         id: confirmDialog
+        objectName: "fileTransferConfirm"
         destructive: false
         onConfirmed: page.screenState.answerConfirmation(true)
         onDismissed: page.screenState.answerConfirmation(false)

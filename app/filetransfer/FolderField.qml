@@ -36,8 +36,9 @@ ColumnLayout {
         id: picker
         title: "Select " + root.label
         onAccepted: {
+            // "file:///C:/x" is "C:/x" on Windows, "file:///x" is "/x" elsewhere.
             const url = selectedFolder.toString()
-            root.picked(decodeURIComponent(url.replace(/^file:\/\/(\/[A-Za-z]:)?/, "$1")))
+            root.picked(decodeURIComponent(url.replace(/^file:\/\/\/([A-Za-z]:)/, "$1").replace(/^file:\/\//, "")))
         }
     }
 }

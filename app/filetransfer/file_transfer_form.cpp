@@ -311,21 +311,6 @@ QString FileTransferForm::fileNamePreview() const {
   return (exportPrefix.isEmpty() ? QStringLiteral("TIRVA") : exportPrefix) + exportExtension;
 }
 
-std::optional<QString> fileNamePartsProblem(const FileTransferConfiguration& config) {
-  const std::pair<const char*, QString> parts[] = {
-      {"Import File Prefix", config.filePrefix},
-      {"Import File Extension", config.importExtension},
-      {"Export Prefix", config.exportPrefix},
-      {"Export File Extension", config.exportExtension}};
-  for (const auto& [label, value] : parts) {
-    if (value.contains(u'/') || value.contains(u'\\') || value.contains(QLatin1String(".."))) {
-      return QString::fromLatin1(label) +
-             QStringLiteral(" must not contain \"/\", \"\\\" or \"..\"");
-    }
-  }
-  return std::nullopt;
-}
-
 namespace {
 
 bool isFieldNumber(const QString& text) {

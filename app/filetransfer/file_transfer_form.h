@@ -93,7 +93,5 @@ struct FileTransferForm {
 // that is not four digits, a line break in an id or Sparte code, a file-name part that could
 // leave its folder), or none when it can be used.
 std::optional<QString> exportReadinessProblem(const FileTransferConfiguration& config);
-// Why a prefix or extension is no plain file-name part ("/", "\" or ".."), or none.
-std::optional<QString> fileNamePartsProblem(const FileTransferConfiguration& config);
 
 }  // namespace tirva

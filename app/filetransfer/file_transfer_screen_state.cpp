@@ -136,6 +136,26 @@ QObject* FileTransferScreenState::backupChoice() const {
   return backupChoice_.data();
 }
 
+QCoro::Task<> FileTransferScreenState::reloadWatcher() {
+  // A failed reload is only logged: the stored settings stand, the watcher retries later.
+  try {
+    co_await deps_.reloadImportWatcher();
+    logInfo(kTag + QStringLiteral("GDT service reloaded successfully"));
+  } catch (...) {
+    logWarning(kTag + QStringLiteral("Error reloading GDT service: ") +
+               describeError(std::current_exception()));
+  }
+}
+
+QCoro::Task<bool> FileTransferScreenState::askConfirmation(const ConfirmationRequest& request) {
+  // `request` is read before the first suspension only.
+  QPointer<FileTransferScreenState> self(this);
+  emit confirmationRequested(request.title, request.text, request.cancelLabel,
+                             request.confirmLabel);
+  const bool confirmed = co_await qCoro(this, &FileTransferScreenState::confirmationAnswered);
+  co_return confirmed&& shown(self);
+}
+
 void FileTransferScreenState::endLoading() {
   loading_ = false;
   emit changed();
@@ -258,13 +278,7 @@ QCoro::Task<> FileTransferScreenState::runSave() {
   try {
     co_await FileTransferConfiguration::save(deps_.preferences, config);
     if (deps_.scheduleBackup) deps_.scheduleBackup();
-    try {
-      co_await deps_.reloadImportWatcher();
-      logInfo(kTag + QStringLiteral("GDT service reloaded successfully"));
-    } catch (...) {
-      logWarning(kTag + QStringLiteral("Error reloading GDT service: ") +
-                 describeError(std::current_exception()));
-    }
+    co_await reloadWatcher();
     if (shown(self)) {
       deps_.toasts.showToast(QStringLiteral("success"),
                              strings().tr(QStringLiteral("common.success")) +
@@ -302,12 +316,7 @@ QCoro::Task<> FileTransferScreenState::runApplyPreset() {
     co_await FileTransferConfiguration::save(deps_.preferences, config);
     if (deps_.scheduleBackup) deps_.scheduleBackup();
     // The watcher follows a stored preset as it follows a save.
-    try {
-      co_await deps_.reloadImportWatcher();
-    } catch (...) {
-      logWarning(kTag + QStringLiteral("Error reloading GDT service: ") +
-                 describeError(std::current_exception()));
-    }
+    co_await reloadWatcher();
   } catch (...) {
     if (!shown(self)) co_return;
     applyingPreset_ = false;
@@ -334,6 +343,20 @@ void FileTransferScreenState::testExport() {
 QCoro::Task<> FileTransferScreenState::runTestExport() {
   QPointer<FileTransferScreenState> self(this);
   testExporting_ = true;
+  emit changed();
+  // The file lands where the practice system imports from: the user decides first.
+  const ConfirmationRequest question{
+      QStringLiteral("Write a test file?"),
+      QStringLiteral("A test file of a made-up patient is written to the export folder. Your "
+                     "practice system may import it; delete it there afterwards."),
+      strings().tr(QStringLiteral("common.cancel")), QStringLiteral("Test Export")};
+  const bool confirmed = co_await askConfirmation(question);
+  if (!shown(self)) co_return;
+  if (!confirmed) {
+    testExporting_ = false;
+    emit changed();
+    co_return;
+  }
   testExportSuccess_.clear();
   testExportError_.clear();
   lastTestFilePath_.clear();
@@ -394,9 +417,7 @@ QCoro::Task<> FileTransferScreenState::runRestoreFromCloud() {
     co_return result.toString();
   };
   page.confirm = [self](ConfirmationRequest request) -> QCoro::Task<bool> {
-    emit self->confirmationRequested(request.title, request.text, request.cancelLabel,
-                                     request.confirmLabel);
-    co_return co_await qCoro(self.data(), &FileTransferScreenState::confirmationAnswered);
+    co_return co_await self->askConfirmation(request);
   };
   page.showProgress = [self] { emit self->progressShown(true); };
   page.hideProgress = [self] { emit self->progressShown(false); };
@@ -408,12 +429,7 @@ QCoro::Task<> FileTransferScreenState::runRestoreFromCloud() {
   page.reloadConfiguration = [self]() -> QCoro::Task<> {
     // The restored settings reach the form and the import watcher alike.
     co_await self->loadConfiguration();
-    try {
-      co_await self->deps_.reloadImportWatcher();
-    } catch (...) {
-      logWarning(kTag + QStringLiteral("Error reloading GDT service: ") +
-                 describeError(std::current_exception()));
-    }
+    if (self) co_await self->reloadWatcher();
   };
   co_await deps_.cloudRestore.restoreFileTransferFromCloud(std::move(page));
 }

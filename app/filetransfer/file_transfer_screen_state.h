@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/backup/cloud_restore_flow.h"
 #include "app/filetransfer/file_transfer_form.h"
 #include "app/filetransfer/test_export.h"
 #include "app/transfer/documentation_export_service.h"
@@ -102,6 +103,10 @@ signals:
 private:
   QList<FieldMappingEntry>* mappings(const QString& family);
   void endLoading();
+  // Restarts the import watcher with the stored settings; a failure is logged only.
+  QCoro::Task<> reloadWatcher();
+  // Asks the page (`confirmationRequested`) and answers its reply, false once it is gone.
+  QCoro::Task<bool> askConfirmation(const ConfirmationRequest& request);
 
   const FileTransferDependencies& deps_;
   DocumentationExportService exports_;

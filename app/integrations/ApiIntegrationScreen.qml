@@ -58,14 +58,23 @@ Page {
             RowLayout {
                 AppIcon { name: "local_hospital"; color: "#1A73E8" }
                 Label { text: qsTr("fhir.config.title"); font.weight: Font.Medium; Layout.fillWidth: true }
-                Label { visible: page.screenState.t2medActive; text: qsTr("api.config.active"); color: "#1E8E3E" }
+                AppIcon { visible: page.screenState.t2medActive; name: "check"; size: 16; color: "#1E8E3E" }
+                Label { objectName: "t2medActiveBadge"; visible: page.screenState.t2medActive; text: qsTr("api.config.active"); color: "#1E8E3E" }
             }
             Label { text: qsTr("api.config.t2medDescription"); wrapMode: Text.WordWrap; Layout.fillWidth: true }
-            Button {
+            IconTextButton {
                 objectName: "activateT2med"
+                iconName: "power_settings_new"
                 text: qsTr("api.config.activateT2med")
+                busy: page.screenState.activating
                 enabled: !page.screenState.activating
                 onClicked: page.screenState.activateT2med()
+            }
+            FhirConfigSection {
+                id: fhirSection
+                section: page.screenState.fhir
+                active: !page.screenState.loading && page.screenState.selectedProvider === 0
+                Layout.fillWidth: true
             }
         }
         ColumnLayout {
@@ -79,6 +88,7 @@ Page {
             Label { text: qsTr("api.config.duriaDescription"); wrapMode: Text.WordWrap; Layout.fillWidth: true }
             DuriaConfigSection {
                 section: page.screenState.duria
+                active: !page.screenState.loading && page.screenState.selectedProvider === 1
                 Layout.fillWidth: true
             }
         }

@@ -10,7 +10,10 @@ ColumnLayout {
     required property var section
     spacing: 10
 
-    Component.onCompleted: hostField.forceActiveFocus()
+    // Set while the page shows this card: its first field takes the focus once loaded.
+    property bool active: false
+    readonly property bool ready: active && !section.loading
+    onReadyChanged: if (ready) hostField.forceActiveFocus()
 
     Connections {
         target: root.section

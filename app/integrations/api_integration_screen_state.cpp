@@ -4,6 +4,7 @@
 #include "app/config/hotkey_preferences.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/integrations/duria_config_section_state.h"
+#include "app/integrations/fhir_config_section_state.h"
 #include "app/platform/errors.h"
 #include "app/ui/toast_sink.h"
 
@@ -21,12 +22,17 @@ ApiIntegrationScreenState::ApiIntegrationScreenState(const ApiIntegrationDepende
     : ScreenState(deps.navigator, deps.languageState),
       deps_(deps),
       duria_(new DuriaConfigSectionState(
-          deps, [this] { loadActiveProvider(); }, this)) {
+          deps, [this] { loadActiveProvider(); }, this)),
+      fhir_(new FhirConfigSectionState(deps, this)) {
   loadActiveProvider();
 }
 
 QObject* ApiIntegrationScreenState::duria() const {
   return duria_;
+}
+
+QObject* ApiIntegrationScreenState::fhir() const {
+  return fhir_;
 }
 
 void ApiIntegrationScreenState::selectProvider(int provider) {
@@ -37,6 +43,7 @@ void ApiIntegrationScreenState::selectProvider(int provider) {
 
 void ApiIntegrationScreenState::disposeState() {
   duria_->dispose();
+  fhir_->dispose();
 }
 
 QCoro::Task<> ApiIntegrationScreenState::loadActiveProvider() {

@@ -7,6 +7,7 @@
 namespace tirva {
 
 class DuriaConfigSectionState;
+class FhirConfigSectionState;
 struct ApiIntegrationDependencies;
 
 // "/api-integrations/configuration": which practice-system API receives the documentation. A
@@ -21,6 +22,7 @@ class ApiIntegrationScreenState : public ScreenState {
   // 0 FHIR, 1 REST.
   Q_PROPERTY(int selectedProvider READ selectedProvider WRITE selectProvider NOTIFY changed)
   Q_PROPERTY(QObject* duria READ duria CONSTANT)
+  Q_PROPERTY(QObject* fhir READ fhir CONSTANT)
 
 public:
   static constexpr int kActivatedToastMs = 2000;
@@ -35,6 +37,7 @@ public:
   int selectedProvider() const { return selectedProvider_; }
   void selectProvider(int provider);
   QObject* duria() const;
+  QObject* fhir() const;
 
   QCoro::Task<> loadActiveProvider();
   Q_INVOKABLE void activateT2med();
@@ -50,6 +53,7 @@ private:
 
   const ApiIntegrationDependencies& deps_;
   DuriaConfigSectionState* duria_;
+  FhirConfigSectionState* fhir_;
   bool loading_ = true;
   bool activating_ = false;
   bool t2medActive_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/connectors/url_protocol.h"
+#include "app/documentation/category_configuration_service.h"
 #include "app/ui/screen_state.h"
 
 #include <QList>
@@ -12,10 +13,12 @@
 namespace tirva {
 
 class Clock;
+class FhirExportStatusNotifier;
 class LanguageState;
 class PreferencesStore;
 class ScreenNavigation;
 class SecureStore;
+class T2medContextStore;
 class ToastSink;
 
 // What the API-integration screen works with. The URL protocol, the import watcher and the
@@ -27,12 +30,17 @@ struct ApiIntegrationDependencies {
   Clock& clock;
   PreferencesStore& preferences;
   SecureStore& secureStore;
+  // One each per process: the FHIR system's latest context and the outcome of its last send.
+  T2medContextStore& t2medContexts;
+  FhirExportStatusNotifier& fhirStatus;
   std::function<QCoro::Task<UrlProtocolStatus>()> registerProtocol;
   std::function<QCoro::Task<UrlProtocolStatus>()> queryProtocol;
   // Lets the import watcher follow a new automation mode.
   std::function<QCoro::Task<>()> reloadImportWatcher;
   // The debounced cloud backup of the "api_integration" settings.
   std::function<void()> scheduleBackup;
+  // The user's documentation categories: the cached list, else a load.
+  std::function<QCoro::Task<CategoryList>()> loadCategories;
 };
 
 // "ApiIntegrationScreen" for the route "/api-integrations/configuration".

@@ -32,10 +32,11 @@ QString hitText(const Json& object, const char* key) {
                                                        : QString();
 }
 
+// Mapped custom categories get the text too: real sends write them.
 PatientFormData mockForm(const QStringList& keys, const QString& text) {
   PatientFormData form;
   for (const QString& key : keys)
-    if (findFormText(key) && key != QLatin1String("errorMessage")) form = form.withField(key, text);
+    if (key != QLatin1String("errorMessage")) form = form.withField(key, text);
   return form;
 }
 

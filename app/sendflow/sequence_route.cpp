@@ -2,6 +2,7 @@
 
 #include "app/automation/insurance_billing_filter.h"
 #include "app/config/automation_data_service.h"
+#include "app/config/automation_modes.h"
 #include "app/config/setup_data.h"
 #include "app/consultation/conversation_page_state.h"
 #include "app/consultation/send_control_state.h"
@@ -17,12 +18,6 @@
 #include <QSet>
 
 namespace tirva {
-
-namespace {
-
-const QString kClearCacheKey = QStringLiteral("automation_clear_cache_before_execution");
-
-}  // namespace
 
 QCoro::Task<QList<SequenceAction>> SavedSequenceSetup::loadSequenceActions() {
   QList<SequenceAction> actions;
@@ -101,7 +96,7 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
                                 groups->groupSkipConditions.keyEnd()))
                          .size()));
   }
-  const bool clearCache = (co_await services_.preferences.getBool(kClearCacheKey)).value_or(true);
+  const bool clearCache = (co_await services_.preferences.getBool(kClearCacheBeforeExecutionKey)).value_or(true);
   if (page) page->send().setAutomationRunning(true);
   const ExecutionResult result =
       co_await services_.executor->executeSequence(actions, window, clearCache, groups, form);

@@ -4,8 +4,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Ui
 
-// "/automatisierung": the hint to the ready-made templates while no mode is stored, then one
-// tab per automation mode with its description and the configuration pages it leads to.
+// "/automatisierung": the hint to the ready-made templates while no mode is stored, the
+// device-wide automation switches, then one tab per automation mode with its description and
+// the configuration pages it leads to. A tap on a tab stores its mode; a swipe only shows it.
 Page {
     id: page
     required property var services
@@ -61,6 +62,29 @@ Page {
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
+                IconTextButton {
+                    objectName: "firstRunTemplateButton"
+                    iconName: "settings_suggest"
+                    text: qsTr("pvsTemplate.pickerTitle")
+                    highlighted: true
+                    onClicked: page.screenState.applyPvsTemplate()
+                }
+            }
+        }
+
+        AutomationGeneralSettingsCard {
+            objectName: "automationGeneralSettings"
+            visible: !page.loading
+            general: page.screenState.general
+            onTemplatePickerRequested: page.screenState.applyPvsTemplate()
+        }
+
+        // The tab bar follows the state also after a tap has set it by hand: a swipe or a
+        // reload after a template moves it.
+        Connections {
+            target: page.screenState
+            function onChanged() {
+                tabs.currentIndex = page.screenState.currentIndex
             }
         }
 
@@ -104,9 +128,24 @@ Page {
         }
 
         StackLayout {
+            id: tabPages
+            objectName: "automationTabContent"
             Layout.fillWidth: true
             Layout.preferredHeight: 500
             currentIndex: tabs.currentIndex
+            // A horizontal swipe shows the neighbouring tab without storing its mode.
+            DragHandler {
+                target: null
+                xAxis.enabled: true
+                yAxis.enabled: false
+                onActiveChanged: {
+                    if (active) return
+                    const step = translation.x < -80 ? 1 : translation.x > 80 ? -1 : 0
+                    const next = tabPages.currentIndex + step
+                    if (step !== 0 && next >= 0 && next < tabPages.count)
+                        page.screenState.showTab(next)
+                }
+            }
             Repeater {
                 model: page.screenState ? page.screenState.options : []
                 ColumnLayout {

@@ -27,6 +27,11 @@ QList<ScreenStateFactory> SettingsServices::screenStates() {
            [this](const QVariant&) { return new BillingLinkagesScreenState(*this); }},
           {QStringLiteral("AutomationModesScreen"),
            [this](const QVariant&) { return new AutomationModesScreenState(*this); }},
+          // An explanation only: the page keeps no state of its own.
+          {QStringLiteral("WordComConfigurationScreen"),
+           [this](const QVariant&) {
+             return new ScreenState(dependencies_.navigator, dependencies_.languageState);
+           }},
           {QStringLiteral("PatientExpiryDialog"),
            [this](const QVariant&) { return new PatientExpiryDialogState(*this); }},
           {QStringLiteral("FeedbackDialog"),

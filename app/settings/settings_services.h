@@ -17,11 +17,13 @@ namespace tirva {
 class AuthService;
 class CodeCatalogs;
 class Clock;
+class DialogHost;
 class LanguageState;
 class LinkOpener;
 class NoAudioWarning;
 class PatientFormService;
 class PreferencesStore;
+class PvsTemplatePickerState;
 class ScreenNavigation;
 class SecureStore;
 class ToastSink;
@@ -31,6 +33,7 @@ struct SettingsDependencies {
   ScreenNavigation& navigator;
   LanguageState& languageState;
   ToastSink& toasts;
+  DialogHost& dialogs;
   Clock& clock;
   PreferencesStore& preferences;
   SecureStore& secureStore;
@@ -51,6 +54,8 @@ struct SettingsDependencies {
   std::function<CodeCatalogs&()> codeCatalogs;
   // The practice system recorded for the signed-in user (lower case); none when unknown.
   std::function<QCoro::Task<std::optional<QString>>()> userPvs;
+  // A new picker of the practice-system templates; the dialog that shows it owns it.
+  std::function<PvsTemplatePickerState*()> makePvsTemplatePicker;
 };
 
 // The settings' services of the run: the dependencies and the removal of an account's local
@@ -66,8 +71,9 @@ public:
   AccountDataWipe& accountDataWipe() { return accountDataWipe_; }
 
   // "SettingsScreen", its pages "HotkeySettingsScreen", "IcdRegisterScreen",
-  // "BillingLinkagesScreen" and "AutomationModesScreen", "PatientExpiryDialog" and "FeedbackDialog"
-  // (the dialog the consultation screen opens: QML `FeedbackDialog` of Tirva.Settings).
+  // "BillingLinkagesScreen", "AutomationModesScreen" and "WordComConfigurationScreen",
+  // "PatientExpiryDialog" and "FeedbackDialog" (the dialog the consultation screen opens: QML
+  // `FeedbackDialog` of Tirva.Settings).
   QList<ScreenStateFactory> screenStates();
 
 private:

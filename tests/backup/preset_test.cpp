@@ -128,7 +128,7 @@ TEST_F(PresetPickerTest, AnAppliedPresetShowsWhatItRepointsThenReplacesTheConfig
             QStringLiteral("D:/Medistar/GDT"));
   EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(preferences)), QStringLiteral("gdt"));
   ASSERT_TRUE(closedWith);
-  EXPECT_EQ(closedWith->toLongLong(), picker.presets()[0].id);
+  EXPECT_EQ(closedWith->toMap().value(QStringLiteral("id")).toLongLong(), picker.presets()[0].id);
 }
 
 TEST_F(PresetPickerTest, AVanishedPresetIsReportedInThePicker) {

@@ -100,7 +100,11 @@ TEST_F(RestoreTest, ADocumentOfAnotherTypeOrModeWritesNothing) {
 TEST_F(RestoreTest, ASectionThatIsNoObjectIsRefusedBeforeAnyWrite) {
   for (const char* document :
        {R"({"cdpConfig":"https://emr.example"})", R"({"apiIntegrationConfig":[1]})",
-        R"({"fileTransferConfig":{"format":"unknown-format"}})"}) {
+        R"({"fileTransferConfig":{"format":"unknown-format"}})",
+        // Name parts that would write beside the export folder.
+        R"({"fileTransferConfig":{"exportPrefix":"..\\Windows\\"}})",
+        R"({"fileTransferConfig":{"filePrefix":"../up"}})",
+        R"({"fileTransferConfig":{"exportExtension":".gdt/x"}})"}) {
     const Json parsed = Json::parse(document);
     const QString type = parsed.contains("cdpConfig")              ? config_type::kCdp
                          : parsed.contains("apiIntegrationConfig") ? config_type::kApiIntegration

@@ -51,19 +51,24 @@ TEST_F(DuriaCasefileSenderTest, SendsOneCasefilePerMappedFilledCategory) {
   form.findings = QStringLiteral("Übelkeit");
   form.therapy = QStringLiteral("Ibuprofen");  // its topic is blank
   form.diagnosis = QStringLiteral(" \n ");
-  form.customFields = Json{{"eigene_kategorie", "nie gesendet"}};
+  form.customFields = Json{{"eigene_kategorie", " Eigener Text "}, {"ungemappt", "bleibt"}};
 
   const DuriaSendResult result = send(form);
 
-  EXPECT_EQ(result.attempted, 2);
+  // A custom category mapped to a topic is written like a standard one; an unmapped one is not.
+  EXPECT_EQ(result.attempted, 3);
   EXPECT_TRUE(result.isFullSuccess());
-  EXPECT_EQ(sentTopics(), (QStringList{QStringLiteral("ANA"), QStringLiteral("BEF")}));
+  EXPECT_EQ(sentTopics(),
+            (QStringList{QStringLiteral("ANA"), QStringLiteral("BEF"), QStringLiteral("EIG")}));
   for (const Json& body : sentBodies()) {
     EXPECT_EQ(body.at("patient_id"), "4711");
     EXPECT_EQ(body.at("on_date"), "2026-01-15");
     EXPECT_FALSE(body.contains("practicioner_id"));
     if (body.at("topic") == "ANA") {
       EXPECT_EQ(body.at("text"), "Kopfschmerz seit Montag");
+    }
+    if (body.at("topic") == "EIG") {
+      EXPECT_EQ(body.at("text"), "Eigener Text");
     }
     // The default encoding doubles the UTF-8 bytes of the text.
     if (body.at("topic") == "BEF") {

@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadinessCase{"lineBreakInSparte",
                       [](FileTransferForm& f) {
                         f.format = FileTransferFormat::pegamed;
-                        f.spartenCodes[1].code = QStringLiteral("B\r");
+                        f.spartenCodes[1].code = QStringLiteral("B\rF");
                       },
                       false}),
     [](const testing::TestParamInfo<ReadinessCase>& info) { return info.param.name; });

@@ -1,6 +1,8 @@
 #include "app/config/api_integration_configuration.h"
 #include "app/config/hotkey_preferences.h"
 #include "app/connectors/duria_client.h"
+#include "app/connectors/fhir_export_status.h"
+#include "app/connectors/t2med_context.h"
 #include "app/core/language_state.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/integrations/duria_config_section_state.h"
@@ -69,6 +71,8 @@ protected:
   std::unique_ptr<LanguageState> language = LanguageState::create(preferences, "en");
   OneRouteNavigation navigation;
   RecordedToasts toasts;
+  T2medContextStore contexts{clock};
+  FhirExportStatusNotifier fhirStatus{clock};
   devstack::DuriaService service{clock, kUser, kPassword};
   int registrations = 0;
   int watcherReloads = 0;
@@ -78,6 +82,8 @@ protected:
                                   clock,
                                   preferences,
                                   secrets,
+                                  contexts,
+                                  fhirStatus,
                                   [this]() -> QCoro::Task<UrlProtocolStatus> {
                                     ++registrations;
                                     co_return UrlProtocolStatus{true, std::nullopt, std::nullopt};
@@ -89,7 +95,8 @@ protected:
                                     ++watcherReloads;
                                     co_return;
                                   },
-                                  [] {}};
+                                  [] {},
+                                  []() -> QCoro::Task<CategoryList> { co_return CategoryList{}; }};
 };
 
 TEST_F(DuriaConfigSectionTest, SaveAndConnectLogsInFetchesTopicsThenPractitionersAndActivates) {

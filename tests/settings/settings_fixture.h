@@ -3,12 +3,19 @@
 #include "app/auth/auth_service.h"
 #include "app/auth/secret_clipboard.h"
 #include "app/auth/sign_in_screen_state.h"
+#include "app/backup/backup_services.h"
+#include "app/backup/config_backup_restore_dialog_state.h"
+#include "app/backup/pvs_template_picker_state.h"
 #include "app/codes/catalog_assets.h"
 #include "app/codes/code_catalogs.h"
+#include "app/config/automation_config_loader.h"
+#include "app/config/automation_config_path.h"
+#include "app/config/automation_data_service.h"
 #include "app/consultation/no_audio_warning.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
+#include "app/filetransfer/file_transfer_services.h"
 #include "app/notices/external_link.h"
 #include "app/platform/manual_clock.h"
 #include "app/settings/settings_services.h"
@@ -16,6 +23,7 @@
 #include "app/shell/screen_services.h"
 
 #include "tests/backup/recording_preferences.h"
+#include "tests/support/fake_machine_identity.h"
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/qml_window.h"
@@ -87,7 +95,7 @@ protected:
     // Made here, so it reads what the test stored before.
     noAudioWarning = std::make_unique<NoAudioWarning>(preferences);
     settings = std::make_unique<SettingsServices>(SettingsDependencies{
-        navigator, *language, services, clock, preferences, account.store, auth, links,
+        navigator, *language, services, services, clock, preferences, account.store, auth, links,
         ReferralLinks{QUrl(QStringLiteral("https://tirva.example/empfehlung")),
                       QStringLiteral("empfehlung@tirva.example"),
                       QStringLiteral("support@tirva.example")},
@@ -98,9 +106,34 @@ protected:
           return *openForm;
         },
         [this]() -> CodeCatalogs& { return catalogs; },
-        [this]() -> QCoro::Task<std::optional<QString>> { co_return userPvs; }});
+        // A copy: a returned member would be moved out.
+        [this]() -> QCoro::Task<std::optional<QString>> {
+          std::optional<QString> pvs = userPvs;
+          co_return pvs;
+        },
+        [this] { return makePvsTemplatePicker(); }});
     services.addStateFactories(settings->screenStates());
     services.addStateFactories(signInScreenStates(signIn));
+    BackupServices& backups = backupServices();
+    fileTransfer = std::make_unique<FileTransferDependencies>(FileTransferDependencies{
+        navigator, *language, services, clock, preferences,
+        [this]() -> QCoro::Task<> {
+          ++watcherReloads;
+          co_return;
+        },
+        [&backups] { backups.autoBackup.scheduleFileTransfer(); },
+        [&backups] { return backups.presets.fetchPresetConfig(QStringLiteral("file_transfer")); },
+        [] { return true; }, backups.cloudRestore,
+        [&backups](QString type, QObject* parent) -> BackupDialogState* {
+          auto* dialog = new ConfigBackupRestoreDialogState(backups.sync, backups.identity,
+                                                            std::move(type), parent);
+          dialog->loadBackups();
+          return dialog;
+        },
+        [this](QString program, QStringList arguments) {
+          startedPrograms.append(program + u' ' + arguments.join(u' '));
+        }});
+    services.addStateFactories(fileTransferScreenStates(*fileTransfer));
   }
 
   // The shell's window showing the sign-in page with `route` above it, active for the keyboard.
@@ -201,6 +234,19 @@ protected:
   bool waitForDialog(const QString& name, bool open = true) {
     return waitUntil([&] { return dialogOpen(name) == open; });
   }
+  // The template picker over the account's backup services, made on first use.
+  PvsTemplatePickerState* makePvsTemplatePicker() {
+    BackupServices& backups = backupServices();
+    return new PvsTemplatePickerState(backups.presets, backups.restore, backups.exporter);
+  }
+  BackupServices& backupServices() {
+    if (!backup) {
+      resetConfigPathForTesting();
+      backup = std::make_unique<BackupServices>(clock, preferences, account.client, setupData,
+                                                std::make_unique<FakeMachineIdentity>());
+    }
+    return *backup;
+  }
   bool hasToast(const QString& kind, const QString& toastText) const {
     for (const ShownToast& toast : toasts) {
       if (toast.kind == kind && toast.text == toastText) return true;
@@ -231,8 +277,15 @@ protected:
   // The practice system recorded for the account.
   std::optional<QString> userPvs;
   CodeCatalogs catalogs{catalogAssetFolder(), hostedRegisterDependencies(account.client)};
+  AutomationConfigLoader configLoader{clock};
+  AutomationDataService setupData{clock, configLoader, {}};
+  std::unique_ptr<BackupServices> backup;
   std::unique_ptr<NoAudioWarning> noAudioWarning;
   std::unique_ptr<SettingsServices> settings;
+  std::unique_ptr<FileTransferDependencies> fileTransfer;
+  int watcherReloads = 0;
+  // "program argument ..." per start.
+  QStringList startedPrograms;
   QList<ShownToast> toasts;
   QStringList qmlWarnings;
   QQmlEngine engine;

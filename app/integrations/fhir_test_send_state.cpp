@@ -1,0 +1,300 @@
+#include "app/integrations/fhir_test_send_state.h"
+
+#include "app/config/api_integration_configuration.h"
+#include "app/connectors/fhir_bundle_builder.h"
+#include "app/connectors/fhir_export_status.h"
+#include "app/connectors/fhir_secrets.h"
+#include "app/connectors/t2med_context.h"
+#include "app/integrations/api_integration_services.h"
+#include "app/integrations/fhir_context_labels.h"
+#include "app/integrations/fhir_test_send_texts.h"
+#include "app/platform/clock.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/ui/clipboard_text.h"
+#include "app/ui/toast_sink.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace tirva {
+
+namespace {
+
+constexpr std::chrono::seconds kRefreshInterval{30};
+const QString kApiKeyMissing = QStringLiteral("FHIR API key missing.");
+
+// The transcript and the billing categories have no place in a test bundle.
+bool offeredForTest(const CategoryConfiguration& category) {
+  static const QStringList excluded{QStringLiteral("transcript"),
+                                    QStringLiteral("temporaryTranscript"),
+                                    QStringLiteral("ebmleistung"),
+                                    QStringLiteral("privatleistung"),
+                                    QStringLiteral("billing_messages"),
+                                    QStringLiteral("ebm_billing_messages"),
+                                    QStringLiteral("privat_billing_messages")};
+  return category.enabled && !excluded.contains(category.categoryKey);
+}
+
+CategoryList testCategories(const CategoryList& all) {
+  CategoryList offered;
+  for (const CategoryConfiguration& category : all)
+    if (offeredForTest(category)) offered.append(category);
+  std::stable_sort(offered.begin(), offered.end(),
+                   [](const auto& a, const auto& b) { return a.displayOrder < b.displayOrder; });
+  return offered;
+}
+
+}  // namespace
+
+FhirTestSendState::FhirTestSendState(const ApiIntegrationDependencies& deps, QObject* parent)
+    : ScreenState(deps.navigator, deps.languageState),
+      deps_(deps),
+      refresh_(deps.clock.createTimer()) {
+  setParent(parent);
+  // Only a redraw: the context's age, and its expiry disabling the send, stay current.
+  connect(refresh_.get(), &ClockTimer::timeout, this, &FhirTestSendState::changed);
+  refresh_->start(kRefreshInterval, false);
+  [](QPointer<FhirTestSendState> self) -> QCoro::Task<> {
+    const CategoryList all = co_await self->deps_.loadCategories();
+    if (!shown(self)) co_return;
+    self->categories_ = testCategories(all);
+    for (const CategoryConfiguration& category : self->categories_)
+      self->ticked_.insert(category.categoryKey);
+    self->loading_ = false;
+    emit self->changed();
+  }(this);
+}
+
+FhirTestSendState::~FhirTestSendState() = default;
+
+void FhirTestSendState::disposeState() {
+  refresh_->stop();
+}
+
+void FhirTestSendState::toast(const QString& kind, const QString& text, int durationMs) const {
+  if (isShown()) deps_.toasts.showToast(kind, text, durationMs);
+}
+
+QVariantList FhirTestSendState::categoryRows() const {
+  QVariantList rows;
+  for (const CategoryConfiguration& category : categories_)
+    rows.append(QVariantMap{{QStringLiteral("key"), category.categoryKey},
+                            {QStringLiteral("label"), category.displayName + QStringLiteral("  (") +
+                                                          category.categoryKey + QLatin1Char(')')},
+                            {QStringLiteral("checked"), ticked_.contains(category.categoryKey)}});
+  return rows;
+}
+
+bool FhirTestSendState::allTicked() const {
+  return ticked_.size() >= categories_.size();
+}
+
+void FhirTestSendState::toggleCategory(const QString& key, bool checked) {
+  if (checked)
+    ticked_.insert(key);
+  else
+    ticked_.remove(key);
+  emit changed();
+}
+
+void FhirTestSendState::toggleAll() {
+  const bool clear = allTicked();
+  ticked_.clear();
+  if (!clear)
+    for (const CategoryConfiguration& category : categories_) ticked_.insert(category.categoryKey);
+  emit changed();
+}
+
+QString FhirTestSendState::contextKind() const {
+  const std::optional<T2medContext>& context = deps_.t2medContexts.latest();
+  if (!context) return QStringLiteral("none");
+  return context->isExpired(deps_.clock.now()) ? QStringLiteral("expired")
+                                               : QStringLiteral("valid");
+}
+
+QString FhirTestSendState::contextText() const {
+  const std::optional<T2medContext>& context = deps_.t2medContexts.latest();
+  if (!context)
+    return QStringLiteral("No T2Med session context yet - open a patient in T2Med first.");
+  const QDateTime now = deps_.clock.now();
+  if (context->isExpired(now))
+    return QStringLiteral(
+        "T2Med session context is EXPIRED - re-open the patient in T2Med before testing.");
+  return QStringLiteral(
+             "Target: %1 (context received %2 min ago). A live send writes to "
+             "whichever patient this kontext belongs to.")
+      .arg(fhirContextTarget(*context))
+      .arg(fhirContextAgeMinutes(*context, now));
+}
+
+bool FhirTestSendState::canSend() const {
+  return !sending_ && !asking_ && deps_.t2medContexts.latestValid().has_value();
+}
+
+void FhirTestSendState::resolvePatient() {
+  if (!resolving_) runResolvePatient();
+}
+
+QCoro::Task<> FhirTestSendState::runResolvePatient() {
+  QPointer<FhirTestSendState> self(this);
+  const std::optional<T2medContext> context = deps_.t2medContexts.latestValid();
+  if (!context) {
+    errorText_ = kNoContext;
+    emit changed();
+    co_return;
+  }
+  resolving_ = true;
+  patientText_.reset();
+  errorText_.reset();
+  emit changed();
+  try {
+    const std::optional<QString> key = co_await FhirSecrets::apiKey(deps_.secureStore);
+    if (!shown(self)) co_return;
+    if (!key) {
+      errorText_ = kApiKeyMissing;
+    } else {
+      const std::optional<Json> patient =
+          co_await FhirClient(deps_.clock).searchPatient(*key, *context);
+      if (!shown(self)) co_return;
+      patientText_ = patient ? formatFhirPatientName(*patient)
+                             : QStringLiteral("(no patient for this kontext)");
+    }
+  } catch (const FhirException& error) {
+    if (shown(self)) errorText_ = error.message();
+  } catch (...) {
+    logWarning(QStringLiteral("FhirTestSendSection: Patient resolve failed: ") +
+               describeError(std::current_exception()));
+    if (shown(self))
+      errorText_ = QStringLiteral("Patient lookup failed (%1).")
+                       .arg(errorTypeName(std::current_exception()));
+  }
+  if (!shown(self)) co_return;
+  resolving_ = false;
+  emit changed();
+}
+
+std::optional<QStringList> FhirTestSendState::sendableKeys() {
+  if (!deps_.t2medContexts.latestValid()) {
+    errorText_ = kNoContext;
+    emit changed();
+    return std::nullopt;
+  }
+  if (text_.trimmed().isEmpty()) {
+    toast(QStringLiteral("error"), QStringLiteral("Enter some test text to send."), kErrorToastMs);
+    return std::nullopt;
+  }
+  QStringList keys;
+  for (const CategoryConfiguration& category : categories_)
+    if (ticked_.contains(category.categoryKey)) keys.append(category.categoryKey);
+  if (keys.isEmpty()) {
+    toast(QStringLiteral("error"), QStringLiteral("Check off at least one category to send."),
+          kErrorToastMs);
+    return std::nullopt;
+  }
+  return keys;
+}
+
+void FhirTestSendState::requestSend() {
+  if (!canSend()) return;
+  const std::optional<QStringList> keys = sendableKeys();
+  if (!keys) return;
+  if (dryRun_)
+    testSend();
+  else
+    askBeforeLiveSend(*keys);
+}
+
+QCoro::Task<> FhirTestSendState::askBeforeLiveSend(QStringList keys) {
+  QPointer<FhirTestSendState> self(this);
+  asking_ = true;
+  co_await runResolvePatient();
+  if (!shown(self)) co_return;
+  asking_ = false;
+  emit changed();
+  // Without a patient there is nobody to name; the error box says why.
+  if (!patientText_) co_return;
+  const std::optional<T2medContext> context = deps_.t2medContexts.latestValid();
+  if (!context) co_return;
+  emit confirmRequested(
+      QStringLiteral("This writes REAL entries into the chart of %1 (via %2) "
+                     "for the categories %3. Send now?")
+          .arg(*patientText_, fhirContextTarget(*context), keys.join(QStringLiteral(", "))));
+}
+
+void FhirTestSendState::confirmSend() {
+  if (canSend()) testSend();
+}
+
+QCoro::Task<> FhirTestSendState::testSend() {
+  QPointer<FhirTestSendState> self(this);
+  const std::optional<QStringList> keys = sendableKeys();
+  if (!keys) co_return;
+  // The dependencies outlive the section; what is recorded in the status stays recorded.
+  const ApiIntegrationDependencies& deps = deps_;
+  const T2medContext context = *deps.t2medContexts.latestValid();
+  const CategoryList categories = categories_;
+  const QString text = text_.trimmed();
+  const bool live = !dryRun_;
+  sending_ = true;
+  resultText_.reset();
+  errorText_.reset();
+  emit changed();
+  std::optional<QString> result;
+  std::optional<QString> error;
+  try {
+    const std::optional<ApiIntegrationConfiguration> config =
+        co_await ApiIntegrationConfiguration::load(deps.preferences);
+    const T2medConfiguration section =
+        config && config->t2med ? *config->t2med : T2medConfiguration{};
+    const FhirBundleBuild build =
+        FhirBundleBuilder::build({categories, section.ebmKuerzel, section.privatKuerzel,
+                                  section.icdDescriptionMode, context.kontextId},
+                                 fhirMockFormData(*keys, text), deps.clock.now());
+    const QString summary = describeFhirBundle(build);
+    if (build.resourceCount() == 0) {
+      error = QStringLiteral("Bundle is empty - nothing to send.");
+    } else if (!live) {
+      result = QStringLiteral("DRY RUN (no network) - ") + summary;
+    } else if (const std::optional<QString> key = co_await FhirSecrets::apiKey(deps.secureStore);
+               !key) {
+      deps.fhirStatus.recordFailure(kApiKeyMissing);
+      error = kApiKeyMissing;
+    } else {
+      FhirClient client(deps.clock);
+      const FhirPostResult posted =
+          co_await client.postBundle(*key, build.bundle, context, section.treatWarningAsError);
+      deps.fhirStatus.recordSuccess(posted.resourceCount);
+      result = QStringLiteral(
+                   "SENT (status %1) - %2 - written to the chart of the patient open "
+                   "in T2Med.")
+                   .arg(posted.status)
+                   .arg(summary);
+      if (shown(self))
+        toast(QStringLiteral("info"),
+              QStringLiteral("Test send OK: %1 resource(s) written.").arg(posted.resourceCount),
+              kResultToastMs);
+    }
+  } catch (const FhirException& failed) {
+    deps.fhirStatus.recordFailure(failed.message());
+    error = failed.message();
+  } catch (...) {
+    logWarning(QStringLiteral("FhirTestSendSection: Test send failed: ") +
+               describeError(std::current_exception()));
+    error = QStringLiteral("Test send failed (%1).").arg(errorTypeName(std::current_exception()));
+    if (live) deps.fhirStatus.recordFailure(*error);
+  }
+  if (!shown(self)) co_return;
+  resultText_ = result;
+  errorText_ = error;
+  sending_ = false;
+  emit changed();
+}
+
+void FhirTestSendState::copyText(const QString& text) const {
+  copyPlainText(text);
+}
+
+}  // namespace tirva

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/connectors/fhir_client.h"
+#include "app/documentation/category_configuration_service.h"
+#include "app/ui/screen_state.h"
+
+#include <QSet>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class ClockTimer;
+struct ApiIntegrationDependencies;
+
+// Mock documentation for chosen categories through the real bundle road. A dry run only
+// describes the bundle; a live send writes real entries into the chart of the patient open in
+// the practice system, so it first looks that patient up and asks, naming patient and
+// categories.
+class FhirTestSendState : public ScreenState {
+  Q_OBJECT
+  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  Q_PROPERTY(bool sending READ sending NOTIFY changed)
+  Q_PROPERTY(bool resolving READ resolving NOTIFY changed)
+  Q_PROPERTY(bool dryRun MEMBER dryRun_ NOTIFY changed)
+  Q_PROPERTY(QString text MEMBER text_ NOTIFY textChanged)
+  // [{key, label, checked}]
+  Q_PROPERTY(QVariantList categoryRows READ categoryRows NOTIFY changed)
+  Q_PROPERTY(bool allTicked READ allTicked NOTIFY changed)
+  // "none", "expired" or "valid"
+  Q_PROPERTY(QString contextKind READ contextKind NOTIFY changed)
+  Q_PROPERTY(QString contextText READ contextText NOTIFY changed)
+  Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
+  Q_PROPERTY(QString patientText READ patientText NOTIFY changed)
+  Q_PROPERTY(QString resultText READ resultText NOTIFY changed)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+
+public:
+  static inline const QString kDefaultText =
+      QStringLiteral("Tirva Testeintrag - bitte ignorieren.");
+  static inline const QString kNoContext = QStringLiteral(
+      "T2Med session context is expired or missing - re-open the patient in "
+      "T2Med before testing.");
+  static constexpr int kErrorToastMs = 3000;
+  static constexpr int kResultToastMs = 4000;
+
+  FhirTestSendState(const ApiIntegrationDependencies& deps, QObject* parent);
+  ~FhirTestSendState() override;
+
+  bool loading() const { return loading_; }
+  bool sending() const { return sending_; }
+  bool resolving() const { return resolving_; }
+  QVariantList categoryRows() const;
+  bool allTicked() const;
+  QString contextKind() const;
+  QString contextText() const;
+  bool canSend() const;
+  QString patientText() const { return patientText_.value_or(QString()); }
+  QString resultText() const { return resultText_.value_or(QString()); }
+  QString errorText() const { return errorText_.value_or(QString()); }
+
+  Q_INVOKABLE void toggleCategory(const QString& key, bool checked);
+  Q_INVOKABLE void toggleAll();
+  Q_INVOKABLE void resolvePatient();
+  // A dry run starts at once; a live send looks the patient up and emits `confirmRequested`.
+  Q_INVOKABLE void requestSend();
+  Q_INVOKABLE void confirmSend();
+  Q_INVOKABLE void copyText(const QString& text) const;
+
+  QCoro::Task<> runResolvePatient();
+  QCoro::Task<> testSend();
+
+signals:
+  void changed();
+  void textChanged();
+  void confirmRequested(const QString& question);
+
+protected:
+  void disposeState() override;
+
+private:
+  // The ticked keys in list order, once the context, text and ticks allow a send; toasts or the
+  // error box name what is missing.
+  std::optional<QStringList> sendableKeys();
+  QCoro::Task<> askBeforeLiveSend(QStringList keys);
+  void toast(const QString& kind, const QString& text, int durationMs) const;
+
+  const ApiIntegrationDependencies& deps_;
+  std::unique_ptr<ClockTimer> refresh_;
+  CategoryList categories_;
+  QSet<QString> ticked_;
+  bool loading_ = true;
+  bool sending_ = false;
+  bool resolving_ = false;
+  bool asking_ = false;
+  bool dryRun_ = true;
+  QString text_ = kDefaultText;
+  std::optional<QString> patientText_;
+  std::optional<QString> resultText_;
+  std::optional<QString> errorText_;
+};
+
+}  // namespace tirva

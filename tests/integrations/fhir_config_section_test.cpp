@@ -1,0 +1,193 @@
+#include "app/config/hotkey_preferences.h"
+#include "app/integrations/fhir_config_section_state.h"
+
+#include "tests/integrations/fhir_fixture.h"
+#include "tests/support/log_capture.h"
+
+#include <QMetaProperty>
+
+namespace tirva::test {
+namespace {
+
+class FhirConfigSectionTest : public FhirFixture {
+protected:
+  std::unique_ptr<FhirConfigSectionState> openSection() {
+    auto state = std::make_unique<FhirConfigSectionState>(deps, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !state->loading(); }));
+    return state;
+  }
+  QString lastToast() const { return toasts.shown.isEmpty() ? QString() : toasts.shown.last(); }
+};
+
+struct SettingCase {
+  const char* name;
+  const char* mode;
+  std::function<void(FhirFixture&)> arrange;
+  std::function<void(FhirConfigSectionState&)> act;
+  std::function<void(const std::optional<ApiIntegrationConfiguration>&)> check;
+  const char* message;
+};
+
+class FhirSettingTest : public FhirConfigSectionTest,
+                        public testing::WithParamInterface<SettingCase> {};
+
+TEST_P(FhirSettingTest, StoresTheSectionWithoutChangingTheActiveRoad) {
+  runTask(HotkeyPreferences::saveAutomationMode(preferences, QString::fromLatin1(GetParam().mode)));
+  GetParam().arrange(*this);
+  auto section = openSection();
+
+  GetParam().act(*section);
+  ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }));
+
+  EXPECT_EQ(lastToast(), QStringLiteral("info|") + en.tr(QString::fromLatin1(GetParam().message)) +
+                             QStringLiteral("|4000"));
+  GetParam().check(stored());
+  EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(preferences)),
+            QString::fromLatin1(GetParam().mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FhirSettingTest,
+    testing::Values(SettingCase{"NoConfigurationCreatesOneForThisRoad", "native",
+                                [](FhirFixture&) {},
+                                [](FhirConfigSectionState& s) { s.chooseIcdMode(2); },
+                                [](const std::optional<ApiIntegrationConfiguration>& config) {
+                                  ASSERT_TRUE(config && config->t2med);
+                                  EXPECT_EQ(config->activeProvider, ApiProvider::t2med);
+                                  EXPECT_EQ(config->t2med->icdDescriptionMode,
+                                            IcdDescriptionMode::textOnly);
+                                  EXPECT_FALSE(config->duria);
+                                },
+                                "fhir.config.settingSaved"},
+                    SettingCase{"NoConfigurationInModeApiStoresNothing", "api", [](FhirFixture&) {},
+                                [](FhirConfigSectionState& s) { s.chooseIcdMode(1); },
+                                [](const std::optional<ApiIntegrationConfiguration>& config) {
+                                  EXPECT_FALSE(config);
+                                },
+                                "export.configMissing"},
+                    SettingCase{"AbbreviationsTrimmedAndTheOtherRoadKept", "api",
+                                [](FhirFixture& f) {
+                                  ApiIntegrationConfiguration config;
+                                  config.activeProvider = ApiProvider::duria;
+                                  config.duria = DuriaConfiguration{};
+                                  config.duria->practicionerId = QStringLiteral("7");
+                                  runTask(ApiIntegrationConfiguration::save(f.preferences, config));
+                                },
+                                [](FhirConfigSectionState& s) {
+                                  s.setProperty("ebmKuerzel", QStringLiteral("  LZ "));
+                                  s.setProperty("privatKuerzel", QStringLiteral(" GO"));
+                                  s.saveKuerzel();
+                                },
+                                [](const std::optional<ApiIntegrationConfiguration>& config) {
+                                  ASSERT_TRUE(config && config->t2med && config->duria);
+                                  EXPECT_EQ(config->activeProvider, ApiProvider::duria);
+                                  EXPECT_EQ(config->duria->practicionerId, QStringLiteral("7"));
+                                  EXPECT_EQ(config->t2med->ebmKuerzel, QStringLiteral("LZ"));
+                                  EXPECT_EQ(config->t2med->privatKuerzel, QStringLiteral("GO"));
+                                },
+                                "fhir.config.settingSaved"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FhirConfigSectionTest, KeyStaysOutOfStateAndLogAndAnEmptyFieldKeepsIt) {
+  LogCapture log;
+  auto section = openSection();
+  EXPECT_FALSE(section->apiKeyStored());
+
+  section->setProperty("trustedHost", QStringLiteral(" praxis.local:16567 "));
+  runTask(section->storeApiKey(QStringLiteral(" ") + kFhirApiKey + QStringLiteral(" ")));
+
+  EXPECT_EQ(runTask(secrets.read(FhirSecrets::kApiKey)), kFhirApiKey);
+  EXPECT_EQ(runTask(secrets.read(FhirSecrets::kTrustedHost)), QStringLiteral("praxis.local:16567"));
+  EXPECT_TRUE(section->apiKeyStored());
+  const QMetaObject* meta = section->metaObject();
+  for (int i = 0; i < meta->propertyCount(); ++i)
+    EXPECT_FALSE(meta->property(i).read(section.get()).toString().contains(kFhirApiKey))
+        << meta->property(i).name();
+  for (const QString& line : log.lines())
+    EXPECT_FALSE(line.contains(kFhirApiKey)) << line.toStdString();
+
+  // Saving only a cleared host keeps the key: the field never shows it, so empty means unchanged.
+  section->setProperty("trustedHost", QString());
+  runTask(section->storeApiKey(QString()));
+  EXPECT_EQ(runTask(secrets.read(FhirSecrets::kApiKey)), kFhirApiKey);
+  EXPECT_FALSE(runTask(secrets.read(FhirSecrets::kTrustedHost)));
+  EXPECT_TRUE(openSection()->apiKeyStored());
+}
+
+TEST_F(FhirConfigSectionTest, ContextRowFollowsTheClockAndTheTestNeedsAValidContext) {
+  auto section = openSection();
+  EXPECT_EQ(section->contextRow().value("kind"), QStringLiteral("none"));
+  EXPECT_FALSE(section->canTest());
+
+  receiveContext();
+  int redraws = 0;
+  QObject::connect(section.get(), &FhirConfigSectionState::changed, [&] { ++redraws; });
+  clock.advance(std::chrono::seconds(90));
+  const QString port = QString::number(QUrl(service.baseAddress()).port());
+  EXPECT_EQ(section->contextRow().value("text"),
+            QStringLiteral("127.0.0.1:") + port + QStringLiteral(" - received 1 min ago - ") +
+                translateWithParams(en, QStringLiteral("fhir.config.contextExpiresIn"),
+                                    {{QStringLiteral("minutes"), QStringLiteral("238")}}));
+  EXPECT_GE(redraws, 3);  // the 30 s refresh
+  EXPECT_TRUE(section->canTest());
+
+  clock.advance(std::chrono::hours(4) - std::chrono::seconds(90));
+  EXPECT_EQ(section->contextRow().value("kind"), QStringLiteral("expired"));
+  EXPECT_FALSE(section->canTest());
+}
+
+struct ConnectionCase {
+  const char* name;
+  bool key;
+  bool patient;
+  const char* message;
+  int searches;
+};
+
+class FhirConnectionTest : public FhirConfigSectionTest,
+                           public testing::WithParamInterface<ConnectionCase> {};
+
+TEST_P(FhirConnectionTest, ReportsWhatTheLookupFound) {
+  if (GetParam().key) storeKey();
+  if (GetParam().patient) seedPatient();
+  receiveContext();
+  auto section = openSection();
+
+  runTask(section->runTestConnection());
+
+  EXPECT_EQ(lastToast(), QStringLiteral("info|") + en.tr(QString::fromLatin1(GetParam().message)) +
+                             QStringLiteral("|4000"));
+  EXPECT_EQ(service.countRequests(QStringLiteral("/fhir/Patient")), GetParam().searches);
+  EXPECT_FALSE(section->testing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FhirConnectionTest,
+    testing::Values(ConnectionCase{"Found", true, true, "fhir.config.connectionOk", 1},
+                    ConnectionCase{"NoPatient", true, false, "fhir.error.contextInvalid", 1},
+                    ConnectionCase{"NoStoredKey", false, true, "fhir.error.apiKeyMissing", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FhirConfigSectionTest, ProtocolAndLastExportShowInTheDiagnosis) {
+  auto section = openSection();
+  EXPECT_FALSE(section->protocolRegistered());
+  EXPECT_EQ(section->exportRow().value("kind"), QStringLiteral("none"));
+
+  runTask(section->runRegisterProtocol());
+  EXPECT_EQ(registrations, 1);
+  EXPECT_TRUE(section->protocolRegistered());
+
+  clock.advance(std::chrono::minutes(5));
+  fhirStatus.recordFailure(QStringLiteral("FHIR send timed out."));
+  EXPECT_EQ(section->exportRow().value("kind"), QStringLiteral("failed"));
+  EXPECT_EQ(section->exportRow().value("text"), QStringLiteral("09:05 - FHIR send timed out."));
+  EXPECT_EQ(section->exportRow().value("message"), QStringLiteral("FHIR send timed out."));
+  fhirStatus.recordSuccess(3);
+  EXPECT_EQ(section->exportRow().value("text"),
+            QStringLiteral("09:05 - ") +
+                translateWithParams(en, QStringLiteral("export.fhir.success"),
+                                    {{QStringLiteral("count"), QStringLiteral("3")}}));
+}
+
+}  // namespace
+}  // namespace tirva::test

@@ -1,0 +1,169 @@
+#include "app/integrations/fhir_test_send_state.h"
+#include "app/integrations/fhir_test_send_texts.h"
+
+#include "tests/integrations/fhir_fixture.h"
+
+namespace tirva::test {
+namespace {
+
+class FhirTestSendTest : public FhirFixture {
+protected:
+  std::unique_ptr<FhirTestSendState> openSection() {
+    auto state = std::make_unique<FhirTestSendState>(deps, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !state->loading(); }));
+    return state;
+  }
+  // Ticks exactly `keys`.
+  static void tickOnly(FhirTestSendState& section, const QStringList& keys) {
+    for (const QVariant& row : section.categoryRows()) {
+      const QString key = row.toMap().value("key").toString();
+      section.toggleCategory(key, keys.contains(key));
+    }
+  }
+};
+
+TEST_F(FhirTestSendTest, OffersEnabledNonBillingCategoriesByOrderAllTicked) {
+  auto section = openSection();
+  QStringList labels;
+  for (const QVariant& row : section->categoryRows()) {
+    labels.append(row.toMap().value("label").toString());
+    EXPECT_TRUE(row.toMap().value("checked").toBool());
+  }
+  EXPECT_EQ(labels, (QStringList{"Anamnese  (history)", "Befund  (findings)", "ICD  (icd)"}));
+  EXPECT_TRUE(section->allTicked());
+}
+
+TEST_F(FhirTestSendTest, CheckPatientNamesThePatientOfTheContext) {
+  storeKey();
+  seedPatient();
+  receiveContext();
+  auto section = openSection();
+
+  runTask(section->runResolvePatient());
+
+  EXPECT_EQ(section->patientText(), QStringLiteral("Family, Given *1980-01-01"));
+  EXPECT_EQ(section->errorText(), QString());
+}
+
+TEST_F(FhirTestSendTest, DryRunSendsNothingAndRecordsNothing) {
+  storeKey();
+  receiveContext();
+  auto section = openSection();
+  tickOnly(*section, {"history", "icd"});
+
+  section->requestSend();
+  ASSERT_TRUE(waitUntil([&] { return !section->resultText().isEmpty(); }));
+
+  EXPECT_TRUE(section->resultText().startsWith("DRY RUN (no network) - 2 resource(s) ("));
+  EXPECT_TRUE(section->resultText().contains("Condition x1"));
+  EXPECT_TRUE(service.requests().empty());
+  EXPECT_FALSE(fhirStatus.status());
+}
+
+TEST_F(FhirTestSendTest, LiveSendAsksNamingThePatientThenPostsWithTheKey) {
+  storeKey();
+  seedPatient();
+  receiveContext();
+  auto section = openSection();
+  tickOnly(*section, {"history", "icd"});
+  section->setProperty("dryRun", false);
+  QStringList asked;
+  QObject::connect(section.get(), &FhirTestSendState::confirmRequested,
+                   [&](const QString& question) { asked.append(question); });
+
+  section->requestSend();
+  ASSERT_TRUE(waitUntil([&] { return asked.size() == 1; }));
+  EXPECT_TRUE(asked.front().contains("Family, Given *1980-01-01"));
+  EXPECT_TRUE(asked.front().contains("history, icd"));
+  EXPECT_TRUE(service.bundles().empty());  // nothing written before the answer
+
+  runTask(section->testSend());
+
+  ASSERT_EQ(service.bundles().size(), 1U);
+  EXPECT_EQ(service.requests().back().headers.value("x-api-key"), kFhirApiKey.toUtf8());
+  EXPECT_TRUE(section->resultText().startsWith("SENT (status 200) - 2 resource(s)"));
+  EXPECT_EQ(toasts.shown.last(), QStringLiteral("info|Test send OK: 2 resource(s) written.|4000"));
+  ASSERT_TRUE(fhirStatus.status());
+  EXPECT_TRUE(fhirStatus.status()->success);
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(FhirTestSendTest&, FhirTestSendState&)> arrange;
+  const char* toast;  // or the error box when empty
+  QString error;
+  bool recordsFailure;
+};
+
+class FhirTestSendRefusalTest : public FhirTestSendTest,
+                                public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(FhirTestSendRefusalTest, RefusesWithoutWriting) {
+  receiveContext();
+  auto section = openSection();
+  GetParam().arrange(*this, *section);
+
+  runTask(section->testSend());
+
+  EXPECT_TRUE(service.bundles().empty());
+  EXPECT_EQ(section->errorText(), GetParam().error);
+  if (*GetParam().toast) {
+    EXPECT_EQ(toasts.shown.value(0), QString::fromLatin1(GetParam().toast));
+  }
+  EXPECT_EQ(fhirStatus.status().has_value(), GetParam().recordsFailure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FhirTestSendRefusalTest,
+    testing::Values(
+        RefusalCase{"BlankText",
+                    [](FhirTestSendTest&, FhirTestSendState& s) {
+                      s.setProperty("text", QStringLiteral("   "));
+                    },
+                    "error|Enter some test text to send.|3000", "", false},
+        RefusalCase{"NothingTicked", [](FhirTestSendTest&, FhirTestSendState& s) { s.toggleAll(); },
+                    "error|Check off at least one category to send.|3000", "", false},
+        RefusalCase{"LiveWithoutKey",
+                    [](FhirTestSendTest&, FhirTestSendState& s) { s.setProperty("dryRun", false); },
+                    "", "FHIR API key missing.", true},
+        RefusalCase{
+            "ExpiredContext",
+            [](FhirTestSendTest& t, FhirTestSendState&) { t.clock.advance(std::chrono::hours(4)); },
+            "", FhirTestSendState::kNoContext, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NameCase {
+  const char* name;
+  const char* patient;
+  const char* shown;
+};
+
+class FhirPatientNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(FhirPatientNameTest, FormatsThePatient) {
+  EXPECT_EQ(formatFhirPatientName(Json::parse(GetParam().patient)),
+            QString::fromUtf8(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FhirPatientNameTest,
+    testing::Values(
+        NameCase{
+            "Full",
+            R"({"name":[{"family":"Weber","given":["Anna","Maria"]}],"birthDate":"1980-01-01"})",
+            "Weber, Anna Maria *1980-01-01"},
+        NameCase{"GivenOnly", R"({"name":[{"given":["Anna",""]}]})", "Anna"},
+        NameCase{"BirthOnly", R"({"name":[],"birthDate":"1980-01-01"})", "*1980-01-01"},
+        NameCase{"Unnamed", R"({"name":"Weber"})", "(unnamed patient)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FhirMockFormTest, IcdBecomesTheCodedTestDiagnosisAndUnknownKeysCustomFields) {
+  const PatientFormData form =
+      fhirMockFormData({"history", "icd", "eigene"}, QStringLiteral("Test"));
+  EXPECT_EQ(form.history, QStringLiteral("Test"));
+  EXPECT_EQ(form.icd, QStringLiteral(R"([{"code":"J06.9+G","description":"Test"}])"));
+  EXPECT_EQ(form.fieldValue("eigene"), QStringLiteral("Test"));
+}
+
+}  // namespace
+}  // namespace tirva::test
