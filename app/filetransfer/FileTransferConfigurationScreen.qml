@@ -19,11 +19,18 @@ Page {
     Keys.onEscapePressed: page.services.navigator.pop()
     Keys.onReturnPressed: page.screenState.save()
     Keys.onEnterPressed: page.screenState.save()
-    onVisibleChanged: if (visible && !screenState.loading) firstField.forceActiveFocus()
+    // The first field once the page is shown and loaded, whichever comes last.
+    function focusFirstField() {
+        if (page.StackView.status === StackView.Active && !page.screenState.loading && !page.focusedOnce) {
+            page.focusedOnce = true
+            firstField.forceActiveFocus()
+        }
+    }
+    StackView.onActivated: focusFirstField()
 
     Connections {
         target: page.screenState
-        function onChanged() { if (!page.screenState.loading && !page.focusedOnce) { page.focusedOnce = true; firstField.forceActiveFocus() } }
+        function onChanged() { page.focusFirstField() }
         function onConfirmationRequested(title, text, cancel, confirm) { confirmDialog.title = title; confirmDialog.message = text; confirmDialog.confirmText = confirm; confirmDialog.open() }
         function onProgressShown(shown) { shown ? progress.open() : progress.close() }
     }
