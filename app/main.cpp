@@ -5,6 +5,7 @@
 #include "app/auth/secret_clipboard.h"
 #include "app/auth/sign_in_screen_state.h"
 #include "app/auth/update_service.h"
+#include "app/automation/native_automation_service.h"
 #include "app/backup/backup_services.h"
 #include "app/backup/config_backup_restore_dialog_state.h"
 #include "app/backup/pvs_template_picker_state.h"
@@ -16,12 +17,12 @@
 #include "app/connectors/word_com_bindings.h"
 #include "app/connectors/word_import_service.h"
 #include "app/consultation/consultation_services.h"
+#include "app/consultation/word_import_flow.h"
 #include "app/consultation/word_letter_import.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
 #include "app/crash/crash_reporting.h"
-#include "app/detection/simulated_automation_service.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
 #include "app/integrations/api_integration_services.h"
@@ -311,8 +312,10 @@ int main(int argc, char* argv[]) {
   // Elsewhere than on Windows the word processor is simulated too: the letters of
   // TIRVA_WORD_SCRIPT are open in it.
   tirva::openScriptedWordLetters();
-  const std::unique_ptr<tirva::AutomationService> automation =
-      tirva::createPlatformAutomationService(tirva::automationLogPath);
+  // The UI automation library beside the executable; on Linux it drives the same simulated
+  // desktop.
+  tirva::NativeAutomationService automation(
+      tirva::NativeAutomationService::libraryBesideApplication());
 
   tirva::CrashReporter reporter(clock, tirva::configureCrashReporting(configFolderIfKnown()));
   reporter.start();
@@ -321,6 +324,8 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::AuthGateFactory> authGates;
   std::unique_ptr<ScreenWiring> screens;
   std::unique_ptr<RecordingWiring> recording;
+  // Before the consultation's wiring, whose screens run its letter import step.
+  std::unique_ptr<tirva::WordImportFlow> wordImportFlow;
   std::unique_ptr<tirva::ConsultationWiring> consultation;
   std::unique_ptr<tirva::SettingsServices> settings;
   std::unique_ptr<tirva::ApiIntegrationDependencies> integrations;
@@ -355,7 +360,7 @@ int main(int argc, char* argv[]) {
       navigator,
       deepLinks,
       desktop,
-      *automation,
+      automation,
       qEnvironmentVariable("TIRVA_ENV_FILE", executableFolder + QStringLiteral("/.env")),
       [&](tirva::DeepLinkQueue& queue) { linkDrain->drain(queue); },
       [&registryTool] {
@@ -393,6 +398,14 @@ int main(int argc, char* argv[]) {
         screens->patients.cache(), container.recording(), screens->documentation.outputMode(),
         container.categoryConfigurations(), recording->capture, container.codeCatalogs(), desktop,
         [] { return tirva::AppConfig::baseApiUrl(); }, tirva::noAudioCuePath()});
+    wordImportFlow = std::make_unique<tirva::WordImportFlow>(tirva::WordImportFlowServices{
+        screens->templates.applyService(),
+        [&] { return screens->templates.repository().loadUserQuickTemplates(); },
+        screens->services});
+    consultation->setLetterImportStep(
+        [flow = wordImportFlow.get()](tirva::ConversationPageState& screen) {
+          return flow->applyBoundTemplate(screen);
+        });
     sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
         clock,
         preferences,
@@ -409,7 +422,7 @@ int main(int argc, char* argv[]) {
         runtime->automationData(),
         runtime->configLoader(),
         runtime->patientDetection(),
-        *automation,
+        automation,
         consultation->services().send,
         []() -> tirva::ExportPickupNotifier& {
           return tirva::GlobalProviderContainer::instance().exportPickup();
@@ -470,6 +483,7 @@ int main(int argc, char* argv[]) {
           QProcess::startDetached(program, arguments);
         }});
     screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
+    screens->services.addPagePart(tirva::kHomeAppBarPlace, tirva::kPractitionerSwitcherQml);
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));

@@ -139,4 +139,17 @@ bool AutomationConfigLoader::isFresh(const SectionCache<T>& cache) const {
   return cache.parsedAtMs && clock_.elapsedMs() - *cache.parsedAtMs < kCacheLifetimeMs;
 }
 
+QCoro::Task<AutomationTargets> validTargets(AutomationConfigLoader& loader) {
+  static const QList<QString> kDetectionTargets = {QStringLiteral("patient_name"),
+                                                   QStringLiteral("insurance_type")};
+  AutomationTargets targets = co_await loader.loadTargets();
+  targets.removeIf([](const auto& entry) {
+    return !entry.value().isValid() || kDetectionTargets.contains(entry.key());
+  });
+  logInfo(QStringLiteral("AutomationConfigLoader: Found %1 valid targets (excluded %2 targets)")
+              .arg(targets.size())
+              .arg(kDetectionTargets.size()));
+  co_return targets;
+}
+
 }  // namespace tirva

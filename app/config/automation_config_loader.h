@@ -57,4 +57,8 @@ private:
   SectionCache<EmrWindowConfig> emrWindow_;
 };
 
+// The targets worth warming: status exactly "valid", without the two the detection reads
+// ("patient_name", "insurance_type"). Throws as loadTargets does.
+QCoro::Task<AutomationTargets> validTargets(AutomationConfigLoader& loader);
+
 }  // namespace tirva

@@ -6,6 +6,7 @@
 #include "app/platform/log.h"
 
 #include <QHashFunctions>
+#include <QRegularExpression>
 
 namespace tirva {
 
@@ -45,6 +46,10 @@ QString TreePathElement::toString() const {
       .str();
 }
 
+Json TreePathElement::toJson() const {
+  return {{"controlType", controlType}, {"className", className}, {"index", index}};
+}
+
 size_t qHash(const TreePathElement& element, size_t seed) {
   return qHashMulti(seed, element.controlType, element.className, element.index);
 }
@@ -68,6 +73,52 @@ AutomationTargetData AutomationTargetData::fromJson(const QString& id, const Jso
           .recordedAt = text(entry, "recordedAt", {}),
           .status = text(entry, "status", defaults.status),
           .treePath = treePathFromJson(native)};
+}
+
+Json AutomationTargetData::toJson() const {
+  Json native = {{"automationId", automationId},
+                 {"hwnd", hwnd},
+                 {"x", x},
+                 {"y", y},
+                 {"identificationMethod", identificationMethod}};
+  if (treePath && !treePath->isEmpty()) {
+    Json levels = Json::array();
+    for (const TreePathElement& level : *treePath) levels.push_back(level.toJson());
+    native["treePath"] = std::move(levels);
+  }
+  return {{"friendlyName", friendlyName},
+          {"type", type},
+          {"recordedAt", recordedAt},
+          {"status", status},
+          {"nativeTarget", std::move(native)}};
+}
+
+QString targetIdFromName(const QString& name, const QList<QString>& existingIds) {
+  // Ids the detection reads by name: a generic target never takes them.
+  static const QList<QString> kReserved = {QStringLiteral("patient_name"),
+                                           QStringLiteral("insurance_type"),
+                                           QStringLiteral("window_title")};
+  QString kept;
+  for (const QChar c : name.toLower()) {
+    const char16_t unit = c.unicode();
+    if ((unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9'))
+      kept += c;
+    else if (c.isSpace())
+      kept += u'_';
+  }
+  static const QRegularExpression kUnderscoreRun(QStringLiteral("_+"));
+  kept.replace(kUnderscoreRun, QStringLiteral("_"));
+  if (kept.startsWith(u'_')) kept.remove(0, 1);
+  if (kept.endsWith(u'_')) kept.chop(1);
+  const QString base = kept.isEmpty() ? QStringLiteral("target") : kept;
+  const auto taken = [&](const QString& id) {
+    return existingIds.contains(id) || kReserved.contains(id);
+  };
+  if (!taken(base)) return base;
+  for (int suffix = 1;; ++suffix) {
+    const QString candidate = base + u'_' + QString::number(suffix);
+    if (!taken(candidate)) return candidate;
+  }
 }
 
 QString AutomationTargetData::toString() const {

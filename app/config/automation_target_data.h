@@ -15,6 +15,9 @@ struct TreePathElement {
   QString className;
   qint64 index = 0;
 
+  // {"controlType", "className", "index"}, the stored form of one level.
+  Json toJson() const;
+
   bool operator==(const TreePathElement&) const = default;
   QString toString() const;
 };
@@ -45,6 +48,10 @@ struct AutomationTargetData {
   // tree path that is no list, or one with a malformed element, is absent (the latter logged).
   static AutomationTargetData fromJson(const QString& id, const Json& entry);
 
+  // The stored entry without its id: "friendlyName", "type", "recordedAt", "status" and
+  // "nativeTarget" (the tree path only when it has a level; no "pathLength").
+  Json toJson() const;
+
   // Usable for automation and detection: status exactly "valid".
   bool isValid() const { return status == QLatin1String("valid"); }
 
@@ -52,5 +59,11 @@ struct AutomationTargetData {
   QString toString() const;
 };
 size_t qHash(const AutomationTargetData& target, size_t seed = 0);
+
+// The id a target of this friendly name gets: lower-cased, only a-z, 0-9 and white space kept,
+// white space and underscores run together into one "_", one "_" taken off each end; "target"
+// when nothing is left. A base that an existing target (or a reserved id: "patient_name",
+// "insurance_type", "window_title") already has gets the first free "_1", "_2", ...
+QString targetIdFromName(const QString& name, const QList<QString>& existingIds);
 
 }  // namespace tirva

@@ -43,7 +43,7 @@ class ToastSink;
 using BoundTemplateSource = std::function<QCoro::Task<std::optional<BoundTemplate>>(QString)>;
 // The letter import's template step, run when the screen has opened and whenever a new letter
 // import is pending; answers whether it took an import (the screen then starts no recording of
-// its own). It comes with the word-processor connector; until then nothing is imported.
+// its own). Main sets WordImportFlow's; until then nothing is imported.
 using LetterImportStep = std::function<QCoro::Task<bool>(ConversationPageState&)>;
 
 // What the composition root hands the consultation screens: the run's services and state
@@ -104,6 +104,10 @@ public:
   WordImportNotifier& wordImports() { return wordImports_; }
   // The send flow every screen uses from now on.
   void setSendFlow(ConsultationSendFlow& flow) { services_.send.flow = &flow; }
+  // The letter import step every screen runs from now on.
+  void setLetterImportStep(LetterImportStep step) {
+    services_.applyBoundTemplate = std::move(step);
+  }
   NoAudioWarning& noAudioWarning() { return noAudioWarning_; }
   // "ConversationPage", the screen of "/conversation".
   QList<ScreenStateFactory> screenStates();

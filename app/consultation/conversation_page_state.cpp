@@ -466,6 +466,33 @@ void ConversationPageState::answerReplaceConfirmation(bool replace) {
     answer->setValue(replace);
 }
 
+void ConversationPageState::onTemplateFillOutcome(const TemplateFillResult& result) {
+  if (!isShown()) return;
+  if (result.outcome == TemplateFillOutcome::noTranscript) {
+    showToast(QStringLiteral("info"), QStringLiteral("wordCom.importNoticeTitle"),
+              QStringLiteral("schnellvorlagen.fillNoTranscript"), 5000);
+  } else if (result.outcome == TemplateFillOutcome::transientFailure) {
+    const AppStrings texts = strings();
+    QPointer<ConversationPageState> self(this);
+    messages_->show(texts.tr(QStringLiteral("schnellvorlagen.fillFailedRetry")),
+                    QStringLiteral("warning"), kFillRetryMessageDuration,
+                    {texts.tr(QStringLiteral("schnellvorlagen.fillRetry")), [self, result] {
+                       if (self) self->retryTemplateFill(result);
+                     }});
+  }
+}
+
+QCoro::Task<> ConversationPageState::retryTemplateFill(TemplateFillResult result) {
+  QPointer<ConversationPageState> self(this);
+  try {
+    const TemplateFillResult next = co_await result.retry();
+    if (shown(self)) self->onTemplateFillOutcome(next);
+  } catch (...) {
+    logWarning(QStringLiteral("[WORD_IMPORT] Template fill retry dropped (%1)")
+                   .arg(errorTypeName(std::current_exception())));
+  }
+}
+
 // ---- what the page shows ----
 
 QString ConversationPageState::titleText() const {

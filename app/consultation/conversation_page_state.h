@@ -5,6 +5,7 @@
 #include "app/consultation/conversation_ui_state.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/patients/patient_name_crypto.h"
+#include "app/templates/template_fill.h"
 #include "app/ui/screen_state.h"
 
 #include <QObject>
@@ -86,6 +87,7 @@ public:
   static constexpr std::chrono::milliseconds kAutoRecordRetryDelay{1000};
   static constexpr std::chrono::milliseconds kMessageDuration{4000};
   static constexpr std::chrono::milliseconds kCopyNoticeDuration{2000};
+  static constexpr std::chrono::milliseconds kFillRetryMessageDuration{8000};
   static inline const QString kPatientNotFound =
       QStringLiteral("Patient nicht gefunden. Bitte erneut importieren.");
 
@@ -93,6 +95,8 @@ public:
   ~ConversationPageState() override;
 
   const ConsultationParameters& parameters() const { return parameters_; }
+  // The run's services, for the screen's steps that live outside it (the letter import).
+  ConsultationServices& services() const { return services_; }
   const QString& patientId() const { return patientId_; }
   const QString& encryptedPatientName() const { return encryptedPatientName_; }
   ConversationUiNotifier& ui() { return *ui_; }
@@ -143,6 +147,12 @@ public:
   // Asks the doctor with `text` whether to replace the documentation; false when the dialog
   // is closed otherwise or the screen goes away.
   QCoro::Task<bool> confirmTemplateReplace(QString text);
+  // The notices of a backend template fill: no transcript to fill from, or a failure that a
+  // retry may mend (with the retry as the message's action).
+  void onTemplateFillOutcome(const TemplateFillResult& result);
+  // The record button's work: starts a recording while the session is idle (with the screen's
+  // callbacks, microphone and documentation styles), otherwise stops it.
+  QCoro::Task<> startOrStopRecording();
 
   // The automatic start after an import: once kAutoRecordDelay after its call, and when the
   // patient was not ready, once more kAutoRecordRetryDelay later.
@@ -197,6 +207,7 @@ private:
   QCoro::Task<> openAsync();
   QCoro::Task<> readScreenPreferences();
   QCoro::Task<> runLetterImport();
+  QCoro::Task<> retryTemplateFill(TemplateFillResult result);
 
   // The patient and its row.
   void bindPatient(const QString& id);
@@ -215,7 +226,6 @@ private:
   void showFormError(const QString& text);
 
   // Recording.
-  QCoro::Task<> startOrStopRecording();
   void handleRecordingError(const QString& text);
   void scheduleAutoRecordRetry();
   QCoro::Task<> leave(bool home);

@@ -57,13 +57,9 @@ QCoro::Task<std::optional<WordImportCandidate>> WordLetterImport::findLetter() {
 QCoro::Task<std::optional<WordImportCandidate>> WordLetterImport::chooseDocument(
     QList<WordImportCandidate> candidates) {
   co_await services_.bringAppToFront();
-  auto* picker = new WordLetterPickerState(std::move(candidates));
-  QCoro::Task<std::optional<WordImportCandidate>> chosen = picker->result();
-  if (!services_.dialogs.showDialog(picker, WordLetterPickerState::kDialogFile)) {
-    delete picker;
-    co_return std::nullopt;
-  }
-  co_return co_await std::move(chosen);
+  co_return co_await chooseInDialog<WordImportCandidate>(
+      services_.dialogs, new WordLetterPickerState(std::move(candidates)),
+      WordLetterPickerState::kDialogFile);
 }
 
 QCoro::Task<> WordLetterImport::importPatientOf(WordImportCandidate letter) {

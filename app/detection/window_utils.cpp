@@ -27,7 +27,11 @@ std::optional<WindowInfo> WindowUtils::findWindow(const QString& criterion) {
 
 QList<WindowInfo> WindowUtils::findWindows(const QString& criterion) {
   try {
-    return search(criterion, false);
+    QList<WindowInfo> found = search(criterion, false);
+    // A criterion is a part of a title, which can carry a patient's name.
+    logInfo(QStringLiteral("WindowUtils: Found %1 windows matching ").arg(found.size()) +
+            redacted(criterion));
+    return found;
   } catch (...) {
     logError(QStringLiteral("WindowUtils: Error finding windows: ") +
              describeError(std::current_exception()));

@@ -116,8 +116,6 @@ Dialog {
             iconName: "play_arrow"
             text: dialog.notice.ctaLabel.length > 0 ? dialog.notice.ctaLabel
                                                     : qsTr("announcement.watchVideo")
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             onClicked: {
                 dialog.notice.openVideo()
                 dialog.close()

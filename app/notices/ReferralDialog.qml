@@ -189,8 +189,6 @@ Dialog {
                 text: qsTr("referral.ctaEmail")
                 Layout.fillWidth: true
                 Layout.topMargin: 4
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: {
                     dialog.notice.openReferralEmail()
                     dialog.close()

@@ -1,11 +1,10 @@
 #include "app/notices/proposal_notices.h"
 
 #include "app/backup/backup_services.h"
+#include "app/config/automation_modes.h"
 #include "app/notices/home_notices.h"
 #include "app/notices/notice_services.h"
 #include "app/platform/hosted_client.h"
-
-#include <QHash>
 
 #include <qcoro/qcorosignal.h>
 
@@ -22,24 +21,14 @@ QString ProposalNotices::detailLine() const {
   if (!dialog_) return {};
   const ConfigProposal& proposal = dialog_->proposal();
   QString line = proposal.createdAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
-  if (proposal.deviceId && !proposal.deviceId->isEmpty())
-    line += QStringLiteral("  ·  ") + *proposal.deviceId;
+  if (proposal.summary && !proposal.summary->isEmpty())
+    line += QStringLiteral("  ·  ") + *proposal.summary;
   return line;
 }
 
 QString ProposalNotices::modeLabelKey() const {
-  static const QHash<QString, QString> labels = {
-      {QStringLiteral("native"), QStringLiteral("automation.modeSelection.native.title")},
-      {QStringLiteral("file_transfer"),
-       QStringLiteral("automation.modeSelection.fileTransfer.title")},
-      {QStringLiteral("api"), QStringLiteral("automation.modeSelection.api.title")},
-      {QStringLiteral("cdp"), QStringLiteral("automation.modeSelection.browser.title")},
-      {QStringLiteral("word_com"), QStringLiteral("automation.modeSelection.wordCom.title")},
-      {QStringLiteral("gdt"), QStringLiteral("automation.modeSelection.gdt.title")},
-  };
   if (!dialog_ || !dialog_->proposal().automationMode) return {};
-  const QString& mode = *dialog_->proposal().automationMode;
-  return labels.value(mode, mode);
+  return automationModeTitleKey(*dialog_->proposal().automationMode).value_or(QString());
 }
 
 QCoro::Task<> ProposalNotices::poll() {

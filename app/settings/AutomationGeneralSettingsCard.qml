@@ -60,11 +60,13 @@ SettingsCard {
                 textRole: "label"
                 valueRole: "fileName"
                 implicitWidth: 260
-                currentIndex: indexOfValue(card.general.selectedTestAudio)
+                // `count` makes it look again once the list is filled.
+                currentIndex: count > 0 ? indexOfValue(card.general.selectedTestAudio) : -1
                 onActivated: {
                     card.general.selectTestAudio(currentValue)
                     // Follows the stored choice again, which a failed write leaves unchanged.
-                    currentIndex = Qt.binding(() => indexOfValue(card.general.selectedTestAudio))
+                    currentIndex = Qt.binding(
+                        () => count > 0 ? indexOfValue(card.general.selectedTestAudio) : -1)
                 }
                 delegate: ItemDelegate {
                     required property var modelData

@@ -57,8 +57,6 @@ Page {
                                 iconName: "upload_file"
                                 text: qsTr("icdRegister.pickFile")
                                 enabled: !page.screenState.busy
-                                Keys.onReturnPressed: clicked()
-                                Keys.onEnterPressed: clicked()
                                 onClicked: fileDialog.open()
                             }
                             BusyIndicator {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/platform/async.h"
+#include "app/ui/dialog_host.h"
+
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -36,5 +39,18 @@ private:
   std::shared_ptr<Settlement<std::optional<T>>> settlement_ =
       std::make_shared<Settlement<std::optional<T>>>();
 };
+
+// Opens the dialog of `state` (a state with `result()`) over `dialogs` and waits for its choice.
+// None when no window shows dialogs; the state is then deleted here.
+template <typename T, typename State>
+QCoro::Task<std::optional<T>> chooseInDialog(DialogHost& dialogs, State* state,
+                                             const QString& qmlFile) {
+  QCoro::Task<std::optional<T>> chosen = state->result();
+  if (!dialogs.showDialog(state, qmlFile)) {
+    delete state;
+    co_return std::nullopt;
+  }
+  co_return co_await std::move(chosen);
+}
 
 }  // namespace tirva

@@ -4,7 +4,7 @@
 #include "tests/consultation/consultation_screen_fixture.h"
 
 #include "app/consultation/microphone_choice.h"
-#include "app/detection/simulated_automation_service.h"
+#include "tests/support/simulated_automation_service.h"
 #include "app/detection/window_utils.h"
 #include "app/patients/application_window_focus.h"
 #include "app/patients/patient_import_service.h"

@@ -3,7 +3,7 @@
 #include "app/config/automation_config_loader.h"
 #include "app/config/automation_config_path.h"
 #include "app/detection/patient_detection.h"
-#include "app/detection/simulated_automation_service.h"
+#include "tests/support/simulated_automation_service.h"
 #include "app/platform/desktop.h"
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"

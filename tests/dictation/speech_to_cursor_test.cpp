@@ -2,7 +2,7 @@
 
 #include "app/config/dictation_hotkey_control.h"
 #include "app/config/hotkey_preferences.h"
-#include "app/detection/simulated_automation_service.h"
+#include "tests/support/simulated_automation_service.h"
 #include "app/dictation/diagnostic_breadcrumb_logger.h"
 #include "app/platform/diagnostic_log.h"
 #include "app/platform/fake_audio_capture.h"

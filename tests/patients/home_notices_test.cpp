@@ -51,8 +51,9 @@ protected:
          Json{{"user_id", account.id},
               {"device_id", nullptr},
               {"config_type", "file_transfer"},
-              {"config_json", Json::parse(R"({"version":"2.0","fileTransferConfig":)"
-                                          R"({"importFolder":"C:/in","exportFolder":"C:/out"}})")},
+              {"config_json",
+               Json::parse(R"({"version":"2.0","fileTransferConfig":)"
+                           R"({"format":"gdt","importFolder":"C:/in","exportFolder":"C:/out"}})")},
               {"note", note},
               {"automation_mode", "gdt"},
               {"status", "pending"},
@@ -222,8 +223,10 @@ TEST_F(HomeNoticesTest, ProposalsFollowOneAnotherUntilAnotherScreenCoversTheHome
   clock.advance(HomeNotices::kProposalDelay);
   ASSERT_TRUE(opens("configProposalDialog"));
   EXPECT_EQ(text("proposalNote"), QStringLiteral("Neue GDT-Ordner"));
-  EXPECT_EQ(text("proposalDetails"), QStringLiteral("01.02.2026"));
+  // The date and what the document names; a stored "gdt" switches to file transfer.
+  EXPECT_EQ(text("proposalDetails"), QStringLiteral("01.02.2026  ·  GDT"));
   EXPECT_TRUE(item("proposalSwitchesMode")->isVisible());
+  EXPECT_TRUE(text("proposalSwitchesMode").contains(QStringLiteral("Dateiaustausch")));
   test::saveScreenshot(window.get(), "home_proposal_dialog");
 
   click("proposalDecline");

@@ -6,7 +6,7 @@
 #include "app/config/automation_config_path.h"
 #include "app/core/language_state.h"
 #include "app/detection/patient_detection.h"
-#include "app/detection/simulated_automation_service.h"
+#include "tests/support/simulated_automation_service.h"
 #include "app/detection/window_selection_dialog_state.h"
 #include "app/detection/window_selection_presenter.h"
 #include "app/patients/application_window_focus.h"

@@ -12,7 +12,7 @@
 #include "app/connectors/word_send_guard_state.h"
 #include "app/core/just_sent_flag.h"
 #include "app/detection/patient_detection.h"
-#include "app/detection/simulated_automation_service.h"
+#include "tests/support/simulated_automation_service.h"
 #include "app/platform/cdp_client.h"
 #include "app/platform/desktop.h"
 #include "app/platform/simulated_native_desktop.h"

@@ -4,7 +4,7 @@
 #include "app/crash/crash_reporter.h"
 #include "app/crash/crash_reporting.h"
 #include "app/detection/patient_validator.h"
-#include "app/detection/simulated_automation_service.h"
+#include "tests/support/simulated_automation_service.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"

@@ -1,18 +1,14 @@
 // Top-level windows through user32 and the owning process's image through kernel32.
 #include "app/platform/win32/win32_api.h"
 
-// The process functions of kernel32 (K32...), not those of the separate psapi library.
-#define PSAPI_VERSION 2
-#include <psapi.h>
-
 #include <vector>
 
 namespace tirva::win32 {
 
 namespace {
 
-// PROCESS_QUERY_INFORMATION | PROCESS_VM_READ: enough to read another process's image path.
-constexpr DWORD kProcessQueryAccess = 0x410;
+// The limited query right is enough for the image path and is granted for more processes.
+constexpr DWORD kProcessQueryAccess = PROCESS_QUERY_LIMITED_INFORMATION;
 constexpr DWORD kPathCapacity = 260;
 constexpr int kClassNameCapacity = 256;
 
@@ -59,9 +55,10 @@ public:
     HANDLE process = OpenProcess(kProcessQueryAccess, FALSE, processId);
     if (!process) return {};
     wchar_t buffer[kPathCapacity] = {};
-    const DWORD length = K32GetModuleFileNameExW(process, nullptr, buffer, kPathCapacity);
+    DWORD length = kPathCapacity;
+    const bool read = QueryFullProcessImageNameW(process, 0, buffer, &length) != 0;
     CloseHandle(process);
-    return length > 0 ? fromWide(buffer, length) : std::u16string();
+    return read && length > 0 ? fromWide(buffer, length) : std::u16string();
   }
 
   void show(NativeWindowHandle window, NativeShowCommand command) override {

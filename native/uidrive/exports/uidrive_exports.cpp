@@ -10,6 +10,7 @@
 #include "native/uidrive/paste/copy_back.h"
 #include "native/uidrive/paste/paste_to_target.h"
 #include "native/uidrive/targets/capture.h"
+#include "native/uidrive/targets/window_pick.h"
 #include "native/uidrive/text/target_text.h"
 
 #include <cstdlib>
@@ -183,6 +184,20 @@ std::int32_t setClipboardTextAndHtml(const char16_t* text, const char* htmlFragm
   return status([&] {
     return uidrive::setClipboardTextAndHtml(platform(), library().log(), text, htmlFragment);
   });
+}
+
+void* findWindowByClick() {
+  try {
+    return reinterpret_cast<void*>(
+        static_cast<std::uintptr_t>(uidrive::findWindowByClick(platform())));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::int32_t getWindowInfo(void* window, NativeWindowInfo* info) {
+  return status(
+      [&] { return uidrive::getWindowInfo(platform(), library().log(), handleOf(window), info); });
 }
 
 std::int32_t captureTargetAtCursor(TargetInfo* target, void*) {

@@ -91,6 +91,10 @@ UIDRIVE_EXPORT std::int32_t sendShiftInsert();
 UIDRIVE_EXPORT std::int32_t setClipboardText(const char16_t* text);
 UIDRIVE_EXPORT std::int32_t setClipboardTextAndHtml(const char16_t* text, const char* htmlFragment);
 
+// Picking a window by the user's click, and a window's title and process name.
+UIDRIVE_EXPORT void* findWindowByClick();
+UIDRIVE_EXPORT std::int32_t getWindowInfo(void* window, NativeWindowInfo* info);
+
 // Capture: the element under the cursor (the window argument is not read) or at a point.
 UIDRIVE_EXPORT std::int32_t captureTargetAtCursor(TargetInfo* target, void* window);
 UIDRIVE_EXPORT std::int32_t captureTargetAtPoint(TargetInfo* target, std::int32_t x,

@@ -162,6 +162,12 @@ public:
   virtual bool hasWindowRect(WindowHandle window) = 0;
   virtual long sendTextMessage(WindowHandle control, bool replaceAll,
                                const std::u16string& text) = 0;
+  // GetWindowTextW (empty when the window has none), GetWindowThreadProcessId, and the image
+  // path of a process opened with the limited query right only (none when it cannot be opened
+  // or its path read).
+  virtual std::u16string windowText(WindowHandle window) = 0;
+  virtual std::uint32_t windowProcessId(WindowHandle window) = 0;
+  virtual std::optional<std::u16string> processImagePath(std::uint32_t processId) = 0;
 
   // The mouse: the cursor position, SetCursorPos, one mouse_event with the left button down and
   // up, and SendInput of button events at the cursor (answers how many it inserted).
@@ -169,6 +175,10 @@ public:
   virtual void setCursorPos(ScreenPoint point) = 0;
   virtual void mouseEventClick() = 0;
   virtual std::size_t sendMouseInput(std::span<const MouseButton> buttons) = 0;
+  // The user's next left-button press anywhere on the screen, kept from the window under it
+  // (a low-level mouse hook with the cross cursor shown, served by a message loop on the
+  // calling thread); none when it cannot be watched or the loop was told to quit first.
+  virtual std::optional<ScreenPoint> waitForLeftButtonPress() = 0;
 
   // Keyboard: the key state at this moment, SendInput (answers how many events it inserted),
   // and VkKeyScanW on the calling thread's layout (-1 when no key types the character).

@@ -284,6 +284,20 @@ long SimPlatform::sendTextMessage(WindowHandle control, bool replaceAll,
   return desktop_.sendTextMessage(control, replaceAll, text);
 }
 
+std::u16string SimPlatform::windowText(WindowHandle window) {
+  const std::optional<desktop_sim::Window> found = desktop_.window(window);
+  return found ? found->spec.title : std::u16string();
+}
+
+std::uint32_t SimPlatform::windowProcessId(WindowHandle window) {
+  const std::optional<desktop_sim::Window> found = desktop_.window(window);
+  return found ? found->spec.processId : 0;
+}
+
+std::optional<std::u16string> SimPlatform::processImagePath(std::uint32_t processId) {
+  return desktop_.processImage(processId);
+}
+
 std::optional<ScreenPoint> SimPlatform::cursorPos() {
   const auto [x, y] = desktop_.cursorPos();
   return ScreenPoint{x, y};
@@ -306,6 +320,16 @@ std::size_t SimPlatform::sendMouseInput(std::span<const MouseButton> buttons) {
                                             : desktop_sim::MouseButtonEvent::leftUp);
   }
   return inserted;
+}
+
+std::optional<ScreenPoint> SimPlatform::waitForLeftButtonPress() {
+  // The simulated user presses by putting the left button's key state down; one who never
+  // does ends the wait after a minute of the desktop's time.
+  constexpr int kLeftButton = 0x01;
+  constexpr std::int64_t kPatienceMs = 60'000;
+  if (!desktop_.clock().waitFor(kPatienceMs, [this] { return desktop_.isKeyDown(kLeftButton); }))
+    return std::nullopt;
+  return cursorPos();
 }
 
 bool SimPlatform::isKeyDown(int virtualKey) {

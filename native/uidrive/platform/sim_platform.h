@@ -52,11 +52,15 @@ public:
   WindowHandle rootWindow(WindowHandle window) override;
   bool hasWindowRect(WindowHandle window) override;
   long sendTextMessage(WindowHandle control, bool replaceAll, const std::u16string& text) override;
+  std::u16string windowText(WindowHandle window) override;
+  std::uint32_t windowProcessId(WindowHandle window) override;
+  std::optional<std::u16string> processImagePath(std::uint32_t processId) override;
 
   std::optional<ScreenPoint> cursorPos() override;
   void setCursorPos(ScreenPoint point) override;
   void mouseEventClick() override;
   std::size_t sendMouseInput(std::span<const MouseButton> buttons) override;
+  std::optional<ScreenPoint> waitForLeftButtonPress() override;
 
   bool isKeyDown(int virtualKey) override;
   std::size_t sendInput(std::span<const KeyEvent> events) override;

@@ -47,6 +47,21 @@ DWORD WINAPI runThread(void* parameter) {
   FreeLibraryAndExitThread(module, 0);
 }
 
+// The press that a window pick waits for, noted by the low-level mouse hook on the thread that
+// installed it (the hook runs inside that thread's message loop).
+thread_local std::optional<ScreenPoint> pickedPoint;
+
+LRESULT CALLBACK pickMouseHook(int code, WPARAM message, LPARAM data) {
+  if (code >= 0 && message == WM_LBUTTONDOWN && !pickedPoint) {
+    const auto* event = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
+    pickedPoint = ScreenPoint{event->pt.x, event->pt.y};
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);  // wakes the waiting loop
+    return 1;  // the press does not reach the window underneath
+  }
+  return CallNextHookEx(nullptr, code, message, data);
+}
+
 class Win32Thread final : public PlatformThread {
 public:
   explicit Win32Thread(HANDLE thread) : thread_(thread) {}
@@ -142,6 +157,29 @@ public:
                                  : SendMessageW(hwndOf(control), EM_REPLACESEL, 1, textArgument));
   }
 
+  std::u16string windowText(WindowHandle window) override {
+    const int length = GetWindowTextLengthW(hwndOf(window));
+    if (length <= 0) return {};
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
+    const int copied = GetWindowTextW(hwndOf(window), buffer.data(), length + 1);
+    return std::u16string(buffer.begin(), buffer.begin() + (copied > 0 ? copied : 0));
+  }
+  std::uint32_t windowProcessId(WindowHandle window) override {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(hwndOf(window), &processId);
+    return processId;
+  }
+  std::optional<std::u16string> processImagePath(std::uint32_t processId) override {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return std::nullopt;
+    wchar_t buffer[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    const bool read = QueryFullProcessImageNameW(process, 0, buffer, &length) && length > 0;
+    CloseHandle(process);
+    if (!read) return std::nullopt;
+    return std::u16string(buffer, buffer + length);
+  }
+
   std::optional<ScreenPoint> cursorPos() override {
     POINT point{};
     if (!GetCursorPos(&point)) return std::nullopt;
@@ -164,6 +202,27 @@ public:
           (buttons[i] == MouseButton::leftDown ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
     }
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  }
+
+  std::optional<ScreenPoint> waitForLeftButtonPress() override {
+    const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_CROSS));
+    pickedPoint.reset();
+    const HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, pickMouseHook, GetModuleHandleW(nullptr), 0);
+    if (!hook) {
+      SetCursor(previous);
+      return std::nullopt;
+    }
+    MSG message{};
+    BOOL got = 0;
+    while (!pickedPoint && (got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    UnhookWindowsHookEx(hook);
+    SetCursor(previous);
+    // The quit request belongs to the thread's own loop: handed back, not swallowed.
+    if (got == 0 && !pickedPoint) PostQuitMessage(static_cast<int>(message.wParam));
+    return pickedPoint;
   }
 
   bool isKeyDown(int virtualKey) override { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }

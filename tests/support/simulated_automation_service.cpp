@@ -1,4 +1,4 @@
-#include "app/detection/simulated_automation_service.h"
+#include "tests/support/simulated_automation_service.h"
 
 #include "app/config/automation_target_data.h"
 #include "app/platform/errors.h"
@@ -63,11 +63,6 @@ int SimulatedAutomationService::logAction(const QString& line, int, int) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return kFailed;
   return file.write(line.toUtf8() + '\n') >= 0 ? 0 : kFailed;
-}
-
-std::unique_ptr<AutomationService> createPlatformAutomationService(
-    std::function<QString()> logPath) {
-  return std::make_unique<SimulatedAutomationService>(desktop_sim::shared(), std::move(logPath));
 }
 
 }  // namespace tirva

@@ -3,7 +3,6 @@
 #include "app/detection/automation_service.h"
 
 #include <functional>
-#include <memory>
 
 namespace desktop_sim {
 class Desktop;
@@ -11,8 +10,8 @@ class Desktop;
 
 namespace tirva {
 
-// The UI automation library's part that the detection and the paste need, played over the
-// desktop simulation until the library itself is bound: target texts come from the texts the
+// A test double of the UI automation library's part that the detection and the paste need,
+// played over a desktop simulation: target texts come from the texts the
 // simulation holds per window and automation id, the clipboard and Ctrl+V go to the
 // simulation, and the execution log is the file `logPath` names.
 class SimulatedAutomationService final : public AutomationService {
@@ -38,10 +37,5 @@ private:
   std::function<QString()> logPath_;
   WindowHandle targetWindow_ = 0;
 };
-
-// The UI automation of this run: the simulation over the process's desktop simulation, writing
-// the execution log to `logPath`, until the library binding replaces it.
-std::unique_ptr<AutomationService> createPlatformAutomationService(
-    std::function<QString()> logPath);
 
 }  // namespace tirva
