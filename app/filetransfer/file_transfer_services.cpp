@@ -1,12 +1,15 @@
 #include "app/filetransfer/file_transfer_services.h"
 
 #include "app/filetransfer/file_transfer_screen_state.h"
+#include "app/filetransfer/gdt_configuration_screen_state.h"
 
 namespace tirva {
 
 QList<ScreenStateFactory> fileTransferScreenStates(const FileTransferDependencies& deps) {
   return {{QStringLiteral("FileTransferConfigurationScreen"),
-           [&deps](const QVariant&) { return new FileTransferScreenState(deps); }}};
+           [&deps](const QVariant&) { return new FileTransferScreenState(deps); }},
+          {QStringLiteral("GDTConfigurationScreen"),
+           [&deps](const QVariant&) { return new GDTConfigurationScreenState(deps); }}};
 }
 
 }  // namespace tirva

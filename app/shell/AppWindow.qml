@@ -53,7 +53,8 @@ ApplicationWindow {
         "/automatisierung": "qrc:/Tirva/Settings/AutomationModesScreen.qml",
         "/word-com/configuration": "qrc:/Tirva/Settings/WordComConfigurationScreen.qml",
         "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml",
-        "/file-transfer/configuration": "qrc:/Tirva/FileTransfer/FileTransferConfigurationScreen.qml"
+        "/file-transfer/configuration": "qrc:/Tirva/FileTransfer/FileTransferConfigurationScreen.qml",
+        "/gdt/configuration": "qrc:/Tirva/FileTransfer/GDTConfigurationScreen.qml"
     })
 
     function pageFor(name, args) {

@@ -1,0 +1,143 @@
+#include "app/filetransfer/gdt_configuration_screen_state.h"
+
+#include "app/config/config_format_error.h"
+#include "app/config/file_transfer_configuration.h"
+#include "app/filetransfer/file_transfer_services.h"
+#include "app/platform/errors.h"
+#include "app/platform/json.h"
+#include "app/platform/log.h"
+#include "app/platform/preferences_store.h"
+#include "app/ui/toast_sink.h"
+
+#include <QPointer>
+
+namespace tirva {
+
+namespace {
+
+const QString kTag = QStringLiteral("GDTConfigurationScreen: ");
+
+QString* fieldOf(GDTConfiguration& config, const QString& key) {
+  const std::pair<const char*, QString GDTConfiguration::*> fields[] = {
+      {"importFolder", &GDTConfiguration::importFolder},
+      {"exportFolder", &GDTConfiguration::exportFolder},
+      {"archiveFolder", &GDTConfiguration::archiveFolder},
+      {"filePrefix", &GDTConfiguration::filePrefix},
+      {"exportPrefix", &GDTConfiguration::exportPrefix},
+      {"importExtension", &GDTConfiguration::importExtension},
+      {"exportExtension", &GDTConfiguration::exportExtension},
+      {"receiverGdtId", &GDTConfiguration::receiverGdtId},
+      {"senderGdtId", &GDTConfiguration::senderGdtId}};
+  for (const auto& [name, member] : fields) {
+    if (key == QLatin1String(name)) return &(config.*member);
+  }
+  return nullptr;
+}
+
+// The name parts as the file-transfer settings check them: nothing that leaves the folders.
+std::optional<QString> namePartsProblem(const GDTConfiguration& record) {
+  FileTransferConfiguration parts;
+  parts.filePrefix = record.filePrefix;
+  parts.exportPrefix = record.exportPrefix;
+  parts.importExtension = record.importExtension;
+  parts.exportExtension = record.exportExtension;
+  return fileNamePartsProblem(parts);
+}
+
+}  // namespace
+
+GDTConfigurationScreenState::GDTConfigurationScreenState(const FileTransferDependencies& deps)
+    : ScreenState(deps.navigator, deps.languageState), deps_(deps) {
+  load();
+}
+
+QVariantMap GDTConfigurationScreenState::form() const {
+  QVariantMap map;
+  const Json json = form_.toJson();
+  for (const auto& [key, value] : json.items())
+    map.insert(QString::fromStdString(key), value.get<QString>());
+  return map;
+}
+
+QString GDTConfigurationScreenState::importPattern() const {
+  const QString prefix = form_.filePrefix.isEmpty() ? QStringLiteral("GDT") : form_.filePrefix;
+  return prefix + u'*' + form_.importExtension;
+}
+
+QString GDTConfigurationScreenState::fileNamePreview() const {
+  const QString prefix =
+      form_.exportPrefix.isEmpty() ? QStringLiteral("TIRVA") : form_.exportPrefix;
+  return prefix + form_.exportExtension;
+}
+
+void GDTConfigurationScreenState::setField(const QString& key, const QString& value) {
+  QString* field = fieldOf(form_, key);
+  if (!field || *field == value) return;
+  *field = value;
+  emit changed();
+}
+
+QCoro::Task<> GDTConfigurationScreenState::load() {
+  QPointer<GDTConfigurationScreenState> self(this);
+  std::optional<GDTConfiguration> stored;
+  try {
+    const std::optional<QString> text =
+        co_await deps_.preferences.getString(GDTConfiguration::kPreferenceKey);
+    if (text) {
+      const std::optional<Json> json = parseJson(text->toUtf8());
+      if (!json) throw ConfigFormatError(QStringLiteral("\"gdt_configuration\" is no JSON"));
+      stored = GDTConfiguration::fromJson(*json);
+    }
+  } catch (...) {
+    logWarning(QStringLiteral("Error loading GDT configuration: ") +
+               describeError(std::current_exception()));
+  }
+  if (!shown(self)) co_return;
+  if (stored) form_ = *stored;
+  loading_ = false;
+  emit changed();
+}
+
+void GDTConfigurationScreenState::save() {
+  if (!saving_) runSave();
+}
+
+QCoro::Task<> GDTConfigurationScreenState::runSave() {
+  QPointer<GDTConfigurationScreenState> self(this);
+  const QString errorTitle = strings().tr(QStringLiteral("common.error")) + QStringLiteral(": ");
+  const GDTConfiguration record = form_;
+  // A prefix or extension that would write beside the folders is not stored.
+  if (const std::optional<QString> problem = namePartsProblem(record)) {
+    deps_.toasts.showToast(QStringLiteral("error"), errorTitle + *problem, kErrorToastMs);
+    co_return;
+  }
+  saving_ = true;
+  emit changed();
+  try {
+    const QString text = QString::fromUtf8(toJsonBytes(record.toJson()));
+    co_await deps_.preferences.setString(GDTConfiguration::kPreferenceKey, text);
+    try {
+      co_await deps_.reloadImportWatcher();
+      logInfo(kTag + QStringLiteral("Configuration reloaded successfully"));
+    } catch (...) {
+      logWarning(kTag + QStringLiteral("Error reloading service: ") +
+                 describeError(std::current_exception()));
+    }
+    if (shown(self)) {
+      deps_.toasts.showToast(QStringLiteral("success"),
+                             strings().tr(QStringLiteral("common.success")) +
+                                 QStringLiteral(" - Configuration applied"),
+                             kSavedToastMs);
+    }
+  } catch (...) {
+    if (shown(self)) {
+      deps_.toasts.showToast(QStringLiteral("error"),
+                             errorTitle + describeError(std::current_exception()), kErrorToastMs);
+    }
+  }
+  if (!shown(self)) co_return;
+  saving_ = false;
+  emit changed();
+}
+
+}  // namespace tirva
