@@ -30,9 +30,7 @@ public:
   const std::optional<QString>& lastError() const { return lastError_; }
 
   bool initialize() override;
-  // Opens the library when needed, then starts its automation; the library's code, -3 when
-  // it cannot be opened.
-  int initializeAutomation();
+  int initializeAutomation() override;
   // Cleans the library up and forgets its exports; the library stays loaded, and the next
   // call binds it again.
   void dispose();

@@ -23,6 +23,9 @@ public:
 
   // Loads and binds the library once; false when it cannot be loaded.
   virtual bool initialize() = 0;
+  // Starts the library's automation (loading it first when needed): its code, or
+  // kAutomationUnavailable when it cannot be loaded.
+  virtual int initializeAutomation() = 0;
   // Does nothing when the library cannot be loaded.
   virtual void setTargetWindow(WindowHandle window) = 0;
   // The target's text in the window; none when the library cannot be loaded or finds nothing.

@@ -111,7 +111,10 @@ QCoro::Task<> HotkeyService::initialize() {
     hotkey_ = co_await HotkeyPreferences::loadCustomHotkey(services_.preferences);
     co_await checkPatientValidatorTargets();
     logHotkey(QStringLiteral("Settings loaded successfully"));
-    services_.automation.initialize();  // its answer is not needed here
+    // The library is opened and started here so that it is ready from start-up on; a missing
+    // library is found again by the first call that needs it.
+    services_.automation.initialize();
+    services_.automation.initializeAutomation();
     registerHotkey(hotkey_);
     logHotkey(QStringLiteral("Custom hotkey registered successfully - ") + hotkeyLabel(hotkey_));
   } catch (...) {

@@ -18,6 +18,10 @@ bool SimulatedAutomationService::initialize() {
   return true;
 }
 
+int SimulatedAutomationService::initializeAutomation() {
+  return 0;
+}
+
 void SimulatedAutomationService::setTargetWindow(WindowHandle window) {
   targetWindow_ = window;
 }

@@ -19,6 +19,7 @@ public:
   SimulatedAutomationService(desktop_sim::Desktop& desktop, std::function<QString()> logPath);
 
   bool initialize() override;
+  int initializeAutomation() override;
   void setTargetWindow(WindowHandle window) override;
   std::optional<QString> getTargetText(const AutomationTargetData& target,
                                        WindowHandle window) override;
