@@ -476,6 +476,7 @@ int main(int argc, char* argv[]) {
               co_return co_await runtime->categories()->loadCategories();
             }});
     screens->services.addStateFactories(tirva::apiIntegrationScreenStates(*integrations));
+    screens->services.addPagePart(tirva::kHomeAppBarPlace, tirva::kPractitionerSwitcherQml);
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));

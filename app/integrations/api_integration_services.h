@@ -43,7 +43,13 @@ struct ApiIntegrationDependencies {
   std::function<QCoro::Task<CategoryList>()> loadCategories;
 };
 
-// "ApiIntegrationScreen" for the route "/api-integrations/configuration".
+// "ApiIntegrationScreen" for the route "/api-integrations/configuration", and the home
+// screen's practitioner switcher ("DuriaPractitionerSwitcher").
 QList<ScreenStateFactory> apiIntegrationScreenStates(const ApiIntegrationDependencies& deps);
+
+// The switcher's part for the home screen's app bar (`ScreenServices::addPagePart`).
+inline const QString kHomeAppBarPlace = QStringLiteral("homeAppBar");
+inline const QString kPractitionerSwitcherQml =
+    QStringLiteral("qrc:/Tirva/Integrations/DuriaPractitionerSwitcher.qml");
 
 }  // namespace tirva

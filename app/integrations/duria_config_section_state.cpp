@@ -10,6 +10,7 @@
 #include "app/documentation/category_configuration_service.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/integrations/duria_mapping.h"
+#include "app/integrations/duria_section_store.h"
 #include "app/integrations/duria_system.h"
 #include "app/integrations/duria_test_send_state.h"
 #include "app/platform/errors.h"
@@ -329,19 +330,6 @@ QCoro::Task<> DuriaConfigSectionState::save(QString password) {
   emit changed();
 }
 
-QCoro::Task<> DuriaConfigSectionState::storeSection(
-    const std::function<void(DuriaConfiguration&)>& change) {
-  const std::optional<ApiIntegrationConfiguration> stored =
-      co_await ApiIntegrationConfiguration::load(deps_.preferences);
-  ApiIntegrationConfiguration config =
-      stored.value_or(ApiIntegrationConfiguration{ApiProvider::t2med, T2medConfiguration{}, {}});
-  DuriaConfiguration section = config.duria.value_or(DuriaConfiguration{});
-  change(section);
-  config.duria = section;
-  co_await ApiIntegrationConfiguration::save(deps_.preferences, config);
-  deps_.scheduleBackup();
-}
-
 QCoro::Task<> DuriaConfigSectionState::fetchTopics() {
   QPointer<DuriaConfigSectionState> self(this);
   loadingTopics_ = true;
@@ -358,7 +346,7 @@ QCoro::Task<> DuriaConfigSectionState::fetchTopics() {
           section.categoryTopicMap =
               seededDuriaTopicMapping(section.categoryTopicMap, section.availableTopics);
         };
-    co_await storeSection(takeTopics);
+    co_await storeDuriaSection(deps_, takeTopics);
     if (onSaved_ && shown(self)) onSaved_();
     if (shown(self)) {
       co_await loadMapping();
@@ -395,7 +383,7 @@ QCoro::Task<> DuriaConfigSectionState::loadPractitioners() {
           for (const DuriaPractitioner& practitioner : fetched)
             section.availablePractitioners.insert(practitioner.id, practitioner.name);
         };
-    co_await storeSection(takePractitioners);
+    co_await storeDuriaSection(deps_, takePractitioners);
     if (shown(self)) {
       practitioners_.clear();
       for (const DuriaPractitioner& practitioner : fetched)
@@ -474,7 +462,7 @@ QCoro::Task<> DuriaConfigSectionState::saveMapping() {
   try {
     const std::function<void(DuriaConfiguration&)> takeMapping =
         [this](DuriaConfiguration& section) { section.categoryTopicMap = mapping_; };
-    co_await storeSection(takeMapping);
+    co_await storeDuriaSection(deps_, takeMapping);
     if (shown(self)) renewTestSend();
   } catch (...) {
     const QString text = recordError(std::current_exception());

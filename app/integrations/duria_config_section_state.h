@@ -110,9 +110,6 @@ protected:
   void disposeState() override;
 
 private:
-  // Loads the stored configuration, lets `change` edit its REST section, stores it and schedules
-  // the backup.
-  QCoro::Task<> storeSection(const std::function<void(DuriaConfiguration&)>& change);
   QCoro::Task<> fetchTopics();
   QCoro::Task<> loadPractitioners();
   QCoro::Task<> loadMapping();

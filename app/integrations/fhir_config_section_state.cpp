@@ -62,6 +62,15 @@ void FhirConfigSectionState::showMessage(const QString& text) const {
   if (isShown()) deps_.toasts.showToast(QStringLiteral("info"), text, kMessageMs);
 }
 
+void FhirConfigSectionState::showSaveFailure(const QString& what, const StorageError& error) const {
+  logWarning(QStringLiteral("FhirConfigSection: ") + what + QStringLiteral(" not stored: ") +
+             error.message());
+  if (isShown())
+    deps_.toasts.showToast(QStringLiteral("error"),
+                           strings().tr("common.error") + QStringLiteral(": ") + error.message(),
+                           kMessageMs);
+}
+
 QCoro::Task<> FhirConfigSectionState::initialize() {
   QPointer<FhirConfigSectionState> self(this);
   std::optional<QString> key;
@@ -108,7 +117,7 @@ QCoro::Task<> FhirConfigSectionState::storeApiKey(QString apiKey) {
     }
   } catch (const StorageError& error) {
     // The fields keep their text, so the practice can simply press Save again.
-    logWarning(QStringLiteral("FhirConfigSection: credentials not stored: ") + error.message());
+    showSaveFailure(QStringLiteral("credentials"), error);
   }
   if (!shown(self)) co_return;
   savingApiKey_ = false;
@@ -154,7 +163,7 @@ QCoro::Task<> FhirConfigSectionState::saveSetting(std::function<void(T2medConfig
     emit changed();
     showMessage(strings().tr("fhir.config.settingSaved"));
   } catch (const StorageError& error) {
-    logWarning(QStringLiteral("FhirConfigSection: setting not stored: ") + error.message());
+    showSaveFailure(QStringLiteral("setting"), error);
   }
 }
 

@@ -16,6 +16,7 @@
 namespace tirva {
 
 class ClockTimer;
+class StorageError;
 class FhirTestSendState;
 struct ApiIntegrationDependencies;
 
@@ -89,6 +90,8 @@ protected:
 
 private:
   void showMessage(const QString& text) const;
+  // A failed store is said in red: the practice would otherwise trust settings not in place.
+  void showSaveFailure(const QString& what, const StorageError& error) const;
 
   const ApiIntegrationDependencies& deps_;
   std::unique_ptr<ClockTimer> refresh_;

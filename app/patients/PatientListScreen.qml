@@ -30,6 +30,18 @@ Page {
                + " <font face=\"" + IconFont.family + "\">\ue766</font>"
         maxContentWidth: 800
         showBackButton: false
+        // The first action: what the run puts in the home screen's app bar (the practitioner
+        // switcher of the REST practice system), taking no space while it shows nothing.
+        Loader {
+            id: barPart
+            objectName: "homeAppBarPart"
+            visible: item !== null && item.shown
+            Component.onCompleted: {
+                const url = page.services.pagePart("homeAppBar")
+                if (url.length > 0)
+                    setSource(url, { services: page.services })
+            }
+        }
         IconButton {
             objectName: "refreshButton"
             iconName: "refresh"

@@ -49,6 +49,10 @@ QObject* ScreenServices::navigatorObject() const {
   return &navigator_;
 }
 
+void ScreenServices::addPagePart(const QString& place, const QString& qmlFile) {
+  pageParts_.insert(place, qmlFile);
+}
+
 QObject* ScreenServices::createState(const QString& screen) {
   const auto factory = factories_.constFind(screen);
   if (factory == factories_.constEnd()) {

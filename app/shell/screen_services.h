@@ -31,6 +31,9 @@ public:
   ScreenServices(Navigator& navigator, LanguageState& languageState, QObject* parent = nullptr);
 
   void addStateFactories(const QList<ScreenStateFactory>& factories);
+  // A part that one folder contributes to a named place of another folder's page (the home
+  // screen's app bar), so that the page imports nothing of the folder that fills it.
+  void addPagePart(const QString& place, const QString& qmlFile);
 
   QString language() const;
   QLocale locale() const { return frameLocale_.locale(); }
@@ -49,6 +52,8 @@ public:
   Q_INVOKABLE QObject* createState(const QString& screen);
   // Whether `screen` has a state factory; a screen without one shows the route's placeholder.
   Q_INVOKABLE bool hasScreen(const QString& screen) const { return factories_.contains(screen); }
+  // The QML file of the part for `place`; empty when the run puts nothing there.
+  Q_INVOKABLE QString pagePart(const QString& place) const { return pageParts_.value(place); }
 
 signals:
   void languageChanged();
@@ -63,6 +68,7 @@ private:
   LanguageState& languageState_;
   FrameLocale frameLocale_;
   QHash<QString, ScreenStateFactory> factories_;
+  QHash<QString, QString> pageParts_;
 };
 
 }  // namespace tirva

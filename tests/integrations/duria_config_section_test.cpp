@@ -1,29 +1,16 @@
-#include "app/config/api_integration_configuration.h"
 #include "app/config/hotkey_preferences.h"
 #include "app/connectors/duria_client.h"
-#include "app/connectors/fhir_export_status.h"
-#include "app/connectors/t2med_context.h"
-#include "app/core/language_state.h"
-#include "app/integrations/api_integration_services.h"
 #include "app/integrations/duria_config_section_state.h"
 #include "app/integrations/duria_system.h"
 #include "app/integrations/duria_test_send_state.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
-#include "app/platform/secure_store.h"
 #include "devstack/practice/duria_service.h"
 
-#include "tests/recording/screen_doubles.h"
+#include "tests/integrations/integration_fixture.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/qt_printers.h"
-#include "tests/support/run_task.h"
-#include "tests/support/temp_folder.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QMetaProperty>
-
-#include <gtest/gtest.h>
 
 namespace tirva::test {
 namespace {
@@ -33,19 +20,18 @@ const QString kPassword = QStringLiteral("geheim-42");
 
 // The REST card on a stand-in that offers the topics A, B and X and one practitioner, with the
 // stand-in's address already stored (as a practice would have typed it earlier).
-class DuriaConfigSectionTest : public testing::Test {
+class DuriaConfigSectionTest : public IntegrationFixture {
 protected:
-  DuriaConfigSectionTest() {
-    navigation.route = Route{QStringLiteral("/api-integrations/configuration"), {}, 1};
+  DuriaConfigSectionTest() : IntegrationFixture(QDateTime(QDate(2025, 3, 4), QTime(10, 0))) {
     service.setTopics(Json{{{"id", "A"}, {"name", "Anamnese"}},
                            {{"id", "B"}, {"name", "Befund"}},
                            {{"id", "X"}, {"name", "Sonstiges"}}});
     service.setPractitioners(
         Json{{"practitioners", {{{"practitioner_id", "7"}, {"last_name", "Weber"}}}}});
-    ApiIntegrationConfiguration stored;
-    stored.duria = DuriaConfiguration{};
-    stored.duria->baseUrl = service.baseUrl().toString();
-    runTask(ApiIntegrationConfiguration::save(preferences, stored));
+    ApiIntegrationConfiguration config;
+    config.duria = DuriaConfiguration{};
+    config.duria->baseUrl = service.baseUrl().toString();
+    runTask(ApiIntegrationConfiguration::save(preferences, config));
   }
   std::unique_ptr<DuriaConfigSectionState> openCard() {
     auto state = std::make_unique<DuriaConfigSectionState>(
@@ -53,9 +39,7 @@ protected:
     EXPECT_TRUE(waitUntil([&] { return !state->loading(); }));
     return state;
   }
-  DuriaConfiguration storedSection() {
-    return runTask(ApiIntegrationConfiguration::load(preferences)).value().duria.value();
-  }
+  DuriaConfiguration storedSection() { return stored().value().duria.value(); }
   // The calls in order, without the token refreshes between them.
   QStringList requestPaths() const {
     QStringList paths;
@@ -64,39 +48,7 @@ protected:
     return paths;
   }
 
-  TempFolder folder;
-  ManualClock clock{QDateTime(QDate(2025, 3, 4), QTime(10, 0))};
-  MemorySecureStore secrets;
-  SettingsPreferencesStore preferences{folder.filePath(QStringLiteral("preferences.ini"))};
-  std::unique_ptr<LanguageState> language = LanguageState::create(preferences, "en");
-  OneRouteNavigation navigation;
-  RecordedToasts toasts;
-  T2medContextStore contexts{clock};
-  FhirExportStatusNotifier fhirStatus{clock};
   devstack::DuriaService service{clock, kUser, kPassword};
-  int registrations = 0;
-  int watcherReloads = 0;
-  ApiIntegrationDependencies deps{navigation,
-                                  *language,
-                                  toasts,
-                                  clock,
-                                  preferences,
-                                  secrets,
-                                  contexts,
-                                  fhirStatus,
-                                  [this]() -> QCoro::Task<UrlProtocolStatus> {
-                                    ++registrations;
-                                    co_return UrlProtocolStatus{true, std::nullopt, std::nullopt};
-                                  },
-                                  []() -> QCoro::Task<UrlProtocolStatus> {
-                                    co_return UrlProtocolStatus{false, std::nullopt, std::nullopt};
-                                  },
-                                  [this]() -> QCoro::Task<> {
-                                    ++watcherReloads;
-                                    co_return;
-                                  },
-                                  [] {},
-                                  []() -> QCoro::Task<CategoryList> { co_return CategoryList{}; }};
 };
 
 TEST_F(DuriaConfigSectionTest, SaveAndConnectLogsInFetchesTopicsThenPractitionersAndActivates) {
@@ -222,10 +174,10 @@ class DuriaAddressEditTest : public DuriaConfigSectionTest,
 
 // A new host keeps the scheme and path of the address in use: https never turns into http.
 TEST_P(DuriaAddressEditTest, ANewHostKeepsTheSchemeAndPath) {
-  ApiIntegrationConfiguration stored;
-  stored.duria = DuriaConfiguration{};
-  stored.duria->baseUrl = GetParam().stored;
-  runTask(ApiIntegrationConfiguration::save(preferences, stored));
+  ApiIntegrationConfiguration config;
+  config.duria = DuriaConfiguration{};
+  config.duria->baseUrl = GetParam().stored;
+  runTask(ApiIntegrationConfiguration::save(preferences, config));
   auto card = openCard();
   card->setHost(QStringLiteral("praxis-server"));
   EXPECT_EQ(card->baseUrl(), GetParam().expected);

@@ -4,6 +4,8 @@
 #include "tests/integrations/fhir_fixture.h"
 #include "tests/support/log_capture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMetaProperty>
 
 namespace tirva::test {
@@ -86,6 +88,46 @@ INSTANTIATE_TEST_SUITE_P(
                                   EXPECT_EQ(config->t2med->privatKuerzel, QStringLiteral("GO"));
                                 },
                                 "fhir.config.settingSaved"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SaveFailureCase {
+  const char* name;
+  std::function<void(FhirFixture&)> breakStore;
+  std::function<void(FhirConfigSectionState&)> act;
+};
+
+class FhirSaveFailureTest : public FhirConfigSectionTest,
+                            public testing::WithParamInterface<SaveFailureCase> {};
+
+// A practice must not trust a key or setting that was never stored: every failed save is said in
+// red, and the card is ready to save again.
+TEST_P(FhirSaveFailureTest, AFailedSaveShowsARedMessage) {
+  auto section = openSection();
+  GetParam().breakStore(*this);
+
+  GetParam().act(*section);
+  ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }));
+
+  ASSERT_EQ(toasts.shown.size(), 1);
+  EXPECT_TRUE(lastToast().startsWith(QStringLiteral("error|Error: "))) << lastToast().toStdString();
+  EXPECT_FALSE(lastToast().contains(kFhirApiKey));
+  EXPECT_FALSE(section->savingApiKey());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, FhirSaveFailureTest,
+    testing::Values(SaveFailureCase{"Credentials",
+                                    [](FhirFixture& f) { f.secrets.setFailing(true); },
+                                    [](FhirConfigSectionState& s) { s.saveApiKey(kFhirApiKey); }},
+                    SaveFailureCase{"Setting",
+                                    [](FhirFixture& f) {
+                                      // The preferences file can no longer be written.
+                                      const QString file =
+                                          f.folder.filePath(QStringLiteral("preferences.ini"));
+                                      QFile::remove(file);
+                                      QDir().mkdir(file);
+                                    },
+                                    [](FhirConfigSectionState& s) { s.chooseIcdMode(2); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FhirConfigSectionTest, KeyStaysOutOfStateAndLogAndAnEmptyFieldKeepsIt) {

@@ -1,0 +1,82 @@
+#include "app/integrations/duria_practitioner_switcher_state.h"
+
+#include "app/config/api_integration_configuration.h"
+#include "app/config/hotkey_preferences.h"
+#include "app/integrations/api_integration_services.h"
+#include "app/integrations/duria_section_store.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/ui/toast_sink.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+namespace tirva {
+
+DuriaPractitionerSwitcherState::DuriaPractitionerSwitcherState(
+    const ApiIntegrationDependencies& deps)
+    : ScreenState(deps.navigator, deps.languageState), deps_(deps) {
+  load();
+}
+
+QString DuriaPractitionerSwitcherState::label() const {
+  if (!selectedId_) return strings().tr("api.config.duriaSwitcherNone");
+  for (const auto& [id, name] : practitioners_)
+    if (id == *selectedId_) return name;
+  return *selectedId_;
+}
+
+QVariantList DuriaPractitionerSwitcherState::entries() const {
+  QVariantList list;
+  for (const auto& [id, name] : practitioners_)
+    list.append(QVariantMap{{QStringLiteral("id"), id},
+                            {QStringLiteral("name"), name},
+                            {QStringLiteral("selected"), selectedId_ == id}});
+  return list;
+}
+
+QCoro::Task<> DuriaPractitionerSwitcherState::load() {
+  QPointer<DuriaPractitionerSwitcherState> self(this);
+  const QString mode = co_await HotkeyPreferences::loadAutomationMode(deps_.preferences);
+  const std::optional<ApiIntegrationConfiguration> config =
+      co_await ApiIntegrationConfiguration::load(deps_.preferences);
+  if (!shown(self)) co_return;
+  const bool active =
+      mode == QLatin1String("api") && config && config->activeProvider == ApiProvider::duria;
+  practitioners_.clear();
+  selectedId_.reset();
+  if (config && config->duria) {
+    const DuriaConfiguration& section = *config->duria;
+    for (auto it = section.availablePractitioners.cbegin();
+         it != section.availablePractitioners.cend(); ++it)
+      practitioners_.append({it.key(), it.value()});
+    if (!section.practicionerId.isEmpty()) selectedId_ = section.practicionerId;
+  }
+  visible_ = active && !practitioners_.isEmpty();
+  emit changed();
+}
+
+void DuriaPractitionerSwitcherState::selectPractitioner(const QString& id) {
+  select(id);
+}
+
+QCoro::Task<> DuriaPractitionerSwitcherState::select(QString id) {
+  QPointer<DuriaPractitionerSwitcherState> self(this);
+  try {
+    co_await storeDuriaSection(deps_,
+                               [&id](DuriaConfiguration& section) { section.practicionerId = id; });
+  } catch (...) {
+    const QString text = describeError(std::current_exception());
+    logWarning(QStringLiteral("DuriaPractitionerSwitcher: choice not stored: ") + text);
+    if (shown(self))
+      deps_.toasts.showToast(QStringLiteral("error"),
+                             strings().tr("common.error") + QStringLiteral(": ") + text,
+                             kErrorToastMs);
+    co_return;
+  }
+  if (!shown(self)) co_return;
+  selectedId_ = id;
+  emit changed();
+}
+
+}  // namespace tirva

@@ -1,0 +1,21 @@
+#include "app/integrations/duria_section_store.h"
+
+#include "app/config/api_integration_configuration.h"
+#include "app/integrations/api_integration_services.h"
+
+namespace tirva {
+
+QCoro::Task<> storeDuriaSection(const ApiIntegrationDependencies& deps,
+                                const std::function<void(DuriaConfiguration&)>& change) {
+  const std::optional<ApiIntegrationConfiguration> stored =
+      co_await ApiIntegrationConfiguration::load(deps.preferences);
+  ApiIntegrationConfiguration config =
+      stored.value_or(ApiIntegrationConfiguration{ApiProvider::t2med, T2medConfiguration{}, {}});
+  DuriaConfiguration section = config.duria.value_or(DuriaConfiguration{});
+  change(section);
+  config.duria = section;
+  co_await ApiIntegrationConfiguration::save(deps.preferences, config);
+  deps.scheduleBackup();
+}
+
+}  // namespace tirva
