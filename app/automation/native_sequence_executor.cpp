@@ -34,12 +34,6 @@ private:
   NativeAutomationService& automation_;
 };
 
-// The log path of every run, found on the first.
-const QString& runLogPath() {
-  static const QString path = automationLogPath();
-  return path;
-}
-
 QString indexList(const QList<int>& indexes) {
   QStringList texts;
   for (int index : indexes) texts.append(QString::number(index));
@@ -105,9 +99,10 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeSequence(
     logWarning(QStringLiteral("[SEQUENCE] Refused: a run is already executing"));
     co_return ExecutionResult::failure(kBusyMessage, std::nullopt, std::nullopt);
   }
+  // The path is kept for the process once found; the executor's own lines go there too.
+  logPath_ = automationLogPath();
   running_ = true;
   NativeAutomationService& automation = services_.automation;
-  logPath_ = runLogPath();
   automation.initializeLog(logPath_);
   if (clearCache) {
     automation.clearElementCache();
@@ -144,7 +139,9 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::runSequence(
                    : QStringLiteral("[CACHE] TargetInfo cache cleared for new sequence"));
   logDebug(grouped ? QStringLiteral("[SEQUENCE] Loading config once for grouped sequence")
                    : QStringLiteral("[SEQUENCE] Loading config once for entire sequence"));
-  SequenceActionRunner runner(services_, window, co_await services_.data.loadSetupData());
+  // Named locals around the co_await expressions: GCC 12 destroys their temporaries twice.
+  std::optional<SetupData> setup = co_await services_.data.loadSetupData();
+  SequenceActionRunner runner(services_, window, std::move(setup));
   if (grouped) {
     co_return co_await executeGroupedSequence(actions, runner, groups, placeholders,
                                               selectedGroups);
@@ -261,7 +258,8 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeGroupedSequence(
     executed.append(g);
     ExecutionResult result;
     if (config && config->groupConfigs.contains(g)) {
-      result = co_await executeMultiSendGroup(group, config->groupConfigs.value(g), runner, map, g);
+      const MultiSendConfig multiSend = config->groupConfigs.value(g);
+      result = co_await executeMultiSendGroup(group, multiSend, runner, map, g);
     } else {
       const std::optional<ExecutionResult> failed =
           co_await executeActions(group, runner, map, {g});

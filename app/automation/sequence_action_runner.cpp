@@ -223,11 +223,12 @@ QCoro::Task<ActionOutcome> SequenceActionRunner::withHwndRetry(NativeCall call) 
   co_return ActionOutcome{retried, refreshed};
 }
 
-QCoro::Task<ActionOutcome> SequenceActionRunner::onTarget(
-    const SequenceAction& action, std::function<NativeCall(TargetInfo&)> call) {
+QCoro::Task<ActionOutcome> SequenceActionRunner::onTarget(const SequenceAction& action,
+                                                          TargetCall call) {
   TargetInfo* target = resolveTargetInfo(action.targetId.value_or(QString()));
   if (!target) co_return ActionOutcome{-1, {}};
-  co_return co_await withHwndRetry(call(*target));
+  const NativeCall native = call(*target);
+  co_return co_await withHwndRetry(native);
 }
 
 int SequenceActionRunner::setClipboardLogged(const QString& prefix, const QString& text) {
@@ -256,8 +257,8 @@ QCoro::Task<ActionOutcome> SequenceActionRunner::executeAction(const SequenceAct
       actionLog(QStringLiteral("ERROR: Failed to create target info for: ") + id, -1);
       co_return ActionOutcome{-1, {}};
     }
-    co_return co_await withHwndRetry(
-        [&a, target](WindowHandle w) { return a.clickTarget(*target, w); });
+    const NativeCall click = [&a, target](WindowHandle w) { return a.clickTarget(*target, w); };
+    co_return co_await withHwndRetry(click);
   }
   if (type == u"pasteToTargetSimple") {
     const QString text = prepared(action, "text");
@@ -266,8 +267,10 @@ QCoro::Task<ActionOutcome> SequenceActionRunner::executeAction(const SequenceAct
     if (!target) co_return ActionOutcome{-1, {}};
     const int clipboard = setClipboardLogged(QStringLiteral("CLIPBOARD: Setting text: "), text);
     if (clipboard != 0) co_return ActionOutcome{clipboard, {}};
-    co_return co_await withHwndRetry(
-        [&a, target](WindowHandle w) { return a.pasteToTargetSimple(*target, w); });
+    const NativeCall paste = [&a, target](WindowHandle w) {
+      return a.pasteToTargetSimple(*target, w);
+    };
+    co_return co_await withHwndRetry(paste);
   }
   if (type == u"pasteToTargetWithVerify") {
     const QString text = prepared(action, "text");
@@ -276,9 +279,10 @@ QCoro::Task<ActionOutcome> SequenceActionRunner::executeAction(const SequenceAct
     if (!target) co_return ActionOutcome{-1, {}};
     const int clipboard = a.setClipboardText(text);
     if (clipboard != 0) co_return ActionOutcome{clipboard, {}};
-    co_return co_await withHwndRetry([&a, target, timeout](WindowHandle w) {
+    const NativeCall paste = [&a, target, timeout](WindowHandle w) {
       return a.pasteToTargetWithVerifyEx(*target, w, timeout);
-    });
+    };
+    co_return co_await withHwndRetry(paste);
   }
   if (type == u"pasteShiftInsert") {
     const QString text = prepared(action, "text");
@@ -300,8 +304,8 @@ QCoro::Task<ActionOutcome> SequenceActionRunner::executeAction(const SequenceAct
   if (type == u"verifySimple") {
     const QString text = prepared(action, "expectedText");
     actionLog(QStringLiteral("VERIFY_SIMPLE: Checking for text: ") + redactedText(text));
-    const ActionOutcome outcome =
-        co_await withHwndRetry([&a, text](WindowHandle w) { return a.verifySimple(text, w); });
+    const NativeCall verify = [&a, text](WindowHandle w) { return a.verifySimple(text, w); };
+    const ActionOutcome outcome = co_await withHwndRetry(verify);
     if (outcome.code == 0)
       actionLog(QStringLiteral("VERIFY_SIMPLE: Text matched"));
     else if (outcome.code == -1)
@@ -328,32 +332,34 @@ QCoro::Task<ActionOutcome> SequenceActionRunner::executeAction(const SequenceAct
   }
   if (type == u"waitForFieldEmpty") {
     const int timeout = requiredInt(action, "timeout");
-    co_return co_await onTarget(action, [&a, timeout](TargetInfo& target) -> NativeCall {
+    const TargetCall wait = [&a, timeout](TargetInfo& target) -> NativeCall {
       return [&a, &target, timeout](WindowHandle w) {
         return a.waitForFieldEmpty(target, w, timeout);
       };
-    });
+    };
+    co_return co_await onTarget(action, wait);
   }
   if (type == u"waitForFieldChange") {
     const int timeout = requiredInt(action, "timeout");
-    co_return co_await onTarget(action, [&a, timeout, window](TargetInfo& target) -> NativeCall {
+    const TargetCall wait = [&a, timeout, window](TargetInfo& target) -> NativeCall {
       const QString before = a.getTargetText(target, window).value_or(QString());
       return [&a, &target, timeout, before](WindowHandle w) {
         return a.waitForFieldChange(target, w, before, timeout);
       };
-    });
+    };
+    co_return co_await onTarget(action, wait);
   }
   if (type == u"waitForTargetContainsPartialText" || type == u"targetContainsPartialText") {
     const QString search = requiredText(action, "searchText");
     const bool wait = type == u"waitForTargetContainsPartialText";
     const int timeout = wait ? requiredInt(action, "timeout") : 0;
-    const ActionOutcome outcome =
-        co_await onTarget(action, [&a, search, wait, timeout](TargetInfo& target) -> NativeCall {
-          return [&a, &target, search, wait, timeout](WindowHandle w) {
-            return wait ? a.waitForTargetContainsPartialText(target, w, search, timeout)
-                        : a.targetContainsPartialText(target, w, search);
-          };
-        });
+    const TargetCall check = [&a, search, wait, timeout](TargetInfo& target) -> NativeCall {
+      return [&a, &target, search, wait, timeout](WindowHandle w) {
+        return wait ? a.waitForTargetContainsPartialText(target, w, search, timeout)
+                    : a.targetContainsPartialText(target, w, search);
+      };
+    };
+    const ActionOutcome outcome = co_await onTarget(action, check);
     // The check passes when the text is found (the library answers 1), fails when it is not.
     if (!wait && outcome.code >= 0)
       co_return ActionOutcome{outcome.code == 1 ? 0 : -1, outcome.refreshedWindow};

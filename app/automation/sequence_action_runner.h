@@ -60,7 +60,10 @@ public:
   void freeCachedTargetInfos();
 
 private:
+  // Calls are handed to the coroutines as named locals: GCC 12 destroys a lambda temporary
+  // inside a co_await expression twice.
   using NativeCall = std::function<int(WindowHandle)>;
+  using TargetCall = std::function<NativeCall(TargetInfo&)>;
 
   // The target's stored object in the run's setup; null when there is none.
   const Json* storedTarget(const QString& targetId) const;
@@ -70,8 +73,7 @@ private:
   bool refusesBrowserTarget(const SequenceAction& action, bool logRefusal);
   QCoro::Task<ActionOutcome> withHwndRetry(NativeCall call);
   QCoro::Task<std::optional<WindowHandle>> refreshEmrWindow();
-  QCoro::Task<ActionOutcome> onTarget(const SequenceAction& action,
-                                      std::function<NativeCall(TargetInfo&)> call);
+  QCoro::Task<ActionOutcome> onTarget(const SequenceAction& action, TargetCall call);
   int setClipboardLogged(const QString& prefix, const QString& text);
   void actionLog(const QString& line, int code = 0);
 
