@@ -31,6 +31,9 @@ Json step(const char* type, const Json& parameters, const char* targetId = nullp
 Json pasteInto(const char* targetId, const char* text) {
   return step("pasteToTargetSimple", {{"text", text}}, targetId);
 }
+Json clickOn(const char* targetId) {
+  return step("clickTarget", Json::object(), targetId);
+}
 Json pause(int ms) {
   return step("delay", {{"milliseconds", ms}});
 }
@@ -120,9 +123,10 @@ protected:
 TEST_F(SequenceExecutorTest, FiveActionsPasteTheHistoryAndTheJoinedCodesIntoTheirFields) {
   Json joined = pasteInto("diagnose", "{icd}");
   joined["preprocessingConfig"] = {{"type", "join_json_keys"}, {"delimiter", "; "}};
+  // The simple paste goes to whatever has the focus: each field is clicked first.
   const ExecutionResult result =
-      run({step("ensureWindowFocus", Json::object()), pasteInto("anamnese", "{history}"), pause(20),
-           joined, step("clickTarget", Json::object(), "anamnese")});
+      run({step("ensureWindowFocus", Json::object()), clickOn("anamnese"),
+           pasteInto("anamnese", "{history}"), clickOn("diagnose"), joined});
 
   ASSERT_TRUE(result.success) << result.toString().toStdString();
   EXPECT_EQ(practice->field(u"anamnese"), sample(&PatientFormData::history));
@@ -146,6 +150,7 @@ class SequenceFailureTest : public SequenceExecutorTest,
                             public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(SequenceFailureTest, TheThirdActionFailingEndsTheRunThere) {
+  practice->setField(u"anamnese", u"Befund unauffällig");
   const ExecutionResult result = run({pause(1), pause(1), GetParam().third, pause(1)});
 
   EXPECT_FALSE(result.success);
@@ -195,7 +200,8 @@ TEST_F(SequenceExecutorTest, AWindowOpenedAgainMidRunIsFoundOnceAndUsedFromThenO
   const desktop_sim::Handle first = practice->window();
   desktop.clock().at(desktop.clock().nowMs() + 50, [this] { practice->recreate(); });
   const ExecutionResult result =
-      run({pause(100), pasteInto("anamnese", "{history}"), pasteInto("diagnose", "{diagnosis}")});
+      run({pause(100), clickOn("anamnese"), pasteInto("anamnese", "{history}"), clickOn("diagnose"),
+           pasteInto("diagnose", "{diagnosis}")});
 
   ASSERT_TRUE(result.success) << result.toString().toStdString();
   EXPECT_NE(practice->window(), first);
@@ -213,7 +219,9 @@ TEST_F(SequenceExecutorTest, MultiSendPastesEachSampleCodeInThePracticeFormat) {
   GroupExecutionConfig groups;
   groups.groupConfigs = {{1, codes}};
   const ExecutionResult result =
-      run({pasteInto("anamnese", "{history}"), pause(123), pasteInto("diagnose", "{icd}")}, groups);
+      run({clickOn("anamnese"), pasteInto("anamnese", "{history}"), pause(123), clickOn("diagnose"),
+           pasteInto("diagnose", "{icd}")},
+          groups);
 
   ASSERT_TRUE(result.success) << result.toString().toStdString();
   EXPECT_TRUE(
@@ -223,19 +231,22 @@ TEST_F(SequenceExecutorTest, MultiSendPastesEachSampleCodeInThePracticeFormat) {
     EXPECT_TRUE(logged(QStringLiteral("MULTI-SEND: Completed group 1 iteration %1 of 3").arg(i)));
   EXPECT_TRUE(logged("MULTI-SEND: Completed group 1 execution - all 3 iterations successful"));
   EXPECT_TRUE(logged("All groups executed (none skipped)"));
-  // Each paste replaces the field's selection after the click: the last code stays.
-  EXPECT_TRUE(practice->field(u"diagnose").ends_with(u"{J30.1+V} ;"));
+  // Each iteration clicks (placing the caret after the text) and pastes its one code.
+  EXPECT_EQ(practice->field(u"diagnose"),
+            u"Chronische Sinusitis maxillaris {J32.0+G} ;"
+            u"Schallleitungsschwerhörigkeit links {H90.0+L+G} ;"
+            u"Allergische Rhinitis durch Pollen {J30.1+V} ;");
 }
 
 TEST_F(SequenceExecutorTest, GroupsLeftOutByTheChoiceCountAsSkipped) {
-  const ExecutionResult result = run(
-      {pause(1), pause(1), pause(123), pasteInto("anamnese", "{history}"), pause(123), pause(1)},
-      std::nullopt, QSet<int>{1});
+  const ExecutionResult result = run({pause(1), pause(1), pause(123), clickOn("anamnese"),
+                                      pasteInto("anamnese", "{history}"), pause(123), pause(1)},
+                                     std::nullopt, QSet<int>{1});
 
   ASSERT_TRUE(result.success) << result.toString().toStdString();
   EXPECT_TRUE(logged("Group 1 skipped (not selected)"));
   EXPECT_TRUE(logged("Group 3 skipped (not selected)"));
-  EXPECT_TRUE(logged("EXECUTION SUMMARY: Total actions: 6, Executed: 1, Skipped: 3"));
+  EXPECT_TRUE(logged("EXECUTION SUMMARY: Total actions: 7, Executed: 2, Skipped: 3"));
   EXPECT_EQ(practice->field(u"anamnese"), sample(&PatientFormData::history));
 }
 

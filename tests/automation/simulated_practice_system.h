@@ -22,6 +22,10 @@ public:
     const auto element = desktop_.element(fields_.at(id));
     return element && element->spec.value ? *element->spec.value : std::u16string();
   }
+  // What the practice system shows in a field before the run.
+  void setField(const std::u16string& id, std::u16string text) {
+    desktop_.setElementValue(fields_.at(id), std::move(text));
+  }
   void recreate() {
     desktop_.closeWindow(window_);
     open();
