@@ -9,6 +9,7 @@
 #include "app/automation/native_automation_service.h"
 #include "app/automation/native_sequence_executor.h"
 #include "app/backup/backup_services.h"
+#include "app/backup/config_backup_restore_dialog_state.h"
 #include "app/backup/pvs_template_picker_state.h"
 #include "app/config/automation_config_path.h"
 #include "app/connectors/fhir_export_status.h"
@@ -28,6 +29,7 @@
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
 #include "app/integrations/api_integration_services.h"
+#include "app/filetransfer/file_transfer_services.h"
 #include "app/notices/external_link.h"
 #include "app/notices/notice_services.h"
 #include "app/patients/application_window_focus.h"
@@ -59,6 +61,7 @@
 #include "app/templates/quick_template_repository.h"
 #include "app/templates/template_services.h"
 
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -329,6 +332,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::ConsultationWiring> consultation;
   std::unique_ptr<tirva::SettingsServices> settings;
   std::unique_ptr<tirva::ApiIntegrationDependencies> integrations;
+  std::unique_ptr<tirva::FileTransferDependencies> fileTransfer;
   // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
   QNetworkAccessManager browserNetwork;
   std::unique_ptr<tirva::AutomationCacheService> automationCache;
@@ -476,6 +480,24 @@ int main(int argc, char* argv[]) {
               co_return co_await runtime->categories()->loadCategories();
             }});
     screens->services.addStateFactories(tirva::apiIntegrationScreenStates(*integrations));
+    fileTransfer = std::make_unique<tirva::FileTransferDependencies>(tirva::FileTransferDependencies{
+        navigator, container.languageState(), screens->services, clock, preferences,
+        [&] { return runtime->services().gdtImport->reload(); },
+        [&] { backup->autoBackup.scheduleFileTransfer(); },
+        [&] { return backup->presets.fetchPresetConfig(QStringLiteral("file_transfer")); },
+        [&] { return runtime->hostedClient()->auth().currentUser().has_value(); },
+        backup->cloudRestore,
+        [&](QString type, QObject* parent) -> tirva::BackupDialogState* {
+          auto* dialog = new tirva::ConfigBackupRestoreDialogState(backup->sync, backup->identity,
+                                                                   std::move(type), parent);
+          dialog->loadBackups();
+          return dialog;
+        },
+        [](QString program, QStringList arguments) {
+          // An argument list, never a shell: a folder name cannot become a command.
+          QProcess::startDetached(program, arguments);
+        }});
+    screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
     screens->services.addPagePart(tirva::kHomeAppBarPlace, tirva::kPractitionerSwitcherQml);
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();

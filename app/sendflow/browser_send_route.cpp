@@ -14,7 +14,6 @@
 #include "app/recording/icd_provenance.h"
 
 #include <QPointer>
-#include <QSet>
 
 namespace tirva {
 
@@ -34,7 +33,7 @@ Json targetsOf(const BrowserFieldValues& values) {
 QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
   QPointer<ConversationPageState> page(&request.page);
   const QString patientId = request.page.patientId();
-  const bool readFirst = partiallySent_ && *partiallySent_ == patientId;
+  const bool readFirst = partiallySent_.contains(patientId);
   bool wrote = false;
   logInfo(kPrefix + QStringLiteral("Starting CDP browser sending..."));
   try {
@@ -95,7 +94,7 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
     const int succeeded = browserSuccessCount(statuses);
     const int failed = static_cast<int>(statuses.size()) - succeeded;
     if (failed > 0) {
-      partiallySent_ = patientId;
+      partiallySent_.insert(patientId);
       if (page)
         page->send().notices().showMessageWith(
             QStringLiteral("warning"), QStringLiteral("cdp.fieldsNotSent"),
@@ -107,7 +106,7 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
                                .arg(browserFieldFailures(statuses).join(QStringLiteral("; "))));
       co_return RouteOutcome::notSent();
     }
-    partiallySent_.reset();
+    partiallySent_.remove(patientId);
     RouteOutcome outcome;
     outcome.showSuccess = [page, succeeded] {
       if (page) page->send().notices().showBrowserSuccess(succeeded);
@@ -115,7 +114,7 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
     co_return outcome;
   } catch (...) {
     const QString error = describeError(std::current_exception());
-    if (wrote) partiallySent_ = patientId;
+    if (wrote) partiallySent_.insert(patientId);
     logWarning(kPrefix + QStringLiteral("Error executing CDP sending: ") + error);
     if (page)
       page->send().notices().showMessageWith(QStringLiteral("error"),

@@ -2,8 +2,10 @@
 
 #include "app/sendflow/send_route.h"
 
+#include <QSet>
+#include <QString>
+
 #include <chrono>
-#include <optional>
 
 namespace tirva {
 
@@ -19,8 +21,9 @@ struct BrowserSendRouteServices {
 
 // The mode "cdp": the mapped documentation fields written into the connected browser record,
 // the preset's pre-send clicks first and its additional tabs after. Sent only when every field
-// was written. After a send that wrote some fields but not all, the next send of the same
-// patient reads every field first and leaves those that already hold their text alone.
+// was written. After a send that wrote some fields but not all, every later send of that patient
+// (also after other patients were sent) reads every field first and leaves those that already
+// hold their text alone, until one of its sends is complete.
 class BrowserSendRoute final : public SendRoute {
 public:
   static constexpr std::chrono::milliseconds kFailureDuration{4000};
@@ -31,8 +34,8 @@ public:
 
 private:
   BrowserSendRouteServices services_;
-  // The patient whose last browser send ended with fields in an unknown or failed state.
-  std::optional<QString> partiallySent_;
+  // The patients whose last browser send ended with fields in an unknown or failed state.
+  QSet<QString> partiallySent_;
 };
 
 }  // namespace tirva

@@ -67,23 +67,6 @@ Page {
                 anchors.fill: parent
                 maxWidth: 800
 
-                // Scrolls `item` into view when it is part of the list; answers whether it is.
-                function reveal(item) {
-                    let ancestor = item
-                    while (ancestor && ancestor !== body.contentItem)
-                        ancestor = ancestor.parent
-                    if (!ancestor)
-                        return false
-                    const top = item.mapToItem(body.contentItem, 0, 0).y - 12
-                    const bottom = top + item.height + 24
-                    if (top < body.contentY)
-                        body.contentY = Math.max(0, top)
-                    else if (bottom > body.contentY + body.height)
-                        body.contentY = Math.min(body.contentHeight - body.height,
-                                                 bottom - body.height)
-                    return true
-                }
-
                 SettingsHeading { text: qsTr("settings.section.profile") }
                 SettingsEntry {
                     id: profileEntry

@@ -52,7 +52,8 @@ ApplicationWindow {
         "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml",
         "/automatisierung": "qrc:/Tirva/Settings/AutomationModesScreen.qml",
         "/word-com/configuration": "qrc:/Tirva/Settings/WordComConfigurationScreen.qml",
-        "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml"
+        "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml",
+        "/file-transfer/configuration": "qrc:/Tirva/FileTransfer/FileTransferConfigurationScreen.qml"
     })
 
     function pageFor(name, args) {

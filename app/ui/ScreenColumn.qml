@@ -8,7 +8,25 @@ Flickable {
     id: flick
     property real maxWidth: 800
     default property alias content: column.data
+    // Scrolls to the item the keyboard focuses, so Tab never leaves the view behind.
+    property bool followsFocus: false
     signal pulledDown
+
+    // Scrolls `item` into view when it is part of the column; answers whether it is.
+    function reveal(item) {
+        let ancestor = item
+        while (ancestor && ancestor !== flick.contentItem)
+            ancestor = ancestor.parent
+        if (!ancestor)
+            return false
+        const top = item.mapToItem(flick.contentItem, 0, 0).y - 12
+        const bottom = top + item.height + 24
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top)
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height)
+        return true
+    }
 
     clip: true
     contentWidth: width
@@ -16,6 +34,11 @@ Flickable {
     boundsBehavior: Flickable.DragOverBounds
     ScrollBar.vertical: ScrollBar {}
     onDragEnded: if (contentY < -64) flick.pulledDown()
+
+    Connections {
+        target: flick.followsFocus ? flick.Window.window : null
+        function onActiveFocusItemChanged() { flick.reveal(flick.Window.activeFocusItem) }
+    }
 
     ConstrainedToWidth {
         width: flick.width

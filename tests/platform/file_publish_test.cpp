@@ -1,5 +1,6 @@
 #include "app/platform/file_publish.h"
 #include "app/platform/errors.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 #include <QFile>
@@ -10,17 +11,8 @@ using namespace tirva;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-  return file.readAll();
-}
+using test::readFile;
+using test::writeFile;
 
 class FilePublishTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "app/auth/secret_clipboard.h"
 #include "app/auth/sign_in_screen_state.h"
 #include "app/backup/backup_services.h"
+#include "app/backup/config_backup_restore_dialog_state.h"
 #include "app/backup/pvs_template_picker_state.h"
 #include "app/codes/catalog_assets.h"
 #include "app/codes/code_catalogs.h"
@@ -14,6 +15,7 @@
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
+#include "app/filetransfer/file_transfer_services.h"
 #include "app/notices/external_link.h"
 #include "app/platform/manual_clock.h"
 #include "app/settings/settings_services.h"
@@ -112,6 +114,26 @@ protected:
         [this] { return makePvsTemplatePicker(); }});
     services.addStateFactories(settings->screenStates());
     services.addStateFactories(signInScreenStates(signIn));
+    BackupServices& backups = backupServices();
+    fileTransfer = std::make_unique<FileTransferDependencies>(FileTransferDependencies{
+        navigator, *language, services, clock, preferences,
+        [this]() -> QCoro::Task<> {
+          ++watcherReloads;
+          co_return;
+        },
+        [&backups] { backups.autoBackup.scheduleFileTransfer(); },
+        [&backups] { return backups.presets.fetchPresetConfig(QStringLiteral("file_transfer")); },
+        [] { return true; }, backups.cloudRestore,
+        [&backups](QString type, QObject* parent) -> BackupDialogState* {
+          auto* dialog = new ConfigBackupRestoreDialogState(backups.sync, backups.identity,
+                                                            std::move(type), parent);
+          dialog->loadBackups();
+          return dialog;
+        },
+        [this](QString program, QStringList arguments) {
+          startedPrograms.append(program + u' ' + arguments.join(u' '));
+        }});
+    services.addStateFactories(fileTransferScreenStates(*fileTransfer));
   }
 
   // The shell's window showing the sign-in page with `route` above it, active for the keyboard.
@@ -214,12 +236,16 @@ protected:
   }
   // The template picker over the account's backup services, made on first use.
   PvsTemplatePickerState* makePvsTemplatePicker() {
+    BackupServices& backups = backupServices();
+    return new PvsTemplatePickerState(backups.presets, backups.restore, backups.exporter);
+  }
+  BackupServices& backupServices() {
     if (!backup) {
       resetConfigPathForTesting();
       backup = std::make_unique<BackupServices>(clock, preferences, account.client, setupData,
                                                 std::make_unique<FakeMachineIdentity>());
     }
-    return new PvsTemplatePickerState(backup->presets, backup->restore, backup->exporter);
+    return *backup;
   }
   bool hasToast(const QString& kind, const QString& toastText) const {
     for (const ShownToast& toast : toasts) {
@@ -256,6 +282,10 @@ protected:
   std::unique_ptr<BackupServices> backup;
   std::unique_ptr<NoAudioWarning> noAudioWarning;
   std::unique_ptr<SettingsServices> settings;
+  std::unique_ptr<FileTransferDependencies> fileTransfer;
+  int watcherReloads = 0;
+  // "program argument ..." per start.
+  QStringList startedPrograms;
   QList<ShownToast> toasts;
   QStringList qmlWarnings;
   QQmlEngine engine;

@@ -16,7 +16,7 @@ bool BrowserSession::open(const QUrl& page, const QString& urlPart) {
     ADD_FAILURE() << chromium->failure().toStdString();
     return false;
   }
-  client = std::make_unique<CdpClient>(clock, network,
+  client = std::make_shared<CdpClient>(clock, network,
                                        CdpEndpoint{QStringLiteral("127.0.0.1"), chromium->port()});
   // The tab lists the page's address before the page replaces its first blank document.
   QElapsedTimer waited;

@@ -9,16 +9,21 @@
 #include <QNetworkAccessManager>
 
 #include <memory>
+#include <type_traits>
 
 namespace tirva::test {
 
 // Runs `task`, moving `clock` on whenever it waits for time rather than for the browser.
 template <typename T>
 T runAdvancing(QCoro::Task<T> task, ManualClock& clock, const CdpClient& client) {
-  std::optional<T> result;
+  std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
   bool finished = false;
   auto runner = [&]() -> QCoro::Task<> {
-    result = co_await std::move(task);
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+    } else {
+      result = co_await std::move(task);
+    }
     finished = true;
   }();
   while (!finished) {
@@ -29,13 +34,17 @@ T runAdvancing(QCoro::Task<T> task, ManualClock& clock, const CdpClient& client)
         std::chrono::seconds(20)));
     if (!finished) clock.advance(std::chrono::milliseconds(100));
   }
-  return std::move(*result);
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
-// A headless Chromium showing one local page, and a client connected to its tab on the manual
-// clock. A missing browser fails the test: scripts/bootstrap installs it.
+// A headless Chromium showing one local page, and a client connected to its tab on a manual
+// clock (its own, or the caller's). A missing browser fails the test: scripts/bootstrap installs
+// it.
 class BrowserSession {
 public:
+  BrowserSession() = default;
+  explicit BrowserSession(ManualClock& clock) : clock(clock) {}
+
   // Starts the browser on `page` and connects once the page has loaded; false on failure (with
   // a test failure saying why).
   bool open(const QUrl& page, const QString& urlPart);
@@ -48,10 +57,14 @@ public:
   // The value of `expression` in the page.
   Json evaluate(const QString& expression);
 
-  ManualClock clock;
+private:
+  ManualClock ownClock_;  // declared before `clock`, which may refer to it
+
+public:
+  ManualClock& clock = ownClock_;
   QNetworkAccessManager network;
   std::unique_ptr<HeadlessChromium> chromium;
-  std::unique_ptr<CdpClient> client;
+  std::shared_ptr<CdpClient> client;  // shared: the send flow holds the browser this way
 
 private:
   bool pageLoaded(const QString& urlPart);

@@ -1,0 +1,437 @@
+#include "app/filetransfer/file_transfer_screen_state.h"
+
+#include "app/backup/backup_dialog_state.h"
+#include "app/backup/cloud_restore_flow.h"
+#include "app/backup/config_restore_service.h"
+#include "app/config/config_json_fields.h"
+#include "app/config/gdt_configuration.h"
+#include "app/filetransfer/file_transfer_services.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/platform/preferences_store.h"
+#include "app/ui/toast_sink.h"
+
+#include <QFileInfo>
+
+#include <qcoro/qcorosignal.h>
+
+namespace tirva {
+
+namespace {
+
+const QString kTag = QStringLiteral("FileTransferConfigurationScreen: ");
+
+// The form's text fields by the names the page uses.
+const std::pair<const char*, QString FileTransferForm::*> kTextFields[] = {
+    {"importFolder", &FileTransferForm::importFolder},
+    {"exportFolder", &FileTransferForm::exportFolder},
+    {"archiveFolder", &FileTransferForm::archiveFolder},
+    {"filePrefix", &FileTransferForm::filePrefix},
+    {"exportPrefix", &FileTransferForm::exportPrefix},
+    {"importExtension", &FileTransferForm::importExtension},
+    {"exportExtension", &FileTransferForm::exportExtension},
+    {"encoding", &FileTransferForm::encoding},
+    {"receiverGdtId", &FileTransferForm::receiverGdtId},
+    {"senderGdtId", &FileTransferForm::senderGdtId},
+    {"gdtMultilineMode", &FileTransferForm::gdtMultilineMode},
+    {"icdExportMode", &FileTransferForm::icdExportMode},
+    {"codeSeparator", &FileTransferForm::codeSeparator},
+    {"diagnosetexteField", &FileTransferForm::diagnosetexteField},
+    {"bdtBaseCodeField", &FileTransferForm::bdtBaseCodeField},
+    {"bdtCertaintyField", &FileTransferForm::bdtCertaintyField},
+    {"bdtLateralityField", &FileTransferForm::bdtLateralityField},
+    {"bdtDescriptionField", &FileTransferForm::bdtDescriptionField},
+    {"satzart", &FileTransferForm::satzart},
+    {"medisoftwareMultilineMode", &FileTransferForm::medisoftwareMultilineMode},
+    {"pegamedMultilineMode", &FileTransferForm::pegamedMultilineMode}};
+
+const std::pair<const char*, QString TestExportPatient::*> kTestFields[] = {
+    {"patientId", &TestExportPatient::patientId},
+    {"lastName", &TestExportPatient::lastName},
+    {"firstName", &TestExportPatient::firstName},
+    {"dateOfBirth", &TestExportPatient::dateOfBirth}};
+
+QVariantList mappingRows(const QList<FieldMappingEntry>& entries) {
+  QVariantList rows;
+  for (const FieldMappingEntry& entry : entries) {
+    rows.append(QVariantMap{{QStringLiteral("key"), entry.key},
+                            {QStringLiteral("field"), entry.field},
+                            {QStringLiteral("enabled"), entry.enabled}});
+  }
+  return rows;
+}
+
+}  // namespace
+
+FileTransferScreenState::FileTransferScreenState(const FileTransferDependencies& deps)
+    : ScreenState(deps.navigator, deps.languageState), deps_(deps), exports_(deps.clock) {
+  loadConfiguration();
+}
+
+bool FileTransferScreenState::signedIn() const {
+  return deps_.signedIn && deps_.signedIn();
+}
+
+QVariantMap FileTransferScreenState::form() const {
+  QVariantMap map;
+  for (const auto& [name, member] : kTextFields)
+    map.insert(QString::fromLatin1(name), form_.*member);
+  map.insert(QStringLiteral("format"), kFileTransferFormats.stored(form_.format));
+  map.insert(QStringLiteral("includeTirvaIdentifier"), form_.includeTirvaIdentifier);
+  return map;
+}
+
+QVariantList FileTransferScreenState::gdtMappings() const {
+  return mappingRows(form_.gdtMappings);
+}
+
+QVariantList FileTransferScreenState::recordMappings() const {
+  return mappingRows(form_.recordMappings);
+}
+
+QVariantList FileTransferScreenState::spartenCodes() const {
+  QVariantList rows;
+  for (const SparteCode& sparte : form_.spartenCodes) {
+    rows.append(
+        QVariantMap{{QStringLiteral("key"), sparte.key}, {QStringLiteral("code"), sparte.code}});
+  }
+  return rows;
+}
+
+QString FileTransferScreenState::formatDescription() const {
+  switch (form_.format) {
+    case FileTransferFormat::isynetDachau:
+      return QStringLiteral(
+          "Kalsten Praxis: GDT mit allen 13 Feldern, BDT ICD-Split (6001/6003/6004/6006)");
+    case FileTransferFormat::tomedo:
+      return QStringLiteral(
+          "tomedo (zollsoft): festes Exportfile tir2pvs.gdt, FK 8402 = Geräte-Kennfeld (TIRVA), "
+          "Empfehlung → 6334");
+    case FileTransferFormat::gdt:
+      return QStringLiteral("GDT 2.1 format for German medical data exchange");
+    case FileTransferFormat::interarzt:
+      return QStringLiteral("Interarzt GDT format with ICD/Diagnosetexte split");
+    case FileTransferFormat::medisoftware:
+      return QStringLiteral("Medisoftware XML format for EMR integration");
+    case FileTransferFormat::pegamed:
+      return QStringLiteral("PegaMed GDT format with Sparten-based field routing");
+    case FileTransferFormat::s3:
+      return QStringLiteral("S3 BDT format with full ICD code splitting (6001/6003/6004/6006)");
+    case FileTransferFormat::dbi:
+      return QStringLiteral("DBI BDT format with full ICD code splitting (6001/6003/6004/6006)");
+    case FileTransferFormat::custom:
+      break;
+  }
+  return {};
+}
+
+QVariantMap FileTransferScreenState::testPatient() const {
+  QVariantMap map;
+  for (const auto& [name, member] : kTestFields)
+    map.insert(QString::fromLatin1(name), testPatient_.*member);
+  return map;
+}
+
+QObject* FileTransferScreenState::backupChoice() const {
+  return backupChoice_.data();
+}
+
+QCoro::Task<> FileTransferScreenState::reloadWatcher() {
+  // A failed reload is only logged: the stored settings stand, the watcher retries later.
+  try {
+    co_await deps_.reloadImportWatcher();
+    logInfo(kTag + QStringLiteral("GDT service reloaded successfully"));
+  } catch (...) {
+    logWarning(kTag + QStringLiteral("Error reloading GDT service: ") +
+               describeError(std::current_exception()));
+  }
+}
+
+QCoro::Task<bool> FileTransferScreenState::askConfirmation(const ConfirmationRequest& request) {
+  // `request` is read before the first suspension only.
+  QPointer<FileTransferScreenState> self(this);
+  emit confirmationRequested(request.title, request.text, request.cancelLabel,
+                             request.confirmLabel);
+  const bool confirmed = co_await qCoro(this, &FileTransferScreenState::confirmationAnswered);
+  co_return confirmed&& shown(self);
+}
+
+void FileTransferScreenState::endLoading() {
+  loading_ = false;
+  emit changed();
+}
+
+QCoro::Task<> FileTransferScreenState::loadConfiguration() {
+  QPointer<FileTransferScreenState> self(this);
+  const std::optional<FileTransferConfiguration> config =
+      co_await FileTransferConfiguration::load(deps_.preferences);
+  if (!shown(self)) co_return;
+  if (config) {
+    pendingPreset_.reset();
+    try {
+      form_.applyConfiguration(*config);
+    } catch (...) {
+      logWarning(kTag + QStringLiteral("Error reading stored settings: ") +
+                 describeError(std::current_exception()));
+    }
+    endLoading();
+    co_return;
+  }
+  if (deps_.fetchPreset) {
+    std::optional<Json> preset = co_await deps_.fetchPreset();
+    if (!shown(self)) co_return;
+    if (preset) pendingPreset_ = std::move(preset);
+  }
+  std::optional<QString> legacyText;
+  try {
+    legacyText = co_await deps_.preferences.getString(GDTConfiguration::kPreferenceKey);
+    if (!shown(self)) co_return;
+    if (legacyText) {
+      const GDTConfiguration legacy = GDTConfiguration::fromJson(
+          config_json::decodeObjectText(legacyText->toUtf8(), QStringLiteral("The GDT record")));
+      form_.applyLegacy(legacy);
+      logInfo(kTag + QStringLiteral("Migrated from old GDT configuration"));
+    }
+  } catch (...) {
+    logWarning(kTag + QStringLiteral("Error loading old GDT config: ") +
+               describeError(std::current_exception()));
+  }
+  if (shown(self)) endLoading();
+}
+
+void FileTransferScreenState::setField(const QString& name, const QVariant& value) {
+  if (name == QLatin1String("includeTirvaIdentifier")) {
+    if (value.typeId() != QMetaType::Bool) return;
+    form_.includeTirvaIdentifier = value.toBool();
+    emit changed();
+    return;
+  }
+  if (value.typeId() != QMetaType::QString) return;
+  for (const auto& [field, member] : kTextFields) {
+    if (name == QLatin1String(field)) {
+      form_.*member = value.toString();
+      emit changed();
+      return;
+    }
+  }
+}
+
+QList<FieldMappingEntry>* FileTransferScreenState::mappings(const QString& family) {
+  if (family == QLatin1String("gdt")) return &form_.gdtMappings;
+  if (family == QLatin1String("record")) return &form_.recordMappings;
+  return nullptr;
+}
+
+void FileTransferScreenState::setMappingField(const QString& family, int row,
+                                              const QString& field) {
+  QList<FieldMappingEntry>* entries = mappings(family);
+  if (!entries || row < 0 || row >= entries->size()) return;
+  (*entries)[row].field = field;
+  emit changed();
+}
+
+void FileTransferScreenState::setMappingEnabled(const QString& family, int row, bool enabled) {
+  QList<FieldMappingEntry>* entries = mappings(family);
+  if (!entries || row < 0 || row >= entries->size()) return;
+  (*entries)[row].enabled = enabled;
+  emit changed();
+}
+
+void FileTransferScreenState::setSparteCode(int row, const QString& code) {
+  if (row < 0 || row >= form_.spartenCodes.size()) return;
+  form_.spartenCodes[row].code = code.left(3);
+  emit changed();
+}
+
+void FileTransferScreenState::setTestPatientField(const QString& name, const QString& value) {
+  for (const auto& [field, member] : kTestFields) {
+    if (name == QLatin1String(field)) {
+      testPatient_.*member = value;
+      emit changed();
+      return;
+    }
+  }
+}
+
+void FileTransferScreenState::pickFormat(const QString& format) {
+  const std::optional<FileTransferFormat> picked = kFileTransferFormats.fromStored(format);
+  if (!picked) return;
+  form_.applyFormatDefaults(*picked);
+  emit changed();
+}
+
+void FileTransferScreenState::save() {
+  if (!saving_) runSave();
+}
+
+QCoro::Task<> FileTransferScreenState::runSave() {
+  QPointer<FileTransferScreenState> self(this);
+  const FileTransferConfiguration config = form_.buildConfiguration();
+  const QString errorTitle = strings().tr(QStringLiteral("common.error")) + QStringLiteral(": ");
+  // A configuration the export would refuse is not stored as if it worked.
+  if (const std::optional<QString> problem = exportReadinessProblem(config)) {
+    deps_.toasts.showToast(QStringLiteral("error"), errorTitle + *problem, kErrorToastMs);
+    co_return;
+  }
+  saving_ = true;
+  emit changed();
+  try {
+    co_await FileTransferConfiguration::save(deps_.preferences, config);
+    if (deps_.scheduleBackup) deps_.scheduleBackup();
+    co_await reloadWatcher();
+    if (shown(self)) {
+      deps_.toasts.showToast(QStringLiteral("success"),
+                             strings().tr(QStringLiteral("common.success")) +
+                                 QStringLiteral(" - Configuration applied"),
+                             kSavedToastMs);
+    }
+  } catch (...) {
+    if (shown(self)) {
+      deps_.toasts.showToast(QStringLiteral("error"),
+                             errorTitle + describeError(std::current_exception()), kErrorToastMs);
+    }
+  }
+  if (!shown(self)) co_return;
+  saving_ = false;
+  emit changed();
+}
+
+void FileTransferScreenState::applyPreset() {
+  if (!applyingPreset_ && pendingPreset_) runApplyPreset();
+}
+
+QCoro::Task<> FileTransferScreenState::runApplyPreset() {
+  QPointer<FileTransferScreenState> self(this);
+  applyingPreset_ = true;
+  emit changed();
+  try {
+    const Json* section = config_json::find(*pendingPreset_, "fileTransferConfig");
+    if (!section || !section->is_object()) {
+      throw ConfigRestoreError(QStringLiteral("Preset is not a file transfer config"));
+    }
+    const FileTransferConfiguration config = FileTransferConfiguration::fromJson(*section);
+    if (const std::optional<QString> problem = fileNamePartsProblem(config)) {
+      throw ConfigRestoreError(*problem);
+    }
+    co_await FileTransferConfiguration::save(deps_.preferences, config);
+    if (deps_.scheduleBackup) deps_.scheduleBackup();
+    // The watcher follows a stored preset as it follows a save.
+    co_await reloadWatcher();
+  } catch (...) {
+    if (!shown(self)) co_return;
+    applyingPreset_ = false;
+    emit changed();
+    deps_.toasts.showToast(
+        QStringLiteral("error"),
+        QStringLiteral("Übernahme fehlgeschlagen: ") + describeError(std::current_exception()),
+        kPresetToastMs);
+    co_return;
+  }
+  if (!shown(self)) co_return;
+  pendingPreset_.reset();
+  applyingPreset_ = false;
+  emit changed();
+  deps_.toasts.showToast(QStringLiteral("success"), QStringLiteral("PVS-Einstellungen übernommen"),
+                         kPresetToastMs);
+  co_await loadConfiguration();
+}
+
+void FileTransferScreenState::testExport() {
+  if (!testExporting_) runTestExport();
+}
+
+QCoro::Task<> FileTransferScreenState::runTestExport() {
+  QPointer<FileTransferScreenState> self(this);
+  testExporting_ = true;
+  emit changed();
+  // The file lands where the practice system imports from: the user decides first.
+  const ConfirmationRequest question{
+      QStringLiteral("Write a test file?"),
+      QStringLiteral("A test file of a made-up patient is written to the export folder. Your "
+                     "practice system may import it; delete it there afterwards."),
+      strings().tr(QStringLiteral("common.cancel")), QStringLiteral("Test Export")};
+  const bool confirmed = co_await askConfirmation(question);
+  if (!shown(self)) co_return;
+  if (!confirmed) {
+    testExporting_ = false;
+    emit changed();
+    co_return;
+  }
+  testExportSuccess_.clear();
+  testExportError_.clear();
+  lastTestFilePath_.clear();
+  emit changed();
+  try {
+    const QString path =
+        co_await writeTestExport(exports_, form_.buildConfiguration(), testPatient_);
+    if (!shown(self)) co_return;
+    testExportSuccess_ = testExportSuccessText(path, QFileInfo(path).size());
+    lastTestFilePath_ = path;
+    logInfo(kTag + QStringLiteral("Test export written (") +
+            QString::number(QFileInfo(path).size()) + QStringLiteral(" bytes)"));
+  } catch (...) {
+    if (!shown(self)) co_return;
+    testExportError_ = QStringLiteral("Export failed: ") + describeError(std::current_exception());
+  }
+  testExporting_ = false;
+  emit changed();
+}
+
+void FileTransferScreenState::openExportFolder() {
+  if (!form_.exportFolder.isEmpty() && deps_.startProgram) {
+    deps_.startProgram(QStringLiteral("explorer"), {form_.exportFolder});
+  }
+}
+
+void FileTransferScreenState::openTestFile() {
+  if (!lastTestFilePath_.isEmpty() && deps_.startProgram) {
+    deps_.startProgram(QStringLiteral("notepad"), {lastTestFilePath_});
+  }
+}
+
+void FileTransferScreenState::restoreFromCloud() {
+  runRestoreFromCloud();
+}
+
+void FileTransferScreenState::answerConfirmation(bool confirmed) {
+  emit confirmationAnswered(confirmed);
+}
+
+QCoro::Task<> FileTransferScreenState::runRestoreFromCloud() {
+  QPointer<FileTransferScreenState> self(this);
+  CloudRestorePage page;
+  page.owner = this;
+  page.isShown = [self] { return shown(self); };
+  page.chooseBackup = [self](QString type) -> QCoro::Task<std::optional<QString>> {
+    BackupDialogState* dialog = self->deps_.makeBackupChoice(type, self);
+    QPointer<BackupDialogState> guard(dialog);
+    self->backupChoice_ = dialog;
+    emit self->changed();
+    const QVariant result = co_await qCoro(dialog, &BackupDialogState::closed);
+    if (self) {
+      self->backupChoice_.clear();
+      emit self->changed();
+    }
+    if (guard) guard->deleteLater();
+    if (result.typeId() != QMetaType::QString) co_return std::nullopt;
+    co_return result.toString();
+  };
+  page.confirm = [self](ConfirmationRequest request) -> QCoro::Task<bool> {
+    co_return co_await self->askConfirmation(request);
+  };
+  page.showProgress = [self] { emit self->progressShown(true); };
+  page.hideProgress = [self] { emit self->progressShown(false); };
+  page.showMessage = [self](QString text, int durationMs) {
+    const bool failed = text.startsWith(QLatin1String("Restore failed"));
+    self->deps_.toasts.showToast(failed ? QStringLiteral("error") : QStringLiteral("success"), text,
+                                 durationMs);
+  };
+  page.reloadConfiguration = [self]() -> QCoro::Task<> {
+    // The restored settings reach the form and the import watcher alike.
+    co_await self->loadConfiguration();
+    if (self) co_await self->reloadWatcher();
+  };
+  co_await deps_.cloudRestore.restoreFileTransferFromCloud(std::move(page));
+}
+
+}  // namespace tirva

@@ -1,0 +1,172 @@
+// "/file-transfer/configuration" in the shell's window: the keyboard, Save with its checks, the
+// backup and the watcher, the test export's failure text and the cloud restore.
+#include "app/backup/config_types.h"
+#include "app/config/file_transfer_configuration.h"
+
+#include "tests/settings/settings_fixture.h"
+
+#include <QDir>
+
+namespace tirva {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+const QString kRoute = QStringLiteral("/file-transfer/configuration");
+
+class FileTransferScreenTest : public test::SettingsFixture {
+protected:
+  void open() {
+    show(kRoute);
+    ASSERT_TRUE(waitUntil([&] { return !screenState()->property("loading").toBool(); }));
+    settle();
+  }
+  // The folders a save needs, as the pickers would set them.
+  void pickFolders() {
+    for (const char* name : {"importFolder", "exportFolder", "archiveFolder"}) {
+      QMetaObject::invokeMethod(screenState(), "setField",
+                                Q_ARG(QString, QString::fromLatin1(name)),
+                                Q_ARG(QVariant, folder.filePath(QString::fromLatin1(name))));
+    }
+  }
+
+public:
+  // Public: the cases of a table set fields too.
+  void setField(const char* name, const QString& value) {
+    QMetaObject::invokeMethod(screenState(), "setField", Q_ARG(QString, QString::fromLatin1(name)),
+                              Q_ARG(QVariant, value));
+  }
+
+protected:
+  std::optional<FileTransferConfiguration> stored() {
+    return runTask(FileTransferConfiguration::load(preferences));
+  }
+  void accept() {
+    ASSERT_TRUE(waitForDialog(QStringLiteral("fileTransferConfirm")));
+    click(QStringLiteral("confirmAccept"));
+  }
+};
+
+TEST_F(FileTransferScreenTest, TheKeyboardReachesTheFieldsAndEscapeCloses) {
+  open();
+  EXPECT_EQ(focusedName(), QStringLiteral("filePrefix"));
+  EXPECT_EQ(tabToNextNamed(), QStringLiteral("exportPrefix"));
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(waitForRoute(kBaseRoute));
+}
+
+// Enter saves: stored once, the watcher reloaded once, the backup waiting its 10 s, a toast.
+TEST_F(FileTransferScreenTest, EnterSavesReloadsTheWatcherAndSchedulesTheBackup) {
+  open();
+  pickFolders();
+  item(QStringLiteral("exportPrefix"))->forceActiveFocus();
+  typeKeys(QStringLiteral("_A"));
+  press(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return stored().has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return !screenState()->property("saving").toBool(); }));
+  EXPECT_EQ(stored()->exportPrefix, QStringLiteral("TIRVA_A"));
+  EXPECT_EQ(watcherReloads, 1);
+  EXPECT_TRUE(
+      hasToast(QStringLiteral("success"), QStringLiteral("Erfolgreich - Configuration applied")));
+  EXPECT_EQ(clock.activeTimerCount(), 1);
+  clock.advance(std::chrono::milliseconds(9999));
+  EXPECT_EQ(clock.activeTimerCount(), 1);  // the backup still waits
+}
+
+struct RefusedCase {
+  const char* name;
+  std::function<void(FileTransferScreenTest&)> change;
+  QString reason;
+};
+
+class FileTransferRefusedSave : public FileTransferScreenTest,
+                                public ::testing::WithParamInterface<RefusedCase> {};
+
+// What the export would refuse is not stored, and the watcher keeps its settings.
+TEST_P(FileTransferRefusedSave, NamesTheReasonAndStoresNothing) {
+  open();
+  pickFolders();
+  GetParam().change(*this);
+  click(QStringLiteral("saveButton"));
+  ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+  EXPECT_TRUE(hasToast(QStringLiteral("error"), QStringLiteral("Fehler: ") + GetParam().reason));
+  EXPECT_FALSE(stored().has_value());
+  EXPECT_EQ(watcherReloads, 0);
+  EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileTransferRefusedSave,
+    testing::Values(
+        RefusedCase{"prefixLeavesTheFolder",
+                    [](FileTransferScreenTest& t) { t.setField("exportPrefix", "..\\TIRVA"); },
+                    QStringLiteral("Export Prefix must not contain \"/\", \"\\\" or \"..\"")},
+        RefusedCase{"noArchive",
+                    [](FileTransferScreenTest& t) { t.setField("archiveFolder", QString()); },
+                    QStringLiteral("Import, export and archive folders are required")}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+// The made-up patient's "€" has no Latin-1 byte: the page names the failure, nothing is written.
+TEST_F(FileTransferScreenTest, ATestExportThatCannotBeEncodedIsReportedOnThePage) {
+  open();
+  pickFolders();
+  setField("encoding", QStringLiteral("iso-8859-1"));
+  item(QStringLiteral("test:lastName"))->forceActiveFocus();
+  typeKeys(QStringLiteral("€"));
+  clickWithMouse(QStringLiteral("testExportButton"));
+  accept();
+  ASSERT_TRUE(waitUntil([&] { return !screenState()->property("testExporting").toBool(); }));
+  EXPECT_TRUE(text(QStringLiteral("testExportError")).startsWith(QStringLiteral("Export failed: ")))
+      << text(QStringLiteral("testExportError")).toStdString();
+  EXPECT_TRUE(screenState()->property("testExportSuccess").toString().isEmpty());
+  EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("exportFolder"))).isEmpty());
+  EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(FileTransferScreenTest, ACancelledTestExportWritesNothing) {
+  open();
+  pickFolders();
+  clickWithMouse(QStringLiteral("testExportButton"));
+  ASSERT_TRUE(waitForDialog(QStringLiteral("fileTransferConfirm")));
+  click(QStringLiteral("confirmCancel"));
+  ASSERT_TRUE(waitUntil([&] { return !screenState()->property("testExporting").toBool(); }));
+  EXPECT_FALSE(QDir(folder.filePath(QStringLiteral("exportFolder"))).exists());
+  EXPECT_TRUE(text(QStringLiteral("testExportError")).isEmpty());
+}
+
+// A chosen and confirmed backup is stored, shown in the form and handed to the watcher.
+TEST_F(FileTransferScreenTest, ACloudRestoreRefillsTheFormAndReloadsTheWatcher) {
+  devstack.control(
+      "POST", "/rows",
+      Json{{"table", "automation_config_backups"},
+           {"rows",
+            Json::array({Json{
+                {"user_id", account.id},
+                {"config_json", Json::parse(R"({"version":"2.0","fileTransferConfig":)"
+                                            R"({"exportFolder":"D:/Export","format":"dbi"}})")},
+                {"last_modified", "2026-01-15T09:00:00.000"},
+                {"device_id", "machine-b"},
+                {"device_name", "EMPFANG-PC"},
+                {"config_hash", "seeded"},
+                {"config_type", config_type::kFileTransfer},
+                {"created_at", "2026-01-15T08:00:00+00:00"}}})}});
+  open();
+  clickWithMouse(QStringLiteral("restoreFromCloud"));
+  QQuickItem* row = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    row = test::findWindowItem(window.get(), QStringLiteral("backupEntry:0"));
+    return row != nullptr;
+  }));
+  QMetaObject::invokeMethod(row, "clicked");
+  accept();
+  ASSERT_TRUE(waitUntil([&] { return watcherReloads == 1; }));
+  const QVariantMap form = screenState()->property("form").toMap();
+  EXPECT_EQ(form.value(QStringLiteral("exportFolder")).toString(), QStringLiteral("D:/Export"));
+  EXPECT_EQ(form.value(QStringLiteral("format")).toString(), QStringLiteral("dbi"));
+  ASSERT_TRUE(stored().has_value());
+  EXPECT_EQ(stored()->format, FileTransferFormat::dbi);
+}
+
+}  // namespace
+}  // namespace tirva
