@@ -5,7 +5,9 @@
 #include "app/auth/secret_clipboard.h"
 #include "app/auth/sign_in_screen_state.h"
 #include "app/auth/update_service.h"
+#include "app/automation/automation_cache_service.h"
 #include "app/automation/native_automation_service.h"
+#include "app/automation/native_sequence_executor.h"
 #include "app/backup/backup_services.h"
 #include "app/backup/config_backup_restore_dialog_state.h"
 #include "app/backup/pvs_template_picker_state.h"
@@ -23,6 +25,7 @@
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
 #include "app/crash/crash_reporting.h"
+#include "app/detection/patient_detection.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
 #include "app/integrations/api_integration_services.h"
@@ -332,6 +335,8 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::FileTransferDependencies> fileTransfer;
   // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
   QNetworkAccessManager browserNetwork;
+  std::unique_ptr<tirva::AutomationCacheService> automationCache;
+  std::unique_ptr<tirva::NativeSequenceExecutor> sequenceExecutor;
   std::unique_ptr<tirva::SendFlowWiring> sendFlow;
   std::unique_ptr<LetterImportWiring> letterImport;
   std::unique_ptr<QQmlApplicationEngine> engine;
@@ -406,6 +411,16 @@ int main(int argc, char* argv[]) {
         [flow = wordImportFlow.get()](tirva::ConversationPageState& screen) {
           return flow->applyBoundTemplate(screen);
         });
+    tirva::PatientDetection& detection = runtime->patientDetection();
+    const auto detectPracticeWindow = [&detection] {
+      return detection.validator.extractEMRInfo(true);
+    };
+    automationCache = std::make_unique<tirva::AutomationCacheService>(
+        automation, runtime->configLoader(), detection.windows, detectPracticeWindow, clock);
+    sequenceExecutor = std::make_unique<tirva::NativeSequenceExecutor>(
+        tirva::SequenceRunServices{automation, runtime->automationData(), detection.windows,
+                                   detectPracticeWindow, clock},
+        *automationCache);
     sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
         clock,
         preferences,
@@ -434,7 +449,7 @@ int main(int argc, char* argv[]) {
         [&](QList<tirva::WindowInfo> windows, QString message) {
           return runtime->windowSelection().choose(std::move(windows), std::move(message));
         },
-        nullptr,
+        *sequenceExecutor,
         [&] { return std::make_shared<tirva::CdpClient>(clock, browserNetwork); }});
     consultation->setSendFlow(sendFlow->flow());
     // A practice system's patient contexts belong to the signed-in doctor.
@@ -532,6 +547,8 @@ int main(int argc, char* argv[]) {
   settings.reset();
   integrations.reset();
   sendFlow.reset();
+  sequenceExecutor.reset();
+  automationCache.reset();
   letterImport.reset();
   consultation.reset();
   // The screens' services (the notices among them) use the backup services.

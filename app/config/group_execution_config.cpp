@@ -7,6 +7,8 @@
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
 
+#include <algorithm>
+
 namespace tirva {
 
 namespace {
@@ -99,6 +101,14 @@ Json GroupExecutionConfig::toJson() const {
 
 bool GroupExecutionConfig::hasEntries() const {
   return !groupConfigs.isEmpty() || !groupSkipConditions.isEmpty();
+}
+
+QList<int> GroupExecutionConfig::groupIndexes() const {
+  QList<int> indexes = groupConfigs.keys();
+  for (int index : groupSkipConditions.keys())
+    if (!groupConfigs.contains(index)) indexes.append(index);
+  std::sort(indexes.begin(), indexes.end());
+  return indexes;
 }
 
 QString GroupExecutionConfig::toString() const {

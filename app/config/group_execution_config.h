@@ -3,6 +3,7 @@
 #include "app/config/multi_send_config.h"
 #include "app/platform/json.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -22,6 +23,8 @@ struct GroupExecutionConfig {
   // "groupConfigs" always, "groupSkipConditions" only when not empty; indexes as decimal texts.
   Json toJson() const;
   bool hasEntries() const;
+  // The indexes with a repetition rule or a skip condition, each once, ascending.
+  QList<int> groupIndexes() const;
   QString toString() const;
 
   bool operator==(const GroupExecutionConfig&) const = default;

@@ -65,15 +65,13 @@ struct SendFlowPlatform {
   std::function<QString()> httpBase;
   // The doctor's choice among practice-system windows.
   WindowChooser chooseWindow;
-  // The sequence runner; null until the UI automation runner is built.
-  SequenceExecutor* sequenceExecutor = nullptr;
+  // The runner of the recorded sequence ("native").
+  SequenceExecutor& sequenceExecutor;
   // A new, unconnected client for the browser record ("cdp").
   std::function<std::shared_ptr<CdpClient>()> makeBrowserClient;
 };
 
-// The send flow and its routes for the run. The file, API, browser and word-processor routes send
-// for real; the sequence route says that it is not available while it has no runner. A route
-// that arrives replaces its slot here.
+// The send flow and its routes for the run.
 class SendFlowWiring {
 public:
   explicit SendFlowWiring(SendFlowPlatform platform);

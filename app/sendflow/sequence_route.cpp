@@ -15,7 +15,6 @@
 #include "app/recording/icd_provenance.h"
 
 #include <QPointer>
-#include <QSet>
 
 namespace tirva {
 
@@ -74,12 +73,6 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
                         kNoSequenceDuration);
     co_return RouteOutcome::notSent();
   }
-  if (!services_.executor) {
-    logInfo(QStringLiteral("[SEND] Route not available in this build: native"));
-    notices.showMessageWith(QStringLiteral("warning"), QStringLiteral("send.routeNotAvailable"),
-                            {{QStringLiteral("mode"), QStringLiteral("native")}}, kFailureDuration);
-    co_return RouteOutcome::notSent();
-  }
   const bool privat = page->ui().state().patientType == PatientType::privat;
   const PatientFormData form = applyInsuranceBillingFilter(
       request.form, privat ? QStringLiteral("Privat") : QStringLiteral("GKV"),
@@ -91,15 +84,16 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
       co_await services_.setup.loadGroupExecutionConfig();
   if (groups && groups->hasEntries()) {
     logInfo(QStringLiteral("DEBUG [ConversationPage]: Automation ready: %1 groups configured")
-                .arg((QSet<int>(groups->groupConfigs.keyBegin(), groups->groupConfigs.keyEnd()) +
-                      QSet<int>(groups->groupSkipConditions.keyBegin(),
-                                groups->groupSkipConditions.keyEnd()))
-                         .size()));
+                .arg(groups->groupIndexes().size()));
   }
-  const bool clearCache = (co_await services_.preferences.getBool(kClearCacheBeforeExecutionKey)).value_or(true);
+  const bool clearCache =
+      (co_await services_.preferences.getBool(kClearCacheBeforeExecutionKey)).value_or(true);
   if (page) page->send().setAutomationRunning(true);
+  SequenceRunInputs inputs;
+  inputs.formData = form;
+  inputs.gender = patientGenderFromText(page->ui().state().patientGender.value_or(QString()));
   const ExecutionResult result =
-      co_await services_.executor->executeSequence(actions, window, clearCache, groups, form);
+      co_await services_.executor.executeSequence(actions, window, clearCache, groups, inputs);
   if (!page) co_return RouteOutcome::notSent();
   page->send().setAutomationRunning(false);
   if (result.success) {

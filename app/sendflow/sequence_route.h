@@ -2,6 +2,7 @@
 
 #include "app/automation/execution_result.h"
 #include "app/automation/sequence_action.h"
+#include "app/automation/sequence_executor.h"
 #include "app/config/group_execution_config.h"
 #include "app/sendflow/send_route.h"
 
@@ -40,20 +41,10 @@ private:
   AutomationDataService& data_;
 };
 
-// Runs a recorded sequence against the practice system's window (0: none).
-class SequenceExecutor {
-public:
-  virtual ~SequenceExecutor() = default;
-  virtual QCoro::Task<ExecutionResult> executeSequence(QList<SequenceAction> actions,
-                                                       quint64 windowHandle, bool clearCache,
-                                                       std::optional<GroupExecutionConfig> groups,
-                                                       PatientFormData form) = 0;
-};
-
 struct SequenceRouteServices {
   PreferencesStore& preferences;
   SequenceSetupSource& setup;
-  SequenceExecutor* executor;  // null until the UI automation runner is built
+  SequenceExecutor& executor;
   PatientValidator& validator;
   WindowUtils& windows;
   IcdProvenanceNotifier& icdProvenance;

@@ -12,7 +12,6 @@
 #include "app/connectors/word_send_guard_state.h"
 #include "app/core/just_sent_flag.h"
 #include "app/detection/patient_detection.h"
-#include "tests/support/simulated_automation_service.h"
 #include "app/platform/cdp_client.h"
 #include "app/platform/desktop.h"
 #include "app/platform/simulated_native_desktop.h"
@@ -32,6 +31,7 @@
 #include "devstack/backend/report_sender_endpoint.h"
 #include "devstack/practice/duria_service.h"
 #include "native/desktop_sim/desktop_sim.h"
+#include "tests/support/simulated_automation_service.h"
 
 #include "tests/consultation/consultation_fixture.h"
 
@@ -57,10 +57,10 @@ public:
   QCoro::Task<std::optional<GroupExecutionConfig>> loadGroupExecutionConfig() override {
     co_return std::nullopt;
   }
-  QCoro::Task<ExecutionResult> executeSequence(QList<SequenceAction>, quint64 window, bool,
+  QCoro::Task<ExecutionResult> executeSequence(QList<SequenceAction>, WindowHandle window, bool,
                                                std::optional<GroupExecutionConfig>,
-                                               PatientFormData form) override {
-    runForms.append(form);
+                                               SequenceRunInputs inputs) override {
+    runForms.append(inputs.formData.value_or(PatientFormData()));
     runWindows.append(window);
     ExecutionResult copy = result;
     co_return copy;
@@ -216,7 +216,7 @@ protected:
   WordOutputService wordOutput{clock, QStringLiteral(DOCFILL_LIBRARY_FILE)};
   WordComSendRoute wordRoute{
       {wordOutput, services, wordDialogs, *language, categories, recording.recording()}};
-  SequenceSendRoute sequenceRoute{{preferences, sequence, &sequence, detection.validator,
+  SequenceSendRoute sequenceRoute{{preferences, sequence, sequence, detection.validator,
                                    detection.windows, recording.icdProvenance(), *language}};
   devstack::ReportSenderEndpoint reportEndpoint{
       backend, [](const QString& token) { return !token.isEmpty(); }};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/automation/placeholder_map.h"
+#include "app/automation/sequence_action_runner.h"
+#include "app/automation/sequence_executor.h"
+#include "app/automation/sequence_groups.h"
+
+#include <optional>
+
+namespace tirva {
+
+class AutomationCacheService;
+
+// The sequence runner over the UI automation library. One run at a time: a run requested while
+// one executes is refused. Between actions it ends the run when the user cancelled (the
+// screens' request or the library's Escape monitor). Every run writes its EXECUTED, SKIPPED and
+// summary lines to the execution log; texts of the patient appear there only as lengths.
+class NativeSequenceExecutor final : public SequenceExecutor {
+public:
+  static inline const QString kBusyMessage =
+      QStringLiteral("Another automation run is in progress");
+
+  NativeSequenceExecutor(SequenceRunServices services, AutomationCacheService& cache);
+
+  QCoro::Task<ExecutionResult> executeSequence(QList<SequenceAction> actions, WindowHandle window,
+                                               bool clearCache,
+                                               std::optional<GroupExecutionConfig> groups,
+                                               SequenceRunInputs inputs) override;
+  bool isRunning() const { return running_; }
+
+private:
+  struct Counters {
+    int total = 0;
+    int executed = 0;
+    int skipped = 0;
+  };
+  // Where the numbers of a failure name the action within a group.
+  struct Scope {
+    std::optional<int> group;
+  };
+
+  QCoro::Task<ExecutionResult> runSequence(QList<SequenceAction> actions, WindowHandle window,
+                                           std::optional<GroupExecutionConfig> groups,
+                                           PlaceholderMap placeholders,
+                                           std::optional<QSet<int>> selectedGroups);
+  QCoro::Task<ExecutionResult> executePlain(const QList<SequenceAction>& actions,
+                                            SequenceActionRunner& runner,
+                                            const PlaceholderMap& map);
+  QCoro::Task<ExecutionResult> executeGroupedSequence(
+      const QList<SequenceAction>& actions, SequenceActionRunner& runner,
+      const std::optional<GroupExecutionConfig>& config, const PlaceholderMap& map,
+      const std::optional<QSet<int>>& selected);
+  QCoro::Task<ExecutionResult> executeMultiSendGroup(const ActionGroup& group,
+                                                     const MultiSendConfig& config,
+                                                     SequenceActionRunner& runner,
+                                                     const PlaceholderMap& map, int g);
+  // The per-action loop; none when every action ran or was skipped.
+  QCoro::Task<std::optional<ExecutionResult>> executeActions(const QList<SequenceAction>& actions,
+                                                             SequenceActionRunner& runner,
+                                                             const PlaceholderMap& map,
+                                                             Scope scope);
+  bool cancelled();
+  ExecutionResult failedWithSummary(QString message, int index);
+  void appendLine(const QString& line);
+  void writeSummary();
+  void actionLog(const QString& line);
+
+  SequenceRunServices services_;
+  AutomationCacheService& cache_;
+  bool running_ = false;
+  Counters counters_;
+  QString logPath_;
+};
+
+}  // namespace tirva

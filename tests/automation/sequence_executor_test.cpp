@@ -1,0 +1,254 @@
+#include "app/automation/automation_cache_service.h"
+#include "app/automation/native_sequence_executor.h"
+#include "app/automation/patient_form_placeholders.h"
+#include "app/config/automation_config_loader.h"
+#include "app/config/automation_config_path.h"
+#include "app/config/automation_data_service.h"
+#include "app/detection/window_utils.h"
+#include "app/platform/manual_clock.h"
+#include "app/platform/simulated_native_desktop.h"
+#include "tests/automation/library_fixture.h"
+#include "tests/automation/simulated_practice_system.h"
+#include "tests/support/automation_config_file.h"
+#include "tests/support/run_task.h"
+
+namespace tirva::test {
+namespace {
+
+constexpr int kEscapeKey = 0x1B;
+
+Json target(const char* automationId) {
+  return {{"friendlyName", automationId},
+          {"type", "generic"},
+          {"status", "valid"},
+          {"nativeTarget", {{"automationId", automationId}, {"identificationMethod", 0}}}};
+}
+Json step(const char* type, const Json& parameters, const char* targetId = nullptr) {
+  return {{"type", type},
+          {"targetId", targetId ? Json(targetId) : Json(nullptr)},
+          {"parameters", parameters}};
+}
+Json pasteInto(const char* targetId, const char* text) {
+  return step("pasteToTargetSimple", {{"text", text}}, targetId);
+}
+Json clickOn(const char* targetId) {
+  return step("clickTarget", Json::object(), targetId);
+}
+Json pause(int ms) {
+  return step("delay", {{"milliseconds", ms}});
+}
+
+class SequenceExecutorTest : public LibraryFixture {
+protected:
+  void SetUp() override {
+    LibraryFixture::SetUp();
+    resetConfigPathForTesting();
+    folder.bindVariable("APPDATA", "roaming");
+    writeAutomationConfig({{"targets",
+                            {{"anamnese", target("anamnese")},
+                             {"diagnose", target("diagnose")},
+                             {"browserFeld",
+                              {{"status", "valid"},
+                               {"cssSelector", "#diagnose"},
+                               {"nativeTarget", {{"identificationMethod", 4}}}}}}}});
+    practice.emplace(desktop);
+    ASSERT_EQ(automation.initializeAutomation(), 0);
+  }
+  void TearDown() override {
+    resetConfigPathForTesting();
+    LibraryFixture::TearDown();
+  }
+
+  // Runs the sequence, moving the application's clock on while the run waits on it.
+  ExecutionResult run(const Json& actions, std::optional<GroupExecutionConfig> groups = {},
+                      std::optional<QSet<int>> selected = {}) {
+    QList<SequenceAction> sequence;
+    for (const Json& action : actions) sequence.append(SequenceAction::fromJson(action));
+    SequenceRunInputs inputs;
+    inputs.formData = samplePatientForm();
+    inputs.selectedGroups = std::move(selected);
+    std::optional<ExecutionResult> result;
+    const auto runner = [&]() -> QCoro::Task<> {
+      result =
+          co_await executor.executeSequence(sequence, practice->window(), true, groups, inputs);
+    };
+    QCoro::Task<> running = runner();
+    for (int i = 0; i < 200 && !result; ++i) {
+      QCoreApplication::processEvents();
+      if (!result) clock.advance(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(result.has_value());
+    return result.value_or(ExecutionResult{});
+  }
+  QStringList executionLog() const {
+    QFile file(automationLogPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+      if (!line.trimmed().isEmpty()) lines.append(line.trimmed());
+    return lines;
+  }
+  bool logged(const QString& text) const {
+    for (const QString& line : executionLog())
+      if (line.contains(text)) return true;
+    return false;
+  }
+  std::u16string sample(QString PatientFormData::*field) const {
+    return preparePasteText(samplePatientForm().*field, std::nullopt).toStdU16String();
+  }
+
+  std::optional<SimulatedPracticeSystem> practice;  // opened once the desktop was reset
+  ManualClock clock;
+  Desktop windowsDesktop{createSimulatedNativeDesktop(desktop)};
+  WindowUtils windows{windowsDesktop, automation};
+  AutomationConfigLoader loader{clock};
+  AutomationDataService data{clock, loader};
+  int refreshes = 0;
+  std::function<QCoro::Task<EMRInfo>()> detect = [this]() -> QCoro::Task<EMRInfo> {
+    ++refreshes;
+    EMRInfo info;
+    if (const auto found = windows.findWindow(QStringLiteral("Praxis - Akte"))) {
+      info.windowHandle = found->hwnd;
+      info.isValid = true;
+    } else {
+      info.errorMessage = QStringLiteral("EMR window not found");
+    }
+    co_return info;
+  };
+  AutomationCacheService cache{automation, loader, windows, [this] { return detect(); }, clock};
+  NativeSequenceExecutor executor{{automation, data, windows, [this] { return detect(); }, clock},
+                                  cache};
+};
+
+TEST_F(SequenceExecutorTest, FiveActionsPasteTheHistoryAndTheJoinedCodesIntoTheirFields) {
+  Json joined = pasteInto("diagnose", "{icd}");
+  joined["preprocessingConfig"] = {{"type", "join_json_keys"}, {"delimiter", "; "}};
+  // The simple paste goes to whatever has the focus: each field is clicked first.
+  const ExecutionResult result =
+      run({step("ensureWindowFocus", Json::object()), clickOn("anamnese"),
+           pasteInto("anamnese", "{history}"), clickOn("diagnose"), joined});
+
+  ASSERT_TRUE(result.success) << result.toString().toStdString();
+  EXPECT_EQ(practice->field(u"anamnese"), sample(&PatientFormData::history));
+  EXPECT_EQ(practice->field(u"diagnose"), u"J32.0+G; H90.0+G+L; J30.1+V");
+  for (int i = 1; i <= 5; ++i) EXPECT_TRUE(logged(QStringLiteral("EXECUTED Action %1: ").arg(i)));
+  EXPECT_TRUE(logged("EXECUTION SUMMARY: Total actions: 5, Executed: 5, Skipped: 0"));
+  EXPECT_EQ(liveTargetInfoRecords(), 0);
+  EXPECT_TRUE(log.contains("[CACHE HIT] Reusing TargetInfo for anamnese"));
+  // The pasted texts reach no log, only their lengths.
+  const QString history = samplePatientForm().history.left(30);
+  for (const QString& line : executionLog() + log.lines())
+    EXPECT_FALSE(line.contains(history) || line.contains("Sinusitis")) << line.toStdString();
+}
+
+struct FailureCase {
+  const char* name;
+  Json third;
+  QString message;
+};
+class SequenceFailureTest : public SequenceExecutorTest,
+                            public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SequenceFailureTest, TheThirdActionFailingEndsTheRunThere) {
+  practice->setField(u"anamnese", u"Befund unauffällig");
+  const ExecutionResult result = run({pause(1), pause(1), GetParam().third, pause(1)});
+
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(result.errorMessage, GetParam().message);
+  EXPECT_EQ(result.failedStepIndex, 2);
+  EXPECT_TRUE(logged("EXECUTION SUMMARY: Total actions: 4, Executed: 3, Skipped: 0"));
+  EXPECT_FALSE(logged("EXECUTED Action 4"));
+  EXPECT_EQ(liveTargetInfoRecords(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SequenceFailureTest,
+    ::testing::Values(
+        FailureCase{"unknownTarget", step("clickTarget", Json::object(), "fehlt"),
+                    "Target not found for action: clickTarget"},
+        FailureCase{"unknownType", step("sendCtrlA", Json::object()),
+                    "Invalid parameter for action: sendCtrlA"},
+        FailureCase{"browserTarget", step("clickTarget", Json::object(), "browserFeld"),
+                    "System error for action: clickTarget"},
+        FailureCase{"textNotFound",
+                    step("targetContainsPartialText", {{"searchText", "nirgends"}}, "anamnese"),
+                    "Target not found for action: targetContainsPartialText"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SequenceExecutorTest, AMistypedParameterIsAFailureWithItsSummaryLine) {
+  const ExecutionResult result = run({pause(1), step("delay", {{"milliseconds", "zehn"}})});
+
+  EXPECT_FALSE(result.success);
+  EXPECT_TRUE(result.errorMessage->startsWith("Unexpected error: "))
+      << result.toString().toStdString();
+  EXPECT_EQ(result.failedStepIndex, 1);
+  EXPECT_TRUE(logged("EXECUTION SUMMARY: Total actions: 2, Executed: 1, Skipped: 0"));
+}
+
+TEST_F(SequenceExecutorTest, EscapeDuringTheSecondActionCancelsBeforeTheThird) {
+  desktop.clock().at(desktop.clock().nowMs() + 100,
+                     [this] { desktop.setKeyDown(kEscapeKey, true); });
+  const ExecutionResult result = run({pause(1), pause(500), pasteInto("anamnese", "{history}")});
+
+  EXPECT_EQ(result.errorMessage, "Cancelled by user");
+  EXPECT_EQ(result.failedStepIndex, 2);
+  EXPECT_EQ(practice->field(u"anamnese"), u"");
+  EXPECT_TRUE(logged("EXECUTION SUMMARY: Total actions: 3, Executed: 2, Skipped: 0"));
+}
+
+TEST_F(SequenceExecutorTest, AWindowOpenedAgainMidRunIsFoundOnceAndUsedFromThenOn) {
+  const desktop_sim::Handle first = practice->window();
+  desktop.clock().at(desktop.clock().nowMs() + 50, [this] { practice->recreate(); });
+  const ExecutionResult result =
+      run({pause(100), clickOn("anamnese"), pasteInto("anamnese", "{history}"), clickOn("diagnose"),
+           pasteInto("diagnose", "{diagnosis}")});
+
+  ASSERT_TRUE(result.success) << result.toString().toStdString();
+  EXPECT_NE(practice->window(), first);
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(practice->field(u"anamnese"), sample(&PatientFormData::history));
+  EXPECT_EQ(practice->field(u"diagnose"), sample(&PatientFormData::diagnosis));
+  EXPECT_TRUE(log.contains(QStringLiteral("[HWND_RETRY] Window refreshed, new handle: ") +
+                           QString::number(practice->window())));
+  EXPECT_EQ(liveTargetInfoRecords(), 0);
+}
+
+TEST_F(SequenceExecutorTest, MultiSendPastesEachSampleCodeInThePracticeFormat) {
+  SendEachJsonKeyConfig codes;
+  codes.albisIcdFormat = true;
+  GroupExecutionConfig groups;
+  groups.groupConfigs = {{1, codes}};
+  const ExecutionResult result =
+      run({clickOn("anamnese"), pasteInto("anamnese", "{history}"), pause(123), clickOn("diagnose"),
+           pasteInto("diagnose", "{icd}")},
+          groups);
+
+  ASSERT_TRUE(result.success) << result.toString().toStdString();
+  EXPECT_TRUE(
+      logged("MULTI-SEND: Starting group 1 execution with 3 iterations using "
+             "SendEachJsonKeyConfig"));
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_TRUE(logged(QStringLiteral("MULTI-SEND: Completed group 1 iteration %1 of 3").arg(i)));
+  EXPECT_TRUE(logged("MULTI-SEND: Completed group 1 execution - all 3 iterations successful"));
+  EXPECT_TRUE(logged("All groups executed (none skipped)"));
+  // Each iteration clicks (placing the caret after the text) and pastes its one code.
+  EXPECT_EQ(practice->field(u"diagnose"),
+            u"Chronische Sinusitis maxillaris {J32.0+G} ;"
+            u"Schallleitungsschwerhörigkeit links {H90.0+L+G} ;"
+            u"Allergische Rhinitis durch Pollen {J30.1+V} ;");
+}
+
+TEST_F(SequenceExecutorTest, GroupsLeftOutByTheChoiceCountAsSkipped) {
+  const ExecutionResult result = run({pause(1), pause(1), pause(123), clickOn("anamnese"),
+                                      pasteInto("anamnese", "{history}"), pause(123), pause(1)},
+                                     std::nullopt, QSet<int>{1});
+
+  ASSERT_TRUE(result.success) << result.toString().toStdString();
+  EXPECT_TRUE(logged("Group 1 skipped (not selected)"));
+  EXPECT_TRUE(logged("Group 3 skipped (not selected)"));
+  EXPECT_TRUE(logged("EXECUTION SUMMARY: Total actions: 7, Executed: 2, Skipped: 3"));
+  EXPECT_EQ(practice->field(u"anamnese"), sample(&PatientFormData::history));
+}
+
+}  // namespace
+}  // namespace tirva::test
