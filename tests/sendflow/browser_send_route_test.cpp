@@ -57,6 +57,10 @@ protected:
     const Json row = storedPatient(patientId);
     return row.contains("last_sent_at") && row.at("last_sent_at").is_string();
   }
+  // The completion's write reaches the stored row after the send has returned.
+  bool completesSoon() {
+    return test::waitUntil([&] { return completed(); });
+  }
 
   test::BrowserSession browser{clock};
 };
@@ -85,7 +89,7 @@ TEST_F(BrowserSendRouteTest, AnUnwrittenFieldKeepsTheSendOpenAndLaterSendsWriteO
   // Another patient is sent in between; the first one's unfinished send is not forgotten.
   send(openPatient(QStringLiteral("Weber | Jan | 01.02.1970 | 4712"), {{"history", "Fieber"}}),
        mappings);
-  ASSERT_TRUE(completed());
+  ASSERT_TRUE(completesSoon());
   ASSERT_EQ(value("history"), "old\n\nHusten\n\nFieber");
 
   // The practice unlocks the field and the doctor sends the first patient again.
@@ -100,7 +104,7 @@ TEST_F(BrowserSendRouteTest, AnUnwrittenFieldKeepsTheSendOpenAndLaterSendsWriteO
   EXPECT_EQ(value("therapy"), "Ibuprofen 400");
   EXPECT_EQ(writes("findings"), 1);
   EXPECT_EQ(writes("therapy"), 1);
-  EXPECT_TRUE(completed());
+  EXPECT_TRUE(completesSoon());
   EXPECT_TRUE(onlyHome());
   EXPECT_TRUE(justSent.consume());
   for (const QString& line : logs.lines()) {
@@ -140,7 +144,7 @@ TEST_F(BrowserSendRouteTest, TheOtherInsurancesBillingListAndThePatientNameAreNe
     EXPECT_EQ(value("statutory"), QString::fromLatin1(c.statutoryItems));
     EXPECT_EQ(value("name"), "");
     EXPECT_EQ(writes("name"), 0);
-    EXPECT_TRUE(completed()) << "every field that was due was written";
+    EXPECT_TRUE(completesSoon()) << "every field that was due was written";
   }
 }
 

@@ -32,6 +32,9 @@ T runAdvancing(QCoro::Task<T> task, ManualClock& clock, const CdpClient& client)
           return finished || (client.pendingEvaluationCount() == 0 && clock.activeTimerCount());
         },
         std::chrono::seconds(20)));
+    // Real time for what answers outside the manual clock (the hosted database, the page's
+    // own timers) before the next step, so its limits do not run out on a busy machine.
+    if (!finished) waitUntil([&] { return finished; }, std::chrono::milliseconds(30));
     if (!finished) clock.advance(std::chrono::milliseconds(100));
   }
   if constexpr (!std::is_void_v<T>) return std::move(*result);
