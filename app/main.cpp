@@ -28,8 +28,8 @@
 #include "app/detection/patient_detection.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
-#include "app/integrations/api_integration_services.h"
 #include "app/filetransfer/file_transfer_services.h"
+#include "app/integrations/api_integration_services.h"
 #include "app/notices/external_link.h"
 #include "app/notices/notice_services.h"
 #include "app/patients/application_window_focus.h"
@@ -61,11 +61,11 @@
 #include "app/templates/quick_template_repository.h"
 #include "app/templates/template_services.h"
 
-#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -450,7 +450,14 @@ int main(int argc, char* argv[]) {
           return runtime->windowSelection().choose(std::move(windows), std::move(message));
         },
         *sequenceExecutor,
-        [&] { return std::make_shared<tirva::CdpClient>(clock, browserNetwork); }});
+        [&] { return std::make_shared<tirva::CdpClient>(clock, browserNetwork); },
+        [&] {
+          if (automationCache) automationCache->warmCache();
+        }});
+    // Guarded: the cache goes before the consultation's services at the end of the run.
+    consultation->setTargetCacheClear([&] {
+      if (automationCache) automationCache->clearCache();
+    });
     consultation->setSendFlow(sendFlow->flow());
     // A practice system's patient contexts belong to the signed-in doctor.
     QObject::connect(&runtime->hostedClient()->auth(), &tirva::HostedAuth::authStateChanged, &app,
@@ -480,23 +487,24 @@ int main(int argc, char* argv[]) {
               co_return co_await runtime->categories()->loadCategories();
             }});
     screens->services.addStateFactories(tirva::apiIntegrationScreenStates(*integrations));
-    fileTransfer = std::make_unique<tirva::FileTransferDependencies>(tirva::FileTransferDependencies{
-        navigator, container.languageState(), screens->services, clock, preferences,
-        [&] { return runtime->services().gdtImport->reload(); },
-        [&] { backup->autoBackup.scheduleFileTransfer(); },
-        [&] { return backup->presets.fetchPresetConfig(QStringLiteral("file_transfer")); },
-        [&] { return runtime->hostedClient()->auth().currentUser().has_value(); },
-        backup->cloudRestore,
-        [&](QString type, QObject* parent) -> tirva::BackupDialogState* {
-          auto* dialog = new tirva::ConfigBackupRestoreDialogState(backup->sync, backup->identity,
-                                                                   std::move(type), parent);
-          dialog->loadBackups();
-          return dialog;
-        },
-        [](QString program, QStringList arguments) {
-          // An argument list, never a shell: a folder name cannot become a command.
-          QProcess::startDetached(program, arguments);
-        }});
+    fileTransfer =
+        std::make_unique<tirva::FileTransferDependencies>(tirva::FileTransferDependencies{
+            navigator, container.languageState(), screens->services, clock, preferences,
+            [&] { return runtime->services().gdtImport->reload(); },
+            [&] { backup->autoBackup.scheduleFileTransfer(); },
+            [&] { return backup->presets.fetchPresetConfig(QStringLiteral("file_transfer")); },
+            [&] { return runtime->hostedClient()->auth().currentUser().has_value(); },
+            backup->cloudRestore,
+            [&](QString type, QObject* parent) -> tirva::BackupDialogState* {
+              auto* dialog = new tirva::ConfigBackupRestoreDialogState(
+                  backup->sync, backup->identity, std::move(type), parent);
+              dialog->loadBackups();
+              return dialog;
+            },
+            [](QString program, QStringList arguments) {
+              // An argument list, never a shell: a folder name cannot become a command.
+              QProcess::startDetached(program, arguments);
+            }});
     screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
     screens->services.addPagePart(tirva::kHomeAppBarPlace, tirva::kPractitionerSwitcherQml);
     runtime->screenContext().attach(screens->services, container.languageState());

@@ -22,7 +22,8 @@ ConsultationWiring::ConsultationWiring(ConsultationPlatform platform)
                   return fetchBoundTemplate(client, std::move(templateId));
                 },
                 {},
-                {flushEdits_, doctorNames_, &unavailableSendFlow_}} {}
+                {flushEdits_, doctorNames_, &unavailableSendFlow_},
+                {}} {}
 
 QList<ScreenStateFactory> ConsultationWiring::screenStates() {
   ConsultationServices* services = &services_;

@@ -88,6 +88,8 @@ struct ConsultationServices : ConsultationPlatform {
   BoundTemplateSource fetchBoundTemplate;
   LetterImportStep applyBoundTemplate;
   ConsultationSendServices send;
+  // Empties the UI automation's element cache (a new patient's window); none until composed.
+  std::function<void()> clearTargetCache;
 };
 
 // The consultation screen's services for the run: the pending letter import, the quick
@@ -107,6 +109,10 @@ public:
   // The letter import step every screen runs from now on.
   void setLetterImportStep(LetterImportStep step) {
     services_.applyBoundTemplate = std::move(step);
+  }
+  // What every screen runs when its patient changes, from now on.
+  void setTargetCacheClear(std::function<void()> clear) {
+    services_.clearTargetCache = std::move(clear);
   }
   NoAudioWarning& noAudioWarning() { return noAudioWarning_; }
   // "ConversationPage", the screen of "/conversation".

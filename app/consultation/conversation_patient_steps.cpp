@@ -49,7 +49,10 @@ void ConversationPageState::onPatientChanged() {
     logInfo(QStringLiteral("[PATIENT_CHANGE] Force-stopping active recording - patient changed"));
     session.stop(true);
   }
+  logInfo(QStringLiteral("[CACHE_WARMING] Patient changed, clearing cache"));
+  if (services_.clearTargetCache) services_.clearTargetCache();
   if (isShown()) messages_->clear();
+  logInfo(QStringLiteral("[CACHE_WARMING] Background re-warming disabled after patient change"));
 }
 
 void ConversationPageState::showFormError(const QString& text) {

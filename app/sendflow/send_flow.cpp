@@ -73,6 +73,7 @@ QCoro::Task<std::optional<PreparedSend>> SendFlow::prepareSend(ConversationPageS
   logInfo(kConfirmation + QStringLiteral("Patient Type: ") +
           (page.ui().isPrivate() ? QStringLiteral("Privat") : QStringLiteral("GKV")));
   const QString mode = co_await HotkeyPreferences::loadAutomationMode(services_.preferences);
+  if (mode == QLatin1String("native") && services_.warmTargetCache) services_.warmTargetCache();
   if (!self || !(co_await checkMode(page, mode)) || !self) co_return std::nullopt;
   if (!form.hasContent()) {
     logInfo(kConfirmation + QStringLiteral("No form data available"));

@@ -37,6 +37,8 @@ struct SendFlowServices {
   SendCompletion& completion;
   std::function<QCoro::Task<>(ConversationPageState&)> reportEmail;
   BrowserPatientServices browserPatient;
+  // Starts resolving the recorded targets ahead of a native run, without waiting for it.
+  std::function<void()> warmTargetCache;
 };
 
 // The send of the consultation screen: stops the recording, flushes and saves the form,

@@ -46,7 +46,7 @@ SendFlowWiring::SendFlowWiring(SendFlowPlatform platform)
              {fileTransfer_, api_, browser_, wordProcessor_, sequence_},
              completion_,
              [this](ConversationPageState& page) { return reportEmail_.run(page); },
-             {platform.makeBrowserClient, platform.detection.activeCdp,
-              platform.detection.browser}}) {}
+             {platform.makeBrowserClient, platform.detection.activeCdp, platform.detection.browser},
+             platform.warmTargetCache}) {}
 
 }  // namespace tirva

@@ -69,6 +69,8 @@ struct SendFlowPlatform {
   SequenceExecutor& sequenceExecutor;
   // A new, unconnected client for the browser record ("cdp").
   std::function<std::shared_ptr<CdpClient>()> makeBrowserClient;
+  // The target-cache warm-up ahead of a native send, not awaited.
+  std::function<void()> warmTargetCache;
 };
 
 // The send flow and its routes for the run.

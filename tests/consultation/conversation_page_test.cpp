@@ -14,8 +14,12 @@ using test::waitUntil;
 using ConversationPageTest = test::ConsultationFixture;
 
 TEST_F(ConversationPageTest, AnImportCreatesThePatientOnceWithItsAgeAndASecondImportFindsIt) {
+  // Each new patient's practice window is looked up afresh.
+  const auto targetCacheClears = std::make_shared<int>(0);  // outlives the test's screens
+  consultation.setTargetCacheClear([targetCacheClears] { ++*targetCacheClears; });
   ConversationPageState* first = openImport(kSchmidt);
   ASSERT_TRUE(waitSettled(first));
+  EXPECT_EQ(*targetCacheClears, 1);
   ASSERT_TRUE(waitUntil([&] {
     const Json rows = storedPatients();
     return !rows.empty() && rows.at(0).value("age", Json()).is_number();
@@ -42,6 +46,7 @@ TEST_F(ConversationPageTest, AnImportCreatesThePatientOnceWithItsAgeAndASecondIm
   const int inserts = patientInserts();
   ConversationPageState* second = openImport(QStringLiteral("SCHMIDT,  Eva 05.03.1980"));
   ASSERT_TRUE(waitSettled(second));
+  EXPECT_EQ(*targetCacheClears, 2);
   EXPECT_EQ(second->patientId(), id);
   EXPECT_EQ(patientInserts(), inserts);
   EXPECT_EQ(storedPatients().size(), 1u);

@@ -242,8 +242,10 @@ protected:
        completion,
        [this](ConversationPageState& page) { return reportEmail.run(page); },
        {[this] { return std::make_shared<CdpClient>(clock, browserNetwork); }, detection.activeCdp,
-        detection.browser}}};
+        detection.browser},
+       [this] { ++targetCacheWarmUps; }}};
   QString patientId;
+  int targetCacheWarmUps = 0;
 };
 
 }  // namespace tirva::test

@@ -107,6 +107,17 @@ TEST_F(SendFlowTest, ASendNeedsAPatientThatFinishedLoading) {
   EXPECT_TRUE(observedFileRoute.forms.isEmpty());
 }
 
+// Only the native mode resolves its recorded targets ahead of the run, without waiting for it.
+TEST_F(SendFlowTest, OnlyANativeSendWarmsTheTargetCache) {
+  ConversationPageState* page = openPatient(QStringLiteral("Schmidt, Eva"), {{"history", "x"}});
+  for (const auto& [mode, warmUps] :
+       {std::pair{"gdt", 0}, std::pair{"native", 1}, std::pair{"cdp", 1}, std::pair{"api", 1}}) {
+    runTask(preferences.setString(QStringLiteral("automation_mode"), QString::fromLatin1(mode)));
+    runTask(flow.prepareSend(*page));
+    EXPECT_EQ(targetCacheWarmUps, warmUps) << mode;
+  }
+}
+
 // Two practice-system windows show the consultation's patient: the title closer to the
 // configured one wins without asking.
 TEST_F(SendFlowTest, OfTwoWindowsOfThePatientTheCloserTitleWinsWithoutADialog) {
