@@ -1,5 +1,7 @@
 #include "app/filetransfer/file_transfer_screen_state.h"
 
+#include "app/filetransfer/config_page_saving.h"
+
 #include "app/backup/backup_dialog_state.h"
 #include "app/backup/cloud_restore_flow.h"
 #include "app/backup/config_restore_service.h"
@@ -137,14 +139,9 @@ QObject* FileTransferScreenState::backupChoice() const {
 }
 
 QCoro::Task<> FileTransferScreenState::reloadWatcher() {
-  // A failed reload is only logged: the stored settings stand, the watcher retries later.
-  try {
-    co_await deps_.reloadImportWatcher();
-    logInfo(kTag + QStringLiteral("GDT service reloaded successfully"));
-  } catch (...) {
-    logWarning(kTag + QStringLiteral("Error reloading GDT service: ") +
-               describeError(std::current_exception()));
-  }
+  co_await reloadImportWatcherLogged(deps_, kTag,
+                                     QStringLiteral("GDT service reloaded successfully"),
+                                     QStringLiteral("Error reloading GDT service: "));
 }
 
 QCoro::Task<bool> FileTransferScreenState::askConfirmation(const ConfirmationRequest& request) {
@@ -267,10 +264,9 @@ void FileTransferScreenState::save() {
 QCoro::Task<> FileTransferScreenState::runSave() {
   QPointer<FileTransferScreenState> self(this);
   const FileTransferConfiguration config = form_.buildConfiguration();
-  const QString errorTitle = strings().tr(QStringLiteral("common.error")) + QStringLiteral(": ");
   // A configuration the export would refuse is not stored as if it worked.
   if (const std::optional<QString> problem = exportReadinessProblem(config)) {
-    deps_.toasts.showToast(QStringLiteral("error"), errorTitle + *problem, kErrorToastMs);
+    showConfigError(deps_, strings(), *problem);
     co_return;
   }
   saving_ = true;
@@ -279,17 +275,9 @@ QCoro::Task<> FileTransferScreenState::runSave() {
     co_await FileTransferConfiguration::save(deps_.preferences, config);
     if (deps_.scheduleBackup) deps_.scheduleBackup();
     co_await reloadWatcher();
-    if (shown(self)) {
-      deps_.toasts.showToast(QStringLiteral("success"),
-                             strings().tr(QStringLiteral("common.success")) +
-                                 QStringLiteral(" - Configuration applied"),
-                             kSavedToastMs);
-    }
+    if (shown(self)) showConfigSaved(deps_, strings());
   } catch (...) {
-    if (shown(self)) {
-      deps_.toasts.showToast(QStringLiteral("error"),
-                             errorTitle + describeError(std::current_exception()), kErrorToastMs);
-    }
+    if (shown(self)) showConfigError(deps_, strings(), std::current_exception());
   }
   if (!shown(self)) co_return;
   saving_ = false;

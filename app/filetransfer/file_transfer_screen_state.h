@@ -42,8 +42,6 @@ class FileTransferScreenState : public ScreenState {
   Q_PROPERTY(QObject* backupChoice READ backupChoice NOTIFY changed)
 
 public:
-  static constexpr int kSavedToastMs = 2000;
-  static constexpr int kErrorToastMs = 3000;
   static constexpr int kPresetToastMs = 4000;
 
   explicit FileTransferScreenState(const FileTransferDependencies& deps);

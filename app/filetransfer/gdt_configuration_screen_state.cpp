@@ -2,12 +2,12 @@
 
 #include "app/config/config_format_error.h"
 #include "app/config/file_transfer_configuration.h"
+#include "app/filetransfer/config_page_saving.h"
 #include "app/filetransfer/file_transfer_services.h"
 #include "app/platform/errors.h"
 #include "app/platform/json.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
-#include "app/ui/toast_sink.h"
 
 #include <QPointer>
 
@@ -104,11 +104,10 @@ void GDTConfigurationScreenState::save() {
 
 QCoro::Task<> GDTConfigurationScreenState::runSave() {
   QPointer<GDTConfigurationScreenState> self(this);
-  const QString errorTitle = strings().tr(QStringLiteral("common.error")) + QStringLiteral(": ");
   const GDTConfiguration record = form_;
   // A prefix or extension that would write beside the folders is not stored.
   if (const std::optional<QString> problem = namePartsProblem(record)) {
-    deps_.toasts.showToast(QStringLiteral("error"), errorTitle + *problem, kErrorToastMs);
+    showConfigError(deps_, strings(), *problem);
     co_return;
   }
   saving_ = true;
@@ -116,24 +115,12 @@ QCoro::Task<> GDTConfigurationScreenState::runSave() {
   try {
     const QString text = QString::fromUtf8(toJsonBytes(record.toJson()));
     co_await deps_.preferences.setString(GDTConfiguration::kPreferenceKey, text);
-    try {
-      co_await deps_.reloadImportWatcher();
-      logInfo(kTag + QStringLiteral("Configuration reloaded successfully"));
-    } catch (...) {
-      logWarning(kTag + QStringLiteral("Error reloading service: ") +
-                 describeError(std::current_exception()));
-    }
-    if (shown(self)) {
-      deps_.toasts.showToast(QStringLiteral("success"),
-                             strings().tr(QStringLiteral("common.success")) +
-                                 QStringLiteral(" - Configuration applied"),
-                             kSavedToastMs);
-    }
+    co_await reloadImportWatcherLogged(deps_, kTag,
+                                       QStringLiteral("Configuration reloaded successfully"),
+                                       QStringLiteral("Error reloading service: "));
+    if (shown(self)) showConfigSaved(deps_, strings());
   } catch (...) {
-    if (shown(self)) {
-      deps_.toasts.showToast(QStringLiteral("error"),
-                             errorTitle + describeError(std::current_exception()), kErrorToastMs);
-    }
+    if (shown(self)) showConfigError(deps_, strings(), std::current_exception());
   }
   if (!shown(self)) co_return;
   saving_ = false;

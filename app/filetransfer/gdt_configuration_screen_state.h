@@ -25,9 +25,6 @@ class GDTConfigurationScreenState : public ScreenState {
   Q_PROPERTY(QString fileNamePreview READ fileNamePreview NOTIFY changed)
 
 public:
-  static constexpr int kSavedToastMs = 2000;
-  static constexpr int kErrorToastMs = 3000;
-
   explicit GDTConfigurationScreenState(const FileTransferDependencies& deps);
 
   bool loading() const { return loading_; }

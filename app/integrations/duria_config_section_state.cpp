@@ -84,13 +84,24 @@ void DuriaConfigSectionState::toast(const QString& kind, const QString& text,
   deps_.toasts.showToast(kind, text, durationMs);
 }
 
-QString DuriaConfigSectionState::recordError(std::exception_ptr error) {
+QString DuriaConfigSectionState::recordError(const QPointer<DuriaConfigSectionState>& self,
+                                             std::exception_ptr error) {
   const QString text = describeError(error);
-  if (isShown()) {
-    lastError_ = text;
-    emit changed();
+  if (shown(self)) {
+    self->lastError_ = text;
+    emit self->changed();
   }
   return text;
+}
+
+void DuriaConfigSectionState::reportError(const QPointer<DuriaConfigSectionState>& self,
+                                          std::exception_ptr error, const char* titleKey,
+                                          int durationMs) {
+  const QString text = recordError(self, std::move(error));
+  if (shown(self))
+    self->toast(QStringLiteral("error"),
+                self->strings().tr(QString::fromLatin1(titleKey)) + QStringLiteral(": ") + text,
+                durationMs);
 }
 
 bool DuriaConfigSectionState::insecureRemote() const {
@@ -207,7 +218,7 @@ QCoro::Task<> DuriaConfigSectionState::load() {
     password = co_await deps_.secureStore.read(DuriaClient::kPasswordKey);
     token = co_await deps_.secureStore.read(DuriaClient::kAccessTokenKey);
   } catch (...) {
-    recordError(std::current_exception());
+    recordError(self, std::current_exception());
   }
   const UrlProtocolStatus protocol = co_await deps_.queryProtocol();
   if (!shown(self)) co_return;
@@ -288,7 +299,7 @@ QCoro::Task<> DuriaConfigSectionState::save(QString password) {
         co_await client.login(user, secret);
         loggedIn = true;
       } catch (...) {
-        recordError(std::current_exception());
+        recordError(self, std::current_exception());
       }
     }
     if (loggedIn) {
@@ -320,10 +331,7 @@ QCoro::Task<> DuriaConfigSectionState::save(QString password) {
       toast(QStringLiteral("warning"), strings().tr("api.config.duriaSaved"), kShortToastMs);
     }
   } catch (...) {
-    const QString text = recordError(std::current_exception());
-    if (shown(self))
-      toast(QStringLiteral("error"), strings().tr("common.error") + QStringLiteral(": ") + text,
-            kSaveErrorToastMs);
+    reportError(self, std::current_exception(), "common.error", kSaveErrorToastMs);
   }
   if (!shown(self)) co_return;
   saving_ = false;
@@ -359,11 +367,8 @@ QCoro::Task<> DuriaConfigSectionState::fetchTopics() {
       }
     }
   } catch (...) {
-    const QString text = recordError(std::current_exception());
-    if (shown(self))
-      toast(QStringLiteral("error"),
-            strings().tr("api.config.duriaConnectionFailed") + QStringLiteral(": ") + text,
-            kFetchErrorToastMs);
+    reportError(self, std::current_exception(), "api.config.duriaConnectionFailed",
+                kFetchErrorToastMs);
   }
   if (!shown(self)) co_return;
   loadingTopics_ = false;
@@ -398,11 +403,8 @@ QCoro::Task<> DuriaConfigSectionState::loadPractitioners() {
             kShortToastMs);
     }
   } catch (...) {
-    const QString text = recordError(std::current_exception());
-    if (shown(self))
-      toast(QStringLiteral("error"),
-            strings().tr("api.config.duriaConnectionFailed") + QStringLiteral(": ") + text,
-            kFetchErrorToastMs);
+    reportError(self, std::current_exception(), "api.config.duriaConnectionFailed",
+                kFetchErrorToastMs);
   }
   if (!shown(self)) co_return;
   loadingPractitioners_ = false;
@@ -465,10 +467,7 @@ QCoro::Task<> DuriaConfigSectionState::saveMapping() {
     co_await storeDuriaSection(deps_, takeMapping);
     if (shown(self)) renewTestSend();
   } catch (...) {
-    const QString text = recordError(std::current_exception());
-    if (shown(self))
-      toast(QStringLiteral("error"), strings().tr("common.error") + QStringLiteral(": ") + text,
-            kSaveErrorToastMs);
+    reportError(self, std::current_exception(), "common.error", kSaveErrorToastMs);
   }
   if (!shown(self)) co_return;
   savingMapping_ = false;

@@ -3,6 +3,7 @@
 #include "app/config/duria_configuration.h"
 #include "app/ui/screen_state.h"
 
+#include <QPointer>
 #include <QVariantList>
 
 #include <functional>
@@ -117,7 +118,12 @@ private:
   // The settings the form names, on top of the stored section.
   DuriaConfiguration withForm(DuriaConfiguration section) const;
   DuriaClient makeClient() const;
-  QString recordError(std::exception_ptr error);
+  // Records a failure while the card is shown and answers its text; the card may be gone.
+  static QString recordError(const QPointer<DuriaConfigSectionState>& self,
+                             std::exception_ptr error);
+  // The same, with a red toast "<translated title>: <text>".
+  static void reportError(const QPointer<DuriaConfigSectionState>& self, std::exception_ptr error,
+                          const char* titleKey, int durationMs);
   void applyBaseUrlToFields(const QString& url);
   void composeBaseUrl();
   void renewTestSend();
