@@ -8,6 +8,7 @@
 #include "app/automation/automation_cache_service.h"
 #include "app/automation/native_automation_service.h"
 #include "app/automation/native_sequence_executor.h"
+#include "app/automation_setup/setup_screen_services.h"
 #include "app/backup/backup_services.h"
 #include "app/backup/config_backup_restore_dialog_state.h"
 #include "app/backup/pvs_template_picker_state.h"
@@ -333,6 +334,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::SettingsServices> settings;
   std::unique_ptr<tirva::ApiIntegrationDependencies> integrations;
   std::unique_ptr<tirva::FileTransferDependencies> fileTransfer;
+  std::unique_ptr<tirva::SetupScreenDependencies> automationSetup;
   // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
   QNetworkAccessManager browserNetwork;
   std::unique_ptr<tirva::AutomationCacheService> automationCache;
@@ -487,6 +489,13 @@ int main(int argc, char* argv[]) {
               co_return co_await runtime->categories()->loadCategories();
             }});
     screens->services.addStateFactories(tirva::apiIntegrationScreenStates(*integrations));
+    // The list of a configuration type's cloud backups, as the pages' dialog state.
+    const auto makeBackupChoice = [&](QString type, QObject* parent) -> tirva::BackupDialogState* {
+      auto* dialog = new tirva::ConfigBackupRestoreDialogState(backup->sync, backup->identity,
+                                                               std::move(type), parent);
+      dialog->loadBackups();
+      return dialog;
+    };
     fileTransfer =
         std::make_unique<tirva::FileTransferDependencies>(tirva::FileTransferDependencies{
             navigator, container.languageState(), screens->services, clock, preferences,
@@ -494,18 +503,25 @@ int main(int argc, char* argv[]) {
             [&] { backup->autoBackup.scheduleFileTransfer(); },
             [&] { return backup->presets.fetchPresetConfig(QStringLiteral("file_transfer")); },
             [&] { return runtime->hostedClient()->auth().currentUser().has_value(); },
-            backup->cloudRestore,
-            [&](QString type, QObject* parent) -> tirva::BackupDialogState* {
-              auto* dialog = new tirva::ConfigBackupRestoreDialogState(
-                  backup->sync, backup->identity, std::move(type), parent);
-              dialog->loadBackups();
-              return dialog;
-            },
+            backup->cloudRestore, makeBackupChoice,
             [](QString program, QStringList arguments) {
               // An argument list, never a shell: a folder name cannot become a command.
               QProcess::startDetached(program, arguments);
             }});
     screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
+    automationSetup =
+        std::make_unique<tirva::SetupScreenDependencies>(tirva::SetupScreenDependencies{
+            navigator, container.languageState(), screens->services, clock, preferences, automation,
+            runtime->automationData(), runtime->patientDetection().windows,
+            runtime->patientDetection().validator, tirva::activeTransferHotkey(),
+            [&] { return backup->presets.fetchPresetConfig(QStringLiteral("native")); },
+            [&] { return backup->presets.fetchUserPvs(); },
+            [&] { return runtime->hostedClient()->auth().currentUser().has_value(); },
+            [&](tirva::CloudRestorePage page) {
+              return backup->cloudRestore.restoreNativeFromCloud(std::move(page));
+            },
+            makeBackupChoice});
+    screens->services.addStateFactories(tirva::setupScreenStates(*automationSetup));
     screens->services.addPagePart(tirva::kHomeAppBarPlace, tirva::kPractitionerSwitcherQml);
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();
@@ -554,6 +570,7 @@ int main(int argc, char* argv[]) {
   tirva::GlobalProviderContainer::disposeProviderContainer();
   settings.reset();
   integrations.reset();
+  automationSetup.reset();
   sendFlow.reset();
   sequenceExecutor.reset();
   automationCache.reset();
