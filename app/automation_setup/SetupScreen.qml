@@ -39,7 +39,7 @@ Page {
             confirmDialog.open()
         }
         function onProgressShown(shown) { shown ? progress.open() : progress.close() }
-        function onTestResultReady(result) { testResult.result = result; testResult.open() }
+        function onTestResultReady(result) { testResult.outcome = result; testResult.open() }
     }
 
     ColumnLayout {

@@ -7,7 +7,7 @@ import Tirva.Ui
 // What a target test read: the text on success, the error otherwise.
 Dialog {
     id: dialog
-    property var result: ({})
+    property var outcome: ({})
     signal copyRequested(string text)
 
     modal: true
@@ -17,15 +17,15 @@ Dialog {
     header: RowLayout {
         spacing: 8
         Item { implicitWidth: 16 }
-        AppIcon { name: dialog.result.success ? "check_circle" : "error"; color: dialog.result.success ? "#1E8E3E" : "#D93025" }
-        Label { objectName: "testResultTitle"; text: dialog.result.success ? "Target Test Success" : "Target Test Failed"; font.bold: true; font.pixelSize: 18; topPadding: 16 }
+        AppIcon { name: dialog.outcome.success ? "check_circle" : "error"; color: dialog.outcome.success ? "#1E8E3E" : "#D93025" }
+        Label { objectName: "testResultTitle"; text: dialog.outcome.success ? "Target Test Success" : "Target Test Failed"; font.bold: true; font.pixelSize: 18; topPadding: 16 }
     }
 
     ColumnLayout {
         width: parent.width
-        Label { text: "Target: " + (dialog.result.targetName || ""); font.bold: true }
+        Label { text: "Target: " + (dialog.outcome.targetName || ""); font.bold: true }
         ColumnLayout {
-            visible: !!dialog.result.success
+            visible: !!dialog.outcome.success
             Layout.fillWidth: true
             Label { text: "Current Text Content:" }
             Frame {
@@ -34,22 +34,22 @@ Dialog {
                 Label {
                     objectName: "testResultText"
                     width: parent.width
-                    text: dialog.result.text ? dialog.result.text : "(empty)"
-                    color: dialog.result.text ? Material.foreground : "#9AA0A6"
+                    text: dialog.outcome.text ? dialog.outcome.text : "(empty)"
+                    color: dialog.outcome.text ? Material.foreground : "#9AA0A6"
                     font.family: "monospace"
                     wrapMode: Text.Wrap
                 }
             }
-            Label { text: "Length: " + (dialog.result.text || "").length + " characters"; color: "#5F6368" }
+            Label { text: "Length: " + (dialog.outcome.text || "").length + " characters"; color: "#5F6368" }
         }
         ColumnLayout {
-            visible: !dialog.result.success
+            visible: !dialog.outcome.success
             Layout.fillWidth: true
             Label { text: "Error Details:" }
             Frame {
                 Layout.fillWidth: true
                 background: Rectangle { radius: 6; color: "#FCE8E6" }
-                Label { objectName: "testResultError"; width: parent.width; text: dialog.result.error || "Unknown error occurred"; color: "#D93025"; wrapMode: Text.Wrap }
+                Label { objectName: "testResultError"; width: parent.width; text: dialog.outcome.error || "Unknown error occurred"; color: "#D93025"; wrapMode: Text.Wrap }
             }
         }
     }
@@ -57,9 +57,9 @@ Dialog {
         Button { objectName: "testResultClose"; text: "Close"; flat: true; onClicked: dialog.close() }
         Button {
             objectName: "testResultCopy"
-            visible: !!dialog.result.success
+            visible: !!dialog.outcome.success
             text: "Copy Text"
-            onClicked: { dialog.close(); dialog.copyRequested(dialog.result.text || "") }
+            onClicked: { dialog.close(); dialog.copyRequested(dialog.outcome.text || "") }
         }
     }
 }

@@ -139,9 +139,13 @@ protected:
   int presetQueries = 0;
   QStringList restores;
   SetupScreenDependencies dependencies(NativeAutomationService& library) {
-    return {navigator,
+    return dependencies(navigator, toasts, library);
+  }
+  SetupScreenDependencies dependencies(ScreenNavigation& navigation, ToastSink& toastSink,
+                                       NativeAutomationService& library) {
+    return {navigation,
             *language,
-            toasts,
+            toastSink,
             clock,
             preferences,
             library,
