@@ -153,6 +153,7 @@ Page {
 
     footer: ToolBar {
         visible: !page.screenState.loading
+        background: Rectangle { color: "white"; Rectangle { width: parent.width; height: 1; color: "#DADCE0" } }
         RowLayout {
             anchors.fill: parent
             IconTextButton { objectName: "backToSettings"; iconName: "arrow_back"; text: "Zurück zu Einstellungen"; onClicked: page.screenState.openSettings() }

@@ -42,6 +42,8 @@ protected:
     ASSERT_TRUE(waitUntil([&] { return page() && page()->objectName() == "page:" + kRoute; }));
     ASSERT_TRUE(pageState()) << "the route shows a placeholder, not its screen";
     ASSERT_TRUE(waitUntil([&] { return !pageState()->loading(); }));
+    QQuickItem* stack = findItem(window.get(), QStringLiteral("routeStack"));
+    ASSERT_TRUE(waitUntil([&] { return !stack->property("busy").toBool(); }));
   }
   QQuickItem* page() const {
     QQuickItem* stack = findItem(window.get(), QStringLiteral("routeStack"));
