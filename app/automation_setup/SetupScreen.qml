@@ -151,8 +151,9 @@ Page {
         }
     }
 
-    footer: ToolBar {
+    footer: Pane {
         visible: !page.screenState.loading
+        padding: 6
         background: Rectangle { color: "white"; Rectangle { width: parent.width; height: 1; color: "#DADCE0" } }
         RowLayout {
             anchors.fill: parent

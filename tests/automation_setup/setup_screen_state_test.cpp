@@ -56,6 +56,9 @@ TEST_F(SetupScreenTest, AStoredWindowWithoutTargetsAsksForNoPreset) {
   open();
 
   EXPECT_TRUE(state->hasEmrWindow());
+  EXPECT_EQ(state->emrWindow()["windowTitle"], "Praxis");
+  EXPECT_EQ(state->emrWindow()["friendlyName"], "EMR Window");
+  EXPECT_EQ(state->emrWindow()["processName"], "Unknown");
   EXPECT_FALSE(state->hasPreset());
   EXPECT_EQ(presetQueries, 0);
 }

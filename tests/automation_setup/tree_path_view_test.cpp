@@ -29,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{50026, "Group", false}, TypeCase{50032, "Window", false},
                       TypeCase{50033, "Pane", false},
                       // A header is no text.
-                      TypeCase{50034, "Control(50034)", true}, TypeCase{0, "Control(0)", true}));
+                      TypeCase{50034, "Control(50034)", true}, TypeCase{0, "Control(0)", true}),
+    [](const auto& info) { return "Type" + std::to_string(info.param.controlType); });
 
 TEST(TreePathView, ThreeLevelsAreIndentedAndOnlyTheLastIsTheTarget) {
   const Json path = Json::array({{{"controlType", 50032}, {"className", "TMain"}, {"index", 1}},
