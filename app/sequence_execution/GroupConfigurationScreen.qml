@@ -179,8 +179,10 @@ Page {
                             onClicked: placeholderMenu.open()
                             Menu {
                                 id: placeholderMenu
-                                Repeater {
+                                Instantiator {
                                     model: page.screenState.placeholderChoices
+                                    onObjectAdded: (index, item) => placeholderMenu.insertItem(index, item)
+                                    onObjectRemoved: (index, item) => placeholderMenu.removeItem(item)
                                     delegate: MenuItem {
                                         required property string modelData
                                         text: modelData

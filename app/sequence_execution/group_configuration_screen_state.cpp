@@ -63,8 +63,8 @@ void GroupConfigurationScreenState::setMaxLengthText(int index, const QString& t
   bool ok = false;
   const qint64 length = text.toLongLong(&ok);
   if (!validIndex(index) || !ok) return;
+  // The field shows the text already; a new list would rebuild the card under the typing.
   model_.settingsOf(index).maxLength = length;
-  emit changed();
 }
 
 void GroupConfigurationScreenState::setFlag(int index, const QString& flag, bool value) {
@@ -87,7 +87,6 @@ void GroupConfigurationScreenState::setFlag(int index, const QString& flag, bool
 void GroupConfigurationScreenState::setSkipExpression(int index, const QString& text) {
   if (!validIndex(index) || model_.settings().at(index).skipExpression == text) return;
   model_.settingsOf(index).skipExpression = text;
-  emit changed();
 }
 
 QVariantMap GroupConfigurationScreenState::insertPlaceholder(int index, const QString& text,
