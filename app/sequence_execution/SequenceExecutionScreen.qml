@@ -98,26 +98,27 @@ Page {
                 Repeater {
                     model: page.ready ? page.screenState.groups : []
                     delegate: RowLayout {
+                        id: groupRow
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 8
                         CheckBox {
-                            objectName: "groupCheck:" + modelData.index
-                            checked: modelData.selected
-                            onToggled: page.screenState.setGroupSelected(modelData.index, checked)
+                            objectName: "groupCheck:" + groupRow.modelData.index
+                            checked: groupRow.modelData.selected
+                            onToggled: page.screenState.setGroupSelected(groupRow.modelData.index, checked)
                         }
                         Label {
-                            text: "Group " + (modelData.index + 1)
+                            text: "Group " + (groupRow.modelData.index + 1)
                             color: "#1A73E8"
                             font.weight: Font.DemiBold
                         }
                         Label {
-                            text: modelData.summary
+                            text: groupRow.modelData.summary
                             elide: Text.ElideRight
                             Layout.fillWidth: true
                         }
                         Label {
-                            text: modelData.actionCount
+                            text: groupRow.modelData.actionCount
                             color: "#5F6368"
                         }
                     }

@@ -89,8 +89,17 @@ QVariantList SequenceExecutionScreenState::groupRows() const {
   return rows;
 }
 
+std::optional<QString> SequenceExecutionScreenState::knownLogPath() {
+  try {
+    return automationLogPath();
+  } catch (const std::exception& error) {
+    qWarning().noquote() << "No automation log path:" << errorText(error);
+    return std::nullopt;
+  }
+}
+
 QCoro::Task<> SequenceExecutionScreenState::initialize() {
-  logFilePath_ = automationLogPath();
+  logFilePath_ = knownLogPath();
   emit changed();
   co_await initializeThenLoad();
 }
@@ -285,7 +294,8 @@ void SequenceExecutionScreenState::debugLog(const QString& message) {
 }
 
 void SequenceExecutionScreenState::openLog() {
-  if (!services_.startProgram(QStringLiteral("notepad"), {automationLogPath()})) {
+  const std::optional<QString> path = knownLogPath();
+  if (!path || !services_.startProgram(QStringLiteral("notepad"), {*path})) {
     services_.toasts.showToast(
         QStringLiteral("error"),
         QStringLiteral("Failed to open log file: notepad could not be started"), kMessageMs);

@@ -83,11 +83,13 @@ protected:
   void disposeState() override;
 
 private:
+  // The shared log's path; none (logged) where the application's folder cannot be had.
+  static std::optional<QString> knownLogPath();
   bool initAutomation();
   QCoro::Task<> initializeThenLoad();
   QCoro::Task<> loadSequence();
   QCoro::Task<std::optional<GroupExecutionConfig>> loadGroupConfig();
-  // Steps of the run that can fail with a message; none when the run went ahead.
+  // From the log's start to the outcome; its own failures end the run with their message.
   QCoro::Task<> run(std::optional<GroupExecutionConfig> groups);
   void fail(const QString& logLine, const QString& message);
   void logLine(const QString& line, int result);
