@@ -119,9 +119,7 @@ Pane {
                         required property var modelData
                         objectName: "patternSet:" + modelData.value
                         text: modelData.label
-                        checkable: true
-                        checked: card.cardState.patternSet === modelData.value
-                        highlighted: checked
+                        highlighted: card.cardState.patternSet === modelData.value
                         onClicked: card.cardState.choosePatternSet(modelData.value)
                     }
                 }

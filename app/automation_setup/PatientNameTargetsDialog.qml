@@ -21,7 +21,6 @@ Dialog {
     component TargetRow: RowLayout {
         id: targetRow
         required property var target
-        width: ListView.view ? ListView.view.width : implicitWidth
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
