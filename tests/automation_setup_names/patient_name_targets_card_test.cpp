@@ -8,7 +8,14 @@
 #include "tests/detection/detection_fixture.h"
 #include "tests/support/run_task.h"
 
+#include "tests/support/qml_window.h"
+
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickWindow>
+#include <QTest>
 
 namespace tirva::test {
 namespace {
@@ -120,6 +127,56 @@ TEST_F(PatientNameCardTest, ThePatternSetIsStoredAndAnEmptyTitleMatchesNothing) 
   EXPECT_EQ(card.patternDescription(), "Simple Comma Format (Finds \"Lastname, Firstname\")");
   card.testPattern(QString());
   EXPECT_EQ(toasts.shown, QStringList{"info:No match found"});
+}
+
+// The card with a stored choice and its dialog, in a window as the setup screen will show them:
+// no QML warning, the texts the state gives.
+TEST_F(PatientNameCardTest, TheCardAndItsDialogShowWithoutWarnings) {
+  Json document =
+      config({{"nachname", nameTarget("txtLast")}, {"vorname", nameTarget("txtFirst")}});
+  document["patientNameConfig"] = {{"targetIds", {"nachname", "vorname"}},
+                                   {"concatenationString", ", "}};
+  writeConfig(document);
+  practiceWindow();
+  runTask(card.load());
+  PatientNameTargetsDialogState dialog({{"nachname", "Nachname"}, {"vorname", "Vorname"}},
+                                       {"vorname"}, ", ");
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  QStringList warnings;
+  QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+    for (const QQmlError& warning : list) warnings << warning.toString();
+  });
+  QQmlComponent component(&engine);
+  component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import Tirva.AutomationSetup.Names
+ApplicationWindow {
+    id: window
+    required property var cardState
+    required property var dialogState
+    width: 1000; height: 900; visible: true
+    PatientNameTargetsCard { x: 16; y: 16; width: 460; cardState: window.cardState }
+    PatientNameTargetsDialog {
+        objectName: "dialog"; dialogState: window.dialogState
+        Component.onCompleted: open()
+    }
+})",
+                    QUrl(QStringLiteral("qrc:/harness.qml")));
+  std::unique_ptr<QQuickWindow> window(
+      qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+          {{"cardState", QVariant::fromValue<QObject*>(&card)},
+           {"dialogState", QVariant::fromValue<QObject*>(&dialog)}})));
+  ASSERT_TRUE(window) << component.errorString().toStdString();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QQuickItem* preview = findWindowItem(window.get(), "patientNamePreviewText");
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->property("text").toString(), "Doe, John");
+  EXPECT_TRUE(findWindowItem(window.get(), "patientNameSave")->isEnabled());
+  saveScreenshot(window.get(), QStringLiteral("patient_name_card"));
+  window.reset();
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 }  // namespace
