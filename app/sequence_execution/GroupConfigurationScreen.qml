@@ -28,6 +28,7 @@ Page {
     }
     footer: ToolBar {
         Material.background: "#FFFFFF"
+        Material.foreground: "#1B1B1F"
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
