@@ -55,7 +55,9 @@ ApplicationWindow {
         "/word-com/configuration": "qrc:/Tirva/Settings/WordComConfigurationScreen.qml",
         "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml",
         "/file-transfer/configuration": "qrc:/Tirva/FileTransfer/FileTransferConfigurationScreen.qml",
-        "/gdt/configuration": "qrc:/Tirva/FileTransfer/GDTConfigurationScreen.qml"
+        "/gdt/configuration": "qrc:/Tirva/FileTransfer/GDTConfigurationScreen.qml",
+        "/automatisierung/execution": "qrc:/Tirva/SequenceExecution/SequenceExecutionScreen.qml",
+        "/automatisierung/group-configuration": "qrc:/Tirva/SequenceExecution/GroupConfigurationScreen.qml"
     })
 
     function pageFor(name, args) {
