@@ -41,6 +41,8 @@ IconButton {
         id: menu
         objectName: "placeholderMenu"
         y: menuButton.height
+        // Wide enough for the longest name, {temporaryTranscript}.
+        width: 260
         Instantiator {
             model: SequencePlaceholders.names
             delegate: MenuItem {
