@@ -421,7 +421,7 @@ int main(int argc, char* argv[]) {
     sequenceExecutor = std::make_unique<tirva::NativeSequenceExecutor>(
         tirva::SequenceRunServices{automation, runtime->automationData(), detection.windows,
                                    detectPracticeWindow, clock},
-        *automationCache);
+        *automationCache, [&desktop] { return desktop.clipboardText(); });
     sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
         clock,
         preferences,
