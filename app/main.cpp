@@ -88,6 +88,7 @@ Q_IMPORT_QML_PLUGIN(Tirva_PatientsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ConsultationPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_TemplatesPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_SequenceEditorPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
