@@ -54,7 +54,8 @@ ApplicationWindow {
         "/word-com/configuration": "qrc:/Tirva/Settings/WordComConfigurationScreen.qml",
         "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml",
         "/file-transfer/configuration": "qrc:/Tirva/FileTransfer/FileTransferConfigurationScreen.qml",
-        "/gdt/configuration": "qrc:/Tirva/FileTransfer/GDTConfigurationScreen.qml"
+        "/gdt/configuration": "qrc:/Tirva/FileTransfer/GDTConfigurationScreen.qml",
+        "/cdp/configuration": "qrc:/Tirva/BrowserRecord/CdpConfigurationScreen.qml"
     })
 
     function pageFor(name, args) {
