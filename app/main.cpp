@@ -52,6 +52,8 @@
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
 #include "app/sendflow/send_flow_wiring.h"
+#include "app/sequence_execution/sequence_execution_services.h"
+#include "app/sequence_execution/sequence_save.h"
 #include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
@@ -343,6 +345,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::AutomationCacheService> automationCache;
   std::unique_ptr<tirva::NativeSequenceExecutor> sequenceExecutor;
   std::unique_ptr<tirva::SendFlowWiring> sendFlow;
+  std::unique_ptr<tirva::SequenceExecutionServices> sequenceExecution;
   std::unique_ptr<LetterImportWiring> letterImport;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
@@ -425,7 +428,7 @@ int main(int argc, char* argv[]) {
     sequenceExecutor = std::make_unique<tirva::NativeSequenceExecutor>(
         tirva::SequenceRunServices{automation, runtime->automationData(), detection.windows,
                                    detectPracticeWindow, clock},
-        *automationCache);
+        *automationCache, [&desktop] { return desktop.clipboardText(); });
     sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
         clock,
         preferences,
@@ -471,6 +474,19 @@ int main(int argc, char* argv[]) {
                      });
     letterImport = std::make_unique<LetterImportWiring>(*runtime, screens->services,
                                                         consultation->wordImports(), clock);
+    sequenceExecution =
+        std::make_unique<tirva::SequenceExecutionServices>(tirva::SequenceExecutionServices{
+            navigator, container.languageState(), screens->services, clock, preferences,
+            automation, runtime->automationData(), detection.windows, *sequenceExecutor,
+            [](QString program, QStringList arguments) {
+              // An argument list, never a shell: the log's path cannot become a command.
+              return QProcess::startDetached(program, arguments);
+            },
+            [&](QList<tirva::SequenceAction> sequence, tirva::GroupExecutionConfig groups) {
+              return tirva::saveSequenceWithGroups(runtime->automationData(), std::move(sequence),
+                                                   std::move(groups));
+            }});
+    screens->services.addStateFactories(tirva::sequenceExecutionScreenStates(*sequenceExecution));
     screens->services.addStateFactories(consultation->screenStates());
     settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
                                 consultation->noAudioWarning(), *backup);
