@@ -30,6 +30,9 @@
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
 #include "app/filetransfer/file_transfer_services.h"
+#include "app/browser_record/browser_record_services.h"
+#include "app/browser_record/devtools_check.h"
+#include "app/connectors/cdp_service.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/notices/external_link.h"
 #include "app/notices/notice_services.h"
@@ -338,6 +341,8 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::ApiIntegrationDependencies> integrations;
   std::unique_ptr<tirva::FileTransferDependencies> fileTransfer;
   std::unique_ptr<tirva::SetupScreenDependencies> automationSetup;
+  std::unique_ptr<tirva::CdpService> cdpService;
+  std::unique_ptr<tirva::BrowserRecordDependencies> browserRecord;
   // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
   QNetworkAccessManager browserNetwork;
   std::unique_ptr<tirva::AutomationCacheService> automationCache;
@@ -539,6 +544,16 @@ int main(int argc, char* argv[]) {
             },
             makeBackupChoice});
     screens->services.addStateFactories(tirva::setupScreenStates(*automationSetup));
+    cdpService = std::make_unique<tirva::CdpService>(preferences);
+    browserRecord =
+        std::make_unique<tirva::BrowserRecordDependencies>(tirva::BrowserRecordDependencies{
+            navigator, container.languageState(), screens->services, clock, preferences,
+            *cdpService, [&] { return std::make_shared<tirva::CdpClient>(clock, browserNetwork); },
+            [&] { return tirva::devToolsAvailable(browserNetwork, clock, tirva::CdpEndpoint{}); },
+            [] { return tirva::CategoryConfigurationService::cachedCategories(); },
+            [&] { return runtime->categories()->loadCategories(); },
+            [&] { backup->autoBackup.scheduleCdp(); }});
+    screens->services.addStateFactories(tirva::browserRecordScreenStates(*browserRecord));
     screens->services.addPagePart(tirva::kHomeAppBarPlace, tirva::kPractitionerSwitcherQml);
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();

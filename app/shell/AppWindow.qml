@@ -56,6 +56,7 @@ ApplicationWindow {
         "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml",
         "/file-transfer/configuration": "qrc:/Tirva/FileTransfer/FileTransferConfigurationScreen.qml",
         "/gdt/configuration": "qrc:/Tirva/FileTransfer/GDTConfigurationScreen.qml",
+        "/cdp/configuration": "qrc:/Tirva/BrowserRecord/CdpConfigurationScreen.qml",
         "/automatisierung/execution": "qrc:/Tirva/SequenceExecution/SequenceExecutionScreen.qml",
         "/automatisierung/group-configuration": "qrc:/Tirva/SequenceExecution/GroupConfigurationScreen.qml"
     })

@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+
+// One step of a selector, coloured by what it is (id, class, attribute, pseudo-class, element).
+Rectangle {
+    property string text
+    property string kind
+    readonly property color tone: TextKinds.colors[kind] || "#757575"
+
+    implicitWidth: partLabel.implicitWidth + 12
+    implicitHeight: partLabel.implicitHeight + 4
+    radius: 4
+    color: Qt.alpha(tone, 0.10)
+    border.color: Qt.alpha(tone, 0.3)
+    Label {
+        id: partLabel
+        anchors.centerIn: parent
+        text: parent.text
+        color: parent.tone
+        font.family: "monospace"
+        font.pixelSize: 12
+    }
+}

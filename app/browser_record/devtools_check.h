@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/platform/cdp_client.h"
+
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace tirva {
+
+class Clock;
+
+// Whether the browser's DevTools endpoint answers its tab list with status 200 within
+// CdpClient::kTabListLimit. Never throws; a failure is logged.
+QCoro::Task<bool> devToolsAvailable(QNetworkAccessManager& network, Clock& clock,
+                                    CdpEndpoint endpoint);
+
+}  // namespace tirva
