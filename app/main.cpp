@@ -553,7 +553,8 @@ int main(int argc, char* argv[]) {
             [] { return tirva::CategoryConfigurationService::cachedCategories(); },
             [&] { return runtime->categories()->loadCategories(); },
             [&] { backup->autoBackup.scheduleCdp(); }});
-    screens->services.addStateFactories(tirva::browserRecordScreenStates(*browserRecord));
+    screens->services.addStateFactories(tirva::browserRecordScreenStates(
+        *browserRecord, {detection.activeCdp, detection.browser}));
     screens->services.addPagePart(tirva::kHomeAppBarPlace, tirva::kPractitionerSwitcherQml);
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();

@@ -13,7 +13,9 @@
 
 namespace tirva {
 
+class ActiveCdpConnection;
 class CdpClient;
+class CdpPatientValidator;
 class CdpService;
 class Clock;
 class LanguageState;
@@ -40,7 +42,15 @@ struct BrowserRecordDependencies {
   std::function<void()> scheduleBackup;
 };
 
-// "CdpConfigurationScreen".
-QList<ScreenStateFactory> browserRecordScreenStates(const BrowserRecordDependencies& deps);
+// The patient detection's browser reading: the test page makes its connection the active one,
+// so that the name and e-mail tests read the way the patient hotkey does.
+struct BrowserPatientReading {
+  ActiveCdpConnection& connection;
+  CdpPatientValidator& validator;
+};
+
+// "CdpConfigurationScreen", "CdpTestScreen".
+QList<ScreenStateFactory> browserRecordScreenStates(const BrowserRecordDependencies& deps,
+                                                    const BrowserPatientReading& reading);
 
 }  // namespace tirva

@@ -2,6 +2,7 @@
 
 #include "app/browser_record/browser_presets.h"
 #include "app/browser_record/browser_record_services.h"
+#include "app/browser_record/failure_text.h"
 #include "app/browser_record/field_descriptions.h"
 #include "app/browser_record/field_picker_state.h"
 #include "app/config/cdp_configuration.h"
@@ -29,20 +30,6 @@ constexpr int kComplexPageToast = 5000;
 
 bool isSet(const std::optional<QString>& selector) {
   return selector && !selector->isEmpty();
-}
-
-// The failure's text as the page shows it: our own messages read "Exception: <message>"; the
-// evaluation limit of the DevTools connection stays bare so it can be told apart.
-QString failureText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const TimeoutError& e) {
-    return e.message();
-  } catch (const TirvaError& e) {
-    return QStringLiteral("Exception: ") + e.message();
-  } catch (...) {
-    return describeError(error);
-  }
 }
 
 // The selector a pick stores: the field's stable one, else its positional one; none clears.

@@ -57,6 +57,7 @@ ApplicationWindow {
         "/file-transfer/configuration": "qrc:/Tirva/FileTransfer/FileTransferConfigurationScreen.qml",
         "/gdt/configuration": "qrc:/Tirva/FileTransfer/GDTConfigurationScreen.qml",
         "/cdp/configuration": "qrc:/Tirva/BrowserRecord/CdpConfigurationScreen.qml",
+        "/cdp/test": "qrc:/Tirva/BrowserRecord/CdpTestScreen.qml",
         "/automatisierung/execution": "qrc:/Tirva/SequenceExecution/SequenceExecutionScreen.qml",
         "/automatisierung/group-configuration": "qrc:/Tirva/SequenceExecution/GroupConfigurationScreen.qml"
     })

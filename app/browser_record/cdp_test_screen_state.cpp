@@ -1,0 +1,359 @@
+#include "app/browser_record/cdp_test_screen_state.h"
+
+#include "app/browser_record/failure_text.h"
+#include "app/config/cdp_configuration.h"
+#include "app/connectors/cdp_filler.h"
+#include "app/connectors/cdp_service.h"
+#include "app/detection/active_cdp_connection.h"
+#include "app/detection/cdp_patient_validator.h"
+#include "app/platform/cdp_client.h"
+#include "app/platform/clock.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/platform/preferences_store.h"
+#include "app/ui/screen_navigation.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+
+namespace tirva {
+
+namespace {
+
+const QString kLog = QStringLiteral("[TEST BROWSER] ");
+
+bool isSet(const std::optional<QString>& selector) {
+  return selector && !selector->isEmpty();
+}
+
+// `button:contains("Save")` is no standard CSS: the button is searched by its text instead.
+std::optional<QString> containedButtonText(const QString& selector) {
+  static const QString kPrefix = QStringLiteral("button:contains(\"");
+  if (!selector.startsWith(kPrefix) || !selector.endsWith(QLatin1String("\")"))) return {};
+  return selector.mid(kPrefix.size(), selector.size() - kPrefix.size() - 2);
+}
+
+QString clickButtonWithTextProgram(const QString& text) {
+  return QStringLiteral(
+             "(() => {\n"
+             "  const text = %1;\n"
+             "  const button = Array.from(document.querySelectorAll('button'))\n"
+             "      .find((b) => (b.textContent || '').includes(text));\n"
+             "  if (!button) return false;\n"
+             "  button.click();\n"
+             "  return true;\n"
+             "})()")
+      .arg(QString::fromStdString(Json(text).dump()));
+}
+
+QCoro::Task<bool> clickSubmit(CdpClient& client, QString selector) {
+  const std::optional<QString> text = containedButtonText(selector);
+  if (!text) co_return co_await client.clickTarget(selector);
+  const std::optional<Json> clicked = co_await client.evaluate(clickButtonWithTextProgram(*text));
+  co_return clicked && clicked->is_boolean() && clicked->get<bool>();
+}
+
+QString pageTitleProgram() {
+  return QStringLiteral("document.title");
+}
+
+}  // namespace
+
+CdpTestScreenState::CdpTestScreenState(const BrowserRecordDependencies& deps,
+                                       const BrowserPatientReading& reading)
+    : ScreenState(deps.navigator, deps.languageState),
+      deps_(deps),
+      reading_(reading),
+      client_(deps.makeClient()) {
+  loadSettings();
+  // The name and e-mail tests, and a patient hotkey meanwhile, read through this tab.
+  reading_.connection.set(client_.get());
+}
+
+CdpTestScreenState::~CdpTestScreenState() = default;
+
+void CdpTestScreenState::disposeState() {
+  client_->disconnect();
+}
+
+bool CdpTestScreenState::canReadEmail() const {
+  return presetConfiguration_ && isSet(presetConfiguration_->emailSelector);
+}
+
+void CdpTestScreenState::openConfiguration() {
+  navigation().push(QStringLiteral("/cdp/configuration"));
+}
+
+QCoro::Task<> CdpTestScreenState::loadSettings() {
+  QPointer<CdpTestScreenState> self(this);
+  CdpService& service = deps_.cdpService;
+  std::optional<CdpAutomationConfig> preset;
+  try {
+    co_await service.loadConfiguration();
+    const std::optional<QString> presetText =
+        co_await deps_.preferences.getString(CdpConfiguration::kPresetConfigurationKey);
+    if (presetText) {
+      const std::optional<Json> json = parseJson(presetText->toUtf8());
+      if (!json || !json->is_object()) throw TirvaError(QStringLiteral("no JSON object"));
+      preset = CdpAutomationConfig::fromJson(*json);
+    }
+  } catch (...) {
+    logError(kLog + QStringLiteral("Error loading settings: ") +
+             describeError(std::current_exception()));
+    co_return;
+  }
+  if (!shown(self)) co_return;
+  emrUrl_ = service.emrUrl;
+  presetConfiguration_ = preset;
+  patientNameSelectors_.clear();
+  for (const QString& selector : service.patientNameSelectors.value_or(QStringList()))
+    if (!selector.isEmpty()) patientNameSelectors_ << selector;
+  if (service.scrapedFields)
+    logInfo(kLog + QStringLiteral("Loaded %1 scraped fields").arg(service.scrapedFields->size()));
+  if (!service.fieldMappings) {
+    logInfo(kLog + QStringLiteral("No field mappings found in SharedPreferences"));
+  } else {
+    fieldMappings_.clear();
+    logInfo(kLog + QStringLiteral("Loaded field mappings:"));
+    for (auto it = service.fieldMappings->begin(); it != service.fieldMappings->end(); ++it) {
+      fieldMappings_.emplace_back(it.key(), *it);
+      if (!isSet(*it)) continue;
+      const bool stable = it->value().startsWith(QLatin1String("[ng-model=")) ||
+                          it->value().startsWith(QLatin1String("[editable=")) ||
+                          it->value().startsWith(u'#');
+      logInfo(QStringLiteral("  %1 -> %2 %3")
+                  .arg(it.key(), it->value(), stable ? QStringLiteral("(stable)") : QString()));
+    }
+    if (!patientNameSelectors_.isEmpty()) {
+      logInfo(kLog + QStringLiteral("Patient name selectors: ") +
+              patientNameSelectors_.join(QStringLiteral(", ")));
+      logInfo(kLog + QStringLiteral("Patient name separator: \"%1\"")
+                         .arg(service.patientNameSeparator.value_or(QStringLiteral(" "))));
+    }
+    const auto mapped = std::count_if(fieldMappings_.begin(), fieldMappings_.end(),
+                                      [](const auto& m) { return isSet(m.second); });
+    logInfo(kLog +
+            QStringLiteral("Total mapped fields: %1 (+ patient name if configured)").arg(mapped));
+  }
+  emit changed();
+  if (!emrUrl_ || isConnected_) co_return;
+  co_await deps_.clock.sleep(kAutoConnectDelay);
+  if (shown(self) && !isLoading_ && !isConnected_) co_await runConnect();
+}
+
+void CdpTestScreenState::connect() {
+  if (!isLoading_) runConnect();
+}
+
+QCoro::Task<> CdpTestScreenState::runConnect() {
+  QPointer<CdpTestScreenState> self(this);
+  if (!emrUrl_ || emrUrl_->isEmpty()) {
+    errorMessage_ = strings().tr(QStringLiteral("automation.browser.noUrlConfigured"));
+    emit changed();
+    co_return;
+  }
+  begin();
+  const bool connected = co_await client_->connectToTab(*emrUrl_);
+  if (!shown(self)) co_return;
+  if (connected) {
+    filler_ = std::make_shared<CdpFiller>(*client_, deps_.clock);
+    isConnected_ = true;
+    successMessage_ = strings().tr(QStringLiteral("automation.browser.connectedToEMR"));
+  } else {
+    errorMessage_ = strings().tr(QStringLiteral("automation.browser.failedToNavigate"));
+  }
+  finish();
+}
+
+bool CdpTestScreenState::requireConnection() {
+  if (isConnected_ && filler_) return true;
+  errorMessage_ = strings().tr(QStringLiteral("automation.browser.pleaseConnectFirst"));
+  emit changed();
+  return false;
+}
+
+void CdpTestScreenState::begin() {
+  isLoading_ = true;
+  errorMessage_.reset();
+  successMessage_.reset();
+  emit changed();
+}
+
+void CdpTestScreenState::finish() {
+  isLoading_ = false;
+  emit changed();
+}
+
+void CdpTestScreenState::testReadPatientName() {
+  if (!isLoading_ && requireConnection()) runReadPatientName();
+}
+
+QCoro::Task<> CdpTestScreenState::runReadPatientName() {
+  QPointer<CdpTestScreenState> self(this);
+  CdpPatientValidator& validator = reading_.validator;
+  const bool configured = co_await validator.hasNameSelectors();
+  if (!shown(self)) co_return;
+  if (!configured) {
+    errorMessage_ = strings().tr(QStringLiteral("automation.browser.patientFieldNotConfigured"));
+    emit changed();
+    co_return;
+  }
+  begin();
+  const std::optional<QString> name = co_await validator.extractPatientName();
+  if (!shown(self)) co_return;
+  if (name && !name->isEmpty())
+    successMessage_ = *name;
+  else
+    errorMessage_ = strings().tr(QStringLiteral("automation.browser.couldNotReadPatient"));
+  finish();
+}
+
+void CdpTestScreenState::testReadEmail() {
+  if (!isLoading_ && requireConnection()) runReadEmail();
+}
+
+QCoro::Task<> CdpTestScreenState::runReadEmail() {
+  QPointer<CdpTestScreenState> self(this);
+  begin();
+  const std::optional<QString> email = co_await reading_.validator.extractPatientEmail();
+  if (!shown(self)) co_return;
+  if (email && !email->isEmpty())
+    successMessage_ = QStringLiteral("Patient email: ") + *email;
+  else
+    errorMessage_ =
+        QStringLiteral("Could not read patient email. Check preset email selector configuration.");
+  finish();
+}
+
+void CdpTestScreenState::testSubmit() {
+  if (!isLoading_ && requireConnection()) runSubmit();
+}
+
+QCoro::Task<> CdpTestScreenState::runSubmit() {
+  QPointer<CdpTestScreenState> self(this);
+  begin();
+  const std::shared_ptr<CdpClient> client = client_;
+  for (const QString& selector : kSubmitSelectors) {
+    bool clicked = false;
+    try {
+      clicked = co_await clickSubmit(*client, selector);
+    } catch (...) {
+      logWarning(kLog + QStringLiteral("Clicking %1 failed: ").arg(selector) +
+                 describeError(std::current_exception()));
+    }
+    if (!shown(self)) co_return;
+    if (clicked) {
+      successMessage_ =
+          strings().tr(QStringLiteral("automation.browser.successfullyClicked")) + ": " + selector;
+      finish();
+      co_return;
+    }
+  }
+  errorMessage_ = strings().tr(QStringLiteral("automation.browser.noSubmitButtonFound"));
+  finish();
+}
+
+void CdpTestScreenState::testSend() {
+  if (!isLoading_ && requireConnection()) runAskTestSend();
+}
+
+QCoro::Task<> CdpTestScreenState::runAskTestSend() {
+  QPointer<CdpTestScreenState> self(this);
+  begin();
+  const std::shared_ptr<CdpClient> client = client_;
+  const std::optional<QString> address = co_await client->currentUrl();
+  QString title;
+  try {
+    const std::optional<Json> value = co_await client->evaluate(pageTitleProgram());
+    if (value && value->is_string()) title = value->get<QString>();
+  } catch (...) {
+    logWarning(kLog + QStringLiteral("Could not read the tab's title: ") +
+               describeError(std::current_exception()));
+  }
+  if (!shown(self)) co_return;
+  finish();
+  if (!address) {
+    errorMessage_ = strings().tr(QStringLiteral("automation.browser.errorSendingFields")) +
+                    QStringLiteral(": Exception: The tab's address cannot be read");
+    emit changed();
+    co_return;
+  }
+  confirmationPending_ = true;
+  emit testSendConfirmationRequested(title, *address);
+}
+
+void CdpTestScreenState::declineTestSend() {
+  confirmationPending_ = false;
+}
+
+void CdpTestScreenState::confirmTestSend() {
+  // Only an answer to the question just asked writes anything.
+  if (!confirmationPending_ || isLoading_ || !requireConnection()) return;
+  confirmationPending_ = false;
+  runTestSend();
+}
+
+QCoro::Task<> CdpTestScreenState::runTestSend() {
+  QPointer<CdpTestScreenState> self(this);
+  begin();
+  // The filler writes into the tab of this client: both stay for the whole run.
+  const std::shared_ptr<CdpClient> client = client_;
+  const std::shared_ptr<CdpFiller> filler = filler_;
+  const std::optional<CdpAutomationConfig> preset = presetConfiguration_;
+  const CDPWriteMode mode = preset ? preset->writeMode : CDPWriteMode::append;
+  // A documentation key mapped onto a name field is left out like the name key itself.
+  FieldMappingList mappings;
+  for (const auto& mapping : fieldMappings_)
+    if (!mapping.second || !patientNameSelectors_.contains(*mapping.second))
+      mappings.push_back(mapping);
+  try {
+    if (preset && !preset->preSendActions.isEmpty()) {
+      logInfo(
+          kLog +
+          QStringLiteral("Executing %1 pre-send actions...").arg(preset->preSendActions.size()));
+      if (!co_await filler->runPreSendActions(preset->preSendActions))
+        logWarning(kLog + QStringLiteral("Pre-send actions failed"));
+    }
+    logInfo(kLog + QStringLiteral("Processing field mappings for sending:"));
+    logInfo(kLog + QStringLiteral("Total mappings: %1").arg(mappings.size()));
+    logInfo(kLog + QStringLiteral("Skipping patient name fields for safety - not sending test "
+                                  "data to patient name fields"));
+    const TestSendPlan plan = planTestSend(mappings);
+    for (const auto& [key, target] : plan.targets.items())
+      logInfo(kLog + QStringLiteral("Will send %1 -> %2")
+                         .arg(QString::fromStdString(key), target.at("selector").get<QString>()));
+    if (plan.data.empty()) {
+      if (!shown(self)) co_return;
+      errorMessage_ = strings().tr(QStringLiteral("automation.browser.noFieldsConfigured"));
+      finish();
+      co_return;
+    }
+    QSet<QString> tabKeys;
+    if (preset && preset->additionalTabSteps)
+      for (const CdpAdditionalTabStep& step : *preset->additionalTabSteps)
+        for (const QString& key : step.fieldKeys) tabKeys.insert(key);
+    Json tabFields = Json::object();
+    for (const auto& [key, target] : plan.targets.items())
+      if (tabKeys.contains(QString::fromStdString(key))) tabFields[key] = target;
+    CdpFieldResults results =
+        co_await filler->setFieldsWithVerification(plan.targets, mode, kRetries);
+    if (!tabFields.empty() && preset->additionalTabSteps && preset->fillDuplicateFields) {
+      logInfo(kLog + QStringLiteral("Filling additional tabs..."));
+      const CdpFieldResults tabResults =
+          co_await filler->fillAdditionalTabs(tabFields, *preset->additionalTabSteps, mode);
+      for (auto it = tabResults.begin(); it != tabResults.end(); ++it)
+        results.insert(it.key(), *it);
+    }
+    if (!shown(self)) co_return;
+    successMessage_ = fieldOperationSummary(results, plan, mappings);
+  } catch (...) {
+    if (!shown(self)) co_return;
+    errorMessage_ = strings().tr(QStringLiteral("automation.browser.errorSendingFields")) + ": " +
+                    failureText(std::current_exception());
+  }
+  finish();
+}
+
+}  // namespace tirva

@@ -1,0 +1,19 @@
+#include "app/browser_record/failure_text.h"
+
+#include "app/platform/errors.h"
+
+namespace tirva {
+
+QString failureText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const TimeoutError& e) {
+    return e.message();
+  } catch (const TirvaError& e) {
+    return QStringLiteral("Exception: ") + e.message();
+  } catch (...) {
+    return describeError(error);
+  }
+}
+
+}  // namespace tirva
