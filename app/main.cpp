@@ -29,6 +29,8 @@
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
 #include "app/filetransfer/file_transfer_services.h"
+#include "app/sequence_builder/sequence_builder_screen_state.h"
+#include "app/sequence_builder/sequence_saving.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/notices/external_link.h"
 #include "app/notices/notice_services.h"
@@ -86,6 +88,7 @@ Q_IMPORT_QML_PLUGIN(Tirva_ConsultationPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_TemplatesPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_SequenceBuilderPlugin)
 
 namespace {
 
@@ -333,6 +336,8 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::SettingsServices> settings;
   std::unique_ptr<tirva::ApiIntegrationDependencies> integrations;
   std::unique_ptr<tirva::FileTransferDependencies> fileTransfer;
+  std::unique_ptr<tirva::SequenceSaver> sequenceSaver;
+  std::unique_ptr<tirva::SequenceBuilderDependencies> sequenceBuilder;
   // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
   QNetworkAccessManager browserNetwork;
   std::unique_ptr<tirva::AutomationCacheService> automationCache;
@@ -506,6 +511,13 @@ int main(int argc, char* argv[]) {
               QProcess::startDetached(program, arguments);
             }});
     screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
+    sequenceSaver = std::make_unique<tirva::SequenceSaver>(runtime->automationData(), clock,
+                                                           [] { return tirva::automationLogPath(); });
+    sequenceBuilder =
+        std::make_unique<tirva::SequenceBuilderDependencies>(tirva::SequenceBuilderDependencies{
+            navigator, container.languageState(), screens->services, screens->services, clock,
+            *sequenceSaver});
+    screens->services.addStateFactories(tirva::sequenceBuilderScreenStates(*sequenceBuilder));
     screens->services.addPagePart(tirva::kHomeAppBarPlace, tirva::kPractitionerSwitcherQml);
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();

@@ -51,6 +51,7 @@ ApplicationWindow {
         "/settings/abrechnung": "qrc:/Tirva/Settings/BillingLinkagesScreen.qml",
         "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml",
         "/automatisierung": "qrc:/Tirva/Settings/AutomationModesScreen.qml",
+        "/automatisierung/sequence-builder": "qrc:/Tirva/SequenceBuilder/SequenceBuilderScreen.qml",
         "/word-com/configuration": "qrc:/Tirva/Settings/WordComConfigurationScreen.qml",
         "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml",
         "/file-transfer/configuration": "qrc:/Tirva/FileTransfer/FileTransferConfigurationScreen.qml",
