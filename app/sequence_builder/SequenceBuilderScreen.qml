@@ -17,6 +17,7 @@ Page {
 
     objectName: "page:/automatisierung/sequence-builder"
     background: null
+    StackView.onActivated: page.screenState.pageActivated()
     header: GradientAppBar {
         title: "Sequence Builder"
         maxContentWidth: 800

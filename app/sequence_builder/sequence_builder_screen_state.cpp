@@ -37,6 +37,16 @@ bool isScalableDelay(const SequenceAction& action) {
          action.parameters.value("milliseconds", Json()).is_number_integer();
 }
 
+// Outlives the screen: nobody is left to tell about a failure but the log.
+QCoro::Task<> flushOnLeaving(SequenceSaver& saver, QList<SequenceAction> actions) {
+  try {
+    co_await saver.saveSequenceToSetupData(std::move(actions), std::nullopt);
+  } catch (...) {
+    logWarning(QStringLiteral("[SEQUENCE_BUILDER] Save on leaving failed: ") +
+               describeError(std::current_exception()));
+  }
+}
+
 }  // namespace
 
 SequenceBuilderScreenState::SequenceBuilderScreenState(const SequenceBuilderDependencies& deps)
@@ -107,9 +117,8 @@ void SequenceBuilderScreenState::scheduleSilentSave() {
 
 void SequenceBuilderScreenState::disposeState() {
   // An edit made just before leaving is stored now rather than lost with the timer.
-  if (silentSaveTimer_->isActive() && hasUnsavedChanges_) {
-    deps_.saver.saveSequenceToSetupData(model_.actions(), std::nullopt);
-  }
+  if (silentSaveTimer_->isActive() && hasUnsavedChanges_)
+    flushOnLeaving(deps_.saver, model_.actions());
   silentSaveTimer_->stop();
 }
 
@@ -295,6 +304,7 @@ QVariantMap SequenceBuilderScreenState::groupConfigurationArguments(bool thenExe
   } else {
     completion.complete = [self](std::optional<GroupExecutionConfig> config) {
       if (!self || self->isDisposed()) return;
+      self->groupConfigurationRoute_.reset();
       self->navigation().pop();
       self->saveWithGroups(std::move(config));
     };
@@ -306,6 +316,13 @@ QVariantMap SequenceBuilderScreenState::groupConfigurationArguments(bool thenExe
 void SequenceBuilderScreenState::configureGroups() {
   navigation().push(QStringLiteral("/automatisierung/group-configuration"),
                     groupConfigurationArguments(false));
+  groupConfigurationRoute_ = navigation().current()->id;
+}
+
+void SequenceBuilderScreenState::pageActivated() {
+  if (!groupConfigurationRoute_ || navigation().hasRoute(*groupConfigurationRoute_)) return;
+  groupConfigurationRoute_.reset();
+  saveWithGroups(std::nullopt);
 }
 
 void SequenceBuilderScreenState::nextToGroupConfiguration() {

@@ -84,6 +84,8 @@ public:
   Q_INVOKABLE void openDuplicateChainDialog();
   QCoro::Task<> duplicateChain(DuplicateChainRequest request);
   Q_INVOKABLE void configureGroups();
+  // The page is on top again: a group configuration left without a result was cancelled.
+  Q_INVOKABLE void pageActivated();
   Q_INVOKABLE void nextToGroupConfiguration();
   Q_INVOKABLE void backToAutomation();
   Q_INVOKABLE void backToSetup();
@@ -112,6 +114,8 @@ private:
   bool saving_ = false;
   bool duplicating_ = false;
   bool hasUnsavedChanges_ = false;
+  // The route of the group configuration opened by configureGroups, until it reports.
+  std::optional<quint64> groupConfigurationRoute_;
 };
 
 // "SequenceBuilderScreen".

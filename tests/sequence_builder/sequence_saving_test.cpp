@@ -75,5 +75,31 @@ TEST_F(SequenceSavingTest, AnUnreadableFileIsNeverReplaced) {
   EXPECT_EQ(file.readAll(), "{broken");
 }
 
+// The first save is still busy after its write (the window search reloads) when the second
+// starts: the second waits, so the file ends with the later list and nothing interleaves.
+TEST_F(SequenceSavingTest, SavesRunOneAfterAnother) {
+  int reloads = 0;
+  AutomationDataService slowData{clock,
+                                 loader,
+                                 {[&]() -> QCoro::Task<> {
+                                    ++reloads;
+                                    co_await clock.sleep(std::chrono::seconds(1));
+                                  },
+                                  {}}};
+  SequenceSaver slowSaver{slowData, clock, [this] { return errorLog(); }};
+  const SequenceAction first{"delay", std::nullopt, Json{{"milliseconds", 1}}, std::nullopt};
+  const SequenceAction second{"delay", std::nullopt, Json{{"milliseconds", 2}}, std::nullopt};
+  auto one = slowSaver.saveSequenceToSetupData({first}, std::nullopt);
+  auto two = slowSaver.saveSequenceToSetupData({second}, std::nullopt);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(test::runTask(slowSaver.loadSequenceActions()), QList<SequenceAction>{first});
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_EQ(reloads, 2);
+  clock.advance(std::chrono::seconds(1));
+  test::runTask(std::move(one));
+  test::runTask(std::move(two));
+  EXPECT_EQ(test::runTask(slowSaver.loadSequenceActions()), QList<SequenceAction>{second});
+}
+
 }  // namespace
 }  // namespace tirva
