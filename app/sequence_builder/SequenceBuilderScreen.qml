@@ -17,7 +17,10 @@ Page {
 
     objectName: "page:/automatisierung/sequence-builder"
     background: null
-    StackView.onActivated: page.screenState.pageActivated()
+    StackView.onActivated: {
+        (page.model.count === 0 ? firstAddButton : addButton).forceActiveFocus()
+        page.screenState.pageActivated()
+    }
     header: GradientAppBar {
         title: "Sequence Builder"
         maxContentWidth: 800
