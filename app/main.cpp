@@ -8,6 +8,7 @@
 #include "app/automation/automation_cache_service.h"
 #include "app/automation/native_automation_service.h"
 #include "app/automation/native_sequence_executor.h"
+#include "app/automation_setup/setup_screen_services.h"
 #include "app/backup/backup_services.h"
 #include "app/backup/config_backup_restore_dialog_state.h"
 #include "app/backup/pvs_template_picker_state.h"
@@ -29,8 +30,6 @@
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
 #include "app/filetransfer/file_transfer_services.h"
-#include "app/sequence_builder/sequence_builder_screen_state.h"
-#include "app/sequence_builder/sequence_saving.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/notices/external_link.h"
 #include "app/notices/notice_services.h"
@@ -51,6 +50,10 @@
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
 #include "app/sendflow/send_flow_wiring.h"
+#include "app/sequence_builder/sequence_builder_screen_state.h"
+#include "app/sequence_builder/sequence_saving.h"
+#include "app/sequence_execution/sequence_execution_services.h"
+#include "app/sequence_execution/sequence_save.h"
 #include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
@@ -338,11 +341,13 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::FileTransferDependencies> fileTransfer;
   std::unique_ptr<tirva::SequenceSaver> sequenceSaver;
   std::unique_ptr<tirva::SequenceBuilderDependencies> sequenceBuilder;
+  std::unique_ptr<tirva::SetupScreenDependencies> automationSetup;
   // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
   QNetworkAccessManager browserNetwork;
   std::unique_ptr<tirva::AutomationCacheService> automationCache;
   std::unique_ptr<tirva::NativeSequenceExecutor> sequenceExecutor;
   std::unique_ptr<tirva::SendFlowWiring> sendFlow;
+  std::unique_ptr<tirva::SequenceExecutionServices> sequenceExecution;
   std::unique_ptr<LetterImportWiring> letterImport;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
@@ -425,7 +430,7 @@ int main(int argc, char* argv[]) {
     sequenceExecutor = std::make_unique<tirva::NativeSequenceExecutor>(
         tirva::SequenceRunServices{automation, runtime->automationData(), detection.windows,
                                    detectPracticeWindow, clock},
-        *automationCache);
+        *automationCache, [&desktop] { return desktop.clipboardText(); });
     sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
         clock,
         preferences,
@@ -471,6 +476,19 @@ int main(int argc, char* argv[]) {
                      });
     letterImport = std::make_unique<LetterImportWiring>(*runtime, screens->services,
                                                         consultation->wordImports(), clock);
+    sequenceExecution =
+        std::make_unique<tirva::SequenceExecutionServices>(tirva::SequenceExecutionServices{
+            navigator, container.languageState(), screens->services, clock, preferences,
+            automation, runtime->automationData(), detection.windows, *sequenceExecutor,
+            [](QString program, QStringList arguments) {
+              // An argument list, never a shell: the log's path cannot become a command.
+              return QProcess::startDetached(program, arguments);
+            },
+            [&](QList<tirva::SequenceAction> sequence, tirva::GroupExecutionConfig groups) {
+              return tirva::saveSequenceWithGroups(runtime->automationData(), std::move(sequence),
+                                                   std::move(groups));
+            }});
+    screens->services.addStateFactories(tirva::sequenceExecutionScreenStates(*sequenceExecution));
     screens->services.addStateFactories(consultation->screenStates());
     settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
                                 consultation->noAudioWarning(), *backup);
@@ -492,6 +510,13 @@ int main(int argc, char* argv[]) {
               co_return co_await runtime->categories()->loadCategories();
             }});
     screens->services.addStateFactories(tirva::apiIntegrationScreenStates(*integrations));
+    // The list of a configuration type's cloud backups, as the pages' dialog state.
+    const auto makeBackupChoice = [&](QString type, QObject* parent) -> tirva::BackupDialogState* {
+      auto* dialog = new tirva::ConfigBackupRestoreDialogState(backup->sync, backup->identity,
+                                                               std::move(type), parent);
+      dialog->loadBackups();
+      return dialog;
+    };
     fileTransfer =
         std::make_unique<tirva::FileTransferDependencies>(tirva::FileTransferDependencies{
             navigator, container.languageState(), screens->services, clock, preferences,
@@ -499,25 +524,31 @@ int main(int argc, char* argv[]) {
             [&] { backup->autoBackup.scheduleFileTransfer(); },
             [&] { return backup->presets.fetchPresetConfig(QStringLiteral("file_transfer")); },
             [&] { return runtime->hostedClient()->auth().currentUser().has_value(); },
-            backup->cloudRestore,
-            [&](QString type, QObject* parent) -> tirva::BackupDialogState* {
-              auto* dialog = new tirva::ConfigBackupRestoreDialogState(
-                  backup->sync, backup->identity, std::move(type), parent);
-              dialog->loadBackups();
-              return dialog;
-            },
+            backup->cloudRestore, makeBackupChoice,
             [](QString program, QStringList arguments) {
               // An argument list, never a shell: a folder name cannot become a command.
               QProcess::startDetached(program, arguments);
             }});
     screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
-    sequenceSaver = std::make_unique<tirva::SequenceSaver>(runtime->automationData(), clock,
-                                                           [] { return tirva::automationLogPath(); });
-    sequenceBuilder =
-        std::make_unique<tirva::SequenceBuilderDependencies>(tirva::SequenceBuilderDependencies{
-            navigator, container.languageState(), screens->services, screens->services, clock,
-            *sequenceSaver});
+    sequenceSaver = std::make_unique<tirva::SequenceSaver>(
+        runtime->automationData(), clock, [] { return tirva::automationLogPath(); });
+    sequenceBuilder = std::make_unique<tirva::SequenceBuilderDependencies>(
+        tirva::SequenceBuilderDependencies{navigator, container.languageState(), screens->services,
+                                           screens->services, clock, *sequenceSaver});
     screens->services.addStateFactories(tirva::sequenceBuilderScreenStates(*sequenceBuilder));
+    automationSetup =
+        std::make_unique<tirva::SetupScreenDependencies>(tirva::SetupScreenDependencies{
+            navigator, container.languageState(), screens->services, clock, preferences, automation,
+            runtime->automationData(), runtime->patientDetection().windows,
+            runtime->patientDetection().validator, tirva::activeTransferHotkey(),
+            [&] { return backup->presets.fetchPresetConfig(QStringLiteral("native")); },
+            [&] { return backup->presets.fetchUserPvs(); },
+            [&] { return runtime->hostedClient()->auth().currentUser().has_value(); },
+            [&](tirva::CloudRestorePage page) {
+              return backup->cloudRestore.restoreNativeFromCloud(std::move(page));
+            },
+            makeBackupChoice});
+    screens->services.addStateFactories(tirva::setupScreenStates(*automationSetup));
     screens->services.addPagePart(tirva::kHomeAppBarPlace, tirva::kPractitionerSwitcherQml);
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();
@@ -566,6 +597,7 @@ int main(int argc, char* argv[]) {
   tirva::GlobalProviderContainer::disposeProviderContainer();
   settings.reset();
   integrations.reset();
+  automationSetup.reset();
   sendFlow.reset();
   sequenceExecutor.reset();
   automationCache.reset();

@@ -18,6 +18,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tirva {
 
 namespace {
@@ -61,8 +63,18 @@ QString multiSendClassName(const MultiSendConfig& config) {
 }  // namespace
 
 NativeSequenceExecutor::NativeSequenceExecutor(SequenceRunServices services,
-                                               AutomationCacheService& cache)
-    : services_(std::move(services)), cache_(cache) {}
+                                               AutomationCacheService& cache,
+                                               ClipboardReader readClipboard)
+    : services_(std::move(services)), cache_(cache), readClipboard_(std::move(readClipboard)) {}
+
+void NativeSequenceExecutor::restoreClipboard(const std::optional<QString>& kept,
+                                              bool sequenceSetsClipboard) {
+  if (!kept || kept->isEmpty() || sequenceSetsClipboard) return;
+  const int code = services_.automation.setClipboardText(*kept);
+  logDebug(QStringLiteral("[SEQUENCE] Clipboard restored (%1 characters), result %2")
+               .arg(kept->size())
+               .arg(code));
+}
 
 void NativeSequenceExecutor::appendLine(const QString& line) {
   try {
@@ -117,15 +129,23 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeSequence(
   PlaceholderMap placeholders =
       inputs.formData ? PatientFormDataAdapter::toPlaceholders(*inputs.formData, inputs.gender)
                       : samplePlaceholders();
+  const std::optional<QString> keptClipboard =
+      readClipboard_ ? readClipboard_() : std::optional<QString>();
+  const bool sequenceSetsClipboard =
+      std::any_of(actions.cbegin(), actions.cend(), [](const SequenceAction& action) {
+        return action.type == QLatin1String("setClipboardText");
+      });
   try {
     const ExecutionResult result =
         co_await runSequence(std::move(actions), window, std::move(groups), std::move(placeholders),
                              std::move(inputs.selectedGroups));
     automation.stopCancelMonitor();
+    restoreClipboard(keptClipboard, sequenceSetsClipboard);
     running_ = false;
     co_return result;
   } catch (...) {
     automation.stopCancelMonitor();
+    restoreClipboard(keptClipboard, sequenceSetsClipboard);
     running_ = false;
     throw;
   }

@@ -20,7 +20,12 @@ public:
   static inline const QString kBusyMessage =
       QStringLiteral("Another automation run is in progress");
 
-  NativeSequenceExecutor(SequenceRunServices services, AutomationCacheService& cache);
+  // What the clipboard holds before a run (none when it cannot be read); the run writes the
+  // clipboard as it pastes and puts that text back when it ends.
+  using ClipboardReader = std::function<std::optional<QString>()>;
+
+  NativeSequenceExecutor(SequenceRunServices services, AutomationCacheService& cache,
+                         ClipboardReader readClipboard = {});
 
   QCoro::Task<ExecutionResult> executeSequence(QList<SequenceAction> actions, WindowHandle window,
                                                bool clearCache,
@@ -65,8 +70,12 @@ private:
   void writeSummary();
   void actionLog(const QString& line);
 
+  // Puts the doctor's clipboard text back, unless the sequence itself leaves a text there.
+  void restoreClipboard(const std::optional<QString>& kept, bool sequenceSetsClipboard);
+
   SequenceRunServices services_;
   AutomationCacheService& cache_;
+  ClipboardReader readClipboard_;
   bool running_ = false;
   Counters counters_;
   QString logPath_;

@@ -90,6 +90,13 @@ bool Desktop::playFile(const QString& path) {
   return native_.sounds->playFile(path.toStdU16String());
 }
 
+std::optional<QString> Desktop::clipboardText() {
+  if (!native_.clipboard) return std::nullopt;
+  const std::optional<std::u16string> text = native_.clipboard->text();
+  if (!text) return std::nullopt;
+  return QString::fromStdU16String(*text);
+}
+
 std::optional<WindowHandle> desktopHandleOf(const QWindow& window) {
 #if defined(_WIN32)
   return static_cast<WindowHandle>(window.winId());

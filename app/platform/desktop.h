@@ -51,6 +51,9 @@ public:
   bool beep(unsigned frequency, unsigned durationMs);
   bool playFile(const QString& path);
 
+  // The clipboard's text; none when there is none or it cannot be read.
+  std::optional<QString> clipboardText();
+
 private:
   NativeDesktop native_;
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,11 +82,21 @@ public:
   virtual bool playFile(const std::u16string& path) = 0;
 };
 
+// Read only: an automation run writes the clipboard through the UI automation library and puts
+// back what the doctor had there.
+class NativeClipboard {
+public:
+  virtual ~NativeClipboard() = default;
+  // The Unicode text; none when the clipboard holds no text or another program keeps it open.
+  virtual std::optional<std::u16string> text() = 0;
+};
+
 struct NativeDesktop {
   std::unique_ptr<NativeWindows> windows;
   std::unique_ptr<NativeKeys> keys;
   std::unique_ptr<NativeOverlays> overlays;
   std::unique_ptr<NativeSounds> sounds;
+  std::unique_ptr<NativeClipboard> clipboard;
 };
 
 // Windows: the Win32 desktop. Elsewhere: the process's desktop simulation.

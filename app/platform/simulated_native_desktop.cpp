@@ -96,11 +96,22 @@ private:
   desktop_sim::Desktop& desktop_;
 };
 
+class SimulatedClipboard final : public NativeClipboard {
+public:
+  explicit SimulatedClipboard(desktop_sim::Desktop& desktop) : desktop_(desktop) {}
+
+  std::optional<std::u16string> text() override { return desktop_.clipboardText(); }
+
+private:
+  desktop_sim::Desktop& desktop_;
+};
+
 }  // namespace
 
 NativeDesktop createSimulatedNativeDesktop(desktop_sim::Desktop& desktop) {
   return {std::make_unique<SimulatedWindows>(desktop), std::make_unique<SimulatedKeys>(desktop),
-          std::make_unique<SimulatedOverlays>(desktop), std::make_unique<SimulatedSounds>(desktop)};
+          std::make_unique<SimulatedOverlays>(desktop), std::make_unique<SimulatedSounds>(desktop),
+          std::make_unique<SimulatedClipboard>(desktop)};
 }
 
 #if !defined(_WIN32)

@@ -5,8 +5,8 @@
 #include "app/sequence_builder/action_rows.h"
 #include "app/sequence_builder/builder_failures.h"
 #include "app/sequence_builder/duplicate_chain_dialog_state.h"
-#include "app/sequence_builder/group_configuration_arguments.h"
 #include "app/sequence_builder/sequence_saving.h"
+#include "app/sequence_execution/group_configuration_arguments.h"
 #include "app/ui/dialog_host.h"
 #include "app/ui/dialog_outcome.h"
 #include "app/ui/screen_navigation.h"
@@ -293,24 +293,20 @@ QCoro::Task<> SequenceBuilderScreenState::duplicateChain(DuplicateChainRequest r
 }
 
 QVariantMap SequenceBuilderScreenState::groupConfigurationArguments(bool thenExecution) {
-  QVariantList sequence;
-  for (const SequenceAction& action : model_.actions()) sequence.append(toVariant(action.toJson()));
   QPointer<SequenceBuilderScreenState> self(this);
-  GroupConfigurationCompletion completion;
   if (thenExecution) {
-    completion.complete = [self](const std::optional<GroupExecutionConfig>&) {
-      if (shown(self)) self->navigation().push(QStringLiteral("/automatisierung/execution"));
-    };
-  } else {
-    completion.complete = [self](std::optional<GroupExecutionConfig> config) {
-      if (!self || self->isDisposed()) return;
-      self->groupConfigurationRoute_.reset();
-      self->navigation().pop();
-      self->saveWithGroups(std::move(config));
-    };
+    return tirva::groupConfigurationArguments(
+        model_.actions(), [self](const std::optional<GroupExecutionConfig>&) {
+          if (shown(self)) self->navigation().push(QStringLiteral("/automatisierung/execution"));
+        });
   }
-  return {{QStringLiteral("sequence"), sequence},
-          {QStringLiteral("onConfigurationComplete"), QVariant::fromValue(completion)}};
+  return tirva::groupConfigurationArguments(model_.actions(),
+                                            [self](std::optional<GroupExecutionConfig> config) {
+                                              if (!self || self->isDisposed()) return;
+                                              self->groupConfigurationRoute_.reset();
+                                              self->navigation().pop();
+                                              self->saveWithGroups(std::move(config));
+                                            });
 }
 
 void SequenceBuilderScreenState::configureGroups() {

@@ -117,7 +117,7 @@ protected:
   };
   AutomationCacheService cache{automation, loader, windows, [this] { return detect(); }, clock};
   NativeSequenceExecutor executor{{automation, data, windows, [this] { return detect(); }, clock},
-                                  cache};
+                                  cache, [this] { return windowsDesktop.clipboardText(); }};
 };
 
 TEST_F(SequenceExecutorTest, FiveActionsPasteTheHistoryAndTheJoinedCodesIntoTheirFields) {
@@ -248,6 +248,32 @@ TEST_F(SequenceExecutorTest, GroupsLeftOutByTheChoiceCountAsSkipped) {
   EXPECT_TRUE(logged("Group 3 skipped (not selected)"));
   EXPECT_TRUE(logged("EXECUTION SUMMARY: Total actions: 7, Executed: 2, Skipped: 3"));
   EXPECT_EQ(practice->field(u"anamnese"), sample(&PatientFormData::history));
+}
+
+// The run pastes through the clipboard; what the doctor had copied is there again afterwards,
+// unless the sequence's purpose is to leave a text on the clipboard.
+TEST_F(SequenceExecutorTest, TheDoctorsClipboardTextIsBackAfterTheRun) {
+  const struct {
+    const char* name;
+    Json actions;
+    bool succeeds;
+    std::u16string clipboardAfter;
+  } cases[] = {
+      {"pasted", Json::array({clickOn("anamnese"), pasteInto("anamnese", "{history}")}), true,
+       u"Notiz vom Vormittag"},
+      {"failed after a paste",
+       Json::array({clickOn("anamnese"), pasteInto("anamnese", "{history}"), clickOn("fehlt")}),
+       false, u"Notiz vom Vormittag"},
+      {"left for the doctor", Json::array({step("setClipboardText", {{"text", "Zum Einfügen"}})}),
+       true, u"Zum Einfügen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop.setClipboard(u"Notiz vom Vormittag");
+    const ExecutionResult result = run(c.actions);
+    EXPECT_EQ(result.success, c.succeeds) << result.toString().toStdString();
+    EXPECT_EQ(desktop.clipboardText(), c.clipboardAfter);
+  }
 }
 
 }  // namespace

@@ -42,6 +42,13 @@
 
 namespace tirva::test {
 
+// A time column of a stored row; invalid when the column is empty.
+inline QDateTime storedTime(const Json& row, const char* column) {
+  if (!row.contains(column) || !row.at(column).is_string()) return {};
+  return QDateTime::fromString(QString::fromStdString(row.at(column).get<std::string>()),
+                               Qt::ISODateWithMs);
+}
+
 // The recorded automation as the test scripts it.
 class ScriptedSequence final : public SequenceSetupSource, public SequenceExecutor {
 public:
@@ -49,6 +56,7 @@ public:
   ExecutionResult result = ExecutionResult::succeeded(std::nullopt);
   QList<PatientFormData> runForms;
   QList<quint64> runWindows;
+  SequenceExecutor* runner = nullptr;  // the application's executor, when a test runs it for real
 
   QCoro::Task<QList<SequenceAction>> loadSequenceActions() override {
     QList<SequenceAction> copy = actions;  // a member awaited back would be moved out
@@ -57,11 +65,15 @@ public:
   QCoro::Task<std::optional<GroupExecutionConfig>> loadGroupExecutionConfig() override {
     co_return std::nullopt;
   }
-  QCoro::Task<ExecutionResult> executeSequence(QList<SequenceAction>, WindowHandle window, bool,
-                                               std::optional<GroupExecutionConfig>,
+  QCoro::Task<ExecutionResult> executeSequence(QList<SequenceAction> run, WindowHandle window,
+                                               bool clearCache,
+                                               std::optional<GroupExecutionConfig> groups,
                                                SequenceRunInputs inputs) override {
     runForms.append(inputs.formData.value_or(PatientFormData()));
     runWindows.append(window);
+    if (runner)
+      co_return co_await runner->executeSequence(std::move(run), window, clearCache,
+                                                 std::move(groups), std::move(inputs));
     ExecutionResult copy = result;
     co_return copy;
   }
@@ -103,13 +115,14 @@ public:
   }
 };
 
-// The send flow composed as the application composes it, over the consultation fixture, a
-// simulated desktop with its UI automation, the backend's report stand-in, the REST practice
+// The send flow composed as the application composes it, over the consultation fixture, the
+// process's simulated desktop (the one the UI automation library drives) with its UI automation, the backend's report stand-in, the REST practice
 // system's stand-in, the simulated word processor and a scripted automation sequence.
 class SendFlowFixture : public ConsultationFixture {
 protected:
   void SetUp() override {
     ConsultationFixture::SetUp();
+    sim.reset();
     CategoryConfigurationService::clearCache();
     resetConfigPathForTesting();
     folder.bindVariable("APPDATA", "roaming");
@@ -120,6 +133,7 @@ protected:
     ConsultationFixture::TearDown();
     resetConfigPathForTesting();
     CategoryConfigurationService::clearCache();
+    sim.reset();
   }
 
   void seedCategories(const QStringList& keys) {
@@ -178,7 +192,7 @@ protected:
     return navigator.depth() == 1 && navigator.currentRouteName() == QLatin1String("/home");
   }
 
-  desktop_sim::Desktop sim;
+  desktop_sim::Desktop& sim = desktop_sim::shared();
   Desktop desktop{createSimulatedNativeDesktop(sim)};
   SimulatedAutomationService automation{sim, [this] { return folder.filePath("automation.log"); }};
   AutomationConfigLoader loader{clock};

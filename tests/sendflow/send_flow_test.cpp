@@ -16,15 +16,10 @@ namespace tirva {
 namespace {
 
 using test::runTask;
+using test::storedTime;
 using test::waitUntil;
 
 const QString kIdentifier = QStringLiteral("Schmidt | Eva | 05.03.1980 | 4711");
-
-QDateTime storedTime(const Json& row, const char* column) {
-  if (!row.contains(column) || !row.at(column).is_string()) return {};
-  return QDateTime::fromString(QString::fromStdString(row.at(column).get<std::string>()),
-                               Qt::ISODateWithMs);
-}
 
 QStringList exportedFiles(const QString& folder) {
   return QDir(folder).entryList({QStringLiteral("*.gdt")}, QDir::Files);

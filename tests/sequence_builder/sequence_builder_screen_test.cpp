@@ -6,9 +6,9 @@
 #include "app/core/language_state.h"
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"
-#include "app/sequence_builder/group_configuration_arguments.h"
 #include "app/sequence_builder/sequence_builder_screen_state.h"
 #include "app/sequence_builder/sequence_saving.h"
+#include "app/sequence_execution/group_configuration_arguments.h"
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
 
@@ -217,10 +217,11 @@ TEST_F(SequenceBuilderScreenTest, AReportedConfigurationIsStoredWithTheSequence)
   builder()->configureGroups();
   ASSERT_TRUE(waitUntil([&] { return navigator.currentRouteName() == kGroupRoute; }));
   const QVariantMap arguments = navigator.current()->arguments.toMap();
-  EXPECT_EQ(arguments.value("sequence").toList().size(), 1);
+  const GroupConfigurationInputs inputs = groupConfigurationInputs(arguments);
+  EXPECT_EQ(inputs.sequence.size(), 1);
   GroupExecutionConfig config;
   config.groupConfigs.insert(0, SplitLongTextConfig{100});
-  arguments.value("onConfigurationComplete").value<GroupConfigurationCompletion>().complete(config);
+  inputs.onConfigurationComplete(config);
   ASSERT_TRUE(waitForPage(kRoute));
   ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
   EXPECT_EQ(

@@ -38,5 +38,6 @@ std::unique_ptr<NativeWindows> createWindows();
 std::unique_ptr<NativeKeys> createKeys();
 std::unique_ptr<NativeOverlays> createOverlays();
 std::unique_ptr<NativeSounds> createSounds();
+std::unique_ptr<NativeClipboard> createClipboard();
 
 }  // namespace tirva::win32

@@ -22,5 +22,6 @@ int main() {
     desktop.overlays->destroy(overlay.window);
   }
   desktop.sounds->beep(880, 10);
-  return visible >= 0 && desktop.keys->isKeyDown(0x1B) ? 1 : 0;
+  const bool clipboardText = desktop.clipboard->text().has_value();
+  return visible >= 0 && desktop.keys->isKeyDown(0x1B) && clipboardText ? 1 : 0;
 }
