@@ -78,7 +78,7 @@ ElementRef elementOf(HRESULT result, ComRef<uia::IUIAutomationElement>& element)
   return std::make_unique<ComElement>(element.take());
 }
 
-// UI Automation's property ids of the search conditions.
+// UI Automation's property id of the control type (the texts' ids are TextProperty's).
 constexpr uia::PropertyId kControlTypeProperty = 30003;
 
 // A property condition on a 32-bit integer or a string; the VARIANT built for it is freed
