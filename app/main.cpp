@@ -8,6 +8,7 @@
 #include "app/automation/automation_cache_service.h"
 #include "app/automation/native_automation_service.h"
 #include "app/automation/native_sequence_executor.h"
+#include "app/automation_setup/setup_screen_services.h"
 #include "app/backup/backup_services.h"
 #include "app/backup/config_backup_restore_dialog_state.h"
 #include "app/backup/pvs_template_picker_state.h"
@@ -49,6 +50,8 @@
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
 #include "app/sendflow/send_flow_wiring.h"
+#include "app/sequence_execution/sequence_execution_services.h"
+#include "app/sequence_execution/sequence_save.h"
 #include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
@@ -85,6 +88,7 @@ Q_IMPORT_QML_PLUGIN(Tirva_PatientsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ConsultationPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_TemplatesPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_SequenceEditorPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
 
 namespace {
@@ -333,11 +337,13 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::SettingsServices> settings;
   std::unique_ptr<tirva::ApiIntegrationDependencies> integrations;
   std::unique_ptr<tirva::FileTransferDependencies> fileTransfer;
+  std::unique_ptr<tirva::SetupScreenDependencies> automationSetup;
   // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
   QNetworkAccessManager browserNetwork;
   std::unique_ptr<tirva::AutomationCacheService> automationCache;
   std::unique_ptr<tirva::NativeSequenceExecutor> sequenceExecutor;
   std::unique_ptr<tirva::SendFlowWiring> sendFlow;
+  std::unique_ptr<tirva::SequenceExecutionServices> sequenceExecution;
   std::unique_ptr<LetterImportWiring> letterImport;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<tirva::QmlTranslations> translations;
@@ -466,6 +472,19 @@ int main(int argc, char* argv[]) {
                      });
     letterImport = std::make_unique<LetterImportWiring>(*runtime, screens->services,
                                                         consultation->wordImports(), clock);
+    sequenceExecution =
+        std::make_unique<tirva::SequenceExecutionServices>(tirva::SequenceExecutionServices{
+            navigator, container.languageState(), screens->services, clock, preferences,
+            automation, runtime->automationData(), detection.windows, *sequenceExecutor,
+            [](QString program, QStringList arguments) {
+              // An argument list, never a shell: the log's path cannot become a command.
+              return QProcess::startDetached(program, arguments);
+            },
+            [&](QList<tirva::SequenceAction> sequence, tirva::GroupExecutionConfig groups) {
+              return tirva::saveSequenceWithGroups(runtime->automationData(), std::move(sequence),
+                                                   std::move(groups));
+            }});
+    screens->services.addStateFactories(tirva::sequenceExecutionScreenStates(*sequenceExecution));
     screens->services.addStateFactories(consultation->screenStates());
     settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
                                 consultation->noAudioWarning(), *backup);
@@ -487,6 +506,13 @@ int main(int argc, char* argv[]) {
               co_return co_await runtime->categories()->loadCategories();
             }});
     screens->services.addStateFactories(tirva::apiIntegrationScreenStates(*integrations));
+    // The list of a configuration type's cloud backups, as the pages' dialog state.
+    const auto makeBackupChoice = [&](QString type, QObject* parent) -> tirva::BackupDialogState* {
+      auto* dialog = new tirva::ConfigBackupRestoreDialogState(backup->sync, backup->identity,
+                                                               std::move(type), parent);
+      dialog->loadBackups();
+      return dialog;
+    };
     fileTransfer =
         std::make_unique<tirva::FileTransferDependencies>(tirva::FileTransferDependencies{
             navigator, container.languageState(), screens->services, clock, preferences,
@@ -494,18 +520,25 @@ int main(int argc, char* argv[]) {
             [&] { backup->autoBackup.scheduleFileTransfer(); },
             [&] { return backup->presets.fetchPresetConfig(QStringLiteral("file_transfer")); },
             [&] { return runtime->hostedClient()->auth().currentUser().has_value(); },
-            backup->cloudRestore,
-            [&](QString type, QObject* parent) -> tirva::BackupDialogState* {
-              auto* dialog = new tirva::ConfigBackupRestoreDialogState(
-                  backup->sync, backup->identity, std::move(type), parent);
-              dialog->loadBackups();
-              return dialog;
-            },
+            backup->cloudRestore, makeBackupChoice,
             [](QString program, QStringList arguments) {
               // An argument list, never a shell: a folder name cannot become a command.
               QProcess::startDetached(program, arguments);
             }});
     screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
+    automationSetup =
+        std::make_unique<tirva::SetupScreenDependencies>(tirva::SetupScreenDependencies{
+            navigator, container.languageState(), screens->services, clock, preferences, automation,
+            runtime->automationData(), runtime->patientDetection().windows,
+            runtime->patientDetection().validator, tirva::activeTransferHotkey(),
+            [&] { return backup->presets.fetchPresetConfig(QStringLiteral("native")); },
+            [&] { return backup->presets.fetchUserPvs(); },
+            [&] { return runtime->hostedClient()->auth().currentUser().has_value(); },
+            [&](tirva::CloudRestorePage page) {
+              return backup->cloudRestore.restoreNativeFromCloud(std::move(page));
+            },
+            makeBackupChoice});
+    screens->services.addStateFactories(tirva::setupScreenStates(*automationSetup));
     screens->services.addPagePart(tirva::kHomeAppBarPlace, tirva::kPractitionerSwitcherQml);
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();
@@ -554,6 +587,7 @@ int main(int argc, char* argv[]) {
   tirva::GlobalProviderContainer::disposeProviderContainer();
   settings.reset();
   integrations.reset();
+  automationSetup.reset();
   sendFlow.reset();
   sequenceExecutor.reset();
   automationCache.reset();

@@ -1,9 +1,12 @@
 #include "app/backup/cloud_restore_flow.h"
 
+#include "app/backup/backup_dialog_state.h"
 #include "app/backup/config_restore_service.h"
 #include "app/backup/config_types.h"
 #include "app/backup/supabase_config_sync.h"
 #include "app/platform/errors.h"
+
+#include <qcoro/qcorosignal.h>
 
 namespace tirva {
 
@@ -15,24 +18,45 @@ bool shown(const CloudRestorePage& page) {
 
 }  // namespace
 
+QCoro::Task<std::optional<QString>> chooseBackupIn(BackupDialogState* dialog,
+                                                   std::function<void(QObject* dialog)> show) {
+  QPointer<BackupDialogState> guard(dialog);
+  show(dialog);
+  const QVariant result = co_await qCoro(dialog, &BackupDialogState::closed);
+  show(nullptr);
+  if (guard) guard->deleteLater();
+  if (result.typeId() != QMetaType::QString) co_return std::nullopt;
+  co_return result.toString();
+}
+
 CloudRestoreFlow::CloudRestoreFlow(SupabaseConfigSync& sync, ConfigRestoreService& restore)
     : sync_(sync), restore_(restore) {}
 
 QCoro::Task<> CloudRestoreFlow::restoreFileTransferFromCloud(CloudRestorePage page) {
-  const std::optional<QString> backupId = co_await page.chooseBackup(config_type::kFileTransfer);
+  return restoreFromCloud(std::move(page), config_type::kFileTransfer,
+                          QStringLiteral("This will replace your local file transfer configuration "
+                                         "with the selected cloud backup."));
+}
+
+QCoro::Task<> CloudRestoreFlow::restoreNativeFromCloud(CloudRestorePage page) {
+  return restoreFromCloud(
+      std::move(page), config_type::kNative,
+      QStringLiteral("This will replace your local configuration with the selected cloud backup."));
+}
+
+QCoro::Task<> CloudRestoreFlow::restoreFromCloud(CloudRestorePage page, QString type,
+                                                 QString text) {
+  const std::optional<QString> backupId = co_await page.chooseBackup(type);
   if (!backupId || !shown(page)) co_return;
-  ConfirmationRequest question{
-      QStringLiteral("Restore from Cloud?"),
-      QStringLiteral("This will replace your local file transfer configuration with the "
-                     "selected cloud backup."),
-      QStringLiteral("Cancel"), QStringLiteral("Restore")};
+  ConfirmationRequest question{QStringLiteral("Restore from Cloud?"), std::move(text),
+                               QStringLiteral("Cancel"), QStringLiteral("Restore")};
   const bool confirmed = co_await page.confirm(std::move(question));
   if (!confirmed || !shown(page)) co_return;
   page.showProgress();
   try {
     const std::optional<Json> document = co_await sync_.loadBackup(*backupId);
     if (!document) throw ConfigRestoreError(QStringLiteral("Failed to load cloud config"));
-    co_await restore_.restoreBackup(*document, config_type::kFileTransfer);
+    co_await restore_.restoreBackup(*document, type);
   } catch (...) {
     if (!shown(page)) co_return;
     page.hideProgress();

@@ -11,6 +11,7 @@
 
 namespace tirva {
 
+class BackupDialogState;
 class ConfigRestoreService;
 class SupabaseConfigSync;
 
@@ -37,7 +38,12 @@ struct CloudRestorePage {
   std::function<QCoro::Task<>()> reloadConfiguration;
 };
 
-// The file-transfer page's "Restore from Cloud": choose a backup, confirm, load and restore it
+// A page's `chooseBackup`: `show` puts the dialog into the page's slot (null once it closed);
+// answers the chosen backup's id, or none. The dialog is deleted after it closed.
+QCoro::Task<std::optional<QString>> chooseBackupIn(BackupDialogState* dialog,
+                                                   std::function<void(QObject* dialog)> show);
+
+// A configuration page's "Restore from Cloud": choose a backup, confirm, load and restore it
 // with a progress dialog, then report the outcome for 4 s and reload the page's configuration.
 class CloudRestoreFlow {
 public:
@@ -46,8 +52,12 @@ public:
   CloudRestoreFlow(SupabaseConfigSync& sync, ConfigRestoreService& restore);
 
   QCoro::Task<> restoreFileTransferFromCloud(CloudRestorePage page);
+  // The same for the native automation setup.
+  QCoro::Task<> restoreNativeFromCloud(CloudRestorePage page);
 
 private:
+  QCoro::Task<> restoreFromCloud(CloudRestorePage page, QString type, QString text);
+
   SupabaseConfigSync& sync_;
   ConfigRestoreService& restore_;
 };

@@ -28,7 +28,8 @@ QCoro::Task<std::optional<SetupData>> AutomationDataService::loadSetupData() {
     if (ageMs < kCacheLifetimeMs) {
       logDebug(
           QStringLiteral("[CACHE HIT] Returning cached SetupData (age: %1s)").arg(ageMs / 1000));
-      co_return cache_->data;
+      // A copy made here: QCoro moves from an lvalue of another type handed to co_return.
+      co_return std::optional<SetupData>(cache_->data);
     }
   }
   try {

@@ -390,19 +390,12 @@ QCoro::Task<> FileTransferScreenState::runRestoreFromCloud() {
   CloudRestorePage page;
   page.owner = this;
   page.isShown = [self] { return shown(self); };
-  page.chooseBackup = [self](QString type) -> QCoro::Task<std::optional<QString>> {
-    BackupDialogState* dialog = self->deps_.makeBackupChoice(type, self);
-    QPointer<BackupDialogState> guard(dialog);
-    self->backupChoice_ = dialog;
-    emit self->changed();
-    const QVariant result = co_await qCoro(dialog, &BackupDialogState::closed);
-    if (self) {
-      self->backupChoice_.clear();
+  page.chooseBackup = [self](QString type) {
+    return chooseBackupIn(self->deps_.makeBackupChoice(type, self), [self](QObject* dialog) {
+      if (!self) return;
+      self->backupChoice_ = dialog;
       emit self->changed();
-    }
-    if (guard) guard->deleteLater();
-    if (result.typeId() != QMetaType::QString) co_return std::nullopt;
-    co_return result.toString();
+    });
   };
   page.confirm = [self](ConfirmationRequest request) -> QCoro::Task<bool> {
     co_return co_await self->askConfirmation(request);

@@ -51,10 +51,13 @@ ApplicationWindow {
         "/settings/abrechnung": "qrc:/Tirva/Settings/BillingLinkagesScreen.qml",
         "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml",
         "/automatisierung": "qrc:/Tirva/Settings/AutomationModesScreen.qml",
+        "/automatisierung/setup": "qrc:/Tirva/AutomationSetup/SetupScreen.qml",
         "/word-com/configuration": "qrc:/Tirva/Settings/WordComConfigurationScreen.qml",
         "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml",
         "/file-transfer/configuration": "qrc:/Tirva/FileTransfer/FileTransferConfigurationScreen.qml",
-        "/gdt/configuration": "qrc:/Tirva/FileTransfer/GDTConfigurationScreen.qml"
+        "/gdt/configuration": "qrc:/Tirva/FileTransfer/GDTConfigurationScreen.qml",
+        "/automatisierung/execution": "qrc:/Tirva/SequenceExecution/SequenceExecutionScreen.qml",
+        "/automatisierung/group-configuration": "qrc:/Tirva/SequenceExecution/GroupConfigurationScreen.qml"
     })
 
     function pageFor(name, args) {

@@ -155,6 +155,8 @@ TEST_F(AutomationConfigStoreTest, ReadersHandOutCopies) {
   std::optional<SetupData> first = runTask(service.loadSetupData());
   first->targets["t2"] = Json::object();
   EXPECT_EQ(runTask(service.loadSetupData())->targets.size(), 1u);
+  // Every cache hit answers a copy: a later reader still gets the whole setup.
+  EXPECT_EQ(runTask(service.loadSetupData())->targets.size(), 1u);
 
   AutomationTargets targets = runTask(loader.loadTargets());
   targets.remove("t1");

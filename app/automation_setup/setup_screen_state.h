@@ -1,0 +1,156 @@
+#pragma once
+
+#include "app/automation/target_capture_controller.h"
+#include "app/automation_setup/target_check.h"
+#include "app/automation_setup/target_tester.h"
+#include "app/backup/cloud_restore_flow.h"
+#include "app/platform/json.h"
+#include "app/ui/screen_state.h"
+
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+struct SetupData;
+struct SetupScreenDependencies;
+
+// "/automatisierung/setup": the practice-system window, the recorded targets with their
+// capture by the transfer hotkey, the practice system's preset and the cloud restore of the
+// native configuration. Every change of the window or the targets is saved at once; the
+// sequence, groups and patient-name configuration of the stored file stay as they are.
+class SetupScreenState : public ScreenState, public TargetCaptureHost {
+  Q_OBJECT
+  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+  Q_PROPERTY(bool hasEmrWindow READ hasEmrWindow NOTIFY changed)
+  // "friendlyName", "windowTitle", "processName" of the stored window.
+  Q_PROPERTY(QVariantMap emrWindow READ emrWindow NOTIFY changed)
+  // One `targetRow` per target, in the stored order.
+  Q_PROPERTY(QVariantList targets READ targets NOTIFY changed)
+  Q_PROPERTY(bool hasPreset READ hasPreset NOTIFY changed)
+  Q_PROPERTY(QString presetButtonText READ presetButtonText NOTIFY changed)
+  Q_PROPERTY(bool applyingPreset READ applyingPreset NOTIFY changed)
+  Q_PROPERTY(bool selectingWindow READ selectingWindow NOTIFY changed)
+  Q_PROPERTY(bool capturing READ capturing NOTIFY changed)
+  Q_PROPERTY(QString captureType READ captureType NOTIFY changed)
+  Q_PROPERTY(QString hotkeyLabel READ hotkeyLabel NOTIFY changed)
+  Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+  Q_PROPERTY(QObject* backupChoice READ backupChoice NOTIFY changed)
+  // The open target edit dialog's state, or null.
+  Q_PROPERTY(QObject* editDialog READ editDialog NOTIFY changed)
+
+public:
+  static constexpr int kLongToastMs = 4000;
+  static constexpr int kShortToastMs = 2000;
+  static constexpr int kBriefToastMs = 1000;
+
+  explicit SetupScreenState(const SetupScreenDependencies& deps);
+
+  bool loading() const { return loading_; }
+  const QString& errorMessage() const { return errorMessage_; }
+  bool hasEmrWindow() const { return emrWindow_.has_value(); }
+  QVariantMap emrWindow() const;
+  QVariantList targets() const;
+  bool hasPreset() const { return preset_.has_value(); }
+  QString presetButtonText() const;
+  bool applyingPreset() const { return applyingPreset_; }
+  bool selectingWindow() const { return selectingWindow_; }
+  bool capturing() const { return captureType_.has_value(); }
+  QString captureType() const { return captureType_.value_or(QString()); }
+  QString hotkeyLabel() const;
+  bool signedIn() const;
+  QObject* backupChoice() const { return backupChoice_; }
+  QObject* editDialog() const { return editDialog_; }
+  bool automationInitialized() const { return automationInitialized_; }
+  const Json& targetEntries() const { return targets_; }
+
+  QCoro::Task<> initialize();
+  // Answers whether the file was written; a failure shows its toast.
+  QCoro::Task<bool> saveConfiguration();
+  QCoro::Task<> runSelectEmrWindow();
+  QCoro::Task<> runDeleteTarget(QString id);
+  QCoro::Task<> runApplyPreset();
+  QCoro::Task<> runRestoreFromCloud();
+  QCoro::Task<> runTestTarget(QString id);
+
+  Q_INVOKABLE void retry();
+  Q_INVOKABLE void selectEmrWindow();
+  Q_INVOKABLE void deleteTarget(const QString& id);
+  Q_INVOKABLE void applyPreset();
+  Q_INVOKABLE void restoreFromCloud();
+  // `type` "generic", "patient_name" or "insurance_type".
+  Q_INVOKABLE void startTargetCapture(const QString& type);
+  // The page is covered or left: a capture mode that is on ends and the hotkey is given back.
+  Q_INVOKABLE void releaseCapture();
+  // A target row's menu: the edit dialog (only for a target with "nativeTarget") and the test.
+  Q_INVOKABLE void editTarget(const QString& id);
+  Q_INVOKABLE void testTarget(const QString& id);
+  // The result dialog's "Copy Text".
+  Q_INVOKABLE void copyTestText(const QString& text);
+  // The tree-path viewer's copy.
+  Q_INVOKABLE void copyTreePath(const QString& text);
+  Q_INVOKABLE void openSettings();
+  Q_INVOKABLE void openSequenceBuilder();
+  // The page's answers to `textPromptRequested` (a trimmed, non-empty text, or nothing for
+  // cancel) and to `confirmationRequested`.
+  Q_INVOKABLE void answerTextPrompt(const QVariant& text);
+  Q_INVOKABLE void answerConfirmation(bool confirmed);
+
+  // TargetCaptureHost
+  QCoro::Task<std::optional<QString>> promptTargetName() override;
+  AutomationTargets recordedTargets() const override;
+  QCoro::Task<bool> storeTarget(QString id, Json entry) override;
+  void captureModeEnded() override;
+
+signals:
+  void changed();
+  // `kind` "windowQuery" or "targetName".
+  void textPromptRequested(const QString& kind);
+  void textPromptAnswered(const QVariant& text);
+  void confirmationRequested(const QString& title, const QString& text, const QString& cancel,
+                             const QString& confirm, bool destructive);
+  void confirmationAnswered(bool confirmed);
+  void progressShown(bool shown);
+  // What `TargetTestResult::toVariant` gives.
+  void testResultReady(const QVariantMap& result);
+
+protected:
+  void disposeState() override;
+
+private:
+  QCoro::Task<std::optional<QString>> askText(QString kind);
+  QCoro::Task<bool> askConfirmation(ConfirmationRequest request, bool destructive = false);
+  QCoro::Task<> offerPreset();
+  // The preset as the native setup it replaces the stored one with; throws what is wrong.
+  SetupData checkedPreset(const Json& document) const;
+  QString presetSummary(const SetupData& preset) const;
+  QString practiceSystemName() const;
+  void toast(const char* kind, const QString& title, int durationMs);
+  void endCaptureMode();
+  ValidationOutcome validateEdit(const QString& id, const TargetEdit& edit);
+  QCoro::Task<> applyEdit(QString id, TargetEdit edit);
+
+  const SetupScreenDependencies& deps_;
+  TargetCaptureController capture_;
+  bool loading_ = true;
+  QString errorMessage_;
+  bool automationInitialized_ = false;
+  std::optional<Json> emrWindow_;
+  Json targets_ = Json::object();
+  std::optional<Json> preset_;
+  std::optional<QString> userPvs_;
+  bool applyingPreset_ = false;
+  bool selectingWindow_ = false;
+  std::optional<QString> captureType_;
+  QPointer<QObject> backupChoice_;
+  QPointer<QObject> editDialog_;
+  TargetTester tester_;
+};
+
+}  // namespace tirva

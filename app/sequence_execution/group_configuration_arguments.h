@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/automation/sequence_action.h"
+#include "app/config/group_execution_config.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace tirva {
+
+// What "/automatisierung/group-configuration" hands back: the built settings, or none
+// (cancelled, or nothing configured).
+using GroupConfigurationCallback = std::function<void(std::optional<GroupExecutionConfig>)>;
+
+// The route's arguments: {"sequence": the actions, "onConfigurationComplete": the callback}.
+QVariantMap groupConfigurationArguments(QList<SequenceAction> sequence,
+                                        GroupConfigurationCallback onComplete);
+
+struct GroupConfigurationInputs {
+  QList<SequenceAction> sequence;
+  GroupConfigurationCallback onConfigurationComplete;
+};
+// The inputs in the route's arguments; "sequence" may also be a list of action objects as
+// stored. Unreadable actions throw ConfigFormatError.
+GroupConfigurationInputs groupConfigurationInputs(const QVariant& arguments);
+
+}  // namespace tirva
+
+Q_DECLARE_METATYPE(tirva::GroupConfigurationCallback)
+Q_DECLARE_METATYPE(QList<tirva::SequenceAction>)

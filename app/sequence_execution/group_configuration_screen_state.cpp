@@ -1,0 +1,160 @@
+#include "app/sequence_execution/group_configuration_screen_state.h"
+
+#include "app/config/automation_data_service.h"
+#include "app/sequence_execution/automation_routes.h"
+#include "app/ui/toast_sink.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace tirva {
+
+GroupConfigurationScreenState::GroupConfigurationScreenState(SequenceExecutionServices& services,
+                                                             GroupConfigurationInputs inputs)
+    : ScreenState(services.navigation, services.language),
+      services_(services),
+      sequence_(std::move(inputs.sequence)),
+      onComplete_(std::move(inputs.onConfigurationComplete)),
+      model_(sequence_) {}
+
+QVariantList GroupConfigurationScreenState::groupRows() const {
+  QVariantList rows;
+  for (int i = 0; i < model_.groups().size(); ++i) {
+    const GroupSettings& settings = model_.settings().at(i);
+    const qsizetype count = model_.groups().at(i).size();
+    rows.append(
+        QVariantMap{{QStringLiteral("index"), i},
+                    {QStringLiteral("actionCount"),
+                     QStringLiteral("%1 action%2").arg(count).arg(count == 1 ? "" : "s")},
+                    {QStringLiteral("summary"), configurationGroupSummary(model_.groups().at(i))},
+                    {QStringLiteral("executionType"), settings.executionType},
+                    {QStringLiteral("maxLength"), settings.maxLength},
+                    {QStringLiteral("removePlusSigns"), settings.removePlusSigns},
+                    {QStringLiteral("extractIcdCodesOnly"), settings.extractIcdCodesOnly},
+                    {QStringLiteral("albisIcdFormat"), settings.albisIcdFormat},
+                    {QStringLiteral("skipExpression"), settings.skipExpression}});
+  }
+  return rows;
+}
+
+QCoro::Task<> GroupConfigurationScreenState::loadStored() {
+  QPointer<GroupConfigurationScreenState> self(this);
+  std::optional<GroupExecutionConfig> stored;
+  try {
+    const std::optional<SetupData> setup = co_await services_.data.loadSetupData();
+    if (setup) stored = setup->groupExecutionConfig;
+  } catch (const std::exception& error) {
+    qWarning().noquote() << "Error loading existing configuration:" << error.what();
+  }
+  if (!shown(self) || !stored) co_return;
+  model_.applyStored(*stored);
+  emit changed();
+}
+
+void GroupConfigurationScreenState::setExecutionType(int index, const QString& type) {
+  static const QStringList types{GroupSettings::kNone, SplitLongTextConfig::kType,
+                                 SendEachJsonKeyConfig::kType};
+  if (!validIndex(index) || !types.contains(type)) return;
+  model_.settingsOf(index).executionType = type;
+  emit changed();
+}
+
+void GroupConfigurationScreenState::setMaxLengthText(int index, const QString& text) {
+  bool ok = false;
+  const qint64 length = text.toLongLong(&ok);
+  if (!validIndex(index) || !ok) return;
+  // The field shows the text already; a new list would rebuild the card under the typing.
+  model_.settingsOf(index).maxLength = length;
+}
+
+void GroupConfigurationScreenState::setFlag(int index, const QString& flag, bool value) {
+  if (!validIndex(index)) return;
+  GroupSettings& settings = model_.settingsOf(index);
+  if (flag == QLatin1String("removePlusSigns")) {
+    settings.removePlusSigns = value;
+    if (value) settings.extractIcdCodesOnly = false;
+  } else if (flag == QLatin1String("extractIcdCodesOnly")) {
+    settings.extractIcdCodesOnly = value;
+    if (value) settings.removePlusSigns = false;
+  } else if (flag == QLatin1String("albisIcdFormat")) {
+    settings.albisIcdFormat = value;
+  } else {
+    return;
+  }
+  emit changed();
+}
+
+void GroupConfigurationScreenState::setSkipExpression(int index, const QString& text) {
+  if (!validIndex(index) || model_.settings().at(index).skipExpression == text) return;
+  model_.settingsOf(index).skipExpression = text;
+}
+
+QVariantMap GroupConfigurationScreenState::insertPlaceholder(int index, const QString& text,
+                                                             int base, int extent,
+                                                             const QString& placeholder) {
+  const TextEditingValue value = insertSkipPlaceholder(text, base, extent, placeholder);
+  setSkipExpression(index, value.text);
+  return {{QStringLiteral("text"), value.text},
+          {QStringLiteral("cursor"), static_cast<int>(value.selectionExtent)}};
+}
+
+QCoro::Task<bool> GroupConfigurationScreenState::validateAndSave(bool showSuccess) {
+  const GroupExecutionConfig config = model_.buildConfig();
+  if (config.hasEntries()) {
+    const QMap<int, QString> messages = validateGroupConfig(config, model_.groups());
+    if (!messages.isEmpty()) {
+      services_.toasts.showToast(QStringLiteral("error"), validationFailureText(messages),
+                                 kValidationToastMs);
+      co_return false;
+    }
+  }
+  try {
+    // Without entries the stored settings go too: every group runs once again.
+    co_await services_.saveSequence(sequence_, config);
+  } catch (const std::exception& error) {
+    services_.toasts.showToast(
+        QStringLiteral("error"),
+        QStringLiteral("Error saving group configuration: ") + QString::fromUtf8(error.what()),
+        kSaveErrorToastMs);
+    co_return false;
+  }
+  if (config.hasEntries() && showSuccess)
+    services_.toasts.showToast(QStringLiteral("success"), savedConfigurationText(config),
+                               kSavedToastMs);
+  co_return true;
+}
+
+void GroupConfigurationScreenState::backToAutomation() {
+  openAboveHome(navigation(), kAutomationSetupRoute);
+}
+
+void GroupConfigurationScreenState::backToSequenceBuilder() {
+  saveThenReturn();
+}
+
+QCoro::Task<> GroupConfigurationScreenState::saveThenReturn() {
+  QPointer<GroupConfigurationScreenState> self(this);
+  co_await validateAndSave(false);
+  if (shown(self)) closeOrOpenAboveHome(navigation(), kSequenceBuilderRoute);
+}
+
+void GroupConfigurationScreenState::cancel() {
+  complete(std::nullopt);
+}
+
+void GroupConfigurationScreenState::next() {
+  saveThenComplete();
+}
+
+QCoro::Task<> GroupConfigurationScreenState::saveThenComplete() {
+  QPointer<GroupConfigurationScreenState> self(this);
+  if (!co_await validateAndSave(true) || !shown(self)) co_return;
+  const GroupExecutionConfig config = model_.buildConfig();
+  complete(config.hasEntries() ? std::optional(config) : std::nullopt);
+}
+
+void GroupConfigurationScreenState::complete(std::optional<GroupExecutionConfig> config) {
+  if (onComplete_) onComplete_(std::move(config));
+}
+
+}  // namespace tirva

@@ -1,0 +1,296 @@
+// The setup page's state: what a first start offers, the window choice and what a save keeps,
+// the capture by the transfer hotkey, deleting, the preset and the end of the page.
+#include "tests/automation_setup/setup_screen_fixture.h"
+
+#include "app/automation/target_info.h"
+
+namespace tirva::test {
+namespace {
+
+// A stored configuration with the sections other pages own.
+Json storedSetup(Json targets) {
+  return {
+      {"version", "2.0"},
+      {"targets", std::move(targets)},
+      {"sequence",
+       Json::array(
+           {{{"type", "delay"}, {"targetId", nullptr}, {"parameters", {{"milliseconds", 123}}}}})},
+      {"groupExecutionConfig",
+       {{"groupConfigs", {{"0", {{"type", "split_long_text"}, {"maxLength", 60}}}}}}},
+      {"patientNameConfig", {{"targetIds", {"patient_name"}}, {"separator", " "}}}};
+}
+
+Json genericTarget(const char* id, const char* name) {
+  return {{"id", id},
+          {"friendlyName", name},
+          {"type", "generic"},
+          {"nativeTarget",
+           {{"automationId", "txt"}, {"hwnd", 5}, {"x", 1}, {"y", 2}, {"identificationMethod", 0}}},
+          {"recordedAt", "2026-01-15T09:00:00.000"},
+          {"status", "valid"}};
+}
+
+using SetupScreenTest = SetupScreenFixture;
+
+TEST_F(SetupScreenTest, AFirstStartWithAPresetShowsNothingRecordedAndOffersThePreset) {
+  preset = Json{{"targets", Json::object()}};
+  open();
+
+  EXPECT_TRUE(state->errorMessage().isEmpty());
+  EXPECT_FALSE(state->hasEmrWindow());
+  EXPECT_TRUE(state->targets().isEmpty());
+  EXPECT_TRUE(state->hasPreset());
+  EXPECT_EQ(state->presetButtonText(), "Praxisplus-Einstellungen übernehmen");
+  state->openSequenceBuilder();  // "Weiter" is disabled without a window
+  EXPECT_TRUE(navigator.opened.isEmpty());
+}
+
+TEST_F(SetupScreenTest, AStoredWindowWithoutTargetsAsksForNoPreset) {
+  preset = Json{{"targets", Json::object()}};
+  Json document = storedSetup(Json::object());
+  document["emrWindow"] = {{"id", "emr_window"},
+                           {"searchCriteria", "praxis"},
+                           {"windowTitle", "Praxis"},
+                           {"status", "valid"}};
+  writeAutomationConfig(document);
+  open();
+
+  EXPECT_TRUE(state->hasEmrWindow());
+  EXPECT_EQ(state->emrWindow()["windowTitle"], "Praxis");
+  EXPECT_EQ(state->emrWindow()["friendlyName"], "EMR Window");
+  EXPECT_EQ(state->emrWindow()["processName"], "Unknown");
+  EXPECT_FALSE(state->hasPreset());
+  EXPECT_EQ(presetQueries, 0);
+}
+
+TEST_F(SetupScreenTest, ALibraryThatCannotBeOpenedShowsTheErrorAndRefusesCaptures) {
+  NativeAutomationService missing(folder.filePath(QStringLiteral("missing/uidrive_native.so")));
+  const SetupScreenDependencies broken = dependencies(missing);
+  open(broken);
+
+  EXPECT_TRUE(
+      state->errorMessage().startsWith("Failed to initialize automation service: Failed to load "));
+  state->startTargetCapture(QStringLiteral("generic"));
+  EXPECT_FALSE(state->capturing());
+  EXPECT_FALSE(transferHotkey.handler);
+  EXPECT_TRUE(toasts.shown.contains("error|Automation service not initialized"));
+  state.reset();
+}
+
+TEST_F(SetupScreenTest, SelectingAWindowWritesItsRecordAndTitleTargetAndKeepsTheRest) {
+  writeAutomationConfig(storedSetup({{"befund", genericTarget("befund", "Befund")}}));
+  const desktop_sim::Handle window = addPracticeWindow();
+  open();
+
+  state->selectEmrWindow();
+  answerPrompt(QStringLiteral("  praxis "));
+  ASSERT_TRUE(waitUntil([&] { return !state->selectingWindow(); }));
+
+  const Json stored = storedDocument();
+  const Json& record = stored["emrWindow"];
+  EXPECT_EQ(record["searchCriteria"], "praxis");
+  EXPECT_EQ(record["windowTitle"], "Praxis - Akte");
+  EXPECT_EQ(record["processName"], "praxis.exe");
+  EXPECT_EQ(record["hwnd"], window);
+  EXPECT_EQ(record["status"], "valid");
+  EXPECT_EQ(record["nativeTarget"]["hwnd"], window);
+  EXPECT_EQ(stored["targets"]["window_title"]["type"], "window_title");
+  EXPECT_EQ(stored["targets"]["window_title"]["nativeTarget"]["hwnd"], window);
+  EXPECT_EQ(stored["targets"]["befund"], genericTarget("befund", "Befund"));
+  // What the other pages own stays; the pattern set lives in the preferences.
+  const Json before = storedSetup(Json::object());
+  EXPECT_EQ(stored["sequence"], before["sequence"]);
+  EXPECT_EQ(stored["patientNameConfig"], before["patientNameConfig"]);
+  EXPECT_EQ(stored["groupExecutionConfig"], before["groupExecutionConfig"]);
+  EXPECT_FALSE(stored.contains("windowTitlePatternSet"));
+  EXPECT_TRUE(toasts.shown.contains("success|EMR window selected: Praxis - Akte"));
+  EXPECT_TRUE(state->hasEmrWindow());
+  // A title carries the open patient: it stays out of the log.
+  EXPECT_FALSE(log.contains(QStringLiteral("Praxis - Akte")));
+}
+
+TEST_F(SetupScreenTest, ACancelledOrFruitlessSearchKeepsTheStoredWindow) {
+  addPracticeWindow();
+  open();
+
+  state->selectEmrWindow();
+  answerPrompt(QVariant());
+  ASSERT_TRUE(waitUntil([&] { return !state->selectingWindow(); }));
+  EXPECT_TRUE(toasts.shown.isEmpty());
+
+  state->selectEmrWindow();
+  state->answerTextPrompt(QStringLiteral("kalender"));
+  ASSERT_TRUE(waitUntil([&] { return !state->selectingWindow(); }));
+  EXPECT_TRUE(toasts.shown.contains("warning|No window found matching \"kalender\""));
+  EXPECT_FALSE(state->hasEmrWindow());
+  EXPECT_TRUE(storedDocument().is_null());
+}
+
+TEST_F(SetupScreenTest, ARecordedTargetIsStoredOnceAndTheHotkeyGivenBack) {
+  addPracticeWindow();
+  open();
+
+  state->startTargetCapture(QStringLiteral("generic"));
+  EXPECT_TRUE(state->capturing());
+  EXPECT_TRUE(toasts.shown.contains("info|Press F3 while hovering over any UI element to capture"));
+  ASSERT_TRUE(transferHotkey.press());
+  answerPrompt(QStringLiteral(" Befund "));
+  ASSERT_TRUE(waitUntil([&] { return !state->capturing(); }));
+
+  const Json stored = storedDocument();
+  ASSERT_TRUE(stored["targets"].contains("befund"));
+  EXPECT_EQ(stored["targets"]["befund"]["friendlyName"], "Befund");
+  EXPECT_EQ(stored["targets"]["befund"]["nativeTarget"]["identificationMethod"], 3);
+  EXPECT_FALSE(transferHotkey.handler);  // the next press runs the normal flow
+  EXPECT_FALSE(transferHotkey.press());
+
+  // A second "Befund" is refused, and that attempt ends the capture mode too.
+  state->startTargetCapture(QStringLiteral("generic"));
+  ASSERT_TRUE(transferHotkey.press());
+  state->answerTextPrompt(QStringLiteral("Befund"));
+  ASSERT_TRUE(waitUntil([&] { return !state->capturing(); }));
+  EXPECT_EQ(storedDocument()["targets"].size(), 1u);
+  EXPECT_FALSE(transferHotkey.handler);
+  EXPECT_EQ(liveTargetInfoRecords(), 0);
+}
+
+TEST_F(SetupScreenTest, ReRecordingThePatientNameTargetKeepsItsPlace) {
+  addPracticeWindow();
+  writeAutomationConfig(storedSetup({{"patient_name", genericTarget("patient_name", "Alt")},
+                                     {"befund", genericTarget("befund", "Befund")}}));
+  open();
+
+  state->startTargetCapture(QStringLiteral("patient_name"));
+  ASSERT_TRUE(transferHotkey.press());
+  ASSERT_TRUE(waitUntil([&] { return !state->capturing(); }));
+
+  EXPECT_TRUE(prompts.isEmpty());
+  const QVariantList rows = state->targets();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].toMap()["id"], "patient_name");
+  EXPECT_EQ(rows[0].toMap()["name"], "Patient Name Field");
+}
+
+TEST_F(SetupScreenTest, LeavingThePageWhileArmedOrAskingGivesTheHotkeyBack) {
+  addPracticeWindow();
+  open();
+
+  state->startTargetCapture(QStringLiteral("generic"));
+  state->releaseCapture();  // the page was covered
+  EXPECT_FALSE(state->capturing());
+  EXPECT_FALSE(transferHotkey.handler);
+
+  state->startTargetCapture(QStringLiteral("insurance_type"));
+  state->startTargetCapture(QStringLiteral("generic"));  // the buttons are off while armed
+  EXPECT_EQ(state->captureType(), "insurance_type");
+  state->releaseCapture();
+
+  state->startTargetCapture(QStringLiteral("generic"));
+  ASSERT_TRUE(transferHotkey.press());  // the name is being asked when the page goes
+  EXPECT_EQ(prompts.size(), 1);
+  state->dispose();
+  EXPECT_FALSE(transferHotkey.handler);
+  EXPECT_TRUE(storedDocument().is_null());
+  EXPECT_EQ(liveTargetInfoRecords(), 0);
+}
+
+TEST_F(SetupScreenTest, WithoutAHotkeyServiceCaptureModeIsOnUntilThePageIsLeft) {
+  transferHotkey.exists = false;
+  open();
+
+  state->startTargetCapture(QStringLiteral("generic"));
+  EXPECT_TRUE(state->capturing());
+  EXPECT_TRUE(log.contains(QStringLiteral("HotkeyService not available")));
+  state->releaseCapture();
+  EXPECT_FALSE(state->capturing());
+}
+
+TEST_F(SetupScreenTest, DeletingTheWindowTitleTargetLeavesTheWindow) {
+  Json document = storedSetup({{"window_title", genericTarget("window_title", "Window Title")},
+                               {"befund", genericTarget("befund", "Befund")}});
+  document["emrWindow"] = {{"id", "emr_window"}, {"searchCriteria", "praxis"}, {"status", "valid"}};
+  writeAutomationConfig(document);
+  open();
+
+  state->deleteTarget(QStringLiteral("window_title"));
+  ASSERT_EQ(confirmations.size(), 1);
+  EXPECT_EQ(confirmations[0], "Delete Target|Are you sure you want to delete \"Window Title\"?");
+  state->answerConfirmation(true);
+  ASSERT_TRUE(waitUntil([&] { return toasts.shown.contains("warning|Deleted Window Title"); }));
+
+  const Json stored = storedDocument();
+  EXPECT_FALSE(stored["targets"].contains("window_title"));
+  EXPECT_TRUE(stored["targets"].contains("befund"));
+  EXPECT_EQ(stored["emrWindow"]["searchCriteria"], "praxis");
+}
+
+struct RefusedPreset {
+  const char* name;
+  Json document;
+  const char* message;
+};
+
+class RefusedPresets : public SetupScreenFixture,
+                       public ::testing::WithParamInterface<RefusedPreset> {};
+
+TEST_P(RefusedPresets, AreReportedAndTheOfferStays) {
+  preset = GetParam().document;
+  open();
+
+  state->applyPreset();
+  ASSERT_TRUE(waitUntil([&] { return !state->applyingPreset(); }));
+  EXPECT_TRUE(confirmations.isEmpty());
+  ASSERT_EQ(toasts.shown.size(), 1);
+  EXPECT_TRUE(toasts.shown[0].startsWith("error|Übernahme fehlgeschlagen: "));
+  EXPECT_TRUE(toasts.shown[0].contains(GetParam().message)) << toasts.shown[0].toStdString();
+  EXPECT_TRUE(state->hasPreset());
+  EXPECT_TRUE(storedDocument().is_null());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetupScreen, RefusedPresets,
+    ::testing::Values(
+        RefusedPreset{"FileTransfer", Json{{"fileTransferConfig", Json::object()}},
+                      "Preset is not a native automation config"},
+        RefusedPreset{"ApiIntegration", Json{{"apiIntegrationConfig", Json::object()}},
+                      "Preset is not a native automation config"},
+        RefusedPreset{"UnreadableAction",
+                      Json{{"targets", Json::object()}, {"sequence", Json::array({{{"type", 7}}})}},
+                      "Action 1 of the preset cannot be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetupScreenTest, AConfirmedPresetReplacesTheSetupAndIsShown) {
+  preset =
+      Json{{"emrWindow", {{"id", "emr_window"}, {"searchCriteria", "praxis"}, {"status", "valid"}}},
+           {"targets", {{"befund", genericTarget("befund", "Befund")}}},
+           {"sequence", Json::array()},
+           {"windowTitlePatternSet", "B"}};
+  open();
+
+  state->applyPreset();
+  ASSERT_TRUE(waitUntil([&] { return !confirmations.isEmpty(); }));
+  EXPECT_TRUE(confirmations[0].contains("1 targets and 0 sequence actions"));
+  state->answerConfirmation(true);
+  ASSERT_TRUE(waitUntil([&] { return !state->applyingPreset() && !state->loading(); }));
+
+  EXPECT_TRUE(toasts.shown.contains("success|Praxisplus-Einstellungen übernommen"));
+  EXPECT_FALSE(state->hasPreset());
+  EXPECT_TRUE(state->hasEmrWindow());
+  EXPECT_EQ(state->targets().size(), 1);
+  EXPECT_EQ(storedDocument()["emrWindow"]["searchCriteria"], "praxis");
+}
+
+TEST_F(SetupScreenTest, ADeclinedPresetChangesNothing) {
+  preset = Json{{"targets", {{"befund", genericTarget("befund", "Befund")}}}};
+  open();
+
+  state->applyPreset();
+  ASSERT_TRUE(waitUntil([&] { return !confirmations.isEmpty(); }));
+  state->answerConfirmation(false);
+  ASSERT_TRUE(waitUntil([&] { return !state->applyingPreset(); }));
+  EXPECT_TRUE(storedDocument().is_null());
+  EXPECT_TRUE(state->hasPreset());
+}
+
+}  // namespace
+}  // namespace tirva::test
