@@ -53,6 +53,8 @@
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
 #include "app/sendflow/send_flow_wiring.h"
+#include "app/sequence_builder/sequence_builder_screen_state.h"
+#include "app/sequence_builder/sequence_saving.h"
 #include "app/sequence_execution/sequence_execution_services.h"
 #include "app/sequence_execution/sequence_save.h"
 #include "app/settings/settings_services.h"
@@ -93,6 +95,7 @@ Q_IMPORT_QML_PLUGIN(Tirva_TemplatesPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_SequenceEditorPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_SequenceBuilderPlugin)
 
 namespace {
 
@@ -340,6 +343,8 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::SettingsServices> settings;
   std::unique_ptr<tirva::ApiIntegrationDependencies> integrations;
   std::unique_ptr<tirva::FileTransferDependencies> fileTransfer;
+  std::unique_ptr<tirva::SequenceSaver> sequenceSaver;
+  std::unique_ptr<tirva::SequenceBuilderDependencies> sequenceBuilder;
   std::unique_ptr<tirva::SetupScreenDependencies> automationSetup;
   std::unique_ptr<tirva::CdpService> cdpService;
   std::unique_ptr<tirva::BrowserRecordDependencies> browserRecord;
@@ -531,6 +536,12 @@ int main(int argc, char* argv[]) {
               QProcess::startDetached(program, arguments);
             }});
     screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
+    sequenceSaver = std::make_unique<tirva::SequenceSaver>(
+        runtime->automationData(), clock, [] { return tirva::automationLogPath(); });
+    sequenceBuilder = std::make_unique<tirva::SequenceBuilderDependencies>(
+        tirva::SequenceBuilderDependencies{navigator, container.languageState(), screens->services,
+                                           screens->services, clock, *sequenceSaver});
+    screens->services.addStateFactories(tirva::sequenceBuilderScreenStates(*sequenceBuilder));
     automationSetup =
         std::make_unique<tirva::SetupScreenDependencies>(tirva::SetupScreenDependencies{
             navigator, container.languageState(), screens->services, clock, preferences, automation,
