@@ -5,6 +5,7 @@
 #include "app/config/config_json_fields.h"
 #include "app/detection/active_cdp_connection.h"
 #include "app/platform/cdp_page_scripts.h"
+#include "app/platform/cdp_tab_address.h"
 #include "app/platform/clock.h"
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
@@ -61,7 +62,7 @@ QCoro::Task<CdpClient*> CdpPatientValidator::connectedClient(QString urlPart) {
   if (client->isConnected()) {
     const std::optional<QString> address = co_await client->currentUrl();
     if (!client) co_return nullptr;
-    if (address && address->contains(urlPart)) co_return client.data();
+    if (address && tabShowsRecord(urlPart, *address)) co_return client.data();
     logInfo(QStringLiteral(
         "[CDP_PATIENT_VALIDATOR] The connected tab no longer shows the record, reconnecting"));
   }

@@ -34,7 +34,7 @@ public:
   QCoro::Task<bool> hasNameSelectors();
 
 private:
-  // The active client, connected to a tab whose address still contains `urlPart`: a reused
+  // The active client, connected to a tab that still shows the record at `urlPart`: a reused
   // connection whose tab moved on is replaced.
   QCoro::Task<CdpClient*> connectedClient(QString urlPart);
   QCoro::Task<std::optional<QString>> readEmail(CdpClient& client, QString selector,

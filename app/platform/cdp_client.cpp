@@ -1,6 +1,7 @@
 #include "app/platform/cdp_client.h"
 
 #include "app/platform/cdp_page_scripts.h"
+#include "app/platform/cdp_tab_address.h"
 #include "app/platform/clock.h"
 #include "app/platform/errors.h"
 #include "app/platform/http_request.h"
@@ -81,7 +82,7 @@ QCoro::Task<bool> CdpClient::connectToTab(QString urlPart) {
     if (replaced()) co_return false;
     const Json* match = nullptr;
     for (const Json& tab : tabs) {
-      if (textOf(tab, "url").contains(urlPart)) {
+      if (tabShowsRecord(urlPart, textOf(tab, "url"))) {
         match = &tab;
         break;
       }

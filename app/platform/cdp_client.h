@@ -32,8 +32,8 @@ struct CdpEndpoint {
 // Field values read from a page by name; none where no element matched.
 using CdpFieldValues = QMap<QString, std::optional<QString>>;
 
-// One connection to one browser tab over the DevTools protocol ("[CDP]"): finds the tab by a
-// part of its address, evaluates JavaScript in it, reads fields and clicks elements. Several
+// One connection to one browser tab over the DevTools protocol ("[CDP]"): finds the record's
+// tab by its address, evaluates JavaScript in it, reads fields and clicks elements. Several
 // evaluations may be pending at once; answers are matched by request id. Log lines carry
 // lengths and counts, never a tab's title or address.
 class CdpClient : public QObject {
@@ -47,7 +47,7 @@ public:
             CdpRequestIds& requestIds = CdpRequestIds::shared());
   ~CdpClient() override;
 
-  // Connects to the first page tab whose address contains `urlPart` (case-sensitive), after
+  // Connects to the first page tab that shows the record at `urlPart` (`tabShowsRecord`), after
   // dropping any previous connection. Only a ws:// debugger address on this machine is
   // accepted. Answers false on any failure (logged), and when a newer call or a disconnect
   // replaced it meanwhile.

@@ -61,7 +61,7 @@ protected:
     ASSERT_TRUE(waitUntil([&] { return !state->loading(); }));
   }
   void connect() {
-    state->setEmrUrl(QStringLiteral("record.html"));
+    state->setEmrUrl(browser.pageAddress);
     runTask(state->runConnect());
   }
   // Runs the discovery, moving the clock past its settling wait.
@@ -187,18 +187,18 @@ TEST_F(CdpConfigurationStateTest, SaveStoresEveryKeyWithNullsForUnsetOnesAndSche
 }
 
 TEST_F(CdpConfigurationStateTest, ACorruptStoredPresetIsIgnoredAndTheNextSaveKeepsTheAddress) {
-  runTask(preferences.setString(CdpConfiguration::kEmrUrlKey, "record.html"));
+  runTask(preferences.setString(CdpConfiguration::kEmrUrlKey, browser.pageAddress));
   runTask(preferences.setString(CdpConfiguration::kFieldMappingsKey, R"({"history":"#reason"})"));
   runTask(preferences.setString(CdpConfiguration::kPresetConfigurationKey, "{broken"));
   open({"history"});
-  EXPECT_EQ(state->emrUrl(), "record.html");
+  EXPECT_EQ(state->emrUrl(), browser.pageAddress);
   EXPECT_EQ(state->mappedSummary(), "Mapped Fields: 1 / 4");
   // The stored address connects by itself once the page has settled.
   ASSERT_TRUE(waitUntil([&] { return clock().activeTimerCount() > 0; }));
   clock().advance(CdpConfigurationScreenState::kAutoConnectDelay);
   ASSERT_TRUE(waitUntil([&] { return state->isConnected(); }));
   runTask(state->runSave());
-  EXPECT_EQ(stored(CdpConfiguration::kEmrUrlKey), "record.html");
+  EXPECT_EQ(stored(CdpConfiguration::kEmrUrlKey), browser.pageAddress);
   EXPECT_EQ(parseJson(stored(CdpConfiguration::kFieldMappingsKey)->toUtf8())->at("history"),
             "#reason");
 }

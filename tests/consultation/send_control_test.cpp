@@ -133,7 +133,7 @@ TEST_F(SendControlTest, CancelAClickOutsideAndLeavingSendNothingAndReleaseTheBro
   const auto openWithBrowser = [&]() -> std::shared_ptr<CdpClient> {
     auto browser = std::make_shared<CdpClient>(
         clock, network, CdpEndpoint{QStringLiteral("127.0.0.1"), devtools.httpPort()});
-    EXPECT_TRUE(runTask(browser->connectToTab(QStringLiteral("/patient"))));
+    EXPECT_TRUE(runTask(browser->connectToTab(QStringLiteral("https://record.example/patient"))));
     flow.check = {std::nullopt, browser, true, BrowserFieldMappings{{"history", "#anamnese"}}};
     page->send().press();
     EXPECT_TRUE(waitUntil([&] { return dialog.isOpen(); }));
@@ -169,7 +169,7 @@ TEST_F(SendControlTest, TheConfirmedBrowserSendTakesTheConnectionAndItsMappings)
   flow.mode = QStringLiteral("cdp");
   auto browser = std::make_shared<CdpClient>(
       clock, network, CdpEndpoint{QStringLiteral("127.0.0.1"), devtools.httpPort()});
-  ASSERT_TRUE(runTask(browser->connectToTab(QStringLiteral("/patient"))));
+  ASSERT_TRUE(runTask(browser->connectToTab(QStringLiteral("https://record.example/patient"))));
   const BrowserFieldMappings mappings{{"history", "#anamnese"}};
   flow.check = {kSchmidt, browser, true, mappings};
   page->send().press();

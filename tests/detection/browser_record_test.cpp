@@ -23,14 +23,13 @@ protected:
     DetectionFixture::SetUp();
     if (test::HeadlessChromium::program().isEmpty())
       GTEST_SKIP() << "chromium is not installed (scripts/bootstrap installs it)";
-    chromium = std::make_unique<test::HeadlessChromium>(
-        QUrl::fromLocalFile(TIRVA_DETECTION_FIXTURES "/patient_record.html"));
+    chromium = std::make_unique<test::HeadlessChromium>(QUrl(recordAddress()));
     ASSERT_NE(chromium->port(), 0) << chromium->failure().toStdString();
     client = std::make_unique<CdpClient>(
         clock, network, CdpEndpoint{QStringLiteral("127.0.0.1"), chromium->port()});
     ASSERT_TRUE(connectWhenLoaded());
     detection.activeCdp.set(client.get());
-    runTask(preferences.setString(CdpConfiguration::kEmrUrlKey, kRecordPart));
+    runTask(preferences.setString(CdpConfiguration::kEmrUrlKey, recordAddress()));
     patientTexts << "Mustermann"
                  << "Erika"
                  << "erika.mustermann";
@@ -41,7 +40,7 @@ protected:
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 20'000) {
-      if (runTask(client->connectToTab(kRecordPart)) && pageLoaded()) return true;
+      if (runTask(client->connectToTab(recordAddress())) && pageLoaded()) return true;
       waitUntil([] { return false; }, 100ms);
     }
     return false;
@@ -64,6 +63,9 @@ protected:
   }
 
   static inline const QString kRecordPart = QStringLiteral("patient_record.html");
+  static QString recordAddress() {
+    return QUrl::fromLocalFile(TIRVA_DETECTION_FIXTURES "/patient_record.html").toString();
+  }
   QNetworkAccessManager network;
   std::unique_ptr<test::HeadlessChromium> chromium;
   std::unique_ptr<CdpClient> client;

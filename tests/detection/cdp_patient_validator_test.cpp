@@ -19,7 +19,7 @@ class CdpPatientValidatorTest : public test::DetectionFixture {
 protected:
   void SetUp() override {
     DetectionFixture::SetUp();
-    runTask(preferences.setString(CdpConfiguration::kEmrUrlKey, "/patient"));
+    runTask(preferences.setString(CdpConfiguration::kEmrUrlKey, "https://record.example/patient"));
     runTask(preferences.setStringList(CdpConfiguration::kPatientNameSelectorsKey, {"#n"}));
     server.answer = [this](const Json& request) {
       const std::string expression = request["params"]["expression"];

@@ -52,7 +52,7 @@ protected:
 
   // The browser record: its name field, reached through the active browser connection.
   void configureBrowserRecord() {
-    runTask(preferences.setString(CdpConfiguration::kEmrUrlKey, "/patient"));
+    runTask(preferences.setString(CdpConfiguration::kEmrUrlKey, "https://record.example/patient"));
     runTask(preferences.setStringList(CdpConfiguration::kPatientNameSelectorsKey, {"#name"}));
     browserServer.answer = [](const Json& request) {
       return std::optional(

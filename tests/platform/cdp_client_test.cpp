@@ -29,7 +29,7 @@ QString failureOf(QCoro::Task<std::optional<Json>> task) {
 
 class CdpClientTest : public ::testing::Test {
 protected:
-  void connect() { ASSERT_TRUE(runTask(client.connectToTab("/patient"))); }
+  void connect() { ASSERT_TRUE(runTask(client.connectToTab("https://record.example/patient"))); }
   void answerWith(const Json& value) {
     server.answer = [value](const Json& request) {
       return std::optional(FakeDevToolsServer::valueAnswer(request, value));
@@ -74,7 +74,7 @@ TEST_P(CdpConnectFailureTest, AnswersFalseAndStaysDisconnected) {
   const RefusedTabList& c = GetParam();
   server.listStatus = c.status;
   server.listBody = QString::fromUtf8(c.body).arg(server.socketUrl("A")).toUtf8();
-  EXPECT_FALSE(runTask(client.connectToTab("/patient")));
+  EXPECT_FALSE(runTask(client.connectToTab("https://record.example/patient")));
   EXPECT_FALSE(client.isConnected());
   EXPECT_TRUE(log.contains(QString::fromUtf8(c.logged)));
   EXPECT_TRUE(log.contains("[CDP] Failed to connect to tab: "));
@@ -87,16 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedTabList{"EndpointError", 500, "[]", "CDP endpoint not available on port"},
         RefusedTabList{
             "NoMatchingPage", 200,
-            R"([{"type":"other","url":"https://x/patient","webSocketDebuggerUrl":"%1"}])",
+            R"([{"type":"other","url":"https://record.example/patient","webSocketDebuggerUrl":"%1"}])",
             "[CDP] ERROR: No tab found containing URL: "},
-        RefusedTabList{"NoDebuggerAddress", 200, R"([{"type":"page","url":"https://x/patient"}])",
+        RefusedTabList{"NoDebuggerAddress", 200,
+                       R"([{"type":"page","url":"https://record.example/patient"}])",
                        "No WebSocket URL available for tab"},
         RefusedTabList{"RemoteDebuggerAddress", 200,
-                       R"([{"type":"page","url":"https://x/patient",
+                       R"([{"type":"page","url":"https://record.example/patient",
                             "webSocketDebuggerUrl":"ws://192.0.2.10:9222/devtools/page/A"}])",
                        "is not a local ws:// address"},
         RefusedTabList{"SecureSchemeElsewhere", 200,
-                       R"([{"type":"page","url":"https://x/patient",
+                       R"([{"type":"page","url":"https://record.example/patient",
                             "webSocketDebuggerUrl":"wss://record.example/devtools/page/A"}])",
                        "is not a local ws:// address"},
         RefusedTabList{"NotAList", 200, R"({"tabs":[]})", "The tab list is not a JSON list"}),
@@ -114,7 +115,7 @@ TEST(CdpDebuggerAddressTest, OnlyLoopbackWebSocketAddressesAreAccepted) {
 
 TEST_F(CdpClientTest, ATabListThatNeverArrivesEndsTheConnectAfterFiveSeconds) {
   server.stallList = true;
-  auto connecting = client.connectToTab("/patient");
+  auto connecting = client.connectToTab("https://record.example/patient");
   clock.advance(4999ms);
   EXPECT_FALSE(connecting.isReady());
   clock.advance(1ms);
@@ -123,15 +124,15 @@ TEST_F(CdpClientTest, ATabListThatNeverArrivesEndsTheConnectAfterFiveSeconds) {
 }
 
 TEST_F(CdpClientTest, ANewerConnectReplacesOneThatIsStillUnderWay) {
-  auto first = client.connectToTab("/patient");
-  auto second = client.connectToTab("/patient");
+  auto first = client.connectToTab("https://record.example/patient");
+  auto second = client.connectToTab("https://record.example/patient");
   EXPECT_FALSE(runTask(std::move(first)));
   EXPECT_TRUE(runTask(std::move(second)));
   EXPECT_TRUE(client.isConnected());
   answerWith("still here");
   EXPECT_EQ(runTask(client.evaluate("1")), Json("still here"));
 
-  auto dropped = client.connectToTab("/patient");
+  auto dropped = client.connectToTab("https://record.example/patient");
   client.disconnect();
   EXPECT_FALSE(runTask(std::move(dropped)));
   EXPECT_FALSE(client.isConnected());
@@ -188,7 +189,7 @@ TEST_F(CdpClientTest, AnUnansweredEvaluationTimesOutAfterFourSecondsAndALateAnsw
 TEST_F(CdpClientTest, RequestIdsStartAgainAtOneAfterAMillion) {
   CdpRequestIds nearTheEnd(999'999);
   CdpClient wrapping(clock, network, {QStringLiteral("127.0.0.1"), server.httpPort()}, nearTheEnd);
-  ASSERT_TRUE(runTask(wrapping.connectToTab("/patient")));
+  ASSERT_TRUE(runTask(wrapping.connectToTab("https://record.example/patient")));
   answerWith(true);
   for (int i = 0; i < 3; ++i) runTask(wrapping.evaluate("1"));
   QList<int> sent;

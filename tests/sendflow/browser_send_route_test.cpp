@@ -36,7 +36,7 @@ protected:
     action.cdpFieldMappings = mappings;
     browser.runAdvancing(flow.executeSendAction(*page, action));
     EXPECT_FALSE(browser.client->isConnected());
-    ASSERT_TRUE(runTask(browser.client->connectToTab(kPage)));
+    ASSERT_TRUE(runTask(browser.client->connectToTab(browser.pageAddress)));
   }
 
   QString value(const char* id) {

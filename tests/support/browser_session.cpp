@@ -11,6 +11,7 @@ bool BrowserSession::open(const QUrl& page, const QString& urlPart) {
     ADD_FAILURE() << "chromium is not installed: run scripts/bootstrap";
     return false;
   }
+  pageAddress = page.toString();
   chromium = std::make_unique<HeadlessChromium>(page);
   if (chromium->port() == 0) {
     ADD_FAILURE() << chromium->failure().toStdString();
@@ -22,7 +23,7 @@ bool BrowserSession::open(const QUrl& page, const QString& urlPart) {
   QElapsedTimer waited;
   waited.start();
   while (waited.elapsed() < 20'000) {
-    if (runTask(client->connectToTab(urlPart)) && pageLoaded(urlPart)) return true;
+    if (runTask(client->connectToTab(pageAddress)) && pageLoaded(urlPart)) return true;
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
   }
   ADD_FAILURE() << "the page did not load in the browser";

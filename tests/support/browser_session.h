@@ -48,8 +48,8 @@ public:
   BrowserSession() = default;
   explicit BrowserSession(ManualClock& clock) : clock(clock) {}
 
-  // Starts the browser on `page` and connects once the page has loaded; false on failure (with
-  // a test failure saying why).
+  // Starts the browser on `page` and connects once the page, whose address contains `urlPart`,
+  // has loaded; false on failure (with a test failure saying why).
   bool open(const QUrl& page, const QString& urlPart);
 
   template <typename T>
@@ -68,6 +68,7 @@ public:
   QNetworkAccessManager network;
   std::unique_ptr<HeadlessChromium> chromium;
   std::shared_ptr<CdpClient> client;  // shared: the send flow holds the browser this way
+  QString pageAddress;                // the shown page's whole address: tabs are found by it
 
 private:
   bool pageLoaded(const QString& urlPart);
