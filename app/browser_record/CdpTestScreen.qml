@@ -200,7 +200,7 @@ Page {
         }
 
         Card {
-            tint: Qt.lighter(Material.primary, 1.9)
+            tint: Qt.rgba(Material.primary.r, Material.primary.g, Material.primary.b, 0.08)
             RowLayout {
                 spacing: 12
                 AppIcon { name: "info"; color: Material.primary }
