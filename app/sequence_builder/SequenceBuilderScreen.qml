@@ -220,11 +220,11 @@ Page {
         }
     }
 
-    footer: ToolBar {
-        Material.background: "transparent"
+    footer: Pane {
+        padding: 6
+        background: Rectangle { color: "white"; Rectangle { width: parent.width; height: 1; color: "#DADCE0" } }
         RowLayout {
             anchors.fill: parent
-            anchors.margins: 8
             Button {
                 objectName: "backToSetup"
                 flat: true
