@@ -55,8 +55,8 @@
 #include "app/sendflow/send_flow_wiring.h"
 #include "app/sequence_builder/sequence_builder_screen_state.h"
 #include "app/sequence_builder/sequence_saving.h"
+#include "app/sequence_editor/action_targets.h"
 #include "app/sequence_execution/sequence_execution_services.h"
-#include "app/sequence_execution/sequence_save.h"
 #include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
@@ -482,6 +482,8 @@ int main(int argc, char* argv[]) {
                      });
     letterImport = std::make_unique<LetterImportWiring>(*runtime, screens->services,
                                                         consultation->wordImports(), clock);
+    sequenceSaver = std::make_unique<tirva::SequenceSaver>(
+        runtime->automationData(), clock, [] { return tirva::automationLogPath(); });
     sequenceExecution =
         std::make_unique<tirva::SequenceExecutionServices>(tirva::SequenceExecutionServices{
             navigator, container.languageState(), screens->services, clock, preferences,
@@ -491,8 +493,9 @@ int main(int argc, char* argv[]) {
               return QProcess::startDetached(program, arguments);
             },
             [&](QList<tirva::SequenceAction> sequence, tirva::GroupExecutionConfig groups) {
-              return tirva::saveSequenceWithGroups(runtime->automationData(), std::move(sequence),
-                                                   std::move(groups));
+              // Given even when empty: a configuration without entries removes the stored one.
+              return sequenceSaver->saveSequenceToSetupData(std::move(sequence),
+                                                            std::move(groups));
             }});
     screens->services.addStateFactories(tirva::sequenceExecutionScreenStates(*sequenceExecution));
     screens->services.addStateFactories(consultation->screenStates());
@@ -536,11 +539,10 @@ int main(int argc, char* argv[]) {
               QProcess::startDetached(program, arguments);
             }});
     screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
-    sequenceSaver = std::make_unique<tirva::SequenceSaver>(
-        runtime->automationData(), clock, [] { return tirva::automationLogPath(); });
     sequenceBuilder = std::make_unique<tirva::SequenceBuilderDependencies>(
-        tirva::SequenceBuilderDependencies{navigator, container.languageState(), screens->services,
-                                           screens->services, clock, *sequenceSaver});
+        tirva::SequenceBuilderDependencies{
+            navigator, container.languageState(), screens->services, screens->services, clock,
+            *sequenceSaver, [&] { return tirva::loadActionTargets(runtime->automationData()); }});
     screens->services.addStateFactories(tirva::sequenceBuilderScreenStates(*sequenceBuilder));
     automationSetup =
         std::make_unique<tirva::SetupScreenDependencies>(tirva::SetupScreenDependencies{

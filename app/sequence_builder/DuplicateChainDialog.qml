@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Ui
+import Tirva.SequenceEditor
 
 // Picks whole chains or single actions to repeat, the number of copies, and the texts every
 // copy receives instead of the source's.
@@ -29,19 +30,21 @@ Dialog {
         spacing: 8
         Label { text: "Select the actions you want to duplicate as a chain:" }
         RowLayout {
-            CheckBox {
-                objectName: "selectAll"
-                text: dialog.state.chainsMode ? "Select All Chains" : "Select All Actions"
-                checked: dialog.state.allSelected
-                onClicked: dialog.state.toggleSelectAll()
-            }
-            Label { text: dialog.state.countText; Layout.fillWidth: true }
             Label { text: "Mode:" }
             TabBar {
                 currentIndex: dialog.state.chainsMode ? 0 : 1
                 TabButton { text: "Chains"; width: implicitWidth; onClicked: dialog.state.chainsMode = true }
                 TabButton { text: "Individual"; width: implicitWidth; onClicked: dialog.state.chainsMode = false }
             }
+        }
+        RowLayout {
+            CheckBox {
+                objectName: "selectAll"
+                text: dialog.state.chainsMode ? "Select All Chains" : "Select All Actions"
+                checked: dialog.state.allSelected
+                onClicked: dialog.state.toggleSelectAll()
+            }
+            Label { text: dialog.state.countText; elide: Text.ElideRight; Layout.fillWidth: true }
         }
         ScrollView {
             Layout.fillWidth: true
@@ -94,25 +97,54 @@ Dialog {
             onActivated: function(index) { dialog.state.copyCount = index + 1 }
         }
         Label { text: "How many times to duplicate the selected actions"; font.pixelSize: 12 }
+        MenuSeparator { visible: editableActions.count > 0; Layout.fillWidth: true }
+        RowLayout {
+            visible: editableActions.count > 0
+            Label { text: "Edit Parameters (applied to all duplicates)"; font.bold: true }
+            AppIcon {
+                name: "info"
+                size: 18
+                HoverHandler { id: parametersHint }
+                ToolTip.visible: parametersHint.hovered
+                ToolTip.text: "Changes made here will be applied uniformly to all duplicate copies"
+            }
+        }
         Repeater {
+            id: editableActions
             model: dialog.state.actions.filter(a => a.editable)
             ColumnLayout {
                 required property var modelData
                 Layout.fillWidth: true
                 Label { text: "Action " + (modelData.index + 1) + ": " + modelData.typeLabel; font.bold: true }
-                TextField {
+                RowLayout {
                     visible: modelData.paste
                     Layout.fillWidth: true
-                    placeholderText: "Text to paste"
-                    text: modelData.text
-                    onTextEdited: dialog.state.setTextOverride(modelData.index, text)
+                    TextField {
+                        id: pasteText
+                        Layout.fillWidth: true
+                        placeholderText: "Text to paste"
+                        persistentSelection: true
+                        text: modelData.text
+                        onTextEdited: dialog.state.setTextOverride(modelData.index, text)
+                    }
+                    PlaceholderInsertMenu {
+                        field: pasteText
+                        toolTipText: "Insert placeholder"
+                        onInserted: dialog.state.setTextOverride(modelData.index, pasteText.text)
+                    }
                 }
+                Label { visible: modelData.skip; text: "Skip Condition" }
                 TextField {
                     visible: modelData.skip
                     Layout.fillWidth: true
                     placeholderText: "Skip if empty expression"
                     text: modelData.skipExpression
                     onTextEdited: dialog.state.setSkipOverride(modelData.index, text)
+                }
+                Label {
+                    visible: modelData.skip
+                    text: "Use {placeholder} or {placeholder[index]} format"
+                    font.pixelSize: 12
                 }
             }
         }

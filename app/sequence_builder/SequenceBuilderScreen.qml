@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Ui
+import Tirva.SequenceEditor
 
 // "/automatisierung/sequence-builder": the recorded automation sequence, one row per action.
 Page {
@@ -12,8 +13,6 @@ Page {
     readonly property var screenState: services.createState("SequenceBuilderScreen")
     readonly property var model: screenState.actions
     readonly property int rowHeight: 64
-    readonly property var addableTypes: ["ensureWindowFocus", "delay", "sendKey", "pasteToFocused",
-                                         "setClipboardText"]
 
     objectName: "page:/automatisierung/sequence-builder"
     background: null
@@ -33,27 +32,11 @@ Page {
         }
     }
 
-    // Until the action editor opens here, an added action is the usual one of a chosen type.
     Connections {
         target: page.screenState
-        function onEditActionRequested(row, action) {
-            if (row < 0)
-                typeMenu.popup(addButton)
-        }
+        function onActionEditorOpened(editor) { actionEditor.openFor(editor) }
     }
-    Menu {
-        id: typeMenu
-        objectName: "addActionTypes"
-        Repeater {
-            model: page.addableTypes
-            MenuItem {
-                required property var modelData
-                text: modelData
-                onTriggered: page.screenState.applyEditedAction(
-                                 -1, page.screenState.defaultAction(modelData))
-            }
-        }
-    }
+    ActionEditorDialog { id: actionEditor }
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -74,7 +57,7 @@ Page {
             text: "Add First Action"
             highlighted: true
             Layout.alignment: Qt.AlignHCenter
-            onClicked: typeMenu.popup(firstAddButton)
+            onClicked: page.screenState.addAction()
         }
     }
 
@@ -237,11 +220,11 @@ Page {
         }
     }
 
-    footer: ToolBar {
-        Material.background: "transparent"
+    footer: Pane {
+        padding: 6
+        background: Rectangle { color: "white"; Rectangle { width: parent.width; height: 1; color: "#DADCE0" } }
         RowLayout {
             anchors.fill: parent
-            anchors.margins: 8
             Button {
                 objectName: "backToSetup"
                 flat: true

@@ -1,6 +1,6 @@
 #include "app/sequence_builder/chain_duplication.h"
 
-#include "app/sequence_builder/action_validity.h"
+#include "app/sequence_editor/action_validation.h"
 #include "app/sequence_builder/builder_failures.h"
 
 #include <QRegularExpression>
@@ -45,7 +45,7 @@ SequenceAction copyWithOverrides(const SequenceAction& source, qsizetype index,
         skip != request.skipOverrides.cend()) {
       copy.parameters["skipIfEmpty"] = *skip;
     }
-    const QStringList errors = actionValidationErrors(copy);
+    const QStringList errors = validationErrors(copy);
     if (!errors.isEmpty()) {
       throw BuilderStateError(QStringLiteral("Failed to create valid duplicate of action ") +
                               source.type + QStringLiteral(": ") +
@@ -110,7 +110,7 @@ QList<SequenceAction> buildChainCopies(const QList<SequenceAction>& actions,
   QList<qsizetype> indices = request.selectedIndices;
   std::sort(indices.begin(), indices.end());
   for (const qsizetype index : indices) {
-    const QStringList errors = actionValidationErrors(actions[index]);
+    const QStringList errors = validationErrors(actions[index]);
     if (!errors.isEmpty()) {
       throw BuilderStateError(
           QStringLiteral("Invalid action at index %1 (%2): ").arg(index).arg(actions[index].type) +

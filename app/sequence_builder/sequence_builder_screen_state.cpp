@@ -1,5 +1,7 @@
 #include "app/sequence_builder/sequence_builder_screen_state.h"
 
+#include "app/sequence_editor/action_editor_state.h"
+
 #include "app/platform/clock.h"
 #include "app/platform/log.h"
 #include "app/sequence_builder/action_rows.h"
@@ -126,37 +128,41 @@ void SequenceBuilderScreenState::toast(const QString& kind, const QString& text,
   deps_.toasts.showToast(kind, text, durationMs);
 }
 
-void SequenceBuilderScreenState::applyEditedAction(int row, const QVariantMap& action) {
-  SequenceAction edited;
-  try {
-    edited = SequenceAction::fromJson(fromVariant(action));
-  } catch (...) {
-    logWarning(QStringLiteral("[SEQUENCE_BUILDER] Edited action refused: ") +
-               describeError(std::current_exception()));
-    return;
+void SequenceBuilderScreenState::openActionEditor(int row) {
+  std::optional<SequenceAction> action;
+  if (row >= 0) {
+    if (row >= model_.actions().size()) return;
+    action = model_.actions()[row];
   }
+  auto* editor = new ActionEditorState(std::move(action), std::nullopt, row, this);
+  connect(editor, &ActionEditorState::saved, this,
+          [this, editor](const SequenceAction& edited, int index) {
+            applyEditedAction(index, edited);
+            editor->deleteLater();
+          });
+  connect(editor, &ActionEditorState::cancelled, editor, &QObject::deleteLater);
+  emit actionEditorOpened(editor);
+  loadEditorTargets(editor);
+}
+
+QCoro::Task<> SequenceBuilderScreenState::loadEditorTargets(QPointer<ActionEditorState> editor) {
+  QList<ActionTargetChoice> targets = co_await deps_.loadTargets();
+  if (editor) editor->setTargets(std::move(targets));
+}
+
+void SequenceBuilderScreenState::applyEditedAction(int row, SequenceAction action) {
   if (row < 0) {
-    model_.insert(model_.actions().size(), std::move(edited));
+    model_.insert(model_.actions().size(), std::move(action));
   } else if (row < model_.actions().size()) {
-    model_.replace(row, std::move(edited));
+    model_.replace(row, std::move(action));
   } else {
     return;
   }
   scheduleSilentSave();
 }
 
-QVariantMap SequenceBuilderScreenState::defaultAction(const QString& type) const {
-  Json parameters = Json::object();
-  if (type == QLatin1String("delay")) parameters["milliseconds"] = 500;
-  if (type == QLatin1String("sendKey")) parameters["vkCode"] = 13;
-  if (type == QLatin1String("pasteToFocused") || type == QLatin1String("setClipboardText"))
-    parameters["text"] = "";
-  return toVariant(SequenceAction{type, std::nullopt, parameters, std::nullopt}.toJson()).toMap();
-}
-
 void SequenceBuilderScreenState::editAction(int row) {
-  if (row < 0 || row >= model_.actions().size()) return;
-  emit editActionRequested(row, toVariant(model_.actions()[row].toJson()).toMap());
+  if (row >= 0) openActionEditor(row);
 }
 
 void SequenceBuilderScreenState::duplicateAction(int row) {

@@ -4,10 +4,13 @@
 #include "app/config/group_execution_config.h"
 #include "app/sequence_builder/chain_duplication.h"
 #include "app/sequence_builder/sequence_list_model.h"
+#include "app/sequence_editor/action_targets.h"
 #include "app/ui/screen_state.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +18,7 @@
 
 namespace tirva {
 
+class ActionEditorState;
 class Clock;
 class ClockTimer;
 class DialogHost;
@@ -30,6 +34,8 @@ struct SequenceBuilderDependencies {
   DialogHost& dialogs;
   Clock& clock;
   SequenceSaver& saver;
+  // The recorded targets the action editor offers.
+  std::function<QCoro::Task<QList<ActionTargetChoice>>()> loadTargets;
 };
 
 // "/automatisierung/sequence-builder": edits the stored automation sequence. Every edit is
@@ -64,12 +70,9 @@ public:
   QCoro::Task<> saveSequence(bool showMessages = true);
   Q_INVOKABLE void save() { saveSequence(true); }
 
-  // The action editor hands its result here: `row` -1 appends, else the row is replaced. The
-  // action is given in its stored JSON form.
-  Q_INVOKABLE void applyEditedAction(int row, const QVariantMap& action);
-  // A new action of `type` with the parameters it needs set to their usual values.
-  Q_INVOKABLE QVariantMap defaultAction(const QString& type) const;
-  Q_INVOKABLE void addAction() { emit editActionRequested(-1, {}); }
+  // Opens the action editor for a new action (appended when saved) or for the action of `row`
+  // (replaced when saved).
+  Q_INVOKABLE void addAction() { openActionEditor(-1); }
   Q_INVOKABLE void editAction(int row);
   Q_INVOKABLE void duplicateAction(int row);
   Q_INVOKABLE void deleteAction(int row);
@@ -92,13 +95,17 @@ public:
 
 signals:
   void changed();
-  // The page opens the action editor: on `action` (stored JSON form) of `row`, or empty to add.
-  void editActionRequested(int row, const QVariantMap& action);
+  // The page shows `editor` (an ActionEditorState, owned by this state until it closes).
+  void actionEditorOpened(QObject* editor);
 
 protected:
   void disposeState() override;
 
 private:
+  void openActionEditor(int row);
+  QCoro::Task<> loadEditorTargets(QPointer<ActionEditorState> editor);
+  // `row` -1 appends, else the row is replaced.
+  void applyEditedAction(int row, SequenceAction action);
   void scheduleSilentSave();
   void toast(const QString& kind, const QString& text, int durationMs);
   QCoro::Task<> runDuplicateChainDialog();

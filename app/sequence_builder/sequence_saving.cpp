@@ -7,7 +7,7 @@
 #include "app/core/local_time_text.h"
 #include "app/platform/clock.h"
 #include "app/platform/log.h"
-#include "app/sequence_builder/action_validity.h"
+#include "app/sequence_editor/action_validation.h"
 #include "app/sequence_builder/builder_failures.h"
 
 #include <QDir>
@@ -73,7 +73,7 @@ QList<SequenceAction> buildSequenceForSave(const QList<SequenceAction>& actions,
         QStringLiteral("Failed to build sequence at action %1 (%2): ").arg(i + 1).arg(action.type);
     try {
       SequenceAction result = applyActionPreprocessing(action);
-      const QStringList errors = actionValidationErrors(result);
+      const QStringList errors = validationErrors(result);
       if (!errors.isEmpty()) {
         throw TirvaError(
             QStringLiteral("Action at index %1 became invalid after transformation: ").arg(i) +

@@ -7,6 +7,7 @@
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"
 #include "app/sequence_builder/sequence_builder_screen_state.h"
+#include "app/sequence_editor/action_editor_state.h"
 #include "app/sequence_builder/sequence_saving.h"
 #include "app/sequence_execution/group_configuration_arguments.h"
 #include "app/shell/navigator.h"
@@ -95,8 +96,22 @@ protected:
       delays << action.parameters.value("milliseconds", Json(-1)).get<qint64>();
     return delays;
   }
+  // The editor the page shows after `open` asked for it.
+  ActionEditorState* openEditor(const std::function<void()>& open) {
+    QPointer<ActionEditorState> editor;
+    const QMetaObject::Connection opened = QObject::connect(
+        builder(), &SequenceBuilderScreenState::actionEditorOpened,
+        [&](QObject* shown) { editor = qobject_cast<ActionEditorState*>(shown); });
+    open();
+    QObject::disconnect(opened);
+    return editor;
+  }
   void addDelay(SequenceBuilderScreenState* state) {
-    state->applyEditedAction(-1, state->defaultAction(QStringLiteral("delay")));
+    ActionEditorState* editor = openEditor([state] { state->addAction(); });
+    ASSERT_TRUE(editor);
+    editor->chooseType(QStringLiteral("delay"));
+    editor->setNumberText(QStringLiteral("milliseconds"), QStringLiteral("500"));
+    editor->save();
   }
 
   test::TempFolder folder;
@@ -109,7 +124,9 @@ protected:
   int writes = 0;
   AutomationDataService data{clock, loader, {{}, [this] { ++writes; }}};
   SequenceSaver saver{data, clock, [this] { return folder.filePath("errors.log"); }};
-  SequenceBuilderDependencies deps{navigator, *language, services, services, clock, saver};
+  SequenceBuilderDependencies deps{navigator, *language, services,
+                                   services,   clock,     saver,
+                                   [this] { return loadActionTargets(data); }};
   QQmlEngine engine;
   std::unique_ptr<QQuickWindow> window;
   QStringList qmlWarnings;
@@ -123,6 +140,24 @@ TEST_F(SequenceBuilderScreenTest, ShowsSeparatorRowsAndTitles) {
   EXPECT_EQ(first.data(SequenceListModel::TitleRole).toString(), "Delay: 500ms");
   EXPECT_FALSE(first.data(SequenceListModel::SeparatorRole).toBool());
   EXPECT_TRUE(builder()->model()->index(1).data(SequenceListModel::SeparatorRole).toBool());
+}
+
+// Edit opens the action editor on the row's action: saving replaces that row, cancelling
+// leaves the list as it was.
+TEST_F(SequenceBuilderScreenTest, TheActionEditorReplacesTheRowItWasOpenedFor) {
+  show(Json::array({delay(100), delay(200)}));
+  ActionEditorState* cancelled = openEditor([this] { builder()->editAction(1); });
+  ASSERT_TRUE(cancelled);
+  cancelled->setNumberText(QStringLiteral("milliseconds"), QStringLiteral("999"));
+  cancelled->cancel();
+  ActionEditorState* editor = openEditor([this] { builder()->editAction(1); });
+  ASSERT_TRUE(editor);
+  EXPECT_TRUE(editor->editing());
+  editor->setNumberText(QStringLiteral("milliseconds"), QStringLiteral("250"));
+  editor->save();
+  clock.advance(SequenceBuilderScreenState::kSilentSaveDelay);
+  ASSERT_TRUE(waitUntil([&] { return writes == 1; }));
+  EXPECT_EQ(storedDelays(), (QList<qint64>{100, 250}));
 }
 
 TEST_F(SequenceBuilderScreenTest, TenQuickEditsGiveOneSilentWriteHalfASecondAfterTheLast) {
