@@ -53,8 +53,10 @@
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/test_audio.h"
 #include "app/sendflow/send_flow_wiring.h"
+#include "app/sequence_builder/sequence_builder_screen_state.h"
+#include "app/sequence_builder/sequence_saving.h"
+#include "app/sequence_editor/action_targets.h"
 #include "app/sequence_execution/sequence_execution_services.h"
-#include "app/sequence_execution/sequence_save.h"
 #include "app/settings/settings_services.h"
 #include "app/shell/app_logging.h"
 #include "app/shell/app_shell.h"
@@ -93,6 +95,7 @@ Q_IMPORT_QML_PLUGIN(Tirva_TemplatesPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_SequenceEditorPlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_SequenceBuilderPlugin)
 
 namespace {
 
@@ -340,6 +343,8 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<tirva::SettingsServices> settings;
   std::unique_ptr<tirva::ApiIntegrationDependencies> integrations;
   std::unique_ptr<tirva::FileTransferDependencies> fileTransfer;
+  std::unique_ptr<tirva::SequenceSaver> sequenceSaver;
+  std::unique_ptr<tirva::SequenceBuilderDependencies> sequenceBuilder;
   std::unique_ptr<tirva::SetupScreenDependencies> automationSetup;
   std::unique_ptr<tirva::CdpService> cdpService;
   std::unique_ptr<tirva::BrowserRecordDependencies> browserRecord;
@@ -477,6 +482,8 @@ int main(int argc, char* argv[]) {
                      });
     letterImport = std::make_unique<LetterImportWiring>(*runtime, screens->services,
                                                         consultation->wordImports(), clock);
+    sequenceSaver = std::make_unique<tirva::SequenceSaver>(
+        runtime->automationData(), clock, [] { return tirva::automationLogPath(); });
     sequenceExecution =
         std::make_unique<tirva::SequenceExecutionServices>(tirva::SequenceExecutionServices{
             navigator, container.languageState(), screens->services, clock, preferences,
@@ -486,8 +493,9 @@ int main(int argc, char* argv[]) {
               return QProcess::startDetached(program, arguments);
             },
             [&](QList<tirva::SequenceAction> sequence, tirva::GroupExecutionConfig groups) {
-              return tirva::saveSequenceWithGroups(runtime->automationData(), std::move(sequence),
-                                                   std::move(groups));
+              // Given even when empty: a configuration without entries removes the stored one.
+              return sequenceSaver->saveSequenceToSetupData(std::move(sequence),
+                                                            std::move(groups));
             }});
     screens->services.addStateFactories(tirva::sequenceExecutionScreenStates(*sequenceExecution));
     screens->services.addStateFactories(consultation->screenStates());
@@ -531,6 +539,11 @@ int main(int argc, char* argv[]) {
               QProcess::startDetached(program, arguments);
             }});
     screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
+    sequenceBuilder = std::make_unique<tirva::SequenceBuilderDependencies>(
+        tirva::SequenceBuilderDependencies{
+            navigator, container.languageState(), screens->services, screens->services, clock,
+            *sequenceSaver, [&] { return tirva::loadActionTargets(runtime->automationData()); }});
+    screens->services.addStateFactories(tirva::sequenceBuilderScreenStates(*sequenceBuilder));
     automationSetup =
         std::make_unique<tirva::SetupScreenDependencies>(tirva::SetupScreenDependencies{
             navigator, container.languageState(), screens->services, screens->services, clock,

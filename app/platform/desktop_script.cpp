@@ -6,7 +6,10 @@
 #include "native/desktop_sim/desktop_sim.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+
+#include <chrono>
 
 namespace tirva {
 
@@ -14,6 +17,13 @@ namespace {
 
 // Process ids of the scripted windows: one process per window, far from real ones.
 constexpr std::uint32_t kFirstProcessId = 70000;
+// The layout of a window with fields: one field under the other.
+constexpr int kWindowWidth = 800;
+constexpr int kFieldLeft = 20;
+constexpr int kFieldTop = 60;
+constexpr int kFieldHeight = 30;
+constexpr int kFieldPitch = 50;
+constexpr std::chrono::seconds kFieldPollInterval{1};
 
 std::optional<QString> textMember(const Json& object, const char* key, QString* error) {
   const auto found = object.find(key);
@@ -23,6 +33,40 @@ std::optional<QString> textMember(const Json& object, const char* key, QString* 
     return std::nullopt;
   }
   return found->get<QString>();
+}
+
+bool readFields(const Json& entry, ScriptedWindow& window, QString* error) {
+  const auto fields = entry.find("fields");
+  if (fields == entry.end() || fields->is_null()) return true;
+  if (!fields->is_array()) {
+    *error = QStringLiteral("\"fields\" is not a list");
+    return false;
+  }
+  if (fields->size() > static_cast<std::size_t>(kMaxScriptedFields)) {
+    *error = QStringLiteral("a window has more than %1 fields").arg(kMaxScriptedFields);
+    return false;
+  }
+  for (const Json& field : *fields) {
+    if (!field.is_object()) {
+      *error = QStringLiteral("a field is not an object");
+      return false;
+    }
+    const std::optional<QString> id = textMember(field, "automationId", error);
+    if (!error->isEmpty()) return false;
+    if (!id || id->isEmpty()) {
+      *error = QStringLiteral("a field has no automation id");
+      return false;
+    }
+    const QString name = textMember(field, "name", error).value_or(QString());
+    if (!error->isEmpty()) return false;
+    const auto cursor = field.find("cursor");
+    if (cursor != field.end() && !cursor->is_boolean()) {
+      *error = QStringLiteral("\"cursor\" is not true or false");
+      return false;
+    }
+    window.fields.append({*id, name, cursor != field.end() && cursor->get<bool>()});
+  }
+  return true;
 }
 
 std::optional<ScriptedWindow> readWindow(const Json& entry, QString* error) {
@@ -55,7 +99,7 @@ std::optional<ScriptedWindow> readWindow(const Json& entry, QString* error) {
       window.targetTexts.insert(QString::fromStdString(id), text.get<QString>());
     }
   }
-  return window;
+  return readFields(entry, window, error) ? std::optional(window) : std::nullopt;
 }
 
 }  // namespace
@@ -96,6 +140,9 @@ DesktopScript::DesktopScript(desktop_sim::Desktop& desktop, QString path, QObjec
   };
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, reapply);
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, reapply);
+  fieldPoll_.setInterval(kFieldPollInterval);
+  connect(&fieldPoll_, &QTimer::timeout, this, &DesktopScript::showFieldTexts);
+  fieldPoll_.start();
 }
 
 DesktopScript::~DesktopScript() {
@@ -128,16 +175,64 @@ bool DesktopScript::apply() {
                             .processId = processId++});
     for (auto text = window.targetTexts.begin(); text != window.targetTexts.end(); ++text)
       desktop_.setTargetText(handle, text.key().toStdU16String(), text.value().toStdU16String());
-    windows_.push_back(handle);
+    windows_.push_back(addFields(handle, window));
   }
   applied_ = text;
+  showFieldTexts();
   logInfo(QStringLiteral("[DESKTOP_SCRIPT] %1 practice-system windows on the simulated desktop")
               .arg(windows->size()));
   return true;
 }
 
+DesktopScript::ShownWindow DesktopScript::addFields(std::uint64_t handle,
+                                                   const ScriptedWindow& window) {
+  ShownWindow shown{handle, window.title, {}};
+  if (window.fields.isEmpty()) return shown;
+  const int bottom = kFieldTop + static_cast<int>(window.fields.size()) * kFieldPitch;
+  desktop_.setWindowBounds(handle, {0, 0, kWindowWidth, bottom + kFieldTop});
+  const desktop_sim::ElementId root = desktop_.rootElement(handle);
+  int top = kFieldTop;
+  for (const ScriptedField& field : window.fields) {
+    const desktop_sim::Rect bounds{kFieldLeft, top, kWindowWidth - kFieldLeft, top + kFieldHeight};
+    const desktop_sim::ElementId element =
+        desktop_.addElement(root, {.controlType = desktop_sim::kEditControlType,
+                                   .automationId = field.automationId.toStdU16String(),
+                                   .name = field.name.toStdU16String(),
+                                   .value = u"",
+                                   .bounds = bounds});
+    shown.fields.append({field.automationId, element});
+    if (field.cursor)
+      desktop_.setCursorPos((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    top += kFieldPitch;
+  }
+  return shown;
+}
+
+void DesktopScript::showFieldTexts() {
+  Json windows = Json::array();
+  for (const ShownWindow& window : windows_) {
+    if (window.fields.isEmpty()) continue;
+    Json fields = Json::object();
+    for (const auto& [id, element] : window.fields) {
+      const std::optional<desktop_sim::Element> shown = desktop_.element(element);
+      fields[id.toStdString()] =
+          shown && shown->spec.value ? QString::fromStdU16String(*shown->spec.value) : QString();
+    }
+    windows.push_back({{"title", window.title}, {"fields", fields}});
+  }
+  const QByteArray text = toJsonBytes(Json{{"windows", windows}});
+  if (shownFields_ && text == *shownFields_) return;
+  QFile file(QFileInfo(path_).absoluteDir().filePath(QLatin1String(kScriptedFieldsFileName)));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+    logWarning(QStringLiteral("[DESKTOP_SCRIPT] Cannot write the field texts: ") +
+               file.errorString());
+    return;
+  }
+  shownFields_ = text;
+}
+
 void DesktopScript::removeWindows() {
-  for (const std::uint64_t window : windows_) desktop_.closeWindow(window);
+  for (const ShownWindow& window : windows_) desktop_.closeWindow(window.handle);
   windows_.clear();
 }
 

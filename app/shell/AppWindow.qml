@@ -51,6 +51,7 @@ ApplicationWindow {
         "/settings/abrechnung": "qrc:/Tirva/Settings/BillingLinkagesScreen.qml",
         "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml",
         "/automatisierung": "qrc:/Tirva/Settings/AutomationModesScreen.qml",
+        "/automatisierung/sequence-builder": "qrc:/Tirva/SequenceBuilder/SequenceBuilderScreen.qml",
         "/automatisierung/setup": "qrc:/Tirva/AutomationSetup/SetupScreen.qml",
         "/word-com/configuration": "qrc:/Tirva/Settings/WordComConfigurationScreen.qml",
         "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml",
@@ -61,12 +62,24 @@ ApplicationWindow {
         "/automatisierung/group-configuration": "qrc:/Tirva/SequenceExecution/GroupConfigurationScreen.qml"
     })
 
+    function pageOfScreen(screen) {
+        const suffix = "/" + screen + ".qml"
+        for (const route in window.screenPages) {
+            if (screen && window.screenPages[route].endsWith(suffix))
+                return window.screenPages[route]
+        }
+        return ""
+    }
+
     function pageFor(name, args) {
         const make = window.screens[name]
         const made = make ? make(args) : null
         if (made)
             return made
-        const url = window.screenPages[name]
+        // A route may show another route's screen (the group configuration without its
+        // arguments shows the sequence builder): the screen's own file is taken then.
+        const routed = window.navigator ? window.navigator.screenFor(name, args) : ""
+        const url = window.pageOfScreen(routed) || window.screenPages[name]
         // A screen's file is named after its state; a screen whose state nobody provides (a
         // screen test composing only some screens) shows the placeholder, not a broken page.
         const screen = url ? url.substring(url.lastIndexOf("/") + 1).replace(".qml", "") : ""

@@ -1,4 +1,5 @@
 #include "app/platform/desktop_script.h"
+#include "app/platform/json.h"
 #include "app/platform/simulated_desktop_input.h"
 #include "native/desktop_sim/desktop_sim.h"
 
@@ -27,7 +28,8 @@ TEST(DesktopScriptTest, AScriptReadsItsWindowsAndRefusesWhatItCannotUse) {
   EXPECT_EQ(windows->at(0), (ScriptedWindow{"Praxis - Schmidt, Eva 05.03.1980",
                                             "PraxisMain",
                                             R"(C:\Praxis\praxis.exe)",
-                                            {{"patient_name", "Schmidt, Eva"}}}));
+                                            {{"patient_name", "Schmidt, Eva"}},
+                                            {}}));
   EXPECT_EQ(windows->at(1).className, QString());
 
   const std::pair<const char*, const char*> refused[] = {
@@ -37,6 +39,12 @@ TEST(DesktopScriptTest, AScriptReadsItsWindowsAndRefusesWhatItCannotUse) {
       {R"({"windows": [{"title": 7}]})", "\"title\" is not a text"},
       {R"({"windows": [{"title": "A", "targets": {"x": 1}}]})", "a target text is not a text"},
       {R"({"windows": [{"title": "A", "process": ["x"]}]})", "\"process\" is not a text"},
+      {R"({"windows": [{"title": "A", "fields": {}}]})", "\"fields\" is not a list"},
+      {R"({"windows": [{"title": "A", "fields": ["x"]}]})", "a field is not an object"},
+      {R"({"windows": [{"title": "A", "fields": [{"name": "x"}]}]})",
+       "a field has no automation id"},
+      {R"({"windows": [{"title": "A", "fields": [{"automationId": "a", "cursor": 1}]}]})",
+       "\"cursor\" is not true or false"},
   };
   for (const auto& [text, reason] : refused) {
     EXPECT_FALSE(parseDesktopScript(text, &error)) << text;
@@ -91,6 +99,31 @@ TEST_F(DesktopScriptFileTest, TheWindowsFollowTheFileAndABrokenFileKeepsThem) {
 
   script.reset();
   EXPECT_EQ(sim.windowsInZOrder(), std::vector<desktop_sim::Handle>{mail});
+}
+
+// The fields of a scripted window are edits a recorded target finds by automation id; the
+// cursor rests on the marked one, and what lands in them shows in the file beside the script.
+TEST_F(DesktopScriptFileTest, FieldsAreEditsWhoseTextsShowBesideTheScript) {
+  write(R"({"windows": [{"title": "Praxis - Akte", "fields": [
+      {"automationId": "anamnese", "name": "Anamnese"},
+      {"automationId": "diagnose", "name": "Diagnose", "cursor": true}]}]})");
+  DesktopScript script(sim, path);
+  ASSERT_TRUE(script.apply());
+  const desktop_sim::Handle window = sim.windowsInZOrder().front();
+  const auto [x, y] = sim.cursorPos();
+  const std::optional<desktop_sim::Element> underCursor = sim.element(sim.elementAt(x, y));
+  ASSERT_TRUE(underCursor);
+  EXPECT_EQ(underCursor->window, window);
+  EXPECT_EQ(underCursor->spec.automationId, u"diagnose");
+  EXPECT_EQ(underCursor->spec.controlType, desktop_sim::kEditControlType);
+
+  ASSERT_TRUE(sim.setElementValue(underCursor->id, u"J06.9"));
+  script.showFieldTexts();
+  QFile shown(folder.filePath(kScriptedFieldsFileName));
+  ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+  EXPECT_EQ(parseJson(shown.readAll()),
+            Json::parse(R"({"windows": [{"title": "Praxis - Akte",
+                                         "fields": {"anamnese": "", "diagnose": "J06.9"}}]})"));
 }
 
 TEST(SimulatedHotkeyKeysTest, QtKeysMapToTheirVirtualKeyCodes) {

@@ -15,7 +15,7 @@
 #include "app/platform/preferences_store.h"
 #include "app/platform/simulated_native_desktop.h"
 #include "app/sequence_execution/sequence_execution_screen_state.h"
-#include "app/sequence_execution/sequence_save.h"
+#include "app/sequence_builder/sequence_saving.h"
 #include "app/ui/toast_sink.h"
 #include "tests/automation/library_fixture.h"
 #include "tests/automation/simulated_practice_system.h"
@@ -118,7 +118,7 @@ protected:
           return programStarts;
         },
         [this](QList<SequenceAction> sequence, GroupExecutionConfig groups) {
-          return saveSequenceWithGroups(data, std::move(sequence), std::move(groups));
+          return saver.saveSequenceToSetupData(std::move(sequence), std::move(groups));
         }});
     return *services;
   }
@@ -154,6 +154,7 @@ protected:
   WindowUtils windows{windowsDesktop, automation};
   AutomationConfigLoader loader{clock};
   AutomationDataService data{clock, loader};
+  SequenceSaver saver{data, clock, [this] { return folder.filePath("transformations.log"); }};
   std::function<QCoro::Task<EMRInfo>()> detect = [this]() -> QCoro::Task<EMRInfo> {
     EMRInfo info;
     if (const auto found = windows.findWindow(QStringLiteral("Praxis - Akte"))) {

@@ -152,19 +152,7 @@ TEST(SettingsIconsTest, EveryIconIsOneGlyphOfTheBundledSet) {
                          "close",
                          "mail"};
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/"));
-  for (const char* name : names) {
-    QQmlComponent component(&engine);
-    component.setData(
-        QByteArrayLiteral("import Tirva.Ui\nAppIcon { size: 24; name: \"") + name + "\" }", QUrl());
-    std::unique_ptr<QObject> icon(component.create());
-    ASSERT_TRUE(icon) << component.errorString().toStdString();
-    auto* item = qobject_cast<QQuickItem*>(icon.get());
-    // The icon font may still load: a word in the fallback font is far wider.
-    EXPECT_TRUE(test::waitUntil([&] { return std::abs(item->implicitWidth() - 24) <= 2; },
-                                std::chrono::seconds(2)))
-        << name << " is " << item->implicitWidth() << " wide";
-  }
+  for (const char* name : names) EXPECT_TRUE(test::isBundledIcon(engine, name)) << name;
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QQmlComponent>
+
+#include <cmath>
 
 namespace tirva::test {
 
@@ -64,6 +67,32 @@ bool waitUntilPlaced(const std::function<std::optional<QPointF>()>& where) {
     return placed;
   });
   return placed;
+}
+
+bool isBundledIcon(QQmlEngine& engine, const char* name) {
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  QQmlComponent component(&engine);
+  component.setData(
+      QByteArrayLiteral("import Tirva.Ui\nAppIcon { size: 24; name: \"") + name + "\" }", QUrl());
+  std::unique_ptr<QObject> icon(component.create());
+  auto* item = qobject_cast<QQuickItem*>(icon.get());
+  return item && waitUntil([&] { return std::abs(item->implicitWidth() - 24) <= 2; },
+                           std::chrono::seconds(2));
+}
+
+std::unique_ptr<QQuickWindow> showShellWindow(QQmlEngine& engine, QObject* navigator,
+                                              QObject* services, QString& error) {
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
+  std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(
+      component.createWithInitialProperties({{"navigator", QVariant::fromValue(navigator)},
+                                             {"services", QVariant::fromValue(services)}})));
+  if (!window) {
+    error = component.errorString();
+    return nullptr;
+  }
+  window->show();
+  return window;
 }
 
 }  // namespace tirva::test

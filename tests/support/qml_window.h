@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tirva::test {
@@ -30,5 +31,14 @@ void typeInto(QQuickItem* field, const QString& text);
 // faithful picture run the test under Xvfb with QT_QPA_PLATFORM=xcb: the offscreen
 // platform's software renderer drops some of the Material style's effects.
 QString saveScreenshot(QQuickWindow* window, const QString& name);
+
+// Whether the icon `name` draws as one 24 px glyph of the bundled set: a name the set lacks
+// draws as a word in the fallback font, far wider. Waits up to 2 s for the font.
+bool isBundledIcon(QQmlEngine& engine, const char* name);
+
+// The shell's window over `navigator` and `services`, shown; nothing when it cannot be made,
+// with the reason in `error`.
+std::unique_ptr<QQuickWindow> showShellWindow(QQmlEngine& engine, QObject* navigator,
+                                              QObject* services, QString& error);
 
 }  // namespace tirva::test

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 namespace uidrive {
@@ -23,14 +24,119 @@ WindowHandle handleOf(HWND window) {
   return reinterpret_cast<std::uintptr_t>(window);
 }
 
-class ComUiAutomation final : public UiAutomation {
+// One COM reference, released once when the holder goes.
+template <typename Interface>
+class ComRef {
 public:
-  explicit ComUiAutomation(uia::IUIAutomation* automation) : automation_(automation) {}
-  ~ComUiAutomation() override { automation_->Release(); }
+  ComRef() = default;
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+  ~ComRef() {
+    if (pointer_) pointer_->Release();
+  }
+
+  Interface* get() const { return pointer_; }
+  Interface** receive() { return &pointer_; }
+  // Hands the reference on; the holder no longer releases it.
+  Interface* take() { return std::exchange(pointer_, nullptr); }
+  void reset(Interface* pointer) {
+    if (pointer_) pointer_->Release();
+    pointer_ = pointer;
+  }
 
 private:
-  uia::IUIAutomation* automation_;
+  Interface* pointer_ = nullptr;
 };
+
+// The platform's handle on one COM object (the automation object, an element): one reference,
+// released with the handle.
+template <typename Handle, typename Interface>
+class ComHandle final : public Handle {
+public:
+  explicit ComHandle(Interface* object) : object_(object) {}
+  ~ComHandle() override { object_->Release(); }
+
+  Interface* get() const { return object_; }
+
+private:
+  Interface* object_;
+};
+using ComUiAutomation = ComHandle<UiAutomation, uia::IUIAutomation>;
+using ComElement = ComHandle<UiElement, uia::IUIAutomationElement>;
+
+uia::IUIAutomation* comOf(UiAutomation& automation) {
+  return static_cast<ComUiAutomation&>(automation).get();
+}
+
+uia::IUIAutomationElement* comOf(const UiElement& element) {
+  return static_cast<const ComElement&>(element).get();
+}
+
+// The element a call answered, when it succeeded and gave one; takes over its reference.
+ElementRef elementOf(HRESULT result, ComRef<uia::IUIAutomationElement>& element) {
+  if (FAILED(result) || !element.get()) return nullptr;
+  return std::make_unique<ComElement>(element.take());
+}
+
+// UI Automation's property id of the control type (the texts' ids are TextProperty's).
+constexpr uia::PropertyId kControlTypeProperty = 30003;
+
+// A property condition on a 32-bit integer or a string; the VARIANT built for it is freed
+// after the call (the condition keeps a copy of its own).
+bool propertyCondition(uia::IUIAutomation* automation, uia::PropertyId property, int value,
+                       ComRef<uia::IUIAutomationCondition>& condition) {
+  VARIANT variant;
+  VariantInit(&variant);
+  variant.vt = VT_I4;
+  variant.lVal = value;
+  return SUCCEEDED(automation->CreatePropertyCondition(property, variant, condition.receive())) &&
+         condition.get();
+}
+
+bool propertyCondition(uia::IUIAutomation* automation, uia::PropertyId property,
+                       const std::u16string& value,
+                       ComRef<uia::IUIAutomationCondition>& condition) {
+  VARIANT variant;
+  VariantInit(&variant);
+  variant.vt = VT_BSTR;
+  variant.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(value.data()),
+                                      static_cast<UINT>(value.size()));
+  if (!variant.bstrVal) return false;
+  const bool made =
+      SUCCEEDED(automation->CreatePropertyCondition(property, variant, condition.receive())) &&
+      condition.get();
+  VariantClear(&variant);
+  return made;
+}
+
+// The condition's properties joined by "and", the true condition when it sets none; false
+// when a condition cannot be made.
+bool searchCondition(uia::IUIAutomation* automation, const ElementCondition& wanted,
+                     ComRef<uia::IUIAutomationCondition>& joined) {
+  const auto add = [&](uia::PropertyId property, const auto& value) {
+    ComRef<uia::IUIAutomationCondition> next;
+    if (!propertyCondition(automation, property, value, next)) return false;
+    if (!joined.get()) {
+      joined.reset(next.take());
+      return true;
+    }
+    ComRef<uia::IUIAutomationCondition> both;
+    if (FAILED(automation->CreateAndCondition(joined.get(), next.get(), both.receive())) ||
+        !both.get())
+      return false;
+    joined.reset(both.take());
+    return true;
+  };
+  if (wanted.controlType && !add(kControlTypeProperty, *wanted.controlType)) return false;
+  if (wanted.className &&
+      !add(static_cast<uia::PropertyId>(TextProperty::className), *wanted.className))
+    return false;
+  if (wanted.automationId &&
+      !add(static_cast<uia::PropertyId>(TextProperty::automationId), *wanted.automationId))
+    return false;
+  if (joined.get()) return true;
+  return SUCCEEDED(automation->CreateTrueCondition(joined.receive())) && joined.get();
+}
 
 struct ThreadStart {
   std::function<void()> body;
@@ -115,27 +221,98 @@ public:
   void setFocus(WindowHandle window) override { SetFocus(hwndOf(window)); }
   void setActiveWindow(WindowHandle window) override { SetActiveWindow(hwndOf(window)); }
 
-  // The element calls of UI Automation are not bound on Windows yet (see docs/architecture.md):
-  // every search finds nothing, so the exports answer "not found".
-  ElementRef elementFromHandle(UiAutomation&, WindowHandle) override { return nullptr; }
-  ElementRef elementFromPoint(UiAutomation&, ScreenPoint) override { return nullptr; }
-  ElementRef parentElement(UiAutomation&, const UiElement&) override { return nullptr; }
-  ElementRef findFirst(UiAutomation&, const UiElement&, TreeScope,
-                       const ElementCondition&) override {
-    return nullptr;
+  // UI Automation's element calls over the interfaces of uia_interfaces.h. Each element
+  // answered is one reference of its own, released with its ComElement; everything else taken
+  // on the way (walker, conditions, array, BSTR and VARIANT values) is freed before returning.
+  // Without UI Automation (CoCreateInstance failed) there is no automation object to call.
+  ElementRef elementFromHandle(UiAutomation& automation, WindowHandle window) override {
+    ComRef<uia::IUIAutomationElement> element;
+    return elementOf(comOf(automation)->ElementFromHandle(hwndOf(window), element.receive()),
+                     element);
   }
-  std::optional<std::vector<ElementRef>> findAll(UiAutomation&, const UiElement&, TreeScope,
-                                                 const ElementCondition&) override {
-    return std::nullopt;
+  ElementRef elementFromPoint(UiAutomation& automation, ScreenPoint point) override {
+    ComRef<uia::IUIAutomationElement> element;
+    return elementOf(
+        comOf(automation)->ElementFromPoint(POINT{point.x, point.y}, element.receive()), element);
   }
-  bool sameElement(UiAutomation&, const UiElement&, const UiElement&) override { return false; }
-  std::optional<int> controlType(const UiElement&) override { return std::nullopt; }
-  std::optional<std::u16string> textProperty(const UiElement&, TextProperty) override {
-    return std::nullopt;
+  ElementRef parentElement(UiAutomation& automation, const UiElement& element) override {
+    ComRef<uia::IUIAutomationTreeWalker> walker;
+    if (FAILED(comOf(automation)->get_ControlViewWalker(walker.receive())) || !walker.get())
+      return nullptr;
+    ComRef<uia::IUIAutomationElement> parent;
+    return elementOf(walker.get()->GetParentElement(comOf(element), parent.receive()), parent);
   }
-  WindowHandle nativeWindow(const UiElement&) override { return 0; }
-  std::optional<ScreenRect> boundingRectangle(const UiElement&) override { return std::nullopt; }
-  std::optional<ScreenPoint> clickablePoint(const UiElement&) override { return std::nullopt; }
+  ElementRef findFirst(UiAutomation& automation, const UiElement& element, TreeScope scope,
+                       const ElementCondition& condition) override {
+    ComRef<uia::IUIAutomationCondition> search;
+    if (!searchCondition(comOf(automation), condition, search)) return nullptr;
+    ComRef<uia::IUIAutomationElement> found;
+    return elementOf(comOf(element)->FindFirst(static_cast<uia::TreeScopeValue>(scope),
+                                               search.get(), found.receive()),
+                     found);
+  }
+  std::optional<std::vector<ElementRef>> findAll(UiAutomation& automation, const UiElement& element,
+                                                 TreeScope scope,
+                                                 const ElementCondition& condition) override {
+    ComRef<uia::IUIAutomationCondition> search;
+    if (!searchCondition(comOf(automation), condition, search)) return std::nullopt;
+    ComRef<uia::IUIAutomationElementArray> array;
+    int length = 0;
+    if (FAILED(comOf(element)->FindAll(static_cast<uia::TreeScopeValue>(scope), search.get(),
+                                       array.receive())) ||
+        !array.get() || FAILED(array.get()->get_Length(&length)))
+      return std::nullopt;
+    std::vector<ElementRef> elements;
+    // An entry that cannot be fetched is passed over, as the searches count only those that can.
+    for (int i = 0; i < length; ++i) {
+      ComRef<uia::IUIAutomationElement> entry;
+      if (ElementRef fetched = elementOf(array.get()->GetElement(i, entry.receive()), entry))
+        elements.push_back(std::move(fetched));
+    }
+    return elements;
+  }
+  bool sameElement(UiAutomation& automation, const UiElement& first,
+                   const UiElement& second) override {
+    BOOL same = FALSE;
+    return SUCCEEDED(comOf(automation)->CompareElements(comOf(first), comOf(second), &same)) &&
+           same;
+  }
+  std::optional<int> controlType(const UiElement& element) override {
+    uia::ControlTypeId type = 0;
+    if (FAILED(comOf(element)->get_CurrentControlType(&type))) return std::nullopt;
+    return type;
+  }
+  std::optional<std::u16string> textProperty(const UiElement& element,
+                                             TextProperty property) override {
+    VARIANT value;
+    VariantInit(&value);
+    std::optional<std::u16string> text;
+    if (SUCCEEDED(comOf(element)->GetCurrentPropertyValue(static_cast<uia::PropertyId>(property),
+                                                          &value)) &&
+        value.vt == VT_BSTR) {
+      const auto* characters = reinterpret_cast<const char16_t*>(value.bstrVal);
+      text =
+          characters ? std::u16string(characters, SysStringLen(value.bstrVal)) : std::u16string();
+    }
+    VariantClear(&value);
+    return text;
+  }
+  WindowHandle nativeWindow(const UiElement& element) override {
+    uia::NativeHandle window = nullptr;
+    if (FAILED(comOf(element)->get_CurrentNativeWindowHandle(&window))) return 0;
+    return reinterpret_cast<std::uintptr_t>(window);
+  }
+  std::optional<ScreenRect> boundingRectangle(const UiElement& element) override {
+    RECT bounds{};
+    if (FAILED(comOf(element)->get_CurrentBoundingRectangle(&bounds))) return std::nullopt;
+    return ScreenRect{bounds.left, bounds.top, bounds.right, bounds.bottom};
+  }
+  std::optional<ScreenPoint> clickablePoint(const UiElement& element) override {
+    POINT point{};
+    BOOL got = FALSE;
+    if (FAILED(comOf(element)->GetClickablePoint(&point, &got)) || !got) return std::nullopt;
+    return ScreenPoint{point.x, point.y};
+  }
 
   WindowHandle windowFromPoint(ScreenPoint point) override {
     return handleOf(WindowFromPoint(POINT{point.x, point.y}));

@@ -37,6 +37,10 @@ bool bindExports(HMODULE library, Exports& exports, Checks& checks) {
   bind(library, "sendShiftInsert", exports.sendShiftInsert);
   bind(library, "setClipboardText", exports.setClipboardText);
   bind(library, "setClipboardTextAndHtml", exports.setClipboardTextAndHtml);
+  bind(library, "captureTargetAtPoint", exports.captureTargetAtPoint);
+  bind(library, "verifyTarget", exports.verifyTarget);
+  bind(library, "getTargetText", exports.getTargetText);
+  bind(library, "freeTextResult", exports.freeTextResult);
   return all;
 }
 

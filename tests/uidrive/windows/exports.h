@@ -30,6 +30,11 @@ struct Exports {
   decltype(&::sendShiftInsert) sendShiftInsert = nullptr;
   decltype(&::setClipboardText) setClipboardText = nullptr;
   decltype(&::setClipboardTextAndHtml) setClipboardTextAndHtml = nullptr;
+
+  decltype(&::captureTargetAtPoint) captureTargetAtPoint = nullptr;
+  decltype(&::verifyTarget) verifyTarget = nullptr;
+  decltype(&::getTargetText) getTargetText = nullptr;
+  decltype(&::freeTextResult) freeTextResult = nullptr;
 };
 
 // Checks that the library has every export by name and binds those the checks call.

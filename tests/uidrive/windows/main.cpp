@@ -1,7 +1,7 @@
 // The Windows test program: run under Wine by the test command. It opens uidrive_native.dll by
 // file name, binds its exports by name as the application does, and drives what Wine offers:
 // windows and edit controls, key state, SendInput, the clipboard with "HTML Format" and files.
-// UI Automation does not exist under Wine; its paths are tested on the desktop simulation.
+// UI Automation does not exist under Wine: the target exports run against one of our own.
 #include "tests/uidrive/windows/exports.h"
 
 #include <cstdio>
@@ -11,6 +11,7 @@ void checkLog(const Exports& exports, Checks& checks);
 void checkClipboard(const Exports& exports, Checks& checks);
 void checkInput(const Exports& exports, Checks& checks);
 void checkLifecycle(const Exports& exports, Checks& checks);
+void checkTargets(const Exports& exports, Checks& checks);
 }  // namespace uidrive::wintest
 
 int main() {
@@ -26,6 +27,7 @@ int main() {
     checkLog(exports, checks);
     checkClipboard(exports, checks);
     checkInput(exports, checks);
+    checkTargets(exports, checks);
     checkLifecycle(exports, checks);
   }
   FreeLibrary(library);

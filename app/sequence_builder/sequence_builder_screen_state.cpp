@@ -1,0 +1,382 @@
+#include "app/sequence_builder/sequence_builder_screen_state.h"
+
+#include "app/sequence_editor/action_editor_state.h"
+
+#include "app/platform/clock.h"
+#include "app/platform/log.h"
+#include "app/sequence_builder/action_rows.h"
+#include "app/sequence_builder/builder_failures.h"
+#include "app/sequence_builder/duplicate_chain_dialog_state.h"
+#include "app/sequence_builder/sequence_saving.h"
+#include "app/sequence_execution/group_configuration_arguments.h"
+#include "app/ui/dialog_host.h"
+#include "app/ui/dialog_outcome.h"
+#include "app/ui/screen_navigation.h"
+#include "app/ui/toast_sink.h"
+
+#include <QPointer>
+
+namespace tirva {
+
+namespace {
+
+const QString kDuplicateChainDialog =
+    QStringLiteral("qrc:/Tirva/SequenceBuilder/DuplicateChainDialog.qml");
+
+QString plural(qsizetype count, const char* word) {
+  return QString::number(count) + QLatin1Char(' ') + QLatin1String(word) +
+         (count > 1 ? QStringLiteral("s") : QString());
+}
+
+// "×2.0" or "÷1.5": the factor as the user picked it.
+QString factorText(double factor) {
+  return factor > 1.0 ? QStringLiteral("×") + QString::number(factor, 'f', 1)
+                      : QStringLiteral("÷") + QString::number(1.0 / factor, 'f', 1);
+}
+
+bool isScalableDelay(const SequenceAction& action) {
+  return action.type == QLatin1String("delay") &&
+         action.parameters.value("milliseconds", Json()).is_number_integer();
+}
+
+// Outlives the screen: nobody is left to tell about a failure but the log.
+QCoro::Task<> flushOnLeaving(SequenceSaver& saver, QList<SequenceAction> actions) {
+  try {
+    co_await saver.saveSequenceToSetupData(std::move(actions), std::nullopt);
+  } catch (...) {
+    logWarning(QStringLiteral("[SEQUENCE_BUILDER] Save on leaving failed: ") +
+               describeError(std::current_exception()));
+  }
+}
+
+}  // namespace
+
+SequenceBuilderScreenState::SequenceBuilderScreenState(const SequenceBuilderDependencies& deps)
+    : ScreenState(deps.navigator, deps.language),
+      deps_(deps),
+      silentSaveTimer_(deps.clock.createTimer()) {
+  connect(silentSaveTimer_.get(), &ClockTimer::timeout, this, [this] {
+    if (hasUnsavedChanges_) saveSequence(false);
+  });
+  connect(&model_, &QAbstractItemModel::dataChanged, this, &SequenceBuilderScreenState::changed);
+  connect(&model_, &SequenceListModel::countChanged, this, &SequenceBuilderScreenState::changed);
+}
+
+int SequenceBuilderScreenState::adjustableDelayCount() const {
+  return int(std::count_if(model_.actions().begin(), model_.actions().end(), [](const auto& a) {
+    return isScalableDelay(a) && !isChainDelimiterDelay(a);
+  }));
+}
+
+int SequenceBuilderScreenState::delimiterDelayCount() const {
+  return int(std::count_if(model_.actions().begin(), model_.actions().end(),
+                           [](const auto& a) { return isChainDelimiterDelay(a); }));
+}
+
+QCoro::Task<> SequenceBuilderScreenState::loadSequence() {
+  QPointer<SequenceBuilderScreenState> self(this);
+  loading_ = true;
+  emit changed();
+  try {
+    QList<SequenceAction> actions = co_await deps_.saver.loadSequenceActions();
+    if (!shown(self)) co_return;
+    model_.reset(std::move(actions));
+  } catch (...) {
+    if (!shown(self)) co_return;
+    toast(QStringLiteral("error"),
+          QStringLiteral("Error loading sequence: ") + failureText(std::current_exception()), 4000);
+  }
+  loading_ = false;
+  emit changed();
+}
+
+QCoro::Task<> SequenceBuilderScreenState::saveSequence(bool showMessages) {
+  QPointer<SequenceBuilderScreenState> self(this);
+  saving_ = true;
+  emit changed();
+  try {
+    co_await deps_.saver.saveSequenceToSetupData(model_.actions(), std::nullopt);
+    if (!shown(self)) co_return;
+    hasUnsavedChanges_ = false;
+    if (showMessages)
+      toast(QStringLiteral("success"), QStringLiteral("Sequence saved successfully"), 1000);
+  } catch (...) {
+    const QString error = failureText(std::current_exception());
+    logWarning(QStringLiteral("[SEQUENCE_BUILDER] Save failed"));
+    if (!shown(self)) co_return;
+    if (showMessages)
+      toast(QStringLiteral("error"), QStringLiteral("Error saving sequence: ") + error, 4000);
+  }
+  saving_ = false;
+  emit changed();
+}
+
+void SequenceBuilderScreenState::scheduleSilentSave() {
+  silentSaveTimer_->start(kSilentSaveDelay);
+  hasUnsavedChanges_ = true;
+  emit changed();
+}
+
+void SequenceBuilderScreenState::disposeState() {
+  // An edit made just before leaving is stored now rather than lost with the timer.
+  if (silentSaveTimer_->isActive() && hasUnsavedChanges_)
+    flushOnLeaving(deps_.saver, model_.actions());
+  silentSaveTimer_->stop();
+}
+
+void SequenceBuilderScreenState::toast(const QString& kind, const QString& text, int durationMs) {
+  deps_.toasts.showToast(kind, text, durationMs);
+}
+
+void SequenceBuilderScreenState::openActionEditor(int row) {
+  std::optional<SequenceAction> action;
+  if (row >= 0) {
+    if (row >= model_.actions().size()) return;
+    action = model_.actions()[row];
+  }
+  auto* editor = new ActionEditorState(std::move(action), std::nullopt, row, this);
+  connect(editor, &ActionEditorState::saved, this,
+          [this, editor](const SequenceAction& edited, int index) {
+            applyEditedAction(index, edited);
+            editor->deleteLater();
+          });
+  connect(editor, &ActionEditorState::cancelled, editor, &QObject::deleteLater);
+  emit actionEditorOpened(editor);
+  loadEditorTargets(editor);
+}
+
+QCoro::Task<> SequenceBuilderScreenState::loadEditorTargets(QPointer<ActionEditorState> editor) {
+  QList<ActionTargetChoice> targets = co_await deps_.loadTargets();
+  if (editor) editor->setTargets(std::move(targets));
+}
+
+void SequenceBuilderScreenState::applyEditedAction(int row, SequenceAction action) {
+  if (row < 0) {
+    model_.insert(model_.actions().size(), std::move(action));
+  } else if (row < model_.actions().size()) {
+    model_.replace(row, std::move(action));
+  } else {
+    return;
+  }
+  scheduleSilentSave();
+}
+
+void SequenceBuilderScreenState::editAction(int row) {
+  if (row >= 0) openActionEditor(row);
+}
+
+void SequenceBuilderScreenState::duplicateAction(int row) {
+  if (row < 0 || row >= model_.actions().size()) return;
+  SequenceAction copy = model_.actions()[row];
+  copy.targetId = incrementTrailingNumber(copy.targetId);
+  model_.insert(row + 1, std::move(copy));
+  saveSequence(true);
+}
+
+void SequenceBuilderScreenState::deleteAction(int row) {
+  if (row < 0 || row >= model_.actions().size()) return;
+  model_.remove(row);
+  scheduleSilentSave();
+}
+
+void SequenceBuilderScreenState::moveActionUp(int row) {
+  if (row <= 0 || row >= model_.actions().size()) return;
+  model_.move(row, row - 1);
+  scheduleSilentSave();
+}
+
+void SequenceBuilderScreenState::moveActionDown(int row) {
+  if (row < 0 || row + 1 >= model_.actions().size()) return;
+  model_.move(row, row + 1);
+  scheduleSilentSave();
+}
+
+void SequenceBuilderScreenState::reorderAction(int from, int to) {
+  const qsizetype count = model_.actions().size();
+  if (from < 0 || from >= count || to < 0 || to > count) return;
+  const int target = from < to ? to - 1 : to;
+  if (target == from) return;
+  model_.move(from, target);
+  scheduleSilentSave();
+}
+
+void SequenceBuilderScreenState::clearAll() {
+  model_.reset({});
+  scheduleSilentSave();
+}
+
+bool SequenceBuilderScreenState::openDelayAdjustment() {
+  if (adjustableDelayCount() > 0) return true;
+  toast(QStringLiteral("warning"), QStringLiteral("No adjustable delays found in sequence"), 4000);
+  return false;
+}
+
+void SequenceBuilderScreenState::adjustDelays(double factor) {
+  if (!(factor > 0.0)) return;
+  runDelayAdjustment(factor);
+}
+
+QCoro::Task<> SequenceBuilderScreenState::runDelayAdjustment(double factor) {
+  QPointer<SequenceBuilderScreenState> self(this);
+  int adjusted = 0;
+  int skipped = 0;
+  for (qsizetype i = 0; i < model_.actions().size(); ++i) {
+    const SequenceAction& action = model_.actions()[i];
+    if (isChainDelimiterDelay(action)) {
+      ++skipped;
+      continue;
+    }
+    if (!isScalableDelay(action)) continue;
+    SequenceAction scaled = action;
+    scaled.parameters["milliseconds"] =
+        scaledDelayMs(action.parameters.at("milliseconds").get<qint64>(), factor);
+    model_.replace(i, std::move(scaled));
+    ++adjusted;
+  }
+  if (adjusted == 0) co_return;
+  co_await saveSequence(true);
+  if (!shown(self)) co_return;
+  toast(QStringLiteral("success"),
+        QStringLiteral("Adjusted ") + plural(adjusted, "delay") + QStringLiteral(" by ") +
+            factorText(factor) + QStringLiteral(" (skipped ") + plural(skipped, "delimiter") +
+            QStringLiteral(")"),
+        2000);
+}
+
+void SequenceBuilderScreenState::openDuplicateChainDialog() {
+  runDuplicateChainDialog();
+}
+
+QCoro::Task<> SequenceBuilderScreenState::runDuplicateChainDialog() {
+  QPointer<SequenceBuilderScreenState> self(this);
+  try {
+    auto* dialog = new DuplicateChainDialogState(model_.actions(), deps_.toasts);
+    const std::optional<DuplicateChainRequest> request =
+        co_await chooseInDialog<DuplicateChainRequest>(deps_.dialogs, dialog,
+                                                       kDuplicateChainDialog);
+    if (!request || !shown(self)) co_return;
+    if (request->selectedIndices.isEmpty()) {
+      toast(QStringLiteral("warning"), QStringLiteral("No actions selected for duplication"), 4000);
+    } else if (request->copyCount < 1 || request->copyCount > kMaxDuplicateCopies) {
+      toast(QStringLiteral("error"),
+            QStringLiteral("Invalid duplicate count. Must be between 1 and 10."), 4000);
+    } else {
+      co_await duplicateChain(*request);
+    }
+  } catch (...) {
+    if (!shown(self)) co_return;
+    toast(QStringLiteral("error"),
+          QStringLiteral("Error opening duplicate chain dialog: ") +
+              failureText(std::current_exception()),
+          4000);
+  }
+}
+
+QCoro::Task<> SequenceBuilderScreenState::duplicateChain(DuplicateChainRequest request) {
+  QPointer<SequenceBuilderScreenState> self(this);
+  if (duplicating_) {
+    toast(QStringLiteral("warning"), QStringLiteral("Chain duplication already in progress"), 4000);
+    co_return;
+  }
+  duplicating_ = true;
+  emit changed();
+  try {
+    model_.append(buildChainCopies(model_.actions(), request));
+  } catch (...) {
+    const QString error = failureText(std::current_exception());
+    logWarning(QStringLiteral("Chain duplication error: ") + error);
+    toast(QStringLiteral("error"), QStringLiteral("Error duplicating chain: ") + error, 2000);
+    duplicating_ = false;
+    emit changed();
+    co_return;
+  }
+  co_await saveSequence(true);
+  if (!shown(self)) co_return;
+  toast(QStringLiteral("success"),
+        duplicationSummary(request.selectedIndices.size(), request.copyCount), 1000);
+  duplicating_ = false;
+  emit changed();
+}
+
+QVariantMap SequenceBuilderScreenState::groupConfigurationArguments(bool thenExecution) {
+  QPointer<SequenceBuilderScreenState> self(this);
+  if (thenExecution) {
+    return tirva::groupConfigurationArguments(
+        model_.actions(), [self](const std::optional<GroupExecutionConfig>&) {
+          if (shown(self)) self->navigation().push(QStringLiteral("/automatisierung/execution"));
+        });
+  }
+  return tirva::groupConfigurationArguments(model_.actions(),
+                                            [self](std::optional<GroupExecutionConfig> config) {
+                                              if (!self || self->isDisposed()) return;
+                                              self->groupConfigurationRoute_.reset();
+                                              self->navigation().pop();
+                                              self->saveWithGroups(std::move(config));
+                                            });
+}
+
+void SequenceBuilderScreenState::configureGroups() {
+  navigation().push(QStringLiteral("/automatisierung/group-configuration"),
+                    groupConfigurationArguments(false));
+  groupConfigurationRoute_ = navigation().current()->id;
+}
+
+void SequenceBuilderScreenState::pageActivated() {
+  if (!groupConfigurationRoute_ || navigation().hasRoute(*groupConfigurationRoute_)) return;
+  groupConfigurationRoute_.reset();
+  saveWithGroups(std::nullopt);
+}
+
+void SequenceBuilderScreenState::nextToGroupConfiguration() {
+  if (model_.actions().isEmpty()) return;
+  navigation().push(QStringLiteral("/automatisierung/group-configuration"),
+                    groupConfigurationArguments(true));
+}
+
+QCoro::Task<> SequenceBuilderScreenState::saveWithGroups(
+    std::optional<GroupExecutionConfig> config) {
+  QPointer<SequenceBuilderScreenState> self(this);
+  if (!config) {
+    toast(QStringLiteral("warning"), QStringLiteral("Group configuration cancelled"), 4000);
+    co_return;
+  }
+  const qsizetype groups = config->groupConfigs.size();
+  try {
+    co_await deps_.saver.saveSequenceToSetupData(model_.actions(), std::move(config));
+    if (!shown(self)) co_return;
+    toast(QStringLiteral("success"),
+          QStringLiteral("Sequence and group configuration saved with %1 configured groups")
+              .arg(groups),
+          4000);
+  } catch (...) {
+    if (!shown(self)) co_return;
+    toast(QStringLiteral("error"),
+          QStringLiteral("Error saving group configuration: ") +
+              failureText(std::current_exception()),
+          4000);
+  }
+}
+
+void SequenceBuilderScreenState::pushRemovingToHome(const QString& route) {
+  navigation().pushRemovingWhile(route, {}, [](const Route& r) {
+    return r.name != QLatin1String("/home") && r.name != QLatin1String("/");
+  });
+}
+
+void SequenceBuilderScreenState::backToAutomation() {
+  pushRemovingToHome(QStringLiteral("/automatisierung"));
+}
+
+void SequenceBuilderScreenState::backToSetup() {
+  if (!navigation().pop()) pushRemovingToHome(QStringLiteral("/automatisierung/setup"));
+}
+
+QList<ScreenStateFactory> sequenceBuilderScreenStates(const SequenceBuilderDependencies& deps) {
+  return {{QStringLiteral("SequenceBuilderScreen"), [&deps](const QVariant&) {
+             auto* state = new SequenceBuilderScreenState(deps);
+             state->loadSequence();
+             return state;
+           }}};
+}
+
+}  // namespace tirva
