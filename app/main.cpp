@@ -546,8 +546,8 @@ int main(int argc, char* argv[]) {
     screens->services.addStateFactories(tirva::sequenceBuilderScreenStates(*sequenceBuilder));
     automationSetup =
         std::make_unique<tirva::SetupScreenDependencies>(tirva::SetupScreenDependencies{
-            navigator, container.languageState(), screens->services, clock, preferences, automation,
-            runtime->automationData(), runtime->patientDetection().windows,
+            navigator, container.languageState(), screens->services, screens->services, clock,
+            preferences, automation, runtime->automationData(), runtime->patientDetection().windows,
             runtime->patientDetection().validator, tirva::activeTransferHotkey(),
             [&] { return backup->presets.fetchPresetConfig(QStringLiteral("native")); },
             [&] { return backup->presets.fetchUserPvs(); },

@@ -11,17 +11,17 @@ Pane {
     required property var cardState
 
     objectName: "patientNameCard"
-    padding: 16
-    Material.elevation: 1
+    padding: 12
+    // As the setup page's other cards.
+    background: Rectangle { color: "white"; radius: 8; border.color: "#DADCE0" }
 
     ColumnLayout {
         width: parent.width
         spacing: 10
 
-        Label {
-            text: "Patient Name Configuration"
-            font.pixelSize: 16
-            font.weight: Font.DemiBold
+        RowLayout {
+            AppIcon { name: "badge"; color: "#1A73E8" }
+            Label { text: "Patient Name Configuration"; font.bold: true; font.pixelSize: 16 }
         }
         Label {
             text: "Configure which targets to read for patient name extraction. This is used for patient validation in the automation system."

@@ -4,9 +4,11 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Ui
 import Tirva.FileTransfer
+import Tirva.AutomationSetup.Names
 
 // "/automatisierung/setup": the practice-system window, the recorded targets and their capture
-// by the transfer hotkey, the preset and the cloud restore of the native configuration.
+// by the transfer hotkey, the patient-name card, the preset and the cloud restore of the native
+// configuration.
 Page {
     id: page
     required property var services
@@ -140,8 +142,12 @@ Page {
                 }
             }
         }
-        // The patient-name targets card goes here.
-        Item { objectName: "patientNameCardPlace"; Layout.fillWidth: true; implicitHeight: childrenRect.height }
+        Item {
+            objectName: "patientNameCardPlace"
+            Layout.fillWidth: true
+            implicitHeight: nameCard.implicitHeight
+            PatientNameTargetsCard { id: nameCard; width: parent.width; cardState: page.screenState.nameCard }
+        }
         SectionCard {
             title: "Cloud Sync"
             iconName: "cloud"

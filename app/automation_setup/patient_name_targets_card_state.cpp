@@ -11,7 +11,6 @@
 #include "app/ui/toast_sink.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace tirva {
 namespace {
@@ -57,18 +56,18 @@ QCoro::Task<> PatientNameTargetsCardState::load() {
   try {
     const std::optional<QString> set =
         co_await services_.preferences.getString(kWindowTitlePatternSetKey);
-    if (!self) co_return;
+    if (!live(self)) co_return;
     if (set && !set->isEmpty()) patternSet_ = *set;
     const std::optional<PatientNameConfig> config =
         co_await services_.validator.loadPatientNameConfig();
-    if (!self) co_return;
+    if (!live(self)) co_return;
     targetIds_ = config ? config->targetIds : QStringList();
     concatenation_ = config ? config->concatenationString : QStringLiteral(" ");
     if (!targetIds_.isEmpty()) co_await updatePreview();
   } catch (const std::exception& error) {
     qWarning().noquote() << "Error loading patient name config:" << error.what();
   }
-  if (!self) co_return;
+  if (!live(self)) co_return;
   loading_ = false;
   emit changed();
 }
@@ -88,7 +87,7 @@ QCoro::Task<> PatientNameTargetsCardState::updatePreview() {
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   }
-  if (!self) co_return;
+  if (!live(self)) co_return;
   previewInsurance_.reset();
   if (!info) {
     qWarning().noquote() << "Error updating patient name preview:" << failure;
@@ -107,7 +106,7 @@ QCoro::Task<> PatientNameTargetsCardState::updatePreview() {
 QCoro::Task<> PatientNameTargetsCardState::editTargets() {
   QPointer<PatientNameTargetsCardState> self(this);
   const std::optional<SetupData> setup = co_await services_.data.loadSetupData();
-  if (!self) co_return;
+  if (!live(self)) co_return;
   const auto available = validTargets(setup ? setup->targets : Json::object());
   if (available.isEmpty()) {
     services_.toasts.showToast(QStringLiteral("warning"),
@@ -122,11 +121,12 @@ QCoro::Task<> PatientNameTargetsCardState::editTargets() {
     delete dialog;
     co_return;
   }
+  openDialog_ = dialog;
   const std::optional<PatientNameChoice> choice = co_await std::move(result);
-  if (!self || !choice) co_return;
+  if (!live(self) || !choice) co_return;
   const bool saved = co_await saveNameConfig(services_.data, services_.clock, choice->concatenation,
                                              choice->targets);
-  if (!self) co_return;
+  if (!live(self)) co_return;
   if (!saved) {
     services_.toasts.showToast(QStringLiteral("error"),
                                QStringLiteral("Failed to save patient name configuration"),
@@ -137,10 +137,15 @@ QCoro::Task<> PatientNameTargetsCardState::editTargets() {
   concatenation_ = choice->concatenation;
   emit changed();
   co_await updatePreview();
-  if (self)
+  if (live(self))
     services_.toasts.showToast(QStringLiteral("success"),
                                QStringLiteral("Patient name configuration saved successfully"),
                                kToastMs);
+}
+
+void PatientNameTargetsCardState::dispose() {
+  disposed_ = true;
+  if (openDialog_) openDialog_->dismiss();
 }
 
 void PatientNameTargetsCardState::choosePatternSet(const QString& set) {

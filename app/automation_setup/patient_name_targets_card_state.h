@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,7 @@ class AutomationDataService;
 class Clock;
 class DialogHost;
 class PatientValidator;
+class PatientNameTargetsDialogState;
 class PreferencesStore;
 class ToastSink;
 
@@ -61,12 +63,21 @@ public:
   Q_INVOKABLE void edit() { editTargets(); }
   Q_INVOKABLE void choosePatternSet(const QString& set);
   Q_INVOKABLE void testPattern(const QString& title);
+  // The page that shows the card is gone: an open dialog closes as cancelled and no later
+  // result changes the card or shows a toast.
+  void dispose();
 
 signals:
   void changed();
 
 private:
+  static bool live(const QPointer<PatientNameTargetsCardState>& self) {
+    return self && !self->disposed_;
+  }
+
   PatientNameTargetsServices services_;
+  bool disposed_ = false;
+  QPointer<PatientNameTargetsDialogState> openDialog_;
   bool loading_ = false;
   QStringList targetIds_;
   QString concatenation_ = QStringLiteral(" ");

@@ -18,6 +18,7 @@ namespace tirva {
 class AutomationDataService;
 class BackupDialogState;
 class Clock;
+class DialogHost;
 class LanguageState;
 class NativeAutomationService;
 class PatientValidator;
@@ -31,6 +32,8 @@ struct SetupScreenDependencies {
   ScreenNavigation& navigator;
   LanguageState& languageState;
   ToastSink& toasts;
+  // Shows the patient-name card's dialog.
+  DialogHost& dialogs;
   Clock& clock;
   PreferencesStore& preferences;
   NativeAutomationService& automation;

@@ -1,9 +1,9 @@
 #include "app/automation_setup/setup_screen_state.h"
 
 #include "app/automation/native_automation_service.h"
-#include "app/automation/sequence_action.h"
 #include "app/automation/target_info.h"
 #include "app/automation_setup/emr_window_record.h"
+#include "app/automation_setup/replacement_setup.h"
 #include "app/automation_setup/setup_screen_services.h"
 #include "app/automation_setup/target_edit_dialog_state.h"
 #include "app/backup/backup_dialog_state.h"
@@ -46,7 +46,10 @@ SetupScreenState::SetupScreenState(const SetupScreenDependencies& deps)
     : ScreenState(deps.navigator, deps.languageState),
       deps_(deps),
       capture_(deps.automation, *this, deps.toasts, deps.clock),
-      tester_(deps.automation, deps.validator, deps.clock) {
+      tester_(deps.automation, deps.validator, deps.clock),
+      nameCard_(new PatientNameTargetsCardState(
+          {deps.setupData, deps.clock, deps.preferences, deps.validator, deps.toasts, deps.dialogs},
+          this)) {
   initialize();
 }
 
@@ -129,6 +132,8 @@ QCoro::Task<> SetupScreenState::initialize() {
     }
     co_await offerPreset();
     if (!shown(self)) co_return;
+    co_await nameCard_->load();
+    if (!shown(self)) co_return;
   } catch (...) {
     if (!shown(self)) co_return;
     errorMessage_ =
@@ -173,7 +178,11 @@ QCoro::Task<bool> SetupScreenState::saveConfiguration() {
       next.groupExecutionConfig = stored->groupExecutionConfig;
       next.patientNameConfig = stored->patientNameConfig;
     }
-    if (co_await deps_.setupData.saveLocalConfig(std::move(next))) co_return true;
+    if (co_await deps_.setupData.saveLocalConfig(std::move(next))) {
+      // A recorded, deleted or re-pointed target may change what the detection finds.
+      if (shown(self)) nameCard_->updatePreview();
+      co_return true;
+    }
     failure = QStringLiteral("the configuration file could not be written");
   } catch (...) {
     failure = describeError(std::current_exception());
@@ -272,43 +281,17 @@ QCoro::Task<> SetupScreenState::runDeleteTarget(QString id) {
   if (shown(self)) toast("warning", QStringLiteral("Deleted ") + name, kShortToastMs);
 }
 
-SetupData SetupScreenState::checkedPreset(const Json& document) const {
-  if (!document.is_object() || document.contains("fileTransferConfig") ||
-      document.contains("apiIntegrationConfig"))
-    throw ConfigFormatError(QStringLiteral("Preset is not a native automation config"));
-  SetupData preset = SetupData::fromJson(document);
-  // A sequence that replaces the practice's own must be one the engine can replay.
-  for (std::size_t index = 0; index < preset.sequence.size(); ++index) {
-    try {
-      SequenceAction::fromJson(preset.sequence[index]);
-    } catch (...) {
-      throw ConfigFormatError(QStringLiteral("Action %1 of the preset cannot be read: %2")
-                                  .arg(index + 1)
-                                  .arg(describeError(std::current_exception())));
-    }
-  }
-  return preset;
-}
-
-QString SetupScreenState::presetSummary(const SetupData& preset) const {
-  return QStringLiteral(
-             "The preset replaces the whole native setup (window, targets, sequence, groups and "
-             "patient-name configuration) with: %1, %2 targets and %3 sequence actions.")
-      .arg(preset.emrWindow ? QStringLiteral("a window \"%1\"")
-                                  .arg(jsonText(*preset.emrWindow, "searchCriteria", "?"))
-                            : QStringLiteral("no window"))
-      .arg(preset.targets.size())
-      .arg(preset.sequence.size());
-}
-
 QCoro::Task<> SetupScreenState::runApplyPreset() {
   QPointer<SetupScreenState> self(this);
   if (!preset_ || applyingPreset_) co_return;
   applyingPreset_ = true;
   emit changed();
   try {
-    SetupData preset = checkedPreset(*preset_);
-    ConfirmationRequest question{QStringLiteral("Apply preset?"), presetSummary(preset),
+    SetupData preset =
+        checkedReplacementSetup(*preset_, QStringLiteral("preset"),
+                                QStringLiteral("Preset is not a native automation config"));
+    ConfirmationRequest question{QStringLiteral("Apply preset?"),
+                                 replacementSummary(preset, QStringLiteral("preset")),
                                  QStringLiteral("Cancel"), QStringLiteral("Apply")};
     const bool confirmed = co_await askConfirmation(std::move(question));
     if (!shown(self)) co_return;
@@ -358,6 +341,13 @@ QCoro::Task<> SetupScreenState::runRestoreFromCloud() {
     self->toast(failed ? "error" : "success", text, durationMs);
   };
   page.reloadConfiguration = [self]() -> QCoro::Task<> { co_await self->initialize(); };
+  page.previewBackup = [](const Json& document) {
+    const QString source = QStringLiteral("backup");
+    return replacementSummary(
+        checkedReplacementSetup(
+            document, source, QStringLiteral("Selected backup is not a native automation config")),
+        source);
+  };
   co_await deps_.restoreNativeFromCloud(std::move(page));
 }
 
@@ -577,6 +567,7 @@ void SetupScreenState::disposeState() {
   // Their waiters resume through queued calls to this state: run them while it is whole.
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
   endCaptureMode();
+  nameCard_->dispose();
   if (automationInitialized_) deps_.automation.dispose();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/automation/target_capture_controller.h"
+#include "app/automation_setup/patient_name_targets_card_state.h"
 #include "app/automation_setup/target_check.h"
 #include "app/automation_setup/target_tester.h"
 #include "app/backup/cloud_restore_flow.h"
@@ -22,8 +23,9 @@ struct SetupScreenDependencies;
 
 // "/automatisierung/setup": the practice-system window, the recorded targets with their
 // capture by the transfer hotkey, the practice system's preset and the cloud restore of the
-// native configuration. Every change of the window or the targets is saved at once; the
-// sequence, groups and patient-name configuration of the stored file stay as they are.
+// native configuration, and the patient-name card. Every change of the window or the targets is
+// saved at once; the sequence, groups and patient-name configuration of the stored file stay as
+// they are, and the card's preview follows the change.
 class SetupScreenState : public ScreenState, public TargetCaptureHost {
   Q_OBJECT
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -42,6 +44,8 @@ class SetupScreenState : public ScreenState, public TargetCaptureHost {
   Q_PROPERTY(QString hotkeyLabel READ hotkeyLabel NOTIFY changed)
   Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
   Q_PROPERTY(QObject* backupChoice READ backupChoice NOTIFY changed)
+  // The "Patient Name Configuration" card's state.
+  Q_PROPERTY(QObject* nameCard READ nameCard CONSTANT)
   // The open target edit dialog's state, or null.
   Q_PROPERTY(QObject* editDialog READ editDialog NOTIFY changed)
 
@@ -67,6 +71,7 @@ public:
   bool signedIn() const;
   QObject* backupChoice() const { return backupChoice_; }
   QObject* editDialog() const { return editDialog_; }
+  PatientNameTargetsCardState* nameCard() const { return nameCard_; }
   bool automationInitialized() const { return automationInitialized_; }
   const Json& targetEntries() const { return targets_; }
 
@@ -127,9 +132,6 @@ private:
   QCoro::Task<std::optional<QString>> askText(QString kind);
   QCoro::Task<bool> askConfirmation(ConfirmationRequest request, bool destructive = false);
   QCoro::Task<> offerPreset();
-  // The preset as the native setup it replaces the stored one with; throws what is wrong.
-  SetupData checkedPreset(const Json& document) const;
-  QString presetSummary(const SetupData& preset) const;
   QString practiceSystemName() const;
   void toast(const char* kind, const QString& title, int durationMs);
   void endCaptureMode();
@@ -151,6 +153,7 @@ private:
   QPointer<QObject> backupChoice_;
   QPointer<QObject> editDialog_;
   TargetTester tester_;
+  PatientNameTargetsCardState* nameCard_;
 };
 
 }  // namespace tirva

@@ -44,28 +44,49 @@ QCoro::Task<> CloudRestoreFlow::restoreNativeFromCloud(CloudRestorePage page) {
       QStringLiteral("This will replace your local configuration with the selected cloud backup."));
 }
 
+QCoro::Task<Json> CloudRestoreFlow::loadBackup(QString backupId) {
+  std::optional<Json> document = co_await sync_.loadBackup(backupId);
+  if (!document) throw ConfigRestoreError(QStringLiteral("Failed to load cloud config"));
+  co_return std::move(*document);
+}
+
 QCoro::Task<> CloudRestoreFlow::restoreFromCloud(CloudRestorePage page, QString type,
                                                  QString text) {
   const std::optional<QString> backupId = co_await page.chooseBackup(type);
   if (!backupId || !shown(page)) co_return;
+  // After a step under the progress dialog: whether the flow ends here (page gone, or failed).
+  const auto ends = [&page](const QString& failure) {
+    if (!shown(page)) return true;
+    page.hideProgress();
+    if (failure.isEmpty()) return false;
+    page.showMessage(QStringLiteral("Restore failed: ") + failure, kMessageDurationMs);
+    return true;
+  };
+  std::optional<Json> document;
+  if (page.previewBackup) {
+    page.showProgress();
+    QString failure;
+    try {
+      document = co_await loadBackup(*backupId);
+      if (shown(page)) text += QStringLiteral("\n\n") + page.previewBackup(*document);
+    } catch (...) {
+      failure = describeError(std::current_exception());
+    }
+    if (ends(failure)) co_return;
+  }
   ConfirmationRequest question{QStringLiteral("Restore from Cloud?"), std::move(text),
                                QStringLiteral("Cancel"), QStringLiteral("Restore")};
   const bool confirmed = co_await page.confirm(std::move(question));
   if (!confirmed || !shown(page)) co_return;
   page.showProgress();
+  QString failure;
   try {
-    const std::optional<Json> document = co_await sync_.loadBackup(*backupId);
-    if (!document) throw ConfigRestoreError(QStringLiteral("Failed to load cloud config"));
+    if (!document) document = co_await loadBackup(*backupId);
     co_await restore_.restoreBackup(*document, type);
   } catch (...) {
-    if (!shown(page)) co_return;
-    page.hideProgress();
-    page.showMessage(QStringLiteral("Restore failed: ") + describeError(std::current_exception()),
-                     kMessageDurationMs);
-    co_return;
+    failure = describeError(std::current_exception());
   }
-  if (!shown(page)) co_return;
-  page.hideProgress();
+  if (ends(failure)) co_return;
   page.showMessage(QStringLiteral("Configuration restored from cloud"), kMessageDurationMs);
   co_await page.reloadConfiguration();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/platform/json.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -36,6 +38,10 @@ struct CloudRestorePage {
   std::function<void()> hideProgress;
   std::function<void(QString text, int durationMs)> showMessage;
   std::function<QCoro::Task<>()> reloadConfiguration;
+  // Optional: checks the loaded backup as the page will use it and says what it holds (throws
+  // what is wrong). With it, the backup is loaded and checked before the question, which then
+  // shows what the restore replaces the local configuration with.
+  std::function<QString(const Json& document)> previewBackup;
 };
 
 // A page's `chooseBackup`: `show` puts the dialog into the page's slot (null once it closed);
@@ -57,6 +63,7 @@ public:
 
 private:
   QCoro::Task<> restoreFromCloud(CloudRestorePage page, QString type, QString text);
+  QCoro::Task<Json> loadBackup(QString backupId);
 
   SupabaseConfigSync& sync_;
   ConfigRestoreService& restore_;

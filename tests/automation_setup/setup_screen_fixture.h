@@ -14,6 +14,7 @@
 #include "app/ui/screen_navigation.h"
 #include "app/ui/toast_sink.h"
 #include "tests/automation/library_fixture.h"
+#include "tests/automation_setup_names/held_name_dialogs.h"
 #include "tests/support/automation_config_file.h"
 #include "tests/support/run_task.h"
 
@@ -138,14 +139,17 @@ protected:
   std::optional<Json> preset;
   int presetQueries = 0;
   QStringList restores;
+  std::optional<CloudRestorePage> restorePage;  // what the last restore was handed
+  HeldNameDialogs nameDialogs;
   SetupScreenDependencies dependencies(NativeAutomationService& library) {
-    return dependencies(navigator, toasts, library);
+    return dependencies(navigator, toasts, nameDialogs, library);
   }
   SetupScreenDependencies dependencies(ScreenNavigation& navigation, ToastSink& toastSink,
-                                       NativeAutomationService& library) {
+                                       DialogHost& dialogHost, NativeAutomationService& library) {
     return {navigation,
             *language,
             toastSink,
+            dialogHost,
             clock,
             preferences,
             library,
@@ -161,6 +165,7 @@ protected:
             [] { return false; },
             [this](CloudRestorePage page) -> QCoro::Task<> {
               restores << QStringLiteral("native");
+              restorePage = page;
               co_await page.reloadConfiguration();
             },
             {}};

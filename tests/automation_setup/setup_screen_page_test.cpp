@@ -61,7 +61,7 @@ protected:
 
   Navigator shellNavigator;
   ScreenServices services{shellNavigator, *language};
-  SetupScreenDependencies pageDeps = dependencies(shellNavigator, services, automation);
+  SetupScreenDependencies pageDeps = dependencies(shellNavigator, services, services, automation);
   QStringList qmlWarnings;
   QQmlEngine engine;
   QmlTranslations translations{engine, *language};

@@ -256,7 +256,53 @@ INSTANTIATE_TEST_SUITE_P(
                       "Preset is not a native automation config"},
         RefusedPreset{"UnreadableAction",
                       Json{{"targets", Json::object()}, {"sequence", Json::array({{{"type", 7}}})}},
-                      "Action 1 of the preset cannot be read"}),
+                      "Action 1 of the preset cannot be read"},
+        RefusedPreset{"ActionAgainstTheRules",
+                      Json{{"targets", Json::object()},
+                           {"sequence", Json::array({{{"type", "clickTarget"},
+                                                      {"targetId", nullptr},
+                                                      {"parameters", Json::object()}}})}},
+                      "Action 1 of the preset is not valid: Target ID is required for "
+                      "clickTarget action"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CheckedBackup {
+  const char* name;
+  Json document;
+  const char* outcome;  // the preview, or the start of what refuses the backup
+};
+
+class CheckedBackups : public SetupScreenFixture,
+                       public ::testing::WithParamInterface<CheckedBackup> {};
+
+// The restore shows what a backup holds before it asks, and refuses one a run could not replay.
+TEST_P(CheckedBackups, AreDescribedOrRefusedBeforeTheQuestion) {
+  open();
+  state->runRestoreFromCloud();
+  ASSERT_TRUE(restorePage && restorePage->previewBackup);
+  QString outcome;
+  try {
+    outcome = restorePage->previewBackup(GetParam().document);
+  } catch (const std::exception& error) {
+    outcome = QString::fromUtf8(error.what());
+  }
+  EXPECT_TRUE(outcome.contains(GetParam().outcome)) << outcome.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetupScreen, CheckedBackups,
+    ::testing::Values(
+        CheckedBackup{"Native", storedSetup({{"befund", genericTarget("befund", "Befund")}}),
+                      "with: no window, 1 targets and 1 sequence actions."},
+        CheckedBackup{"FileTransfer", Json{{"fileTransferConfig", Json::object()}},
+                      "Selected backup is not a native automation config"},
+        CheckedBackup{"ActionAgainstTheRules",
+                      Json{{"targets", Json::object()},
+                           {"sequence", Json::array({{{"type", "pasteToFocused"},
+                                                      {"targetId", nullptr},
+                                                      {"parameters", Json::object()}}})}},
+                      "Action 1 of the backup is not valid: Text parameter is required for "
+                      "pasteToFocused action"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupScreenTest, AConfirmedPresetReplacesTheSetupAndIsShown) {

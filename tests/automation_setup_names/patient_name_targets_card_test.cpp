@@ -3,14 +3,13 @@
 #include "app/automation_setup/patient_name_targets_dialog_state.h"
 #include "app/config/automation_data_service.h"
 #include "app/config/automation_modes.h"
-#include "app/ui/dialog_host.h"
 #include "app/ui/toast_sink.h"
+#include "tests/automation_setup_names/held_name_dialogs.h"
 #include "tests/detection/detection_fixture.h"
 #include "tests/support/run_task.h"
 
 #include "tests/support/qml_window.h"
 
-#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -35,20 +34,6 @@ public:
   QStringList shown;
 };
 
-// Keeps the dialog the card opens, for the test to answer.
-class HeldDialogs final : public DialogHost {
-public:
-  bool showDialog(QObject* state, const QString& qmlFile) override {
-    file = qmlFile;
-    dialog = qobject_cast<PatientNameTargetsDialogState*>(state);
-    owned.reset(state);
-    return true;
-  }
-  QString file;
-  QPointer<PatientNameTargetsDialogState> dialog;
-  std::unique_ptr<QObject> owned;
-};
-
 class PatientNameCardTest : public DetectionFixture {
 protected:
   void SetUp() override {
@@ -71,7 +56,7 @@ protected:
 
   AutomationDataService data{clock, loader};
   CardToasts toasts;
-  HeldDialogs dialogs;
+  HeldNameDialogs dialogs;
   PatientNameTargetsCardState card{
       {data, clock, preferences, detection.validator, toasts, dialogs}};
 };

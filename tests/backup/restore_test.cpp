@@ -153,6 +153,8 @@ struct RecordedPage {
   std::optional<QString> choice;
   bool confirmAnswer = true;
   QStringList events;
+  // The native page's check of a loaded backup; none for the file-transfer page.
+  std::function<QString(const Json&)> preview;
 
   CloudRestorePage page() {
     return {&owner,
@@ -173,7 +175,8 @@ struct RecordedPage {
             [this]() -> QCoro::Task<> {
               events << QStringLiteral("reload");
               co_return;
-            }};
+            },
+            preview};
   }
 };
 
@@ -239,6 +242,28 @@ TEST_F(CloudRestoreTest, NothingIsLoadedWithoutAChoiceAConfirmationOrThePage) {
   EXPECT_EQ(page.events, QStringList{"choose file_transfer"});
   EXPECT_EQ(devstack.countRequests("GET", QStringLiteral("/rest/v1/automation_config_backups")), 0);
   EXPECT_FALSE(runTask(FileTransferConfiguration::load(preferences)));
+}
+
+// With the page's check, the backup is loaded and checked before the question, which shows
+// what it holds; a backup the check refuses is never restored.
+TEST_F(CloudRestoreTest, ACheckedBackupIsDescribedInTheQuestionOrRefusedBeforeIt) {
+  page.preview = [](const Json& document) -> QString {
+    if (document.contains("sequence")) throw ConfigFormatError(QStringLiteral("Action 1 is wrong"));
+    return QStringLiteral("It holds no window.");
+  };
+  page.choice = seedBackup(config_type::kNative, Json::parse(R"({"targets":{},"sequence":[{}]})"));
+  const QByteArray before = configFileBytes();
+  runTask(services.cloudRestore.restoreNativeFromCloud(page.page()));
+  EXPECT_EQ(page.events, (QStringList{"choose native", "progress", "progress closed",
+                                      "message Restore failed: Action 1 is wrong (4000 ms)"}));
+  EXPECT_EQ(configFileBytes(), before);
+
+  page.events.clear();
+  page.choice = seedBackup(config_type::kNative, Json::parse(R"({"targets":{}})"));
+  runTask(services.cloudRestore.restoreNativeFromCloud(page.page()));
+  EXPECT_EQ(page.events.mid(0, 4), (QStringList{"choose native", "progress", "progress closed",
+                                                "confirm Restore from Cloud? / Restore"}));
+  EXPECT_EQ(page.events.last(), "reload");
 }
 
 TEST_F(CloudRestoreTest, TheBackupListShowsThirtyOfEveryDeviceAndMarksThisOne) {
