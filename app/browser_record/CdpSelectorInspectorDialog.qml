@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Ui
 
-// All texts of one discovered field, its full selector and the selector's steps in nesting order.
+// Opened from a mapping entry: a long selector is unreadable on one line, so it is shown whole
+// (selectable for copying) and step by step, one level further in per step, under the field's texts.
 Dialog {
     id: dialog
     property var fieldEntry: ({ selector: "", details: [], parts: [] })
