@@ -13,12 +13,17 @@ if(TIRVA_MINGW_CXX)
   if(TIRVA_CCACHE)
     set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${TIRVA_CCACHE})
   endif()
+  set(debug_info)
+  if(NOT TIRVA_FULL_DEBUG_INFO)
+    set(debug_info -DCMAKE_CXX_FLAGS_DEBUG=-g1)  # as the Linux build: line tables only
+  endif()
   ExternalProject_Add(native_windows
     SOURCE_DIR ${PROJECT_SOURCE_DIR}/native
     PREFIX ${TIRVA_WINDOWS_BUILD}  # its stamps too, so removing the folder rebuilds it
     BINARY_DIR ${TIRVA_WINDOWS_BUILD}
     CMAKE_ARGS -G Ninja -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw_w64.cmake
                -DCMAKE_BUILD_TYPE=Debug -DTIRVA_WERROR=${TIRVA_WERROR} ${launcher}
+               ${debug_info}
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${TIRVA_WINDOWS_BUILD} --target windows_test_programs
                   --parallel 2
     BUILD_ALWAYS ON

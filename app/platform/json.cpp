@@ -97,3 +97,6 @@ std::optional<QString> columnText(const Json& row, const char* column) {
 }
 
 }  // namespace tirva
+
+template class nlohmann::basic_json<nlohmann::ordered_map>;
+template class nlohmann::basic_json<>;

@@ -38,9 +38,13 @@ struct nlohmann::adl_serializer<QString> {
   static void to_json(nlohmann::ordered_json& json, const QString& text) {
     json = text.toStdString();
   }
-  static void to_json(nlohmann::json& json, const QString& text) { json = text.toStdString(); }
   template <typename BasicJson>
   static void from_json(const BasicJson& json, QString& text) {
     text = QString::fromStdString(json.template get<std::string>());
   }
 };
+
+// The JSON types are instantiated once, in json.cpp; every other unit only declares them, which
+// spares each unit compiling about a thousand member functions of its own.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+extern template class nlohmann::basic_json<>;
