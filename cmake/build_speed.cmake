@@ -8,10 +8,17 @@
 # whole build with its tests is several gigabytes: the cache holds a few of them.
 find_program(TIRVA_CCACHE ccache)
 if(TIRVA_CCACHE)
-  set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_MAXSIZE=20G
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      ${TIRVA_CCACHE})
+  # A two-line shell script sets the cache's options: starting a shell costs a millisecond, a
+  # `cmake -E env` wrapper a fifth of a second per compilation on a slow virtual machine.
+  set(ccache_launcher ${CMAKE_BINARY_DIR}/ccache_launcher.sh)
+  file(WRITE ${ccache_launcher}
+       "#!/bin/sh\n"
+       "CCACHE_BASEDIR='${PROJECT_SOURCE_DIR}' CCACHE_MAXSIZE=20G "
+       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime "
+       "exec '${TIRVA_CCACHE}' \"$@\"\n")
+  file(CHMOD ${ccache_launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ccache_launcher})
 endif()
 
 # Debug builds link with the fastest linker Debian has installed, else the default one.
