@@ -3,9 +3,12 @@
 # development builds, and QML byte code instead of generated C++ there.
 
 # ccache keeps its cache outside the clone, so a second build on the same machine compiles only
-# what changed. Paths under the source folder are hashed relative to it, so clones and worktrees
-# share entries; the sloppiness settings let it cache units built with precompiled headers. A
-# whole build with its tests is several gigabytes: the cache holds a few of them.
+# what changed. Paths under the source folder are hashed relative to it and the build folder's
+# own path is left out of the hash, so clones and worktrees share entries (the line tables of an
+# object taken from the cache may then name the other checkout's folder); the sloppiness
+# settings let it cache units built with precompiled headers, whose compilation is cached too,
+# so every checkout gets the same header file. A whole build with its tests is several
+# gigabytes: the cache holds a few of them.
 find_program(TIRVA_CCACHE ccache)
 if(TIRVA_CCACHE)
   # A two-line shell script sets the cache's options: starting a shell costs a millisecond, a
@@ -13,7 +16,7 @@ if(TIRVA_CCACHE)
   set(ccache_launcher ${CMAKE_BINARY_DIR}/ccache_launcher.sh)
   file(WRITE ${ccache_launcher}
        "#!/bin/sh\n"
-       "CCACHE_BASEDIR='${PROJECT_SOURCE_DIR}' CCACHE_MAXSIZE=20G "
+       "CCACHE_BASEDIR='${PROJECT_SOURCE_DIR}' CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=20G "
        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime "
        "exec '${TIRVA_CCACHE}' \"$@\"\n")
   file(CHMOD ${ccache_launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
@@ -40,24 +43,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT TIRVA_FULL_DEBUG_INFO)
 endif()
 
 # QML modules: a Release build compiles the bindings to C++ (faster at run time); a Debug build
-# compiles them to byte code only, which still checks every file at build time and loads the
-# same way, for a fraction of the build time. Called once at the end of the top-level list,
-# when every QML module target exists.
-function(tirva_qml_bytecode_in_debug_builds)
-  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    return()
+# keeps the QML files as they are in its resources, and the engine compiles each file when it is
+# first loaded (the tests load every file, so a fault still fails a test). Compiling QML to C++,
+# or even to byte code objects, was a ninth of a cold Debug build.
+function(tirva_add_qml_module target)
+  set(debug_options)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(debug_options NO_CACHEGEN)
   endif()
-  set(folders ${PROJECT_SOURCE_DIR})
-  while(folders)
-    list(POP_FRONT folders folder)
-    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-    list(APPEND folders ${subfolders})
-    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS targets)
-      get_target_property(uri ${target} QT_QML_MODULE_URI)
-      if(uri)
-        set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
-      endif()
-    endforeach()
-  endwhile()
+  qt_add_qml_module(${target} ${ARGN} ${debug_options})
 endfunction()
