@@ -1,5 +1,21 @@
 # Helpers that keep every folder's CMakeLists short and alike.
 
+# Unity builds: each target's units are compiled in batches of TIRVA_UNITY_BATCH_SIZE, one
+# compiler run per batch. Nearly all of a unit's time here goes to the Qt, QCoro and JSON
+# templates every unit instantiates and emits again, not to its own lines; a batch pays for them
+# once. A file-local name (anonymous namespace or static) must therefore be unique within its
+# folder. GCC's -Wsubobject-linkage takes every unit of a batch for a header and warns of its
+# anonymous-namespace types, which cannot be shared between units here: it is off for batches.
+option(TIRVA_UNITY_BUILD "Compile each library's and test's units in batches" ON)
+set(TIRVA_UNITY_BATCH_SIZE 8 CACHE STRING "Units per batch of a unity build")
+function(tirva_unity_build target)
+  if(TIRVA_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                                               UNITY_BUILD_BATCH_SIZE ${TIRVA_UNITY_BATCH_SIZE})
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # tirva_add_library(<target> DEPS <libs...>)
 # A static library from the .cpp/.h files of the calling folder (not recursive).
 function(tirva_add_library target)
@@ -9,6 +25,7 @@ function(tirva_add_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_precompile_headers(${target} REUSE_FROM tirva_pch)
+  tirva_unity_build(${target})
 endfunction()
 
 # tirva_add_test(<target> DEPS <libs...> [FIXTURES <ctest fixtures...>])
@@ -23,6 +40,7 @@ function(tirva_add_test target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   target_link_libraries(${target} PRIVATE tirva_test_support ${ARG_DEPS})
   target_precompile_headers(${target} REUSE_FROM tirva_test_pch)
+  tirva_unity_build(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_TESTS
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_FIXTURES)
@@ -35,4 +53,36 @@ function(tirva_add_test target)
          "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${fixtures_script})
   endif()
+endfunction()
+
+# Sources that Qt generates into a target (QML type registrations, compiled QML, moc output)
+# stay out of its unity batches: they are written to be compiled on their own. Called once at
+# the end of the top-level list, when every target has its sources.
+function(tirva_keep_generated_sources_out_of_unity_batches)
+  set(folders ${PROJECT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(unity ${target} UNITY_BUILD)
+      if(NOT unity)
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      foreach(source IN LISTS sources)
+        if(source MATCHES "^\\$<")
+          continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+        cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${source}" NORMALIZE generated)
+        if(generated)
+          set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
 endfunction()

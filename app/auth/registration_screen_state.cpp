@@ -16,7 +16,7 @@ namespace tirva {
 namespace {
 
 constexpr int kMinimumPasswordLength = 8;
-constexpr int kToastDurationMs = 4000;
+constexpr int kRegistrationToastMs = 4000;
 
 }  // namespace
 
@@ -90,12 +90,12 @@ QCoro::Task<> RegistrationScreenState::runRegistration() {
       if (!answer.session) {
         services_.showToast(QStringLiteral("success"),
                             strings().tr(QStringLiteral("auth.registrationSuccessCanLogin")),
-                            kToastDurationMs);
+                            kRegistrationToastMs);
         services_.navigator().pop();
       } else {
         services_.showToast(QStringLiteral("success"),
                             strings().tr(QStringLiteral("auth.registrationSuccess")),
-                            kToastDurationMs);
+                            kRegistrationToastMs);
         services_.navigator().replace(QStringLiteral("/mfa-setup"));
       }
       co_return;

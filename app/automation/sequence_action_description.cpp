@@ -61,7 +61,7 @@ private:
   const Json& json_;
 };
 
-QString quoted(const QString& text) {
+QString quotedInDescription(const QString& text) {
   return u'"' + text + u'"';
 }
 
@@ -97,7 +97,7 @@ QString SequenceAction::describe() const {
     return keyDescription(config_json::requiredInteger(parameters, "vkCode"));
   }
   if (type == u"sendKeySequence") {
-    return QStringLiteral("Send key sequence: ") + quoted(p.text("sequence")) +
+    return QStringLiteral("Send key sequence: ") + quotedInDescription(p.text("sequence")) +
            QStringLiteral(" (") + p.number("delayMs", kDefaultKeySequenceDelayMs) +
            QStringLiteral("ms delay)");
   }
@@ -112,7 +112,7 @@ QString SequenceAction::describe() const {
   }
   if (type == u"waitForTargetContainsPartialText") {
     return QStringLiteral("Wait for target contains text: ") + target + QStringLiteral(" -> ") +
-           quoted(p.text("searchText")) + timeout();
+           quotedInDescription(p.text("searchText")) + timeout();
   }
   if (type == u"setClipboardText")
     return QStringLiteral("Set clipboard: ") + shortened(p.text("text"));
@@ -124,7 +124,7 @@ QString SequenceAction::describe() const {
   }
   if (type == u"targetContainsPartialText") {
     return QStringLiteral("Check target contains text: ") + target + QStringLiteral(" -> ") +
-           quoted(p.text("searchText"));
+           quotedInDescription(p.text("searchText"));
   }
   return QStringLiteral("Unknown action: ") + type;
 }

@@ -8,7 +8,7 @@ namespace tirva {
 
 namespace {
 
-const QString kTag = QStringLiteral("[PVS_TEMPLATE] ");
+const QString kPresetTag = QStringLiteral("[PVS_TEMPLATE] ");
 const QString kPresetsTable = QStringLiteral("pvs_automation_presets");
 
 std::optional<Json> objectOrNone(const std::optional<Json>& row) {
@@ -51,7 +51,7 @@ QCoro::Task<std::optional<QString>> PvsPresetService::fetchUserPvs() {
     userPvs_ = UserPvs{user->id, pvs};
     co_return pvs;
   } catch (...) {
-    logWarning(kTag + QStringLiteral("Error reading the user's practice system: ") +
+    logWarning(kPresetTag + QStringLiteral("Error reading the user's practice system: ") +
                describeError(std::current_exception()));
     co_return std::nullopt;
   }
@@ -87,9 +87,9 @@ QCoro::Task<std::vector<PvsPreset>> PvsPresetService::listPresets() {
       if (hasDisplayName(row)) named.push_back(row);
     }
     co_return row_fields::convertRows<PvsPreset>(
-        named, &PvsPreset::fromRow, kTag + QStringLiteral("Skipping unreadable template"));
+        named, &PvsPreset::fromRow, kPresetTag + QStringLiteral("Skipping unreadable template"));
   } catch (...) {
-    logWarning(kTag + QStringLiteral("Error listing templates: ") +
+    logWarning(kPresetTag + QStringLiteral("Error listing templates: ") +
                describeError(std::current_exception()));
     co_return std::vector<PvsPreset>{};
   }
@@ -102,7 +102,7 @@ QCoro::Task<std::optional<Json>> PvsPresetService::fetchPresetConfigById(qint64 
     const std::optional<Json> row = co_await query.maybeSingle(kQueryLimit);
     co_return objectOrNone(row);
   } catch (...) {
-    logWarning(kTag + QStringLiteral("Error loading template %1: ").arg(presetId) +
+    logWarning(kPresetTag + QStringLiteral("Error loading template %1: ").arg(presetId) +
                describeError(std::current_exception()));
     co_return std::nullopt;
   }

@@ -14,7 +14,7 @@ namespace tirva {
 
 namespace {
 
-const QString kTag = QStringLiteral("[SUPABASE_CONFIG] ");
+const QString kSyncTag = QStringLiteral("[SUPABASE_CONFIG] ");
 const QString kBackupsTable = QStringLiteral("automation_config_backups");
 const QString kProposalsTable = QStringLiteral("automation_config_proposals");
 
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<QString>> SupabaseConfigSync::latestConfigHash(QString
   } catch (const TimeoutError&) {
     co_return std::nullopt;  // a slow answer must not stop the backup
   } catch (...) {
-    logWarning(kTag + QStringLiteral("Error getting latest config hash: ") +
+    logWarning(kSyncTag + QStringLiteral("Error getting latest config hash: ") +
                describeError(std::current_exception()));
     co_return std::nullopt;
   }
@@ -82,7 +82,7 @@ QCoro::Task<QDateTime> SupabaseConfigSync::insertBackup(Json document, QString t
                  {"config_type", type}};
   QString lastError = QStringLiteral("Unknown error");
   for (int attempt = 1; attempt <= kInsertAttempts; ++attempt) {
-    logInfo(kTag + QStringLiteral("Inserting %1 backup (attempt %2/%3)")
+    logInfo(kSyncTag + QStringLiteral("Inserting %1 backup (attempt %2/%3)")
                        .arg(type)
                        .arg(attempt)
                        .arg(kInsertAttempts));
@@ -93,14 +93,14 @@ QCoro::Task<QDateTime> SupabaseConfigSync::insertBackup(Json document, QString t
       const Json stored = co_await timeoutNamed(
           std::move(inserted), QStringLiteral("Supabase sync timed out after 10 seconds"));
       const QDateTime lastModified = row_fields::requiredTime(stored, "last_modified");
-      logInfo(kTag + QStringLiteral("Inserted %1 backup (hash: %2)").arg(type, hash));
+      logInfo(kSyncTag + QStringLiteral("Inserted %1 backup (hash: %2)").arg(type, hash));
       co_return lastModified;
     } catch (const TimeoutError& error) {
       lastError = error.message();
-      logWarning(kTag + QStringLiteral("Insert attempt %1 timed out: ").arg(attempt) + lastError);
+      logWarning(kSyncTag + QStringLiteral("Insert attempt %1 timed out: ").arg(attempt) + lastError);
     } catch (...) {
       lastError = describeError(std::current_exception());
-      logWarning(kTag + QStringLiteral("Insert attempt %1 failed: ").arg(attempt) + lastError);
+      logWarning(kSyncTag + QStringLiteral("Insert attempt %1 failed: ").arg(attempt) + lastError);
     }
   }
   throw ConfigSyncError(
@@ -127,14 +127,14 @@ QCoro::Task<std::vector<DeviceConfigBackup>> SupabaseConfigSync::queryBackups(QS
       std::move(rows), QStringLiteral("Supabase list timed out after 10 seconds"));
   co_return row_fields::convertRows<DeviceConfigBackup>(
       listed, &DeviceConfigBackup::fromRow,
-      kTag + QStringLiteral("Skipping unreadable config backup"));
+      kSyncTag + QStringLiteral("Skipping unreadable config backup"));
 }
 
 QCoro::Task<std::vector<DeviceConfigBackup>> SupabaseConfigSync::listBackups(QString type) {
   try {
     co_return co_await queryBackups(type);
   } catch (...) {
-    logWarning(kTag + QStringLiteral("Error listing config backups: ") +
+    logWarning(kSyncTag + QStringLiteral("Error listing config backups: ") +
                describeError(std::current_exception()));
     co_return std::vector<DeviceConfigBackup>{};
   }
@@ -154,7 +154,7 @@ QCoro::Task<std::optional<Json>> SupabaseConfigSync::loadBackup(QString backupId
     if (!row) co_return std::nullopt;
     co_return row_fields::requiredObject(*row, "config_json");
   } catch (...) {
-    logWarning(kTag + QStringLiteral("Error loading config backup %1: ").arg(backupId) +
+    logWarning(kSyncTag + QStringLiteral("Error loading config backup %1: ").arg(backupId) +
                describeError(std::current_exception()));
     co_return std::nullopt;
   }
@@ -177,9 +177,9 @@ QCoro::Task<std::vector<ConfigProposal>> SupabaseConfigSync::listProposals(QStri
         std::move(rows), QStringLiteral("Supabase proposal list timed out after 10 seconds"));
     co_return row_fields::convertRows<ConfigProposal>(
         listed, &ConfigProposal::fromRow,
-        kTag + QStringLiteral("Skipping unreadable config proposal"));
+        kSyncTag + QStringLiteral("Skipping unreadable config proposal"));
   } catch (...) {
-    logWarning(kTag + QStringLiteral("Error listing config proposals: ") +
+    logWarning(kSyncTag + QStringLiteral("Error listing config proposals: ") +
                describeError(std::current_exception()));
     co_return std::vector<ConfigProposal>{};
   }
@@ -194,7 +194,7 @@ QCoro::Task<bool> SupabaseConfigSync::resolveProposal(QString deviceId, QString 
     co_await client_.rpc(QStringLiteral("resolve_config_proposal"), arguments, kQueryLimit);
     co_return true;
   } catch (...) {
-    logWarning(kTag + QStringLiteral("Error resolving proposal %1: ").arg(proposalId) +
+    logWarning(kSyncTag + QStringLiteral("Error resolving proposal %1: ").arg(proposalId) +
                describeError(std::current_exception()));
     co_return false;
   }

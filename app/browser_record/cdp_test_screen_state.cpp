@@ -24,7 +24,7 @@ namespace {
 
 const QString kLog = QStringLiteral("[TEST BROWSER] ");
 
-bool isSet(const std::optional<QString>& selector) {
+bool isSelectorSet(const std::optional<QString>& selector) {
   return selector && !selector->isEmpty();
 }
 
@@ -79,7 +79,7 @@ void CdpTestScreenState::disposeState() {
 }
 
 bool CdpTestScreenState::canReadEmail() const {
-  return presetConfiguration_ && isSet(presetConfiguration_->emailSelector);
+  return presetConfiguration_ && isSelectorSet(presetConfiguration_->emailSelector);
 }
 
 void CdpTestScreenState::openConfiguration() {
@@ -119,7 +119,7 @@ QCoro::Task<> CdpTestScreenState::loadSettings() {
     logInfo(kLog + QStringLiteral("Loaded field mappings:"));
     for (auto it = service.fieldMappings->begin(); it != service.fieldMappings->end(); ++it) {
       fieldMappings_.emplace_back(it.key(), *it);
-      if (!isSet(*it)) continue;
+      if (!isSelectorSet(*it)) continue;
       const bool stable = it->value().startsWith(QLatin1String("[ng-model=")) ||
                           it->value().startsWith(QLatin1String("[editable=")) ||
                           it->value().startsWith(u'#');
@@ -133,7 +133,7 @@ QCoro::Task<> CdpTestScreenState::loadSettings() {
                          .arg(service.patientNameSeparator.value_or(QStringLiteral(" "))));
     }
     const auto mapped = std::count_if(fieldMappings_.begin(), fieldMappings_.end(),
-                                      [](const auto& m) { return isSet(m.second); });
+                                      [](const auto& m) { return isSelectorSet(m.second); });
     logInfo(kLog +
             QStringLiteral("Total mapped fields: %1 (+ patient name if configured)").arg(mapped));
   }

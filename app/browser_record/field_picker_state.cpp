@@ -7,7 +7,7 @@ namespace tirva {
 namespace {
 
 constexpr int kTitleLimit = 50;
-constexpr int kChipLimit = 30;
+constexpr int kPickerChipLimit = 30;
 
 QVariantList chipsVariant(const QList<FieldChip>& chips) {
   QVariantList list;
@@ -39,7 +39,7 @@ QList<FieldChip> MappingEntryTexts::cardChips() const {
   QList<FieldChip> chips;
   const auto add = [&chips](const char* kind, const QString& text, bool shown = true) {
     if (!text.isEmpty() && shown)
-      chips.append({QString::fromLatin1(kind), cutText(text, kChipLimit)});
+      chips.append({QString::fromLatin1(kind), cutText(text, kPickerChipLimit)});
   };
   add("currentText", currentText);
   add("nearbyLabel", nearbyLabel, nearbyLabel != label);

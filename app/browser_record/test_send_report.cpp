@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kPreviewLimit = 50;
 
-bool isSet(const std::optional<QString>& selector) {
+bool isMapped(const std::optional<QString>& selector) {
   return selector && !selector->isEmpty();
 }
 
@@ -67,7 +67,7 @@ TestSendPlan planTestSend(const FieldMappingList& mappings) {
   TestSendPlan plan;
   for (const auto& [key, selector] : mappings) {
     if (key == QLatin1String("patientName")) continue;
-    if (!isSet(selector)) {
+    if (!isMapped(selector)) {
       ++plan.skipped;
       continue;
     }
@@ -80,7 +80,7 @@ TestSendPlan planTestSend(const FieldMappingList& mappings) {
       plan.data.emplace_back(*selector, value);
   }
   for (const auto& [key, selector] : mappings) {
-    if (key == QLatin1String("patientName") || !isSet(selector)) continue;
+    if (key == QLatin1String("patientName") || !isMapped(selector)) continue;
     for (const auto& [target, value] : plan.data)
       if (target == *selector) plan.targets[key.toStdString()] = cdpFieldValue(target, value);
   }

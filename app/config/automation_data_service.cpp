@@ -14,7 +14,7 @@ namespace tirva {
 
 namespace {
 
-constexpr qint64 kCacheLifetimeMs = 300 * 1000;
+constexpr qint64 kSetupCacheLifetimeMs = 300 * 1000;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ AutomationDataService::AutomationDataService(Clock& clock, AutomationConfigLoade
 QCoro::Task<std::optional<SetupData>> AutomationDataService::loadSetupData() {
   if (cache_) {
     const qint64 ageMs = clock_.elapsedMs() - cache_->readAtMs;
-    if (ageMs < kCacheLifetimeMs) {
+    if (ageMs < kSetupCacheLifetimeMs) {
       logDebug(
           QStringLiteral("[CACHE HIT] Returning cached SetupData (age: %1s)").arg(ageMs / 1000));
       // A copy made here: QCoro moves from an lvalue of another type handed to co_return.

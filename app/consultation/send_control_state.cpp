@@ -25,9 +25,9 @@ namespace tirva {
 
 namespace {
 
-const QString kLogPrefix = QStringLiteral("📤 [SEND_CONFIRMATION] ");
+const QString kSendLogPrefix = QStringLiteral("📤 [SEND_CONFIRMATION] ");
 
-QString boolText(bool value) {
+QString yesNo(bool value) {
   return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
@@ -156,7 +156,7 @@ QCoro::Task<> SendControlState::handOver(ConsultationSendFlow& flow) {
   const std::optional<PreparedSend> prepared = co_await flow.prepareSend(page);
   if (!self || !prepared || !page.isShown()) co_return;
   if (isDirectTransferMode(prepared->mode)) {
-    logInfo(kLogPrefix + QStringLiteral("Direct transfer mode - skipping confirmation dialog"));
+    logInfo(kSendLogPrefix + QStringLiteral("Direct transfer mode - skipping confirmation dialog"));
     SendAction action;
     if (!page.ui().patientName().isEmpty()) action.patientName = page.ui().patientName();
     action.form = sendLines().applyTo(prepared->form, AppStrings::of(&services_.language));
@@ -195,14 +195,14 @@ SendDialogInputs SendControlState::dialogInputs(const PreparedSend& prepared,
   inputs.lines = sendLines();
   inputs.windowHandle = page_.parameters().emrWindowHandle;
   // Whether the names matched, never the names themselves.
-  logInfo(kLogPrefix + QStringLiteral("Patient verification:"));
-  logInfo(kLogPrefix + QStringLiteral("- EMR patient name: ") +
+  logInfo(kSendLogPrefix + QStringLiteral("Patient verification:"));
+  logInfo(kSendLogPrefix + QStringLiteral("- EMR patient name: ") +
           (inputs.emrPatientName ? QStringLiteral("[detected]") : QStringLiteral("None detected")));
-  logInfo(kLogPrefix + QStringLiteral("- Current patient loaded: ") +
-          boolText(!inputs.ui.patientName.isEmpty()));
-  logInfo(kLogPrefix + QStringLiteral("- Patient match: ") +
+  logInfo(kSendLogPrefix + QStringLiteral("- Current patient loaded: ") +
+          yesNo(!inputs.ui.patientName.isEmpty()));
+  logInfo(kSendLogPrefix + QStringLiteral("- Patient match: ") +
           (inputs.patientMatches ? QStringLiteral("✅ MATCH") : QStringLiteral("❌ MISMATCH")));
-  logInfo(kLogPrefix +
+  logInfo(kSendLogPrefix +
           QStringLiteral("ICD codes: %1").arg(parseCodeEntries(prepared.form.icd).size()));
   return inputs;
 }

@@ -14,9 +14,9 @@ namespace tirva {
 
 namespace {
 
-const QString kTag = QStringLiteral("[PATIENT_VALIDATOR] ");
+const QString kValidatorTag = QStringLiteral("[PATIENT_VALIDATOR] ");
 
-bool isFilled(const std::optional<QString>& text) {
+bool hasText(const std::optional<QString>& text) {
   return text && !text->trimmed().isEmpty();
 }
 
@@ -25,13 +25,13 @@ bool isFilled(const std::optional<QString>& text) {
 PatientValidator::PatientValidator(PatientValidatorServices services) : services_(services) {}
 
 QCoro::Task<EMRInfo> PatientValidator::extractEMRInfo(bool forceRefresh) {
-  logInfo(kTag + QStringLiteral("Starting extractEMRInfo()"));
+  logInfo(kValidatorTag + QStringLiteral("Starting extractEMRInfo()"));
   const qint64 startedMs = services_.clock.elapsedMs();
   try {
     co_return co_await detect(forceRefresh, startedMs);
   } catch (...) {
     const QString error = describeError(std::current_exception());
-    logError(kTag + QStringLiteral("Error in extractEMRInfo: ") + error);
+    logError(kValidatorTag + QStringLiteral("Error in extractEMRInfo: ") + error);
     services_.emrLog.error(QStringLiteral("Error in extractEMRInfo: ") + error);
     co_return reported(EMRInfo::invalid(QStringLiteral("EMR extraction failed: ") + error),
                        startedMs);
@@ -41,40 +41,40 @@ QCoro::Task<EMRInfo> PatientValidator::extractEMRInfo(bool forceRefresh) {
 QCoro::Task<EMRInfo> PatientValidator::detect(bool forceRefresh, qint64 startedMs) {
   const std::optional<WindowHandle> window = co_await findTargetWindow(forceRefresh);
   if (!window) {
-    logWarning(kTag + QStringLiteral("No valid target window found"));
+    logWarning(kValidatorTag + QStringLiteral("No valid target window found"));
     services_.emrLog.error(QStringLiteral("No valid target window found"));
     co_return reported(EMRInfo::invalid(QStringLiteral("EMR window not found")), startedMs);
   }
   services_.automation.setTargetWindow(*window);
-  logInfo(kTag + QStringLiteral("Target window set: %1").arg(*window));
+  logInfo(kValidatorTag + QStringLiteral("Target window set: %1").arg(*window));
 
-  logInfo(kTag + QStringLiteral("Attempting primary extraction via CDP"));
+  logInfo(kValidatorTag + QStringLiteral("Attempting primary extraction via CDP"));
   services_.emrLog.info(QStringLiteral("Attempting primary extraction via CDP"));
   QString method = QStringLiteral("cdp");
   std::optional<QString> name = co_await extractViaCdp();
-  if (!isFilled(name)) {
+  if (!hasText(name)) {
     const QString fallback =
         QStringLiteral("CDP extraction failed, attempting automation targets fallback");
-    logInfo(kTag + fallback);
+    logInfo(kValidatorTag + fallback);
     services_.emrLog.warning(fallback);
     method = QStringLiteral("automation_targets");
     name = co_await extractViaAutomationTargets(*window);
   }
-  if (isFilled(name)) {
+  if (hasText(name)) {
     services_.emrLog.info(method == QLatin1String("cdp")
                               ? QStringLiteral("CDP extraction succeeded")
                               : QStringLiteral("Automation targets extraction succeeded"));
   } else {
     const QString fallback = QStringLiteral(
         "Primary automation targets extraction failed, attempting window title regex fallback");
-    logInfo(kTag + fallback);
+    logInfo(kValidatorTag + fallback);
     services_.emrLog.warning(fallback);
     const QString patternSet = co_await migrateWindowTitlePatternSet(services_.preferences);
     name = co_await extractViaWindowTitleRegex(*window, patternSet);
-    if (!isFilled(name)) {
+    if (!hasText(name)) {
       const QString failed = QStringLiteral(
           "All extraction methods failed - CDP, automation targets and window title regex");
-      logWarning(kTag + failed);
+      logWarning(kValidatorTag + failed);
       services_.emrLog.error(failed);
       co_return reported(EMRInfo::invalid(QStringLiteral(
                              "Patient name could not be extracted using CDP, automation targets "
@@ -84,17 +84,17 @@ QCoro::Task<EMRInfo> PatientValidator::detect(bool forceRefresh, qint64 startedM
     method = QStringLiteral("window_title_regex");
     services_.emrLog.info(QStringLiteral("Window title regex fallback succeeded"));
   }
-  logInfo(kTag + QStringLiteral("Final extraction method used: ") + method);
+  logInfo(kValidatorTag + QStringLiteral("Final extraction method used: ") + method);
 
-  logInfo(kTag + QStringLiteral("Attempting to read insurance type from target"));
+  logInfo(kValidatorTag + QStringLiteral("Attempting to read insurance type from target"));
   const std::optional<QString> insuranceText = co_await readInsuranceTypeFromTarget(*window);
   QString insuranceType = QStringLiteral("GKV");
   if (insuranceText && !insuranceText->isEmpty()) {
     insuranceType = insuranceTypeLabel(*insuranceText);
   } else {
-    logInfo(kTag + QStringLiteral("No insurance type target configured, defaulting to GKV"));
+    logInfo(kValidatorTag + QStringLiteral("No insurance type target configured, defaulting to GKV"));
   }
-  logInfo(kTag + QStringLiteral("Final insurance type: ") + insuranceType);
+  logInfo(kValidatorTag + QStringLiteral("Final insurance type: ") + insuranceType);
 
   EMRInfo info;
   info.patientName = name->trimmed();
@@ -112,23 +112,23 @@ EMRInfo PatientValidator::reported(EMRInfo info, qint64 startedMs) {
 QCoro::Task<std::optional<QString>> PatientValidator::extractPatientNameFromWindow(
     WindowHandle window) {
   try {
-    logInfo(kTag + QStringLiteral("Extracting patient name from window %1").arg(window));
+    logInfo(kValidatorTag + QStringLiteral("Extracting patient name from window %1").arg(window));
     services_.automation.setTargetWindow(window);
     const std::optional<QString> fromTargets = co_await extractViaAutomationTargets(window);
-    if (isFilled(fromTargets)) {
-      logInfo(kTag + QStringLiteral("Extracted via automation targets: ") + redacted(*fromTargets));
+    if (hasText(fromTargets)) {
+      logInfo(kValidatorTag + QStringLiteral("Extracted via automation targets: ") + redacted(*fromTargets));
       co_return fromTargets;
     }
     const QString patternSet = co_await migrateWindowTitlePatternSet(services_.preferences);
     const std::optional<QString> fromTitle =
         co_await extractViaWindowTitleRegex(window, patternSet);
-    if (isFilled(fromTitle)) {
-      logInfo(kTag + QStringLiteral("Extracted via window title regex: ") + redacted(*fromTitle));
+    if (hasText(fromTitle)) {
+      logInfo(kValidatorTag + QStringLiteral("Extracted via window title regex: ") + redacted(*fromTitle));
       co_return fromTitle;
     }
-    logInfo(kTag + QStringLiteral("Failed to extract patient name from window %1").arg(window));
+    logInfo(kValidatorTag + QStringLiteral("Failed to extract patient name from window %1").arg(window));
   } catch (...) {
-    logError(kTag + QStringLiteral("Error extracting from window %1: ").arg(window) +
+    logError(kValidatorTag + QStringLiteral("Error extracting from window %1: ").arg(window) +
              describeError(std::current_exception()));
   }
   co_return std::nullopt;
@@ -137,23 +137,23 @@ QCoro::Task<std::optional<QString>> PatientValidator::extractPatientNameFromWind
 QCoro::Task<std::optional<WindowHandle>> PatientValidator::findTargetWindow(bool forceRefresh) {
   if (!searchCriteria_) co_await loadWindowSearchCriteria();
   if (!searchCriteria_ || searchCriteria_->isEmpty()) {
-    logInfo(kTag + QStringLiteral("No window search criteria configured"));
+    logInfo(kValidatorTag + QStringLiteral("No window search criteria configured"));
     co_return std::nullopt;
   }
   if (!forceRefresh && window_ && services_.windows.isValidWindow(*window_)) {
-    logInfo(kTag + QStringLiteral("Using cached window handle: %1").arg(*window_));
+    logInfo(kValidatorTag + QStringLiteral("Using cached window handle: %1").arg(*window_));
     co_return window_;
   }
   // The criteria come from a recorded window title, which can carry a patient's name.
-  logInfo(kTag + QStringLiteral("Searching for window: ") + redacted(*searchCriteria_));
+  logInfo(kValidatorTag + QStringLiteral("Searching for window: ") + redacted(*searchCriteria_));
   const std::optional<WindowInfo> found = services_.windows.findWindow(*searchCriteria_);
   if (!found) {
-    logInfo(kTag + QStringLiteral("No window found matching: ") + redacted(*searchCriteria_));
+    logInfo(kValidatorTag + QStringLiteral("No window found matching: ") + redacted(*searchCriteria_));
     window_.reset();
     co_return std::nullopt;
   }
   window_ = found->hwnd;
-  logInfo(kTag + QStringLiteral("Found and cached window: %1 (%2)")
+  logInfo(kValidatorTag + QStringLiteral("Found and cached window: %1 (%2)")
                      .arg(found->hwnd)
                      .arg(redacted(found->title)));
   co_return window_;
@@ -164,18 +164,18 @@ QCoro::Task<> PatientValidator::loadWindowSearchCriteria() {
     const std::optional<EmrWindowConfig> window = co_await services_.loader.loadEmrWindow();
     if (window && window->isValid()) {
       searchCriteria_ = window->searchCriteria;
-      logInfo(kTag + QStringLiteral("Window search criteria loaded from automation_config.json: ") +
+      logInfo(kValidatorTag + QStringLiteral("Window search criteria loaded from automation_config.json: ") +
               redacted(window->searchCriteria));
     } else {
       searchCriteria_.reset();
-      logInfo(kTag + QStringLiteral("No valid EMR window configuration found in "
+      logInfo(kValidatorTag + QStringLiteral("No valid EMR window configuration found in "
                                     "automation_config.json. Window configuration must be set "
                                     "through Setup screen."));
     }
   } catch (...) {
     searchCriteria_.reset();
     logWarning(
-        kTag +
+        kValidatorTag +
         QStringLiteral("Error loading window search criteria from automation_config.json: ") +
         describeError(std::current_exception()));
   }
@@ -184,7 +184,7 @@ QCoro::Task<> PatientValidator::loadWindowSearchCriteria() {
 void PatientValidator::clearWindowCache() {
   searchCriteria_.reset();
   window_.reset();
-  logInfo(kTag + QStringLiteral("Window cache cleared"));
+  logInfo(kValidatorTag + QStringLiteral("Window cache cleared"));
 }
 
 QCoro::Task<> PatientValidator::reloadWindowCache() {
@@ -194,7 +194,7 @@ QCoro::Task<> PatientValidator::reloadWindowCache() {
 
 void PatientValidator::setTargetWindowManually(WindowHandle window) {
   window_ = window;
-  logInfo(kTag + QStringLiteral("Target window handle set manually: %1").arg(window));
+  logInfo(kValidatorTag + QStringLiteral("Target window handle set manually: %1").arg(window));
 }
 
 QString insuranceTypeLabel(const QString& text) {

@@ -8,7 +8,7 @@ namespace tirva {
 
 namespace {
 
-const QString kTag = QStringLiteral("[RecordingOverlay] ");
+const QString kOverlayTag = QStringLiteral("[RecordingOverlay] ");
 
 }  // namespace
 
@@ -71,9 +71,9 @@ void RecordingOverlay::show() {
     if (window_ == 0) createWindow(kind);
     if (window_ != 0) desktop_.paintOverlay(window_, kind, color_, bannerText_);
     visible_ = true;
-    logInfo(kTag + QStringLiteral("Shown in state: ") + overlayStateText(state_));
+    logInfo(kOverlayTag + QStringLiteral("Shown in state: ") + overlayStateText(state_));
   } catch (...) {
-    logWarning(kTag + QStringLiteral("Error showing: ") + describeError(std::current_exception()));
+    logWarning(kOverlayTag + QStringLiteral("Error showing: ") + describeError(std::current_exception()));
   }
 }
 
@@ -85,14 +85,14 @@ void RecordingOverlay::createWindow(NativeOverlayKind kind) {
       kind, desktop_.screenWidth() - width - kMargin, kMargin, width, height);
   if (created.window == 0) {
     // The next show tries again.
-    logWarning(kTag +
+    logWarning(kOverlayTag +
                QStringLiteral("CreateWindowEx failed with error: %1").arg(created.errorCode));
     return;
   }
   window_ = created.window;
   windowKind_ = kind;
   if (!banner) {
-    logInfo(kTag + (created.circular ? QStringLiteral("Applied circular region")
+    logInfo(kOverlayTag + (created.circular ? QStringLiteral("Applied circular region")
                                      : QStringLiteral("Failed to create elliptic region")));
   }
 }
@@ -106,9 +106,9 @@ void RecordingOverlay::hide() {
     window_ = 0;
     windowKind_ = NativeOverlayKind::round;
     visible_ = false;
-    logInfo(kTag + QStringLiteral("Hidden"));
+    logInfo(kOverlayTag + QStringLiteral("Hidden"));
   } catch (...) {
-    logWarning(kTag + QStringLiteral("Error hiding: ") + describeError(std::current_exception()));
+    logWarning(kOverlayTag + QStringLiteral("Error hiding: ") + describeError(std::current_exception()));
   }
 }
 

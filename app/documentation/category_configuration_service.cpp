@@ -8,7 +8,7 @@ namespace tirva {
 
 namespace {
 
-const QString kTag = QStringLiteral("[CategoryConfigurationService] ");
+const QString kCategoriesTag = QStringLiteral("[CategoryConfigurationService] ");
 
 struct CategoryCache {
   std::optional<CategoryList> categories;
@@ -26,8 +26,8 @@ CategoryCache& cache() {
   return instance;
 }
 
-void log(const QString& line) {
-  logInfo(kTag + line);
+void logCategories(const QString& line) {
+  logInfo(kCategoriesTag + line);
 }
 
 QString boolText(bool value) {
@@ -67,12 +67,12 @@ CategoryConfigurationService::CategoryConfigurationService(HostedClient& client,
 QCoro::Task<CategoryList> CategoryConfigurationService::loadCategories(bool forceRefresh) {
   const std::optional<QString> userId = signedInUserId(client_);
   if (!userId) {
-    log(QStringLiteral("No user logged in"));
+    logCategories(QStringLiteral("No user logged in"));
     co_return CategoryList{};
   }
   CategoryCache& state = cache();
   if (!forceRefresh && state.categories && state.userId == userId) {
-    log(QStringLiteral("Returning cached categories (templates: %1) for user: %2")
+    logCategories(QStringLiteral("Returning cached categories (templates: %1) for user: %2")
             .arg(boolText(*state.fromTemplates), *userId));
     const CategoryList cached = *state.categories;
     co_return cached;
@@ -81,7 +81,7 @@ QCoro::Task<CategoryList> CategoryConfigurationService::loadCategories(bool forc
   try {
     const std::optional<Loaded> loaded = co_await query(*userId);
     if (!loaded) {
-      log(
+      logCategories(
           QStringLiteral("Categories are not readable before the second factor; they load once "
                          "it is verified"));
       co_return CategoryList{};
@@ -97,35 +97,35 @@ QCoro::Task<CategoryList> CategoryConfigurationService::loadCategories(bool forc
     const CategoryList result = loaded->categories;
     co_return result;
   } catch (...) {
-    log(QStringLiteral("Error loading categories: ") + describeError(std::current_exception()));
+    logCategories(QStringLiteral("Error loading categories: ") + describeError(std::current_exception()));
     co_return CategoryList{};
   }
 }
 
 QCoro::Task<std::optional<CategoryConfigurationService::Loaded>>
 CategoryConfigurationService::query(QString userId) {
-  log(QStringLiteral("Loading categories for user: ") + userId);
+  logCategories(QStringLiteral("Loading categories for user: ") + userId);
   HostedQuery ownQuery = client_.from(QStringLiteral("user_report_categories"));
   ownQuery.select(QStringLiteral("category_key, display_name, enabled, display_order, is_json"))
       .eq(QStringLiteral("user_id"), userId)
       .order(QStringLiteral("display_order"));
   const Json ownRows = co_await ownQuery.execute(kQueryLimit);
   if (!ownRows.empty()) {
-    log(QStringLiteral("Found %1 user-specific categories").arg(ownRows.size()));
+    logCategories(QStringLiteral("Found %1 user-specific categories").arg(ownRows.size()));
     co_return Loaded{convertRows(ownRows), false};
   }
-  log(QStringLiteral("No user-specific categories, loading templates"));
-  log(QStringLiteral("loadCategories - Querying users table with user_id: ") + userId);
+  logCategories(QStringLiteral("No user-specific categories, loading templates"));
+  logCategories(QStringLiteral("loadCategories - Querying users table with user_id: ") + userId);
   Json userRow;
   try {
     userRow = co_await readProfileRow(client_, userId, QStringLiteral("specialty"));
   } catch (...) {
     if (isProfileNotReadableYet(client_, std::current_exception())) co_return std::nullopt;
-    log(QStringLiteral("loadCategories - ERROR querying users table: ") +
+    logCategories(QStringLiteral("loadCategories - ERROR querying users table: ") +
         describeError(std::current_exception()));
     throw;
   }
-  log(QStringLiteral("loadCategories - Users query successful: ") +
+  logCategories(QStringLiteral("loadCategories - Users query successful: ") +
       QString::fromUtf8(toJsonBytes(userRow)));
   const Json* stored = userRow.contains("specialty") && !userRow.at("specialty").is_null()
                            ? &userRow.at("specialty")
@@ -133,20 +133,20 @@ CategoryConfigurationService::query(QString userId) {
   if (stored && !stored->is_string())
     throw DatabaseError(QString(), QStringLiteral("users.specialty is not a text"));
   const QString specialty = stored ? stored->get<QString>() : kDefaultSpecialty;
-  log(QStringLiteral("Using specialty: ") + specialty);
+  logCategories(QStringLiteral("Using specialty: ") + specialty);
   CategoryList result = co_await queryTemplates(specialty);
   if (result.isEmpty()) {
-    log(QStringLiteral("WARNING: No templates found for specialty: ") + specialty);
+    logCategories(QStringLiteral("WARNING: No templates found for specialty: ") + specialty);
     if (specialty != kDefaultSpecialty) {
-      log(QStringLiteral("Falling back to hno_praxis templates"));
+      logCategories(QStringLiteral("Falling back to hno_praxis templates"));
       result = co_await queryTemplates(kDefaultSpecialty);
     }
   } else {
-    log(QStringLiteral("Found %1 template categories").arg(result.size()));
+    logCategories(QStringLiteral("Found %1 template categories").arg(result.size()));
   }
   QStringList keys;
   for (const CategoryConfiguration& category : result) keys << category.categoryKey;
-  log(QStringLiteral("Loaded template categories: ") + keys.join(QStringLiteral(", ")));
+  logCategories(QStringLiteral("Loaded template categories: ") + keys.join(QStringLiteral(", ")));
   co_return Loaded{result, true};
 }
 
@@ -167,13 +167,13 @@ QCoro::Task<bool> CategoryConfigurationService::isProfileSetUp() {
         co_await readProfileRowIfAny(client_, *userId, QStringLiteral("specialty"));
     co_return row && row->contains("specialty") && !row->at("specialty").is_null();
   } catch (...) {
-    log(QStringLiteral("Error checking profile setup: ") + describeError(std::current_exception()));
+    logCategories(QStringLiteral("Error checking profile setup: ") + describeError(std::current_exception()));
     co_return false;
   }
 }
 
 void CategoryConfigurationService::clearCache() {
-  log(QStringLiteral("Clearing category cache"));
+  logCategories(QStringLiteral("Clearing category cache"));
   CategoryCache& state = cache();
   state.categories.reset();
   state.userId.reset();

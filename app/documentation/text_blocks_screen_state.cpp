@@ -13,10 +13,10 @@ namespace tirva {
 
 namespace {
 
-const QString kTag = QStringLiteral("[Textbausteine] ");
+const QString kTextBlocksTag = QStringLiteral("[Textbausteine] ");
 
 void logFailure(const QString& what) {
-  logWarning(kTag + what + describeError(std::current_exception()));
+  logWarning(kTextBlocksTag + what + describeError(std::current_exception()));
 }
 
 bool matchesFilter(const UserSnippet& block, const QString& lowerFilter) {

@@ -8,7 +8,7 @@ namespace tirva {
 
 namespace {
 
-const QString kTable = QStringLiteral("user_snippets");
+const QString kSnippetTable = QStringLiteral("user_snippets");
 const char* const kNormalFindingsColumn = "use_normalbefund_textbausteine";
 const char* const kQuickTemplatesColumn = "use_schnellvorlagen_textbausteine";
 
@@ -41,7 +41,7 @@ QCoro::Task<> UserSnippetRepository::saveSwitch(TextBlockSwitch which, bool valu
 }
 
 QCoro::Task<UserSnippetList> UserSnippetRepository::fetchAll() {
-  HostedQuery query = client_.from(kTable);
+  HostedQuery query = client_.from(kSnippetTable);
   query.select().order(QStringLiteral("name"));
   const Json rows = co_await query.execute(kDocumentationQueryLimit);
   UserSnippetList list;
@@ -56,7 +56,7 @@ QCoro::Task<qint64> UserSnippetRepository::insert(QString name, QString body, bo
                     {"synonyms", Json::array()},
                     {"body", body},
                     {"enabled", enabled}};
-  HostedQuery query = client_.from(kTable);
+  HostedQuery query = client_.from(kSnippetTable);
   query.insert(values).select(QStringLiteral("id"));
   const Json row = co_await query.single(kDocumentationQueryLimit);
   co_return config_json::requiredInteger(row, "id");
@@ -79,14 +79,14 @@ QCoro::Task<> UserSnippetRepository::setEnabled(qint64 id, bool enabled) {
 
 QCoro::Task<> UserSnippetRepository::updateOne(qint64 id, Json values) {
   requireSignedInUser(client_);
-  HostedQuery query = client_.from(kTable);
+  HostedQuery query = client_.from(kSnippetTable);
   query.update(values).eq(QStringLiteral("id"), id).select(QStringLiteral("id"));
   co_await query.single(kDocumentationQueryLimit);
 }
 
 QCoro::Task<> UserSnippetRepository::remove(qint64 id) {
   requireSignedInUser(client_);
-  HostedQuery query = client_.from(kTable);
+  HostedQuery query = client_.from(kSnippetTable);
   query.remove().eq(QStringLiteral("id"), id);
   co_await query.execute(kDocumentationQueryLimit);
 }

@@ -15,7 +15,7 @@ namespace tirva {
 
 namespace {
 
-const QString kTag = QStringLiteral("GDTConfigurationScreen: ");
+const QString kGdtConfigTag = QStringLiteral("GDTConfigurationScreen: ");
 
 QString* fieldOf(GDTConfiguration& config, const QString& key) {
   const std::pair<const char*, QString GDTConfiguration::*> fields[] = {
@@ -115,7 +115,7 @@ QCoro::Task<> GDTConfigurationScreenState::runSave() {
   try {
     const QString text = QString::fromUtf8(toJsonBytes(record.toJson()));
     co_await deps_.preferences.setString(GDTConfiguration::kPreferenceKey, text);
-    co_await reloadImportWatcherLogged(deps_, kTag,
+    co_await reloadImportWatcherLogged(deps_, kGdtConfigTag,
                                        QStringLiteral("Configuration reloaded successfully"),
                                        QStringLiteral("Error reloading service: "));
     if (shown(self)) showConfigSaved(deps_, strings());

@@ -27,7 +27,7 @@ namespace tirva {
 
 namespace {
 
-const QString kApiMode = QStringLiteral("api");
+const QString kDuriaApiMode = QStringLiteral("api");
 const QString kHttps = QStringLiteral("https");
 const QString kBasePath = QStringLiteral("/api/duria");
 
@@ -306,7 +306,7 @@ QCoro::Task<> DuriaConfigSectionState::save(QString password) {
       config.activeProvider = ApiProvider::duria;
       co_await ApiIntegrationConfiguration::save(deps_.preferences, config);
       deps_.scheduleBackup();
-      if (!co_await HotkeyPreferences::saveAutomationMode(deps_.preferences, kApiMode))
+      if (!co_await HotkeyPreferences::saveAutomationMode(deps_.preferences, kDuriaApiMode))
         throw StorageError(QStringLiteral("automation mode not stored"));
       co_await deps_.reloadImportWatcher();
       const UrlProtocolStatus protocol = co_await deps_.registerProtocol();

@@ -21,7 +21,7 @@ namespace tirva {
 
 namespace {
 
-const QString kApiMode = QStringLiteral("api");
+const QString kFhirApiMode = QStringLiteral("api");
 
 QVariantMap row(const char* kind, const QString& text, const QString& message = {}) {
   return {{QStringLiteral("kind"), QString::fromLatin1(kind)},
@@ -145,7 +145,7 @@ QCoro::Task<> FhirConfigSectionState::saveSetting(std::function<void(T2medConfig
         co_await ApiIntegrationConfiguration::load(deps_.preferences);
     // In mode "api" a missing configuration means the active road's settings are gone; a new
     // one here would silently make this road active.
-    if (!config && co_await HotkeyPreferences::loadAutomationMode(deps_.preferences) == kApiMode) {
+    if (!config && co_await HotkeyPreferences::loadAutomationMode(deps_.preferences) == kFhirApiMode) {
       showMessage(strings().tr("export.configMissing"));
       co_return;
     }

@@ -11,7 +11,7 @@ namespace tirva {
 
 namespace {
 
-constexpr std::chrono::seconds kQueryLimit{10};
+constexpr std::chrono::seconds kApiKeyQueryLimit{10};
 
 void logFetchError(const QString& text) {
   logWarning(QStringLiteral("API Key Fetch Error: ") + text);
@@ -42,7 +42,7 @@ QCoro::Task<QString> ApiKeyService::fetch() {
     }
     HostedQuery query = client_.from(QStringLiteral("users"));
     query.select(QStringLiteral("api_key")).eq(QStringLiteral("user_id"), Json(*userId));
-    const Json row = co_await query.single(kQueryLimit);
+    const Json row = co_await query.single(kApiKeyQueryLimit);
     const Json value = row.value("api_key", Json());
     const QString key = value.is_string() ? value.get<QString>() : QString();
     if (key.isEmpty()) {

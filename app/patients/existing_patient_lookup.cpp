@@ -9,7 +9,7 @@ namespace tirva {
 
 namespace {
 
-void logImport(const QString& text) {
+void logLookup(const QString& text) {
   logInfo(QStringLiteral("PatientImportService: ") + text);
 }
 
@@ -27,22 +27,22 @@ QString rowId(const Json& row) {
 
 QCoro::Task<std::optional<QString>> ExistingPatientLookup::findExistingPatient(QString identifier) {
   if (const std::optional<QString> cached = identity_.cache().lookup(identifier)) {
-    logImport(QStringLiteral("CACHE HIT - Patient found in cache: ") + *cached);
+    logLookup(QStringLiteral("CACHE HIT - Patient found in cache: ") + *cached);
     co_return cached;
   }
-  logImport(QStringLiteral("CACHE MISS - fetching and decrypting all patients..."));
+  logLookup(QStringLiteral("CACHE MISS - fetching and decrypting all patients..."));
   const QHash<QString, QString> patients = co_await fetchAndDecryptPatients();
   if (patients.isEmpty()) {
-    logImport(QStringLiteral("No existing patients to compare against"));
+    logLookup(QStringLiteral("No existing patients to compare against"));
     co_return std::nullopt;
   }
   const auto found = patients.constFind(patientCacheKey(identifier));
   if (found == patients.constEnd()) {
-    logImport(QStringLiteral("DECRYPT-MATCH MISS - New patient will be created"));
+    logLookup(QStringLiteral("DECRYPT-MATCH MISS - New patient will be created"));
     co_return std::nullopt;
   }
   const QString patientId = *found;
-  logImport(QStringLiteral("DECRYPT-MATCH HIT - Found existing patient: ") + patientId);
+  logLookup(QStringLiteral("DECRYPT-MATCH HIT - Found existing patient: ") + patientId);
   co_await warmCache(patientId, identifier);
   co_return patientId;
 }
@@ -61,9 +61,9 @@ QCoro::Task<> ExistingPatientLookup::warmCache(QString patientId, QString identi
     // A sign-out meanwhile emptied the cache for good; nothing of the old session goes back.
     if (cache.generation() != generation) co_return;
     cache.add(patientId, ciphertext.get<QString>(), identifier);
-    logImport(QStringLiteral("Cache warmed for patient ") + patientId);
+    logLookup(QStringLiteral("Cache warmed for patient ") + patientId);
   } catch (...) {
-    logImport(QStringLiteral("Failed to warm cache: ") + describeError(std::current_exception()));
+    logLookup(QStringLiteral("Failed to warm cache: ") + describeError(std::current_exception()));
   }
 }
 

@@ -22,7 +22,7 @@ namespace tirva {
 
 namespace {
 
-void logHotkey(const QString& text) {
+void logSearch(const QString& text) {
   logInfo(QStringLiteral("HotkeyService: ") + text);
 }
 
@@ -33,7 +33,7 @@ const QString kDefaultSearchText = QStringLiteral("praxis");
 QCoro::Task<> HotkeyService::findAndImportPatient() {
   QPointer<HotkeyService> self(this);
   try {
-    logHotkey(QStringLiteral(
+    logSearch(QStringLiteral(
         "Hotkey pressed, processing optimized window detection and patient retrieval..."));
     std::optional<EMRInfo> info;
     if (co_await isCdpAutomationMode(services_.preferences)) {
@@ -52,7 +52,7 @@ QCoro::Task<> HotkeyService::findAndImportPatient() {
     }
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
-    logHotkey(QStringLiteral("Error handling hotkey press: ") + describeError(error));
+    logSearch(QStringLiteral("Error handling hotkey press: ") + describeError(error));
     if (self)
       showToast(Toast::quickAccessError, localizedErrorMessage(services_.screen.strings(), error));
   }
@@ -66,7 +66,7 @@ QCoro::Task<std::optional<WindowInfo>> HotkeyService::chooseWindow() {
   // The search is synchronous on this thread, so no time limit could cut it short.
   const QList<WindowInfo> windows = services_.detection.windows.findWindows(searchText);
   // The search text is a recorded title part: its length only.
-  logHotkey(QStringLiteral("Found %1 windows matching a search text of %2 characters")
+  logSearch(QStringLiteral("Found %1 windows matching a search text of %2 characters")
                 .arg(windows.size())
                 .arg(searchText.size()));
   if (windows.isEmpty()) {
@@ -74,19 +74,19 @@ QCoro::Task<std::optional<WindowInfo>> HotkeyService::chooseWindow() {
     co_return std::nullopt;
   }
   if (windows.size() == 1) {
-    logHotkey(QStringLiteral("Single window found, using directly"));
+    logSearch(QStringLiteral("Single window found, using directly"));
     co_return windows.front();
   }
-  logHotkey(QStringLiteral("Multiple windows found, extracting patient names..."));
+  logSearch(QStringLiteral("Multiple windows found, extracting patient names..."));
   const QList<WindowInfo> candidates = co_await windowsWithPatients(windows);
   if (!self) co_return std::nullopt;
-  logHotkey(QStringLiteral("Found %1 windows with valid patient names").arg(candidates.size()));
+  logSearch(QStringLiteral("Found %1 windows with valid patient names").arg(candidates.size()));
   if (candidates.isEmpty()) {
     showToast(Toast::noPatient);
     co_return std::nullopt;
   }
   if (candidates.size() == 1) {
-    logHotkey(QStringLiteral("Auto-selected window with patient"));
+    logSearch(QStringLiteral("Auto-selected window with patient"));
     co_return candidates.front();
   }
   QStringList names;
@@ -99,14 +99,14 @@ QCoro::Task<std::optional<WindowInfo>> HotkeyService::chooseWindow() {
     std::optional<QString> recordedTitle;
     if (config && !config->windowTitle.isEmpty()) recordedTitle = config->windowTitle;
     if (const std::optional<qsizetype> best = bestMatchIndex(titles, recordedTitle)) {
-      logHotkey(QStringLiteral("Same patient in all windows, auto-selected by title similarity"));
+      logSearch(QStringLiteral("Same patient in all windows, auto-selected by title similarity"));
       co_return candidates[*best];
     }
   }
-  logHotkey(QStringLiteral("Multiple windows with patients, showing selection dialog"));
+  logSearch(QStringLiteral("Multiple windows with patients, showing selection dialog"));
   if (!services_.screen.available()) co_return std::nullopt;
   const std::optional<WindowInfo> chosen = co_await services_.windowSelection.choose(candidates);
-  logHotkey(chosen ? QStringLiteral("User selected window with patient")
+  logSearch(chosen ? QStringLiteral("User selected window with patient")
                    : QStringLiteral("User cancelled window selection"));
   co_return chosen;
 }
@@ -122,7 +122,7 @@ QCoro::Task<QList<WindowInfo>> HotkeyService::windowsWithPatients(QList<WindowIn
           services_.detection.validator.extractPatientNameFromWindow(window.hwnd),
           QStringLiteral("Patient name extraction"));
     } catch (...) {
-      logHotkey(QStringLiteral("Failed to extract patient from window %1: %2")
+      logSearch(QStringLiteral("Failed to extract patient from window %1: %2")
                     .arg(window.hwnd)
                     .arg(describeError(std::current_exception())));
     }
@@ -140,7 +140,7 @@ QCoro::Task<std::optional<EMRInfo>> HotkeyService::extractFromWindow(WindowHandl
   // window's patient.
   const auto fromChosen = [window](std::optional<EMRInfo> info) -> std::optional<EMRInfo> {
     if (info && info->windowHandle != window) {
-      logHotkey(QStringLiteral("Extraction read window %1 instead of the chosen window %2 - "
+      logSearch(QStringLiteral("Extraction read window %1 instead of the chosen window %2 - "
                                "ignored")
                     .arg(info->windowHandle)
                     .arg(window));
@@ -152,7 +152,7 @@ QCoro::Task<std::optional<EMRInfo>> HotkeyService::extractFromWindow(WindowHandl
   std::optional<EMRInfo> info = fromChosen(
       co_await extractWithinLimit(false, QStringLiteral("EMR extraction timed out after 3s")));
   if (!self || info) co_return info;
-  logHotkey(QStringLiteral("First extraction attempt failed, clearing caches and retrying..."));
+  logSearch(QStringLiteral("First extraction attempt failed, clearing caches and retrying..."));
   validator.clearWindowCache();
   services_.loader.clearCache();
   co_await services_.clock.sleep(kRetryPause);
@@ -161,7 +161,7 @@ QCoro::Task<std::optional<EMRInfo>> HotkeyService::extractFromWindow(WindowHandl
   info = fromChosen(
       co_await extractWithinLimit(true, QStringLiteral("EMR extraction retry timed out after 3s")));
   if (!self) co_return std::nullopt;
-  logHotkey(info ? QStringLiteral("Retry successful after cache clear")
+  logSearch(info ? QStringLiteral("Retry successful after cache clear")
                  : QStringLiteral("Retry also failed after cache clear"));
   co_return info;
 }
@@ -172,7 +172,7 @@ QCoro::Task<std::optional<EMRInfo>> HotkeyService::extractWithinLimit(bool force
     co_return co_await withTimeout(services_.clock, kExtractionLimit, extractEmrInfo(forceRefresh),
                                    QStringLiteral("EMR extraction"));
   } catch (const TimeoutError&) {
-    logHotkey(timeoutLine);
+    logSearch(timeoutLine);
     co_return std::nullopt;
   }
 }
@@ -181,19 +181,19 @@ QCoro::Task<std::optional<EMRInfo>> HotkeyService::extractEmrInfo(bool forceRefr
   if (co_await isCdpAutomationMode(services_.preferences))
     co_return co_await extractEmrInfoViaCdp();
   try {
-    logHotkey(
+    logSearch(
         QStringLiteral("Using centralized PatientValidator.extractEMRInfo() for EMR extraction"));
     const EMRInfo info = co_await services_.detection.validator.extractEMRInfo(forceRefresh);
     if (!info.isValid) {
-      logHotkey(QStringLiteral("EMR extraction failed: ") + info.errorMessage);
+      logSearch(QStringLiteral("EMR extraction failed: ") + info.errorMessage);
       co_return std::nullopt;
     }
-    logHotkey(QStringLiteral("Successfully extracted EMR info (insurance: %1, window: %2)")
+    logSearch(QStringLiteral("Successfully extracted EMR info (insurance: %1, window: %2)")
                   .arg(info.insuranceType)
                   .arg(info.windowHandle));
     co_return info;
   } catch (...) {
-    logHotkey(QStringLiteral("Error extracting EMR info via PatientValidator: ") +
+    logSearch(QStringLiteral("Error extracting EMR info via PatientValidator: ") +
               describeError(std::current_exception()));
     co_return std::nullopt;
   }
@@ -202,34 +202,34 @@ QCoro::Task<std::optional<EMRInfo>> HotkeyService::extractEmrInfo(bool forceRefr
 QCoro::Task<std::optional<EMRInfo>> HotkeyService::extractEmrInfoViaCdp() {
   QPointer<HotkeyService> self(this);
   try {
-    logHotkey(QStringLiteral("Extracting EMR info using CDP mode"));
+    logSearch(QStringLiteral("Extracting EMR info using CDP mode"));
     if (!browserClient_) {
       browserClient_ = services_.makeBrowserClient();
       services_.detection.activeCdp.set(browserClient_.get());
     }
     CdpPatientValidator& browser = services_.detection.browser;
     if (!co_await browser.hasNameSelectors()) {
-      logHotkey(QStringLiteral("CDP not configured properly"));
-      logHotkey(
+      logSearch(QStringLiteral("CDP not configured properly"));
+      logSearch(
           QStringLiteral("Please configure patient name selectors in CDP Configuration screen"));
       co_return std::nullopt;
     }
     const std::optional<QString> address =
         co_await services_.preferences.getString(QStringLiteral("cdp_emr_url"));
     if (!address || address->isEmpty()) {
-      logHotkey(QStringLiteral("CDP EMR URL not configured"));
+      logSearch(QStringLiteral("CDP EMR URL not configured"));
       co_return std::nullopt;
     }
     const std::optional<QString> name = co_await browser.extractPatientName();
     if (!name || name->isEmpty()) {
-      logHotkey(QStringLiteral("Failed to extract patient name via CDP"));
+      logSearch(QStringLiteral("Failed to extract patient name via CDP"));
       co_return std::nullopt;
     }
-    logHotkey(QStringLiteral("Successfully extracted patient via CDP"));
+    logSearch(QStringLiteral("Successfully extracted patient via CDP"));
     std::optional<QString> email;
     if (co_await services_.preferences.contains(QStringLiteral("cdp_preset_configuration"))) {
       email = co_await browser.extractPatientEmail();
-      if (email) logHotkey(QStringLiteral("Extracted patient email via CDP"));
+      if (email) logSearch(QStringLiteral("Extracted patient email via CDP"));
     }
     EMRInfo info;
     info.patientName = *name;
@@ -237,7 +237,7 @@ QCoro::Task<std::optional<EMRInfo>> HotkeyService::extractEmrInfoViaCdp() {
     info.isValid = true;
     co_return info;
   } catch (...) {
-    logHotkey(QStringLiteral("Error extracting EMR info via CDP: ") +
+    logSearch(QStringLiteral("Error extracting EMR info via CDP: ") +
               describeError(std::current_exception()));
     co_return std::nullopt;
   }
@@ -262,7 +262,7 @@ QCoro::Task<> HotkeyService::importWithinLimit(EMRInfo info) {
                          QStringLiteral("Patient import"));
   } catch (const TimeoutError&) {
     *abandoned = true;
-    logHotkey(QStringLiteral("Import/navigate timed out after 5s"));
+    logSearch(QStringLiteral("Import/navigate timed out after 5s"));
     if (self) showToast(Toast::importTimedOut);
   }
 }

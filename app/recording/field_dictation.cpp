@@ -21,10 +21,10 @@ namespace tirva {
 
 namespace {
 
-const QString kTag = QStringLiteral("[FIELD_RECORDING] ");
+const QString kDictationTag = QStringLiteral("[FIELD_RECORDING] ");
 
 void logField(const QString& text) {
-  logInfo(kTag + text);
+  logInfo(kDictationTag + text);
 }
 
 bool mainRecordingRuns(RecordingState state) {
@@ -63,7 +63,7 @@ FieldDictation::~FieldDictation() {
   if (channel_) channel_->disconnect(this);
   channel_.reset();
   disposeInBackground(std::exchange(helper_, nullptr),
-                      kTag + QStringLiteral("Error stopping audio: "));
+                      kDictationTag + QStringLiteral("Error stopping audio: "));
 }
 
 bool FieldDictation::isActive() const {
@@ -85,16 +85,16 @@ qint64 FieldDictation::nextRequestMicros() {
 
 QCoro::Task<> FieldDictation::start(QString field, QString currentText, QString patientId) {
   if (field.isEmpty() || patientId.isEmpty()) {
-    logWarning(kTag + QStringLiteral("Rejected: no field or no patient given"));
+    logWarning(kDictationTag + QStringLiteral("Rejected: no field or no patient given"));
     co_return;
   }
   if (state().targetFieldName) {
-    logWarning(kTag + QStringLiteral("Rejected: field recording already active for ") +
+    logWarning(kDictationTag + QStringLiteral("Rejected: field recording already active for ") +
                *state().targetFieldName);
     co_return;
   }
   if (state().state == RecordingState::connecting || state().state == RecordingState::processing) {
-    logWarning(kTag + QStringLiteral("Rejected: already in state ") +
+    logWarning(kDictationTag + QStringLiteral("Rejected: already in state ") +
                recordingStateText(state().state));
     co_return;
   }
@@ -108,7 +108,7 @@ QCoro::Task<> FieldDictation::start(QString field, QString currentText, QString 
       if (!self || !isCurrent(attempt)) co_return;
       // The waits let other events in: whoever got here first owns the session.
       if (state().targetFieldName || state().state != RecordingState::idle) {
-        logWarning(kTag +
+        logWarning(kDictationTag +
                    QStringLiteral("Rejected: the session changed while the main "
                                   "recording ended (state ") +
                    recordingStateText(state().state) + u')');
@@ -134,7 +134,7 @@ QCoro::Task<> FieldDictation::start(QString field, QString currentText, QString 
   }
   // Overtaken by a reset or another end: that one released everything; nobody waits for news.
   if (!self || !isCurrent(attempt)) co_return;
-  logWarning(kTag + QStringLiteral("Error starting field recording: ") + describeError(failure));
+  logWarning(kDictationTag + QStringLiteral("Error starting field recording: ") + describeError(failure));
   HelperPtr helper = std::exchange(helper_, nullptr);
   releaseAll(QStringLiteral("Start failed"), {});
   clearDictationFields(true);
@@ -170,7 +170,7 @@ QCoro::Task<> FieldDictation::connectChannel(FieldRequest request, QString curre
   if (!self || !isCurrent(attempt)) co_return;
   std::unique_ptr<WebSocketOpening> opening = std::move(opening_);
   if (failure) {
-    logWarning(kTag + QStringLiteral("Failed to connect to WebSocket: ") + describeError(failure));
+    logWarning(kDictationTag + QStringLiteral("Failed to connect to WebSocket: ") + describeError(failure));
     throw FieldDictationError(fieldConnectFailureCode(failure));
   }
   channel_ = opening->take();
@@ -187,7 +187,7 @@ void FieldDictation::listen(QWebSocket* socket, const FieldRequest& request) {
   connect(socket, &QWebSocket::textMessageReceived, this,
           [this, request](const QString& text) { handleMessage(text, request); });
   connect(socket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray& data) {
-    logWarning(kTag + QStringLiteral("Error handling message: a binary frame of %1 bytes is no "
+    logWarning(kDictationTag + QStringLiteral("Error handling message: a binary frame of %1 bytes is no "
                                      "text message")
                           .arg(data.size()));
   });
@@ -198,7 +198,7 @@ void FieldDictation::subscribe(const FieldRequest& request) {
   connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
           [this, socket, request] {
             const QString error = socket->errorString();
-            logWarning(kTag + QStringLiteral("WebSocket error for session ") + request.logText() +
+            logWarning(kDictationTag + QStringLiteral("WebSocket error for session ") + request.logText() +
                        QStringLiteral(": ") + error);
             if (request_ && request_->id == request.id) {
               host_.reportError(QStringLiteral("Connection error: ") + error);
@@ -224,7 +224,7 @@ QCoro::Task<> FieldDictation::startAudio(quint64 attempt) {
   try {
     answer = co_await permission.request();
   } catch (...) {
-    logWarning(kTag + QStringLiteral("Microphone permission request failed: ") +
+    logWarning(kDictationTag + QStringLiteral("Microphone permission request failed: ") +
                describeError(std::current_exception()));
   }
   if (!self || !isCurrent(attempt)) co_return;
@@ -240,7 +240,7 @@ QCoro::Task<> FieldDictation::startAudio(quint64 attempt) {
   co_await activateMicrophone(services_.clock, helper, device, std::move(stillWanted));
   if (!self || !isCurrent(attempt)) {
     // Whoever overtook the start released the helper it knew; this one may have started since.
-    disposeInBackground(std::move(helper), kTag + QStringLiteral("Error stopping audio: "));
+    disposeInBackground(std::move(helper), kDictationTag + QStringLiteral("Error stopping audio: "));
     co_return;
   }
   logInfo(QStringLiteral("[RECORDING] Microphone recording started with device: ") +
@@ -308,7 +308,7 @@ QCoro::Task<> FieldDictation::stop() {
   try {
     co_await helper->dispose();
   } catch (...) {
-    logWarning(kTag + QStringLiteral("Error stopping audio: ") +
+    logWarning(kDictationTag + QStringLiteral("Error stopping audio: ") +
                describeError(std::current_exception()));
   }
 }
@@ -323,7 +323,7 @@ void FieldDictation::onProcessingTimeout() {
 void FieldDictation::handleMessage(const QString& text, FieldRequest request) {
   const std::optional<Json> parsed = parseJson(text.toUtf8());
   if (!parsed || !parsed->is_object()) {
-    logWarning(kTag + QStringLiteral("Error handling message: not a JSON object"));
+    logWarning(kDictationTag + QStringLiteral("Error handling message: not a JSON object"));
     return;
   }
   const QString kind = fieldMessageKind(*parsed).value_or(QString());
@@ -397,7 +397,7 @@ void FieldDictation::onServerError(const Json& message) {
   QString error = stringMember(message, "error").value_or(QString());
   if (error.isEmpty()) error = stringMember(message, "message").value_or(QString());
   if (error.isEmpty()) error = QStringLiteral("Unknown error");
-  logWarning(kTag + QStringLiteral("Error from server: ") + error);
+  logWarning(kDictationTag + QStringLiteral("Error from server: ") + error);
   host_.reportError(error);
   complete();
 }
@@ -408,7 +408,7 @@ void FieldDictation::onProcessing() {
   // The backend ended the speaking part itself: nothing more is sent, and its answer gets the
   // same time limit as after a stop.
   if (HelperPtr helper = std::exchange(helper_, nullptr))
-    disposeInBackground(std::move(helper), kTag + QStringLiteral("Error stopping audio: "));
+    disposeInBackground(std::move(helper), kDictationTag + QStringLiteral("Error stopping audio: "));
   if (!processingTimer_->isActive()) processingTimer_->start(kProcessingLimit, true);
 }
 
@@ -416,7 +416,7 @@ void FieldDictation::onProcessing() {
 
 void FieldDictation::complete() {
   logField(QStringLiteral("Handling field recording completion"));
-  releaseAll(kDefaultCloseReason, kTag + QStringLiteral("Error stopping audio: "));
+  releaseAll(kDefaultCloseReason, kDictationTag + QStringLiteral("Error stopping audio: "));
   clearDictationFields(true);
   logField(QStringLiteral("Field recording state cleared"));
 }
@@ -424,7 +424,7 @@ void FieldDictation::complete() {
 void FieldDictation::forceReset() {
   logField(QStringLiteral("Force resetting field recording state"));
   releaseAll(QStringLiteral("Force reset"),
-             kTag + QStringLiteral("Error stopping audio during reset: "));
+             kDictationTag + QStringLiteral("Error stopping audio during reset: "));
   clearDictationFields(true);
   logField(QStringLiteral("Field recording state force reset complete"));
 }
@@ -453,7 +453,7 @@ void FieldDictation::closeConnection(const QString& reason) {
     channel_->disconnect(this);
     [](Clock& clock, WebSocketChannel channel, QString why) -> QCoro::Task<> {
       if (!co_await closeWebSocketChannel(clock, kCloseLimit, std::move(channel), why))
-        logWarning(kTag + QStringLiteral("Error closing WebSocket: no answer within %1 ms")
+        logWarning(kDictationTag + QStringLiteral("Error closing WebSocket: no answer within %1 ms")
                               .arg(kCloseLimit.count()));
     }(services_.clock, std::move(channel_), reason);
   }

@@ -17,7 +17,7 @@ namespace tirva {
 
 namespace {
 
-const char* const kCustomFields = "custom_fields";
+const char* const kCustomFieldsKey = "custom_fields";
 
 QString quoted(const QString& text) {
   return u'"' + text + u'"';
@@ -155,7 +155,7 @@ void PatientFormService::forgetFailedSave(const QString& patientId) {
 void PatientFormService::loadFromDatabase(const Json& row) {
   const Json record = row.is_object() ? row : Json::object();
   PatientFormData next;
-  const Json* customFields = config_json::find(record, kCustomFields);
+  const Json* customFields = config_json::find(record, kCustomFieldsKey);
   if (!customFields) {
     logInfo(QStringLiteral(
         "[PATIENT_FORM_SERVICE] No custom_fields in database data, initializing empty"));
@@ -205,7 +205,7 @@ void PatientFormService::applyTemplateFields(const Json& values) {
     if (!text.column.isEmpty() && record.contains(text.column.toStdString()))
       next.*text.member = columnText(record, text.column);
   }
-  if (const auto customFields = record.find(kCustomFields); customFields != record.end())
+  if (const auto customFields = record.find(kCustomFieldsKey); customFields != record.end())
     next.customFields = customFields->is_object() ? *customFields : Json::object();
   replaceForm(std::move(next));
   logInfo(QStringLiteral("[PATIENT_FORM_SERVICE] Merged %1 fields, scheduling save")

@@ -7,7 +7,7 @@ namespace tirva {
 
 namespace {
 
-constexpr const char* kCustomFields = "custom_fields";
+constexpr const char* kCustomFieldsColumn = "custom_fields";
 
 // The member `name` of `object` when it is there and not null.
 const Json* presentMember(const Json& object, const QString& name) {
@@ -33,13 +33,13 @@ std::optional<Json> regeneratedFieldUpdate(const QString& key, const Json& answe
     return Json{{text->column.toStdString(), config_json::plainText(*value)}};
   }
   const Json* value = nullptr;
-  if (const Json* custom = presentMember(answer, QString::fromLatin1(kCustomFields)))
+  if (const Json* custom = presentMember(answer, QString::fromLatin1(kCustomFieldsColumn)))
     value = presentMember(*custom, key);
   if (!value) value = presentMember(answer, key);
   if (!value) return std::nullopt;
   Json merged = form.customFields.is_object() ? form.customFields : Json::object();
   merged[key.toStdString()] = value->is_string() ? *value : Json(config_json::plainText(*value));
-  return Json{{kCustomFields, std::move(merged)}};
+  return Json{{kCustomFieldsColumn, std::move(merged)}};
 }
 
 }  // namespace tirva

@@ -19,7 +19,7 @@ namespace tirva {
 
 namespace {
 
-const QString kPrefix = QStringLiteral("📤 [CDP] ");
+const QString kBrowserSendPrefix = QStringLiteral("📤 [CDP] ");
 
 Json targetsOf(const BrowserFieldValues& values) {
   Json targets = Json::object();
@@ -35,7 +35,7 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
   const QString patientId = request.page.patientId();
   const bool readFirst = partiallySent_.contains(patientId);
   bool wrote = false;
-  logInfo(kPrefix + QStringLiteral("Starting CDP browser sending..."));
+  logInfo(kBrowserSendPrefix + QStringLiteral("Starting CDP browser sending..."));
   try {
     if (!request.browser || !request.cdpFieldMappings)
       throw TirvaError(QStringLiteral("CDP connection or field mappings not available"));
@@ -50,10 +50,10 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
     const CDPWriteMode mode = config ? config->writeMode : CDPWriteMode::append;
     if (config && !config->preSendActions.isEmpty()) {
       logInfo(
-          kPrefix +
+          kBrowserSendPrefix +
           QStringLiteral("Executing %1 pre-send actions...").arg(config->preSendActions.size()));
       const bool clicked = co_await filler.runPreSendActions(config->preSendActions);
-      if (!clicked) logWarning(kPrefix + QStringLiteral("Pre-send actions failed"));
+      if (!clicked) logWarning(kBrowserSendPrefix + QStringLiteral("Pre-send actions failed"));
     }
     if (!page) co_return RouteOutcome::notSent();
     const ConversationUiState ui = page->ui().state();
@@ -74,16 +74,16 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
     for (const CdpAdditionalTabStep& step : steps)
       for (const QString& key : step.fieldKeys) tabKeys.insert(key);
     const BrowserFieldValues tabValues = additionalTabValues(values, tabKeys);
-    logInfo(kPrefix + QStringLiteral("Sending %1 primary fields, %2 additional tab fields")
+    logInfo(kBrowserSendPrefix + QStringLiteral("Sending %1 primary fields, %2 additional tab fields")
                           .arg(values.size())
                           .arg(tabValues.size()));
     if (readFirst)
-      logInfo(kPrefix + QStringLiteral("Earlier send was incomplete - reading fields first"));
+      logInfo(kBrowserSendPrefix + QStringLiteral("Earlier send was incomplete - reading fields first"));
     wrote = true;
     CdpFieldResults results =
         co_await filler.setFieldsWithVerification(targetsOf(values), mode, 2, readFirst);
     if (!tabValues.isEmpty() && config && config->fillDuplicateFields && !steps.isEmpty()) {
-      logInfo(kPrefix + QStringLiteral("Filling additional tabs..."));
+      logInfo(kBrowserSendPrefix + QStringLiteral("Filling additional tabs..."));
       const CdpFieldResults onTabs =
           co_await filler.fillAdditionalTabs(targetsOf(tabValues), steps, mode, readFirst);
       for (auto it = onTabs.begin(); it != onTabs.end(); ++it) results.insert(it.key(), *it);
@@ -99,7 +99,7 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
         page->send().notices().showMessageWith(
             QStringLiteral("warning"), QStringLiteral("cdp.fieldsNotSent"),
             {{QStringLiteral("count"), QString::number(failed)}}, kFailureDuration);
-      logWarning(kPrefix + QStringLiteral("Operation completed with issues: %1 successful, %2 "
+      logWarning(kBrowserSendPrefix + QStringLiteral("Operation completed with issues: %1 successful, %2 "
                                           "failed (%3)")
                                .arg(succeeded)
                                .arg(failed)
@@ -115,7 +115,7 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
   } catch (...) {
     const QString error = describeError(std::current_exception());
     if (wrote) partiallySent_.insert(patientId);
-    logWarning(kPrefix + QStringLiteral("Error executing CDP sending: ") + error);
+    logWarning(kBrowserSendPrefix + QStringLiteral("Error executing CDP sending: ") + error);
     if (page)
       page->send().notices().showMessageWith(QStringLiteral("error"),
                                              QStringLiteral("cdp.sendFailed"),

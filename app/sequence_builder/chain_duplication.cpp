@@ -9,7 +9,7 @@ namespace tirva {
 
 namespace {
 
-QString plural(qsizetype count, const char* word) {
+QString pluralOf(qsizetype count, const char* word) {
   return QString::number(count) + QLatin1Char(' ') + QLatin1String(word) +
          (count > 1 ? QStringLiteral("s") : QString());
 }
@@ -136,8 +136,8 @@ QList<SequenceAction> buildChainCopies(const QList<SequenceAction>& actions,
 }
 
 QString duplicationSummary(qsizetype chainLength, int copyCount) {
-  return QStringLiteral("Successfully duplicated ") + plural(chainLength, "action") +
-         QLatin1Char(' ') + plural(copyCount, "time") +
+  return QStringLiteral("Successfully duplicated ") + pluralOf(chainLength, "action") +
+         QLatin1Char(' ') + pluralOf(copyCount, "time") +
          QStringLiteral(" (%1 total actions added)").arg(chainLength * copyCount);
 }
 

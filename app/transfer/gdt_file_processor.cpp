@@ -14,7 +14,7 @@ namespace tirva {
 
 namespace {
 
-const QString kLog = QStringLiteral("GDTFileWatcherService: ");
+const QString kProcessorLog = QStringLiteral("GDTFileWatcherService: ");
 const QString kMissingIdentity =
     QStringLiteral("Missing required patient identity fields (3000, 3101, 3102, or 3103)");
 
@@ -42,17 +42,17 @@ QCoro::Task<> GdtFileProcessor::processFile(QString path, GdtProcessing processi
   const QString name = fileNameOf(path);
   const QString key = fileKey(path);
   if (filesInProgress_.contains(key)) {
-    logInfo(kLog + QStringLiteral("File already being processed: ") + name);
+    logInfo(kProcessorLog + QStringLiteral("File already being processed: ") + name);
     co_return;
   }
   filesInProgress_.insert(key);
-  logInfo(kLog + QStringLiteral("Processing file: ") + name);
+  logInfo(kProcessorLog + QStringLiteral("Processing file: ") + name);
   QString payloadMark;
   try {
     co_await handle(path, processing, payloadMark);
   } catch (...) {
     const QString error = describeError(std::current_exception());
-    logWarning(kLog + QStringLiteral("Error processing file ") + name + QStringLiteral(": ") +
+    logWarning(kProcessorLog + QStringLiteral("Error processing file ") + name + QStringLiteral(": ") +
                errorTypeName(std::current_exception()));
     if (toastDue(key)) showError_(QStringLiteral("Error processing GDT file: ") + error);
   }
@@ -68,7 +68,7 @@ QCoro::Task<> GdtFileProcessor::handle(QString path, const GdtProcessing& proces
   const QString& encoding = processing.config.encoding;
   GdtFileRead read = co_await readGdtImportFile(clock_, path, encoding);
   if (read.stillWriting) {
-    logInfo(kLog + QStringLiteral("File still being written or locked, left for the next look: ") +
+    logInfo(kProcessorLog + QStringLiteral("File still being written or locked, left for the next look: ") +
             name);
     co_return;
   }
@@ -77,31 +77,31 @@ QCoro::Task<> GdtFileProcessor::handle(QString path, const GdtProcessing& proces
     try {
       record = parseGdtContent(*read.content, gdtImportCountsUtf8Bytes(encoding));
     } catch (const GdtFormatError& error) {
-      logWarning(kLog + QStringLiteral("Error reading/parsing file: ") + error.logText());
+      logWarning(kProcessorLog + QStringLiteral("Error reading/parsing file: ") + error.logText());
       read.error = error.message();
     }
   }
   if (!record) {
-    logWarning(kLog + QStringLiteral("Failed to parse file: ") + name);
+    logWarning(kProcessorLog + QStringLiteral("Failed to parse file: ") + name);
     co_await reject(path, processing, read.error.value_or(QStringLiteral("Unknown parse error")),
                     read.content, QStringLiteral("Failed to parse GDT file: ") + name);
     co_return;
   }
   const QString identity = gdtPatientIdentity(*record);
   if (identity.isEmpty()) {
-    logWarning(kLog + QStringLiteral("Missing patient identity fields in: ") + name);
+    logWarning(kProcessorLog + QStringLiteral("Missing patient identity fields in: ") + name);
     co_await reject(path, processing, kMissingIdentity, read.content,
                     QStringLiteral("Missing patient data in GDT file"));
     co_return;
   }
   const QString payload = gdtPayloadKey(identity, *read.content);
   if (payloadsInProgress_.contains(payload)) {
-    logInfo(kLog + QStringLiteral("Payload already being processed, skipping duplicate: ") + name);
+    logInfo(kProcessorLog + QStringLiteral("Payload already being processed, skipping duplicate: ") + name);
     co_return;
   }
   pruneRecentImports();
   if (recentImports_.contains(payload)) {
-    logInfo(kLog + QStringLiteral("Duplicate payload detected, skipping import for: ") + name);
+    logInfo(kProcessorLog + QStringLiteral("Duplicate payload detected, skipping import for: ") + name);
     co_await archive(path, processing.config);
     co_return;
   }
@@ -110,13 +110,13 @@ QCoro::Task<> GdtFileProcessor::handle(QString path, const GdtProcessing& proces
   const PatientImportResult result =
       co_await processing.importPatient(identity, gdtInsuranceType(*record));
   if (!result.success) {
-    logWarning(kLog + QStringLiteral("Navigation failed, keeping file: ") + name +
+    logWarning(kProcessorLog + QStringLiteral("Navigation failed, keeping file: ") + name +
                QStringLiteral(" (") + result.errorMessage.value_or(QString()) + QLatin1Char(')'));
     co_return;
   }
   recentImports_.insert(payload, clock_.elapsedMs());
   co_await archive(path, processing.config);
-  logInfo(kLog + QStringLiteral("Successfully processed: ") + name);
+  logInfo(kProcessorLog + QStringLiteral("Successfully processed: ") + name);
 }
 
 QCoro::Task<> GdtFileProcessor::reject(QString path, const GdtProcessing& processing, QString error,
@@ -125,13 +125,13 @@ QCoro::Task<> GdtFileProcessor::reject(QString path, const GdtProcessing& proces
   const bool due = toastDue(fileKey(path));
   if (due) {
     if (config.archiveFolder.isEmpty())
-      logWarning(kLog + QStringLiteral("Archive folder not configured, skipping error log"));
+      logWarning(kProcessorLog + QStringLiteral("Archive folder not configured, skipping error log"));
     else
       appendGdtErrorLog(config.archiveFolder,
                         gdtErrorLogBlock(clock_.now(), path, config.encoding, error, content));
   }
   if (!co_await quarantine(path, config))
-    logWarning(kLog + QStringLiteral("Quarantine failed, file stays in import folder: ") +
+    logWarning(kProcessorLog + QStringLiteral("Quarantine failed, file stays in import folder: ") +
                fileNameOf(path));
   if (due) showError_(toastText);
 }
@@ -139,7 +139,7 @@ QCoro::Task<> GdtFileProcessor::reject(QString path, const GdtProcessing& proces
 QCoro::Task<> GdtFileProcessor::archive(const QString& path,
                                         const FileTransferConfiguration& config) {
   if (config.archiveFolder.isEmpty()) {
-    logWarning(kLog + QStringLiteral("Archive folder not configured, skipping archiving"));
+    logWarning(kProcessorLog + QStringLiteral("Archive folder not configured, skipping archiving"));
     co_return;
   }
   co_await moveGdtFile(clock_, path, config.archiveFolder);
@@ -148,7 +148,7 @@ QCoro::Task<> GdtFileProcessor::archive(const QString& path,
 QCoro::Task<bool> GdtFileProcessor::quarantine(const QString& path,
                                                const FileTransferConfiguration& config) {
   if (config.archiveFolder.isEmpty()) {
-    logWarning(kLog + QStringLiteral("Archive folder not configured, cannot quarantine"));
+    logWarning(kProcessorLog + QStringLiteral("Archive folder not configured, cannot quarantine"));
     co_return false;
   }
   co_return co_await moveGdtFile(clock_, path,

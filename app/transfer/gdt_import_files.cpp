@@ -18,7 +18,7 @@ constexpr int kAttempts = 3;
 constexpr auto kSettle = 200ms;
 constexpr int kRawContentLimit = 2000;
 
-const QString kLog = QStringLiteral("GDTFileWatcherService: ");
+const QString kImportFilesLog = QStringLiteral("GDTFileWatcherService: ");
 
 QString isoMilliseconds(const QDateTime& time) {
   return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
@@ -62,10 +62,10 @@ QCoro::Task<GdtFileRead> readGdtImportFile(Clock& clock, QString path, QString e
       bytes = file.read(kMaxGdtImportFileBytes + 1);
       break;
     }
-    logWarning(kLog + QStringLiteral("File lock attempt %1/%2: ").arg(attempt).arg(kAttempts) +
+    logWarning(kImportFilesLog + QStringLiteral("File lock attempt %1/%2: ").arg(attempt).arg(kAttempts) +
                file.errorString());
     if (attempt == kAttempts) {
-      logWarning(kLog + QStringLiteral("Failed to read file after 3 attempts"));
+      logWarning(kImportFilesLog + QStringLiteral("Failed to read file after 3 attempts"));
       co_return GdtFileRead{
           QStringLiteral("File lock error after %1 attempts: ").arg(kAttempts) + file.errorString(),
           std::nullopt};
@@ -77,7 +77,7 @@ QCoro::Task<GdtFileRead> readGdtImportFile(Clock& clock, QString path, QString e
   try {
     co_return GdtFileRead{std::nullopt, decodeGdtImportText(bytes, encoding)};
   } catch (const GdtFormatError& error) {
-    logWarning(kLog + QStringLiteral("Error reading/parsing file: ") + error.logText());
+    logWarning(kImportFilesLog + QStringLiteral("Error reading/parsing file: ") + error.logText());
     co_return GdtFileRead{error.message(), std::nullopt};
   }
 }
@@ -85,11 +85,11 @@ QCoro::Task<GdtFileRead> readGdtImportFile(Clock& clock, QString path, QString e
 QCoro::Task<bool> moveGdtFile(Clock& clock, QString path, QString folder) {
   const QString name = QFileInfo(path).fileName();
   if (!QDir().mkpath(folder)) {
-    logWarning(kLog + QStringLiteral("Error moving file: cannot create ") + folder);
+    logWarning(kImportFilesLog + QStringLiteral("Error moving file: cannot create ") + folder);
     co_return false;
   }
   if (!QFileInfo::exists(path)) {
-    logInfo(kLog + QStringLiteral("Source file already missing, move skipped: ") + name);
+    logInfo(kImportFilesLog + QStringLiteral("Source file already missing, move skipped: ") + name);
     co_return true;
   }
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
@@ -98,15 +98,15 @@ QCoro::Task<bool> moveGdtFile(Clock& clock, QString path, QString folder) {
     const QString target = QDir(folder).filePath(archivedGdtFileName(name, clock.now()));
     QFile file(path);
     if (file.rename(target)) {
-      logInfo(kLog + QStringLiteral("Moved file to: ") + target);
+      logInfo(kImportFilesLog + QStringLiteral("Moved file to: ") + target);
       co_return true;
     }
-    logWarning(kLog +
+    logWarning(kImportFilesLog +
                QStringLiteral("Rename move attempt %1/%2 failed for ").arg(attempt).arg(kAttempts) +
                name + QStringLiteral(": ") + file.errorString());
     if (attempt < kAttempts) co_await clock.sleep(attempt * 150ms);
   }
-  logWarning(kLog + QStringLiteral("Failed to move after %1 attempts: ").arg(kAttempts) + name);
+  logWarning(kImportFilesLog + QStringLiteral("Failed to move after %1 attempts: ").arg(kAttempts) + name);
   co_return false;
 }
 
@@ -134,14 +134,14 @@ void appendGdtErrorLog(const QString& folder, const QString& block) {
   const QString logPath = QDir(folder).filePath(kGdtErrorLogName);
   QFile file(logPath);
   if (!QDir().mkpath(folder) || !file.open(QIODevice::Append)) {
-    logWarning(kLog + QStringLiteral("Failed to write error log: ") + file.errorString());
+    logWarning(kImportFilesLog + QStringLiteral("Failed to write error log: ") + file.errorString());
     return;
   }
   if (file.write(block.toUtf8()) < 0) {
-    logWarning(kLog + QStringLiteral("Failed to write error log: ") + file.errorString());
+    logWarning(kImportFilesLog + QStringLiteral("Failed to write error log: ") + file.errorString());
     return;
   }
-  logInfo(kLog + QStringLiteral("Error logged to ") + logPath);
+  logInfo(kImportFilesLog + QStringLiteral("Error logged to ") + logPath);
 }
 
 }  // namespace tirva

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 namespace tirva {
 namespace {
 
-const QString kEmail = QStringLiteral("aerztin@praxis.example");
+const QString kServiceEmail = QStringLiteral("aerztin@praxis.example");
 const QString kPassword = QStringLiteral("Sprechstunde-9");
 
 class RecordingOwner : public LocalDataOwner {
@@ -42,8 +42,8 @@ protected:
   }
 
   void signIn() {
-    devstack.createUser(kEmail, kPassword);
-    test::runTask(auth.signIn(kEmail, kPassword));
+    devstack.createUser(kServiceEmail, kPassword);
+    test::runTask(auth.signIn(kServiceEmail, kPassword));
   }
 
   void leaveUntilExpiry(std::chrono::milliseconds left) {
@@ -60,10 +60,10 @@ protected:
 };
 
 TEST_F(AuthServiceTest, AWrongPasswordMapsToInvalidCredentials) {
-  devstack.createUser(kEmail, kPassword);
+  devstack.createUser(kServiceEmail, kPassword);
   std::exception_ptr failure;
   try {
-    test::runTask(auth.signIn(kEmail, QStringLiteral("falsch")));
+    test::runTask(auth.signIn(kServiceEmail, QStringLiteral("falsch")));
   } catch (const AuthError&) {
     failure = std::current_exception();
   }
@@ -75,7 +75,7 @@ TEST_F(AuthServiceTest, AWrongPasswordMapsToInvalidCredentials) {
 TEST_F(AuthServiceTest, SignInGivesAnAal1Session) {
   signIn();
   ASSERT_TRUE(auth.currentSession());
-  EXPECT_EQ(auth.currentUser()->email, kEmail);
+  EXPECT_EQ(auth.currentUser()->email, kServiceEmail);
   EXPECT_EQ(test::runTask(auth.assuranceLevel()).currentLevel, QStringLiteral("aal1"));
 }
 
@@ -101,14 +101,14 @@ TEST_F(AuthServiceTest, VerifyMfaOnALaterSignInAnswersSessionAndUserAtAal2) {
   test::runTask(
       auth.verifyEnrollment(enrollment.factorId, test::currentTotpCode(enrollment.secret)));
   test::runTask(auth.signOut());
-  test::runTask(auth.signIn(kEmail, kPassword));
+  test::runTask(auth.signIn(kServiceEmail, kPassword));
   EXPECT_EQ(test::runTask(auth.assuranceLevel()).currentLevel, QStringLiteral("aal1"));
 
   const int refreshesBefore = refreshRequests();
   const AuthResponse answer =
       test::runTask(auth.verifyMfa(enrollment.factorId, test::currentTotpCode(enrollment.secret)));
   ASSERT_TRUE(answer.session && answer.user);
-  EXPECT_EQ(answer.user->email, kEmail);
+  EXPECT_EQ(answer.user->email, kServiceEmail);
   EXPECT_EQ(accessTokenClaims(answer.session->accessToken)->value("aal", std::string()), "aal2");
   EXPECT_EQ(refreshRequests(), refreshesBefore + 1);
 }
@@ -153,7 +153,7 @@ TEST_F(AuthServiceTest, TwoCallersWithFiftyNineSecondsLeftShareOneRefresh) {
   EXPECT_TRUE(log.contains(QStringLiteral("[AUTH] Token expires in 59s, refreshing...")));
   EXPECT_TRUE(log.contains(QStringLiteral("[AUTH] Token refreshed successfully")));
   // The session survived: the new token works and the new refresh token is the live one.
-  EXPECT_EQ(test::runTask(client.auth().getUser(5s)).email, kEmail);
+  EXPECT_EQ(test::runTask(client.auth().getUser(5s)).email, kServiceEmail);
   EXPECT_NO_THROW(test::runTask(client.auth().refreshSession(5s)));
 }
 

@@ -13,14 +13,14 @@
 namespace tirva {
 namespace {
 
-const QString kEmail = QStringLiteral("arzt@praxis.example");
+const QString kMfaEmail = QStringLiteral("arzt@praxis.example");
 
 class MfaVerifyScreenTest : public test::ScreenFixture {
 protected:
   // Signs in with password (aal1) and opens "/mfa" for the account's only factor.
   void openVerification() {
-    secrets = createAccount(kEmail, 1);
-    test::runTask(auth.signIn(kEmail, kPassword));
+    secrets = createAccount(kMfaEmail, 1);
+    test::runTask(auth.signIn(kMfaEmail, kPassword));
     factorId = test::runTask(auth.listFactors()).front().id;
     enrolmentRequests = devstack.countRequests("POST", "/auth/v1/factors/" + factorId + "/verify");
     showActive("/mfa", QVariantMap{{"factorId", factorId}, {"factorName", "Gerät 1"}});
@@ -131,8 +131,8 @@ TEST_F(MfaVerifyScreenTest, LogoutSignsOutAndLeavesOnlyLogin) {
 }
 
 TEST_F(MfaVerifyScreenTest, SwitchingTheDeviceClearsTheCodeOnlyForAnotherDevice) {
-  const QStringList twoSecrets = createAccount(kEmail, 2);
-  test::runTask(auth.signIn(kEmail, kPassword));
+  const QStringList twoSecrets = createAccount(kMfaEmail, 2);
+  test::runTask(auth.signIn(kMfaEmail, kPassword));
   const std::vector<HostedFactor> factors = test::runTask(auth.listFactors());
   QVariantList all;
   for (const HostedFactor& factor : factors)
@@ -154,8 +154,8 @@ TEST_F(MfaVerifyScreenTest, SwitchingTheDeviceClearsTheCodeOnlyForAnotherDevice)
 
 // A factor without a name has no "Verifizierung mit" line; the chooser calls it unnamed.
 TEST_F(MfaVerifyScreenTest, SwitchingToAnUnnamedDeviceShowsNoVerifyingWithLine) {
-  createAccount(kEmail, 2);
-  test::runTask(auth.signIn(kEmail, kPassword));
+  createAccount(kMfaEmail, 2);
+  test::runTask(auth.signIn(kMfaEmail, kPassword));
   const std::vector<HostedFactor> factors = test::runTask(auth.listFactors());
   const QVariantList all{QVariantMap{{"id", factors[0].id}, {"name", "Gerät 1"}},
                          QVariantMap{{"id", factors[1].id}, {"name", QVariant()}}};
@@ -197,8 +197,8 @@ TEST(QrCodeImageTest, OnlySvgDataUrisAreDrawn) {
 using MfaManageScreenTest = test::ScreenFixture;
 
 TEST_F(MfaManageScreenTest, EnrolmentEndToEndLeadsToProfileWithoutSpecialty) {
-  createAccount(kEmail, 0);
-  test::runTask(auth.signIn(kEmail, kPassword));
+  createAccount(kMfaEmail, 0);
+  test::runTask(auth.signIn(kMfaEmail, kPassword));
   show("/mfa-setup");
   ASSERT_TRUE(test::waitUntil([&] { return visible("noFactors"); }));
 
@@ -259,11 +259,11 @@ TEST_F(MfaManageScreenTest, EnrolmentEndToEndLeadsToProfileWithoutSpecialty) {
 }
 
 TEST_F(MfaManageScreenTest, FinishingWithASpecialtyLeadsHome) {
-  const QString userId = devstack.createUser(kEmail, kPassword);
+  const QString userId = devstack.createUser(kMfaEmail, kPassword);
   devstack.control("POST", "/rows",
                    Json{{"table", "users"},
                         {"rows", Json::array({Json{{"user_id", userId}, {"specialty", "HNO"}}})}});
-  test::runTask(auth.signIn(kEmail, kPassword));
+  test::runTask(auth.signIn(kMfaEmail, kPassword));
   show("/mfa-setup");
   ASSERT_TRUE(test::waitUntil([&] { return visible("noFactors"); }));
   click("addFactorButton");
@@ -281,8 +281,8 @@ TEST_F(MfaManageScreenTest, FinishingWithASpecialtyLeadsHome) {
 }
 
 TEST_F(MfaManageScreenTest, TheEnrolmentRunsFromTheKeyboard) {
-  createAccount(kEmail, 0);
-  test::runTask(auth.signIn(kEmail, kPassword));
+  createAccount(kMfaEmail, 0);
+  test::runTask(auth.signIn(kMfaEmail, kPassword));
   showActive("/mfa-setup");
   ASSERT_TRUE(test::waitUntil([&] { return visible("noFactors"); }));
   click("addFactorButton");
@@ -298,8 +298,8 @@ TEST_F(MfaManageScreenTest, TheEnrolmentRunsFromTheKeyboard) {
 }
 
 TEST_F(MfaManageScreenTest, RemovingAFactorNeedsTheConfirmation) {
-  createAccount(kEmail, 0);
-  test::runTask(auth.signIn(kEmail, kPassword));
+  createAccount(kMfaEmail, 0);
+  test::runTask(auth.signIn(kMfaEmail, kPassword));
   const TotpEnrollment abandoned = test::runTask(auth.enrollTotp("Alt"));
   show("/mfa-setup");
   const QString card = "factorCard:" + abandoned.factorId;
@@ -316,8 +316,8 @@ TEST_F(MfaManageScreenTest, RemovingAFactorNeedsTheConfirmation) {
 }
 
 TEST_F(MfaManageScreenTest, ARemovalConfirmedDuringALoadRunsWhenTheLoadEnds) {
-  createAccount(kEmail, 0);
-  test::runTask(auth.signIn(kEmail, kPassword));
+  createAccount(kMfaEmail, 0);
+  test::runTask(auth.signIn(kMfaEmail, kPassword));
   const TotpEnrollment first = test::runTask(auth.enrollTotp("Alt"));
   const TotpEnrollment second = test::runTask(auth.enrollTotp("Neu"));
   showActive("/mfa-setup");

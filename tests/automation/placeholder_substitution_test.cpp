@@ -7,12 +7,12 @@
 namespace tirva {
 namespace {
 
-const QString kIcdList =
+const QString kSubstitutionIcdList =
     R"([{"code":"J32.0+G","description":"Sinusitis"},{"code":"H90.0","description":"Hörminderung"}])";
 
 TEST(PlaceholderSubstitution, FillsWhatResolvesAndKeepsTheRest) {
   const PlaceholderMap map = {
-      {"icd", kIcdList}, {"plain", "J45.0 + G"}, {"history", "Anamnese"}, {"empty", ""}};
+      {"icd", kSubstitutionIcdList}, {"plain", "J45.0 + G"}, {"history", "Anamnese"}, {"empty", ""}};
   const std::pair<const char*, QString> cases[] = {
       {"Code: {icd[0]} / {icd[0]}", "Code: J32.0+G / J32.0+G"},
       {"{icd[1]}", "H90.0"},
@@ -45,7 +45,7 @@ TEST(PlaceholderSubstitution, ResolvesEveryTextParameterOfAnAction) {
       .parameters = Json{{"text", "{history} ({icd[1]})"}, {"timeoutMs", 5}, {"note", "{x}"}},
       .preprocessingConfig = NewlineReplacementConfig{.replacementText = " "}};
   const SequenceAction resolved =
-      resolvePlaceholders(stored, {{"history", "Anamnese"}, {"icd", kIcdList}});
+      resolvePlaceholders(stored, {{"history", "Anamnese"}, {"icd", kSubstitutionIcdList}});
   EXPECT_EQ(resolved.parameters.dump(),
             R"j({"text":"Anamnese (H90.0)","timeoutMs":5,"note":"{x}"})j");
   EXPECT_EQ(resolved.type, stored.type);
@@ -55,7 +55,7 @@ TEST(PlaceholderSubstitution, ResolvesEveryTextParameterOfAnAction) {
 
 TEST(PlaceholderEvaluation, ValuesMissingNamesAndOutOfBounds) {
   const PlaceholderMap map = {
-      {"icd", kIcdList}, {"plain", "J45.0 + G"}, {"object", R"({"I10":"x"})"}};
+      {"icd", kSubstitutionIcdList}, {"plain", "J45.0 + G"}, {"object", R"({"I10":"x"})"}};
   const std::pair<const char*, PlaceholderEvaluation> cases[] = {
       {"{icd[1]}", QString("H90.0")},
       {"{icd[2]}", PlaceholderOutOfBounds()},

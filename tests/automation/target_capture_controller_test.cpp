@@ -88,7 +88,7 @@ TEST_F(TargetCaptureTest, ACaptureStoresATreePathTargetOnceEvenWithTwoHotkeyPres
   EXPECT_EQ(toasts.shown.back(), "success:Captured! \"Befund links\" recorded successfully.");
 }
 
-struct RefusalCase {
+struct CaptureRefusalCase {
   std::optional<QString> answer;
   bool saveSucceeds;
   QString lastToast;
@@ -96,7 +96,7 @@ struct RefusalCase {
 };
 
 class TargetCaptureRefusalTest : public TargetCaptureTest,
-                                 public ::testing::WithParamInterface<RefusalCase> {};
+                                 public ::testing::WithParamInterface<CaptureRefusalCase> {};
 
 TEST_P(TargetCaptureRefusalTest, EndsTheModeWithoutClaimingSuccess) {
   AutomationTargetData existing;
@@ -117,15 +117,15 @@ TEST_P(TargetCaptureRefusalTest, EndsTheModeWithoutClaimingSuccess) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, TargetCaptureRefusalTest,
     ::testing::Values(
-        RefusalCase{QStringLiteral("   "), true,
+        CaptureRefusalCase{QStringLiteral("   "), true,
                     "warning:Target capture cancelled - no name provided", 0},
-        RefusalCase{std::nullopt, true, "warning:Target capture cancelled - no name provided", 0},
-        RefusalCase{QStringLiteral("Befund"), true,
+        CaptureRefusalCase{std::nullopt, true, "warning:Target capture cancelled - no name provided", 0},
+        CaptureRefusalCase{QStringLiteral("Befund"), true,
                     "warning:A target with name \"Befund\" already exists. Please choose a "
                     "different name.",
                     0},
         // The save's own toast tells the user; no success follows it.
-        RefusalCase{QStringLiteral("Diagnose"), false, "info:Capturing target...", 1}));
+        CaptureRefusalCase{QStringLiteral("Diagnose"), false, "info:Capturing target...", 1}));
 
 TEST_F(TargetCaptureTest, APatientNameCaptureReplacesTheEarlierOneUnderItsFixedId) {
   for (int i = 0; i < 2; ++i) {

@@ -18,7 +18,7 @@ const QString kRegisterPrompt = QString::fromUtf8(
     "Nur diese Codes:\n{{\n  \"H66.9\": \"Mittelohrentzündung links\",\n"
     "  \"H93.1G\": \"Ohrgeräusch, dauerhaft\",\n  \"R42\": \"Schwindel beim Bücken\"\n}}");
 
-QStringList codesOf(const QList<BillingCodeEntry>& entries) {
+QStringList registerCodesOf(const QList<BillingCodeEntry>& entries) {
   QStringList codes;
   for (const BillingCodeEntry& entry : entries) codes << entry.code;
   return codes;
@@ -70,7 +70,7 @@ TEST_F(IcdRegisterVocabularyTest,
       {"ohrgeraeusch", {"H93.1G"}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(codesOf(vocabulary.search(c.query)), c.expected) << c.query.toStdString();
+    EXPECT_EQ(registerCodesOf(vocabulary.search(c.query)), c.expected) << c.query.toStdString();
   EXPECT_EQ(vocabulary.lookupRegisterCode("H93.1G+R"),
             (BillingCodeEntry{"H93.1G", "Ohrgeräusch, dauerhaft"}));
 }
@@ -192,7 +192,7 @@ TEST_F(IcdRegisterVocabularyTest, WithoutAConfigurationFolderTheRegisterWorksFro
       log.contains("[REGISTER_VOCAB] catalog unavailable for search terms: "
                    "icd10gm_2026_hno.json is not valid JSON"));
   EXPECT_TRUE(vocabulary.search("otitis").isEmpty());  // no class titles without the catalogue
-  EXPECT_EQ(codesOf(vocabulary.search("mittelohr")), QStringList{"H66.9"});
+  EXPECT_EQ(registerCodesOf(vocabulary.search("mittelohr")), QStringList{"H66.9"});
 }
 
 TEST_F(IcdRegisterVocabularyTest, CallersShareOneRefresh) {

@@ -54,7 +54,7 @@ VocabularyIndex indexOf(const QList<Row>& rows, bool foldUmlauts) {
   return index;
 }
 
-QStringList codesOf(const QList<BillingCodeEntry>& entries) {
+QStringList indexCodesOf(const QList<BillingCodeEntry>& entries) {
   QStringList codes;
   for (const BillingCodeEntry& entry : entries) codes << entry.code;
   return codes;
@@ -103,7 +103,7 @@ TEST(VocabularyIndexTest, SearchesInTiersCapsAtTwelveAndKeepsEachCodeOnce) {
   };
   for (const Case& c : cases) {
     const VocabularyIndex index = indexOf(c.rows, c.foldUmlauts);
-    EXPECT_EQ(codesOf(index.search(c.query)), c.expected) << c.name;
+    EXPECT_EQ(indexCodesOf(index.search(c.query)), c.expected) << c.name;
   }
 }
 
@@ -118,7 +118,7 @@ TEST(VocabularyIndexTest, SynonymsOfAnotherCountAreDroppedAsAWhole) {
   index.build({{"H93.1", "Tinnitus aurium"}, {"H91.2", "Hörsturz"}},
               QList<QStringList>{{"Ohrgeräusch"}});
   EXPECT_TRUE(index.search("Ohrgeräusch").isEmpty());
-  EXPECT_EQ(codesOf(index.search("Hörsturz")), QStringList{"H91.2"});
+  EXPECT_EQ(indexCodesOf(index.search("Hörsturz")), QStringList{"H91.2"});
 
   index.build({});  // a new build replaces the content
   EXPECT_TRUE(index.search("Hörsturz").isEmpty());

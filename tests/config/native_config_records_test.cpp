@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QByteArray readBytes(const QString& path) {
+QByteArray readFileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -38,7 +38,7 @@ protected:
     setConfigDebugClock(nullptr);
     resetConfigPathForTesting();
   }
-  QByteArray executionLog() const { return readBytes(automationLogPath()); }
+  QByteArray executionLog() const { return readFileBytes(automationLogPath()); }
   QStringList configLines() const { return log.lines().filter("CONFIG"); }
 
   test::TempFolder folder;

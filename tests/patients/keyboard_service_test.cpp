@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 namespace tirva {
 namespace {
 
-constexpr int kF7 = 118;
+constexpr int kKeyF7 = 118;
 constexpr int kControl = KeyboardService::kControlKey;
 constexpr int kShift = KeyboardService::kShiftKey;
 constexpr int kAlt = KeyboardService::kAltKey;
@@ -26,7 +26,7 @@ class KeyboardServiceTest : public ::testing::Test {
 protected:
   void watch(KeyboardService::Modifiers required) {
     monitor.startMonitoring(
-        kF7, required, [this] { edges << "down"; }, [this] { edges << "up"; });
+        kKeyF7, required, [this] { edges << "down"; }, [this] { edges << "up"; });
   }
   void hold(const std::vector<int>& keys, bool down = true) {
     for (const int key : keys) sim.setKeyDown(key, down);
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(KeyboardServiceTest, AKeyHeldAtStartGivesNoDownEdgeOnlyItsRelease) {
-  hold({kControl, kF7});
+  hold({kControl, kKeyF7});
   watch({.control = true});
   EXPECT_TRUE(
       log.contains("[KeyboardService] Started monitoring VK: 118 (ctrl=true, alt=false, "
@@ -50,16 +50,16 @@ TEST_F(KeyboardServiceTest, AKeyHeldAtStartGivesNoDownEdgeOnlyItsRelease) {
   poll();
   poll();
   EXPECT_TRUE(edges.isEmpty());
-  hold({kF7}, false);
+  hold({kKeyF7}, false);
   poll();
   EXPECT_EQ(edges, QStringList{"up"});
-  hold({kF7});
+  hold({kKeyF7});
   poll();
   EXPECT_EQ(edges, (QStringList{"up", "down"}));
 }
 
 TEST_F(KeyboardServiceTest, AKeyHeldAtStartWithoutItsModifierReportsUpAtTheFirstPoll) {
-  hold({kF7});
+  hold({kKeyF7});
   watch({.control = true});
   poll();
   EXPECT_EQ(edges, QStringList{"up"});
@@ -86,22 +86,22 @@ TEST_P(KeyboardChordTest, RequiredModifiersMustBeHeldExtraOnesDoNotMatter) {
 INSTANTIATE_TEST_SUITE_P(
     Chords, KeyboardChordTest,
     ::testing::Values(
-        ChordCase{"CtrlF7", {.control = true}, {kControl, kF7}, true},
-        ChordCase{"CtrlShiftF7FiresCtrlF7", {.control = true}, {kControl, kShift, kF7}, true},
-        ChordCase{"WinCtrlF7FiresCtrlF7", {.control = true}, {kLeftWin, kControl, kF7}, true},
-        ChordCase{"PlainF7IsNotCtrlF7", {.control = true}, {kF7}, false},
-        ChordCase{"ShiftF7IsNotCtrlF7", {.control = true}, {kShift, kF7}, false},
-        ChordCase{"CtrlAltF7", {.control = true, .alt = true}, {kControl, kAlt, kF7}, true},
-        ChordCase{"CtrlF7IsNotCtrlAltF7", {.control = true, .alt = true}, {kControl, kF7}, false},
-        ChordCase{"PlainF7IsNotWinF7", {.win = true}, {kF7}, false},
-        ChordCase{"LeftWinF7", {.win = true}, {kLeftWin, kF7}, true},
-        ChordCase{"RightWinF7", {.win = true}, {kRightWin, kF7}, true},
+        ChordCase{"CtrlF7", {.control = true}, {kControl, kKeyF7}, true},
+        ChordCase{"CtrlShiftF7FiresCtrlF7", {.control = true}, {kControl, kShift, kKeyF7}, true},
+        ChordCase{"WinCtrlF7FiresCtrlF7", {.control = true}, {kLeftWin, kControl, kKeyF7}, true},
+        ChordCase{"PlainF7IsNotCtrlF7", {.control = true}, {kKeyF7}, false},
+        ChordCase{"ShiftF7IsNotCtrlF7", {.control = true}, {kShift, kKeyF7}, false},
+        ChordCase{"CtrlAltF7", {.control = true, .alt = true}, {kControl, kAlt, kKeyF7}, true},
+        ChordCase{"CtrlF7IsNotCtrlAltF7", {.control = true, .alt = true}, {kControl, kKeyF7}, false},
+        ChordCase{"PlainF7IsNotWinF7", {.win = true}, {kKeyF7}, false},
+        ChordCase{"LeftWinF7", {.win = true}, {kLeftWin, kKeyF7}, true},
+        ChordCase{"RightWinF7", {.win = true}, {kRightWin, kKeyF7}, true},
         ChordCase{"ModifiersAloneAreNoPress", {.control = true}, {kControl}, false}),
     [](const ::testing::TestParamInfo<ChordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardServiceTest, ReleasingTheModifierWhileTheKeyIsHeldCountsAsRelease) {
   watch({.control = true});
-  hold({kControl, kF7});
+  hold({kControl, kKeyF7});
   poll();
   hold({kControl}, false);
   poll();
@@ -124,11 +124,11 @@ TEST_F(KeyboardServiceTest, OnlyTheFirstFivePollsOfAStartAreLogged) {
 
 TEST_F(KeyboardServiceTest, ACallbackMayStopTheMonitorAndNothingFiresAfterwards) {
   monitor.startMonitoring(
-      kF7, {}, [this] { monitor.stopMonitoring(); }, [this] { edges << "up"; });
-  hold({kF7});
+      kKeyF7, {}, [this] { monitor.stopMonitoring(); }, [this] { edges << "up"; });
+  hold({kKeyF7});
   poll();
   EXPECT_FALSE(monitor.isMonitoring());
-  hold({kF7}, false);
+  hold({kKeyF7}, false);
   poll();
   poll();
   EXPECT_TRUE(edges.isEmpty());

@@ -7,7 +7,7 @@ using namespace std::chrono_literals;
 namespace tirva {
 namespace {
 
-const QString kSchmidt = QStringLiteral("Schmidt, Eva 05.03.1980");
+const QString kImportSchmidt = QStringLiteral("Schmidt, Eva 05.03.1980");
 // The same patient as another practice system writes her.
 const QString kSchmidtAsRead = QStringLiteral("Schmidt | Eva | 05.03.1980");
 
@@ -23,7 +23,7 @@ TEST_F(PatientImportTest, AnUncachedEncryptedRowMatchesWarmsTheCacheAndOpensTheC
   patientTexts << "Schmidt"
                << "05.03.1980";
   seedPatient(encrypted(QStringLiteral("Meier, Hans 01.02.1970")));
-  const QString id = seedPatient(encrypted(kSchmidt));
+  const QString id = seedPatient(encrypted(kImportSchmidt));
   ASSERT_FALSE(identity.cache().lookup(kSchmidtAsRead));
 
   const PatientImportResult result = import(kSchmidtAsRead, 0x101, QStringLiteral("Privat"));
@@ -50,7 +50,7 @@ TEST_F(PatientImportTest, AnUncachedEncryptedRowMatchesWarmsTheCacheAndOpensTheC
 
 TEST_F(PatientImportTest, AnUnknownPatientOpensAnEmptyConsultationThatCreatesTheRow) {
   patientTexts << "Neumann";
-  seedPatient(encrypted(kSchmidt));
+  seedPatient(encrypted(kImportSchmidt));
   const PatientImportResult result = import(QStringLiteral("Neumann, Jonas 12.12.2012"));
   EXPECT_EQ(result, PatientImportResult::succeeded(std::nullopt));
   EXPECT_EQ(topArguments().value("patientId"), "");
@@ -61,13 +61,13 @@ TEST_F(PatientImportTest, AnUnknownPatientOpensAnEmptyConsultationThatCreatesThe
 }
 
 TEST_F(PatientImportTest, TwoRowsOfOneKeyMatchOneOfThemAndAnUndecryptableRowNeverMatches) {
-  const QStringList sameKey{seedPatient(encrypted(kSchmidt)),
+  const QStringList sameKey{seedPatient(encrypted(kImportSchmidt)),
                             seedPatient(encrypted(kSchmidtAsRead))};
   // Not a ciphertext of this account: its failure text must not serve as a name.
   seedPatient(
       QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA==:AAAAAAAAAAAAAAAAAAAAAA==:AAAAAAAAAAAAAAAAAAAAAA=="));
   // The table has no order of its own, so which of the two the download answers last varies.
-  const std::optional<QString> found = import(kSchmidt).patientId;
+  const std::optional<QString> found = import(kImportSchmidt).patientId;
   ASSERT_TRUE(found);
   EXPECT_TRUE(sameKey.contains(*found));
   navigator.replaceAll("/home");
@@ -75,7 +75,7 @@ TEST_F(PatientImportTest, TwoRowsOfOneKeyMatchOneOfThemAndAnUndecryptableRowNeve
 }
 
 TEST_F(PatientImportTest, TheSessionsOwnPatientKeepsItsScreenAndItsRecording) {
-  const QString id = seedPatient(encrypted(kSchmidt));
+  const QString id = seedPatient(encrypted(kImportSchmidt));
   recording.recording().setPatientId(id);
   recording.patientForm().setPatientId(id);
   recording.patientForm().updateField("history", "Seit drei Tagen Halsschmerzen",
@@ -106,7 +106,7 @@ TEST_F(PatientImportTest, AnImportReplacesEarlierImportsButKeepsAConsultationFro
 
 TEST_F(PatientImportTest, WithoutAScreenNothingOpensAndTheCallerIsTold) {
   screen.detach();
-  const PatientImportResult result = import(kSchmidt);
+  const PatientImportResult result = import(kImportSchmidt);
   EXPECT_EQ(result, PatientImportResult::failed("Navigation context not available"));
   EXPECT_EQ(top().name, "/home");
   EXPECT_TRUE(toasts.isEmpty());
@@ -115,7 +115,7 @@ TEST_F(PatientImportTest, WithoutAScreenNothingOpensAndTheCallerIsTold) {
 TEST_F(PatientImportTest, BeforeTheSecondFactorNothingOpensOverTheSignInScreens) {
   test::runTask(account.client.auth().signOut(5s));
   navigator.replaceAll("/login");
-  EXPECT_EQ(import(kSchmidt), PatientImportResult::failed("No user logged in"));
+  EXPECT_EQ(import(kImportSchmidt), PatientImportResult::failed("No user logged in"));
   EXPECT_EQ(top().name, "/login");
   EXPECT_EQ(toasts, QStringList{"error|Fehler beim Schnellzugriff|Der Patient konnte nicht "
                                 "geöffnet werden: Sitzung abgelaufen. Bitte melden Sie sich "
@@ -124,16 +124,16 @@ TEST_F(PatientImportTest, BeforeTheSecondFactorNothingOpensOverTheSignInScreens)
 
 TEST_F(PatientImportTest, ACallerThatGaveUpGetsNoScreen) {
   const PatientImportResult result =
-      test::runTask(importer.importPatient(kSchmidt, {}, {}, [] { return false; }));
+      test::runTask(importer.importPatient(kImportSchmidt, {}, {}, [] { return false; }));
   EXPECT_FALSE(result.success);
   EXPECT_EQ(top().name, "/home");
   EXPECT_TRUE(toasts.isEmpty());
 }
 
 TEST_F(PatientImportTest, AFailedDownloadTreatsThePatientAsNew) {
-  seedPatient(encrypted(kSchmidt));
+  seedPatient(encrypted(kImportSchmidt));
   devstack.failRequests("GET", "/rest/v1/patients", 500);
-  EXPECT_EQ(import(kSchmidt), PatientImportResult::succeeded(std::nullopt));
+  EXPECT_EQ(import(kImportSchmidt), PatientImportResult::succeeded(std::nullopt));
   EXPECT_TRUE(logs.contains("[PATIENT_IMPORT] Error fetching/decrypting patients: "));
 }
 
@@ -155,7 +155,7 @@ TEST_P(ApplicationWindowFrontTest, TheOwnWindowComesToTheFrontMaximisedUnlessSwi
   // A window of another program whose title names the product is not the application's.
   sim.addWindow({.title = u"Tirva – Handbuch.pdf", .processId = 999});
 
-  test::runTask(importer.importPatient(kSchmidt));
+  test::runTask(importer.importPatient(kImportSchmidt));
 
   EXPECT_EQ(sim.foreground(), own);
   EXPECT_EQ(sim.window(own)->spec.maximised, c.maximised);

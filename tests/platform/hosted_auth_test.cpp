@@ -14,7 +14,7 @@ namespace {
 
 const QString kEmail = QStringLiteral("arzt@praxis.example");
 const QString kPassword = QStringLiteral("Geheim-2026");
-constexpr auto kLimit = 5s;
+constexpr auto kAuthLimit = 5s;
 
 class HostedAuthTest : public ::testing::Test {
 protected:
@@ -34,16 +34,16 @@ protected:
 
   void signIn() {
     devstack.createUser(kEmail, kPassword);
-    test::runTask(client->auth().signInWithPassword(kEmail, kPassword, kLimit));
+    test::runTask(client->auth().signInWithPassword(kEmail, kPassword, kAuthLimit));
   }
 
   // Enrols and verifies a TOTP factor; answers the enrolment.
   TotpEnrollment enrolVerified() {
     const TotpEnrollment enrollment =
-        test::runTask(client->auth().enrollTotp(QStringLiteral("Praxis-PC"), kLimit));
-    const QString challenge = test::runTask(client->auth().challenge(enrollment.factorId, kLimit));
+        test::runTask(client->auth().enrollTotp(QStringLiteral("Praxis-PC"), kAuthLimit));
+    const QString challenge = test::runTask(client->auth().challenge(enrollment.factorId, kAuthLimit));
     test::runTask(client->auth().verify(enrollment.factorId, challenge,
-                                        test::currentTotpCode(enrollment.secret), kLimit));
+                                        test::currentTotpCode(enrollment.secret), kAuthLimit));
     return enrollment;
   }
 
@@ -56,7 +56,7 @@ protected:
 TEST_F(HostedAuthTest, WrongPasswordIsRefusedWithInvalidCredentials) {
   devstack.createUser(kEmail, kPassword);
   try {
-    test::runTask(client->auth().signInWithPassword(kEmail, QStringLiteral("falsch"), kLimit));
+    test::runTask(client->auth().signInWithPassword(kEmail, QStringLiteral("falsch"), kAuthLimit));
     FAIL() << "expected an auth error";
   } catch (const AuthError& error) {
     EXPECT_EQ(error.status(), QStringLiteral("400"));
@@ -96,26 +96,26 @@ TEST_F(HostedAuthTest, AccessTokenCarriesTheClaimsTheServicesRelyOn) {
 TEST_F(HostedAuthTest, TotpEnrolmentAndVerificationRaiseTheLevelToAal2) {
   signIn();
   const TotpEnrollment enrollment =
-      test::runTask(client->auth().enrollTotp(QStringLiteral("Praxis-PC"), kLimit));
+      test::runTask(client->auth().enrollTotp(QStringLiteral("Praxis-PC"), kAuthLimit));
   EXPECT_TRUE(enrollment.qrCode.startsWith(QStringLiteral("data:image/svg+xml;utf-8,<svg")));
   EXPECT_TRUE(enrollment.uri.startsWith(QStringLiteral("otpauth://totp/")));
   EXPECT_TRUE(enrollment.uri.contains(enrollment.secret));
 
-  const QString challenge = test::runTask(client->auth().challenge(enrollment.factorId, kLimit));
+  const QString challenge = test::runTask(client->auth().challenge(enrollment.factorId, kAuthLimit));
   EXPECT_THROW(test::runTask(client->auth().verify(enrollment.factorId, challenge,
-                                                   QStringLiteral("000000"), kLimit)),
+                                                   QStringLiteral("000000"), kAuthLimit)),
                AuthError);
   EXPECT_EQ(client->auth().assuranceLevel().currentLevel, QStringLiteral("aal1"));
 
   const auto events = recordEvents();
-  const QString second = test::runTask(client->auth().challenge(enrollment.factorId, kLimit));
+  const QString second = test::runTask(client->auth().challenge(enrollment.factorId, kAuthLimit));
   test::runTask(client->auth().verify(enrollment.factorId, second,
-                                      test::currentTotpCode(enrollment.secret), kLimit));
+                                      test::currentTotpCode(enrollment.secret), kAuthLimit));
   EXPECT_EQ(client->auth().assuranceLevel().currentLevel, QStringLiteral("aal2"));
   ASSERT_EQ(events->size(), 1u);
   EXPECT_EQ(events->front(), AuthChangeEvent::mfaVerified);
 
-  const auto factors = test::runTask(client->auth().listFactors(kLimit));
+  const auto factors = test::runTask(client->auth().listFactors(kAuthLimit));
   ASSERT_EQ(factors.size(), 1u);
   EXPECT_EQ(factors[0].id, enrollment.factorId);
   EXPECT_EQ(factors[0].friendlyName, QStringLiteral("Praxis-PC"));
@@ -128,22 +128,22 @@ TEST_F(HostedAuthTest, UnenrollingAVerifiedFactorNeedsAal2) {
   // A second device signs in with the password only: aal1.
   MemorySecureStore otherStore;
   auto other = newClient(otherStore);
-  test::runTask(other->auth().signInWithPassword(kEmail, kPassword, kLimit));
+  test::runTask(other->auth().signInWithPassword(kEmail, kPassword, kAuthLimit));
   try {
-    test::runTask(other->auth().unenroll(enrollment.factorId, kLimit));
+    test::runTask(other->auth().unenroll(enrollment.factorId, kAuthLimit));
     FAIL() << "expected an auth error";
   } catch (const AuthError& error) {
     EXPECT_EQ(error.errorCode(), QStringLiteral("insufficient_aal"));
   }
-  test::runTask(client->auth().unenroll(enrollment.factorId, kLimit));
-  EXPECT_TRUE(test::runTask(client->auth().listFactors(kLimit)).empty());
+  test::runTask(client->auth().unenroll(enrollment.factorId, kAuthLimit));
+  EXPECT_TRUE(test::runTask(client->auth().listFactors(kAuthLimit)).empty());
 }
 
 TEST_F(HostedAuthTest, ConcurrentRefreshesShareOneRequest) {
   signIn();
   const QString before = client->auth().currentSession()->refreshToken;
-  auto first = client->auth().refreshSession(kLimit);
-  auto second = client->auth().refreshSession(kLimit);
+  auto first = client->auth().refreshSession(kAuthLimit);
+  auto second = client->auth().refreshSession(kAuthLimit);
   const HostedSession a = test::runTask(std::move(first));
   const HostedSession b = test::runTask(std::move(second));
   EXPECT_EQ(a, b);
@@ -151,7 +151,7 @@ TEST_F(HostedAuthTest, ConcurrentRefreshesShareOneRequest) {
   EXPECT_EQ(devstack.countRequests("POST", QStringLiteral("/auth/v1/token"),
                                    QStringLiteral("grant_type"), QStringLiteral("refresh_token")),
             1);
-  EXPECT_EQ(test::runTask(client->auth().getUser(kLimit)).email, kEmail);
+  EXPECT_EQ(test::runTask(client->auth().getUser(kAuthLimit)).email, kEmail);
 }
 
 TEST_F(HostedAuthTest, AReusedRefreshTokenEndsTheSession) {
@@ -164,16 +164,16 @@ TEST_F(HostedAuthTest, AReusedRefreshTokenEndsTheSession) {
   auto leaked = newClient(leakedStore);
   test::runTask(leaked->auth().initialize());
 
-  test::runTask(client->auth().refreshSession(kLimit));
+  test::runTask(client->auth().refreshSession(kAuthLimit));
   try {
-    test::runTask(leaked->auth().refreshSession(kLimit));
+    test::runTask(leaked->auth().refreshSession(kAuthLimit));
     FAIL() << "expected the reuse to be refused";
   } catch (const AuthError& error) {
     EXPECT_EQ(error.errorCode(), QStringLiteral("refresh_token_already_used"));
   }
   EXPECT_FALSE(leaked->auth().currentSession());
   // The rightful holder's session is over as well, and it signs out.
-  EXPECT_THROW(test::runTask(client->auth().refreshSession(kLimit)), AuthError);
+  EXPECT_THROW(test::runTask(client->auth().refreshSession(kAuthLimit)), AuthError);
   EXPECT_FALSE(client->auth().currentSession());
   EXPECT_FALSE(test::runTask(store.read(QStringLiteral("hosted_auth_session"))));
 }
@@ -197,7 +197,7 @@ TEST_F(HostedAuthTest, SignOutForgetsTheSessionAndEndsItOnTheBackend) {
   signIn();
   const QString oldToken = client->auth().currentSession()->accessToken;
   const auto events = recordEvents();
-  test::runTask(client->auth().signOut(kLimit));
+  test::runTask(client->auth().signOut(kAuthLimit));
   EXPECT_FALSE(client->auth().currentSession());
   EXPECT_FALSE(test::runTask(store.read(QStringLiteral("hosted_auth_session"))));
   ASSERT_EQ(events->size(), 1u);
@@ -211,24 +211,24 @@ TEST_F(HostedAuthTest, SignUpWaitingForConfirmationCompletesWithTheCodeExchange)
   devstack.control("POST", QStringLiteral("/settings"),
                    Json{{"email_confirmation_required", true}});
   const AuthResponse answer =
-      test::runTask(client->auth().signUp(kEmail, kPassword, Json{{"title", "Dr."}}, kLimit));
+      test::runTask(client->auth().signUp(kEmail, kPassword, Json{{"title", "Dr."}}, kAuthLimit));
   EXPECT_FALSE(answer.session);
   ASSERT_TRUE(answer.user);
   EXPECT_FALSE(answer.user->emailConfirmedAt);
   EXPECT_EQ(answer.user->userMetadata["title"].get<QString>(), QStringLiteral("Dr."));
-  EXPECT_THROW(test::runTask(client->auth().signInWithPassword(kEmail, kPassword, kLimit)),
+  EXPECT_THROW(test::runTask(client->auth().signInWithPassword(kEmail, kPassword, kAuthLimit)),
                AuthError);
 
   const Json confirmed =
       devstack.control("POST", QStringLiteral("/confirm"), Json{{"email", kEmail}});
   const AuthResponse exchanged = test::runTask(
-      client->auth().exchangeCodeForSession(confirmed["auth_code"].get<QString>(), kLimit));
+      client->auth().exchangeCodeForSession(confirmed["auth_code"].get<QString>(), kAuthLimit));
   ASSERT_TRUE(exchanged.session);
   EXPECT_TRUE(exchanged.session->user.emailConfirmedAt);
 }
 
 TEST_F(HostedAuthTest, ResetRequestIsRecordedWithAPkceChallenge) {
-  test::runTask(client->auth().resetPasswordForEmail(kEmail, kLimit));
+  test::runTask(client->auth().resetPasswordForEmail(kEmail, kAuthLimit));
   const Json recoveries = devstack.control("GET", QStringLiteral("/recoveries"));
   ASSERT_EQ(recoveries.size(), 1u);
   EXPECT_EQ(recoveries[0]["email"].get<QString>(), kEmail);
@@ -251,7 +251,7 @@ TEST_F(HostedAuthTest, ACallThatOutlastsItsLimitTimesOut) {
 
 TEST_F(HostedAuthTest, AStoppedBackendGivesASocketError) {
   devstack.stop();
-  EXPECT_THROW(test::runTask(client->auth().signInWithPassword(kEmail, kPassword, kLimit)),
+  EXPECT_THROW(test::runTask(client->auth().signInWithPassword(kEmail, kPassword, kAuthLimit)),
                SocketError);
 }
 

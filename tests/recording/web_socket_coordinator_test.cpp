@@ -6,7 +6,7 @@ using namespace std::chrono_literals;
 namespace tirva::test {
 namespace {
 
-QString json(const Json& value) {
+QString jsonText(const Json& value) {
   return QString::fromUtf8(toJsonBytes(value));
 }
 
@@ -14,9 +14,9 @@ class WebSocketCoordinatorTest : public SessionFixture {};
 
 TEST_F(WebSocketCoordinatorTest, HandlesTextsAtLeast50MsApart) {
   startRecording();
-  coordinator.enqueue(json({{"transcript", "eins"}}));
+  coordinator.enqueue(jsonText({{"transcript", "eins"}}));
   EXPECT_EQ(form.form().transcript, QStringLiteral("eins"));
-  coordinator.enqueue(json({{"transcript", "zwei"}}));
+  coordinator.enqueue(jsonText({{"transcript", "zwei"}}));
   clock.advance(49ms);
   EXPECT_EQ(form.form().transcript, QStringLiteral("eins"));
   clock.advance(1ms);
@@ -24,15 +24,15 @@ TEST_F(WebSocketCoordinatorTest, HandlesTextsAtLeast50MsApart) {
 }
 
 TEST_F(WebSocketCoordinatorTest, TextsArrivingWhileIdleAreDropped) {
-  coordinator.enqueue(json({{"transcript", "zu spät"}}));
+  coordinator.enqueue(jsonText({{"transcript", "zu spät"}}));
   EXPECT_TRUE(form.form().transcript.isEmpty());
   EXPECT_TRUE(logs.contains(QStringLiteral("recording state is idle")));
 }
 
 TEST_F(WebSocketCoordinatorTest, TextsHandedOnBeforeIdleAreStillApplied) {
   startRecording();
-  coordinator.enqueue(json({{"transcript", "eins"}}));
-  coordinator.enqueue(json({{"transcript", "zwei"}}));
+  coordinator.enqueue(jsonText({{"transcript", "eins"}}));
+  coordinator.enqueue(jsonText({{"transcript", "zwei"}}));
   runTask(session.stop(true));
   ASSERT_EQ(session.state().state, RecordingState::idle);
   clock.advance(100ms);
@@ -41,7 +41,7 @@ TEST_F(WebSocketCoordinatorTest, TextsHandedOnBeforeIdleAreStillApplied) {
 
 TEST_F(WebSocketCoordinatorTest, ExemptTypesAreNeverDuplicates) {
   startRecording();
-  const QString sweep = json({{"type", "voice_mode"}, {"mode", "directed"}});
+  const QString sweep = jsonText({{"type", "voice_mode"}, {"mode", "directed"}});
   coordinator.enqueue(sweep);
   voiceMode.reset();
   coordinator.enqueue(sweep);
@@ -53,7 +53,7 @@ TEST_F(WebSocketCoordinatorTest, ExemptTypesAreNeverDuplicates) {
 TEST_F(WebSocketCoordinatorTest, RememberedTextsAreBounded) {
   startRecording();
   for (int i = 0; i <= WebSocketCoordinator::kHashLimit; ++i)
-    coordinator.handleMessage(json({{"temporarytranscript", i}}));
+    coordinator.handleMessage(jsonText({{"temporarytranscript", i}}));
   EXPECT_EQ(coordinator.rememberedHashCount(), WebSocketCoordinator::kHashKeep);
   EXPECT_TRUE(logs.contains(QStringLiteral("[WEBSOCKET] Pruned message hash cache")));
 }
@@ -62,29 +62,29 @@ TEST_F(WebSocketCoordinatorTest, CategoryMessagesForUnknownCategoriesAreDropped)
   startRecording();
   categoryKeys = QStringList{QStringLiteral("history")};
   coordinator.handleMessage(
-      json({{"category", "findings"}, {"findings", "F"}, {"transcript", "T"}}));
+      jsonText({{"category", "findings"}, {"findings", "F"}, {"transcript", "T"}}));
   EXPECT_TRUE(form.form().findings.isEmpty());
   EXPECT_TRUE(form.form().transcript.isEmpty());
   EXPECT_TRUE(logs.contains(QStringLiteral("Category not found in database: findings")));
   categoryKeys.reset();
-  coordinator.handleMessage(json({{"category", "findings"}, {"findings", "F2"}}));
+  coordinator.handleMessage(jsonText({{"category", "findings"}, {"findings", "F2"}}));
   EXPECT_EQ(form.form().findings, QStringLiteral("F2"));
 }
 
 TEST_F(WebSocketCoordinatorTest, DispatchesStateHolderMessages) {
   startRecording();
   coordinator.handleMessage(
-      json({{"type", "session_phase"}, {"phase", "ending_soon"}, {"elapsed_seconds", "300"}}));
+      jsonText({{"type", "session_phase"}, {"phase", "ending_soon"}, {"elapsed_seconds", "300"}}));
   EXPECT_TRUE(sessionPhase.endingSoon());
   EXPECT_EQ(sessionPhase.state().elapsedSeconds, 300);
   coordinator.handleMessage(
-      json({{"type", "voice_mode"}, {"mode", "editing"}, {"patient_id", "someone-else"}}));
+      jsonText({{"type", "voice_mode"}, {"mode", "editing"}, {"patient_id", "someone-else"}}));
   EXPECT_EQ(voiceMode.state().mode, VoiceMode::idle);
-  coordinator.handleMessage(json({{"type", "translation_state"}, {"state", "unavailable"}}));
+  coordinator.handleMessage(jsonText({{"type", "translation_state"}, {"state", "unavailable"}}));
   EXPECT_TRUE(translation.unavailable());
-  coordinator.handleMessage(json({{"type", "transcription"}, {"content", "Neu"}}));
+  coordinator.handleMessage(jsonText({{"type", "transcription"}, {"content", "Neu"}}));
   EXPECT_EQ(form.form().transcript, QStringLiteral("Neu"));
-  coordinator.handleMessage(json({{"type", "recording_complete"}}));
+  coordinator.handleMessage(jsonText({{"type", "recording_complete"}}));
   EXPECT_EQ(session.state().state, RecordingState::idle);
   EXPECT_EQ(completions, 1);
 }

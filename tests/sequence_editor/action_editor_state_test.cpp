@@ -9,7 +9,7 @@
 namespace tirva {
 namespace {
 
-const QList<ActionTargetChoice> kTargets{{"field_1", "Befundfeld"}, {"field_2", "Diagnosen"}};
+const QList<ActionTargetChoice> kEditorTargets{{"field_1", "Befundfeld"}, {"field_2", "Diagnosen"}};
 
 int typeIndexOf(const QString& type) {
   for (int i = 0; i < actionTypeCatalog().size(); ++i)
@@ -22,7 +22,7 @@ SequenceAction action(const char* type, std::optional<QString> target, const cha
 }
 
 TEST(ActionEditorStateTest, DelayStartsAtFiftyAndZeroCannotBeSaved) {
-  ActionEditorState editor(std::nullopt, kTargets, 0);
+  ActionEditorState editor(std::nullopt, kEditorTargets, 0);
   EXPECT_FALSE(editor.isFormValid());
   EXPECT_EQ(editor.fieldError("type"), "Please select an action type");
   editor.chooseType("delay");
@@ -39,7 +39,7 @@ TEST(ActionEditorStateTest, DelayStartsAtFiftyAndZeroCannotBeSaved) {
 }
 
 TEST(ActionEditorStateTest, SendKeyNeedsAKeyOfTheTable) {
-  ActionEditorState editor(std::nullopt, kTargets, 0);
+  ActionEditorState editor(std::nullopt, kEditorTargets, 0);
   editor.chooseTypeIndex(typeIndexOf("sendKey"));
   EXPECT_EQ(editor.keyIndex(), -1);
   EXPECT_FALSE(editor.isFormValid());
@@ -48,14 +48,14 @@ TEST(ActionEditorStateTest, SendKeyNeedsAKeyOfTheTable) {
   EXPECT_TRUE(editor.isFormValid());
   EXPECT_EQ(editor.buildAction().parameters, Json::parse(R"({"vkCode": -2})"));
 
-  ActionEditorState edited(action("sendKey", std::nullopt, R"({"vkCode": 999})"), kTargets, 3);
+  ActionEditorState edited(action("sendKey", std::nullopt, R"({"vkCode": 999})"), kEditorTargets, 3);
   EXPECT_TRUE(edited.editing());
   EXPECT_EQ(edited.keyIndex(), -1);
   EXPECT_FALSE(edited.isFormValid());
 }
 
 TEST(ActionEditorStateTest, ChoosingAnotherTypeDropsTextTargetAndSkipCondition) {
-  ActionEditorState editor(std::nullopt, kTargets, 0);
+  ActionEditorState editor(std::nullopt, kEditorTargets, 0);
   editor.chooseType("pasteToTargetSimple");
   editor.chooseTargetIndex(1);
   editor.setText("text", "{history}");
@@ -71,7 +71,7 @@ TEST(ActionEditorStateTest, ChoosingAnotherTypeDropsTextTargetAndSkipCondition) 
 }
 
 TEST(ActionEditorStateTest, TextParametersMustNotBeEmptyAndAreSavedUntrimmed) {
-  ActionEditorState editor(std::nullopt, kTargets, 0);
+  ActionEditorState editor(std::nullopt, kEditorTargets, 0);
   editor.chooseType("pasteToTargetWithVerify");
   editor.chooseTargetIndex(0);
   EXPECT_FALSE(editor.isFormValid());
@@ -84,7 +84,7 @@ TEST(ActionEditorStateTest, TextParametersMustNotBeEmptyAndAreSavedUntrimmed) {
 }
 
 TEST(ActionEditorStateTest, SkipConditionIsSavedOnlyWhileSwitchedOnAndValid) {
-  ActionEditorState editor(std::nullopt, kTargets, 0);
+  ActionEditorState editor(std::nullopt, kEditorTargets, 0);
   editor.chooseType("pasteToFocused");
   editor.setText("text", "{icd}");
   editor.setSkipEnabled(true);
@@ -106,7 +106,7 @@ TEST(ActionEditorStateTest, AnEditedActionKeepsParametersTheCatalogueDoesNotList
                                  R"({"text": "{diagnosis}", "mode": 1, "flag": true,
                                      "skipIfEmpty": "{diagnosis}"})");
   stored.preprocessingConfig = NewlineReplacementConfig{" / "};
-  ActionEditorState editor(stored, kTargets, 4);
+  ActionEditorState editor(stored, kEditorTargets, 4);
   EXPECT_EQ(editor.targetIndex(), 1);
   EXPECT_TRUE(editor.skipEnabled());
   EXPECT_TRUE(editor.isFormValid());
@@ -124,7 +124,7 @@ TEST(ActionEditorStateTest, AnEditedActionKeepsParametersTheCatalogueDoesNotList
 TEST(ActionEditorStateTest, ATargetMustBeOneThatIsRecorded) {
   ActionEditorState loading(action("clickTarget", "gone", "{}"), std::nullopt, 0);
   EXPECT_TRUE(loading.targetsLoading());
-  loading.setTargets(kTargets);
+  loading.setTargets(kEditorTargets);
   EXPECT_FALSE(loading.targetsLoading());
   EXPECT_EQ(loading.targetIndex(), -1);
   EXPECT_FALSE(loading.isFormValid());
@@ -134,7 +134,7 @@ TEST(ActionEditorStateTest, ATargetMustBeOneThatIsRecorded) {
 }
 
 TEST(ActionEditorStateTest, ThePreprocessingPanelTakesPartInTheForm) {
-  ActionEditorState editor(std::nullopt, kTargets, 0);
+  ActionEditorState editor(std::nullopt, kEditorTargets, 0);
   editor.chooseType("setClipboardText");
   editor.setText("text", "{icd}");
   editor.preprocessing()->setEnabled(true);
