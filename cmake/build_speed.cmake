@@ -1,6 +1,6 @@
 # What makes the build fast without changing what it builds: a compiler cache, precompiled
 # headers (cmake/precompiled_headers.cmake), a fast linker and line-table debug info for
-# development builds, and QML byte code instead of generated C++ there.
+# development builds, and QML left to the engine there (unity batches: cmake/tirva.cmake).
 
 # ccache keeps its cache outside the clone, so a second build on the same machine compiles only
 # what changed. Paths under the source folder are hashed relative to it and the build folder's

@@ -245,7 +245,7 @@ QCoro::Task<> CdpConfigurationScreenState::runConnect() {
     connected = co_await client->connectToTab(emrUrl_);
     if (!connected) failure = QStringLiteral("Failed to navigate to URL");
   } catch (...) {
-    failure = failureText(std::current_exception());
+    failure = browserFailureText(std::current_exception());
   }
   if (!shown(self)) co_return;
   // A failed attempt leaves nothing that reads as connected: the old client is gone.
@@ -287,7 +287,7 @@ QCoro::Task<> CdpConfigurationScreenState::runDiscovery() {
     toast(QStringLiteral("success"), QStringLiteral("Found %1 fields").arg(fields.size()),
           kShortToast);
   } catch (...) {
-    const QString text = failureText(std::current_exception());
+    const QString text = browserFailureText(std::current_exception());
     if (!shown(self)) co_return;
     if (text.toLower().contains(QLatin1String("timeout")))
       toast(QStringLiteral("error"),
@@ -411,7 +411,7 @@ QCoro::Task<> CdpConfigurationScreenState::runSave() {
     if (shown(self))
       toast(QStringLiteral("success"), QStringLiteral("Configuration saved"), kShortToast);
   } catch (...) {
-    const QString text = failureText(std::current_exception());
+    const QString text = browserFailureText(std::current_exception());
     logError(QStringLiteral("[CDP Config] Failed to save configuration: ") + text);
     if (shown(self))
       toast(QStringLiteral("error"), QStringLiteral("Failed to save configuration: ") + text,

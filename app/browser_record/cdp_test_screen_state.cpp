@@ -351,7 +351,7 @@ QCoro::Task<> CdpTestScreenState::runTestSend() {
   } catch (...) {
     if (!shown(self)) co_return;
     errorMessage_ = strings().tr(QStringLiteral("automation.browser.errorSendingFields")) + ": " +
-                    failureText(std::current_exception());
+                    browserFailureText(std::current_exception());
   }
   finish();
 }

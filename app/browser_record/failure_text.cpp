@@ -4,7 +4,7 @@
 
 namespace tirva {
 
-QString failureText(const std::exception_ptr& error) {
+QString browserFailureText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const TimeoutError& e) {

@@ -4,7 +4,7 @@
 
 namespace tirva {
 
-QString failureText(const std::exception_ptr& failure) {
+QString builderFailureText(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const BuilderArgumentError& e) {

@@ -23,6 +23,6 @@ public:
 // How the builder's notes show a caught failure: argument failures (the builder's and the
 // transformer's) as "Invalid argument(s): ", state failures as "Bad state: ", every other
 // failure as "Exception: " followed by its message.
-QString failureText(const std::exception_ptr& failure);
+QString builderFailureText(const std::exception_ptr& failure);
 
 }  // namespace tirva

@@ -1,7 +1,7 @@
 #include "app/sequence_builder/chain_duplication.h"
 
-#include "app/sequence_editor/action_validation.h"
 #include "app/sequence_builder/builder_failures.h"
+#include "app/sequence_editor/action_validation.h"
 
 #include <QRegularExpression>
 
@@ -54,7 +54,7 @@ SequenceAction copyWithOverrides(const SequenceAction& source, qsizetype index,
     return copy;
   } catch (...) {
     throw BuilderStateError(QStringLiteral("Error duplicating action ") + source.type +
-                            QStringLiteral(": ") + failureText(std::current_exception()));
+                            QStringLiteral(": ") + builderFailureText(std::current_exception()));
   }
 }
 

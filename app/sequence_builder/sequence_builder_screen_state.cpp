@@ -84,7 +84,8 @@ QCoro::Task<> SequenceBuilderScreenState::loadSequence() {
   } catch (...) {
     if (!shown(self)) co_return;
     toast(QStringLiteral("error"),
-          QStringLiteral("Error loading sequence: ") + failureText(std::current_exception()), 4000);
+          QStringLiteral("Error loading sequence: ") + builderFailureText(std::current_exception()),
+          4000);
   }
   loading_ = false;
   emit changed();
@@ -101,7 +102,7 @@ QCoro::Task<> SequenceBuilderScreenState::saveSequence(bool showMessages) {
     if (showMessages)
       toast(QStringLiteral("success"), QStringLiteral("Sequence saved successfully"), 1000);
   } catch (...) {
-    const QString error = failureText(std::current_exception());
+    const QString error = builderFailureText(std::current_exception());
     logWarning(QStringLiteral("[SEQUENCE_BUILDER] Save failed"));
     if (!shown(self)) co_return;
     if (showMessages)
@@ -267,7 +268,7 @@ QCoro::Task<> SequenceBuilderScreenState::runDuplicateChainDialog() {
     if (!shown(self)) co_return;
     toast(QStringLiteral("error"),
           QStringLiteral("Error opening duplicate chain dialog: ") +
-              failureText(std::current_exception()),
+              builderFailureText(std::current_exception()),
           4000);
   }
 }
@@ -283,7 +284,7 @@ QCoro::Task<> SequenceBuilderScreenState::duplicateChain(DuplicateChainRequest r
   try {
     model_.append(buildChainCopies(model_.actions(), request));
   } catch (...) {
-    const QString error = failureText(std::current_exception());
+    const QString error = builderFailureText(std::current_exception());
     logWarning(QStringLiteral("Chain duplication error: ") + error);
     toast(QStringLiteral("error"), QStringLiteral("Error duplicating chain: ") + error, 2000);
     duplicating_ = false;
@@ -352,7 +353,7 @@ QCoro::Task<> SequenceBuilderScreenState::saveWithGroups(
     if (!shown(self)) co_return;
     toast(QStringLiteral("error"),
           QStringLiteral("Error saving group configuration: ") +
-              failureText(std::current_exception()),
+              builderFailureText(std::current_exception()),
           4000);
   }
 }

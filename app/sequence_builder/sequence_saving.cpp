@@ -7,8 +7,8 @@
 #include "app/core/local_time_text.h"
 #include "app/platform/clock.h"
 #include "app/platform/log.h"
-#include "app/sequence_editor/action_validation.h"
 #include "app/sequence_builder/builder_failures.h"
+#include "app/sequence_editor/action_validation.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +35,7 @@ SequenceAction applyActionPreprocessing(const SequenceAction& action) {
     } catch (...) {
       throw TransformationBuildError(action.type, QString::fromStdString(key), content,
                                      *action.preprocessingConfig,
-                                     failureText(std::current_exception()));
+                                     builderFailureText(std::current_exception()));
     }
   }
   return built;
@@ -89,7 +89,7 @@ QList<SequenceAction> buildSequenceForSave(const QList<SequenceAction>& actions,
                        QStringLiteral("\" failed for parameter \"") + e.parameterName() +
                        QStringLiteral("\". Error: ") + e.errorMessage() + kPreserved);
     } catch (...) {
-      throw TirvaError(at + failureText(std::current_exception()) + kPreserved);
+      throw TirvaError(at + builderFailureText(std::current_exception()) + kPreserved);
     }
   }
   return built;

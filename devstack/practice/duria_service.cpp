@@ -8,7 +8,7 @@ namespace {
 
 using Method = QHttpServerRequest::Method;
 
-const std::vector<ScriptedHttpService::Route> kRoutes = {
+const std::vector<ScriptedHttpService::Route> kDuriaRoutes = {
     {QStringLiteral("/login"), Method::Post},
     {QStringLiteral("/refresh"), Method::Post},
     {QStringLiteral("/write-casefile"), Method::Post},
@@ -31,7 +31,8 @@ QString casefileTopic(const QByteArray& body) {
 DuriaService::DuriaService(Clock& clock, QString username, QString password)
     : username_(std::move(username)),
       password_(std::move(password)),
-      http_(clock, kRoutes, [this](const RecordedRequest& request) { return answer(request); }) {}
+      http_(clock, kDuriaRoutes,
+            [this](const RecordedRequest& request) { return answer(request); }) {}
 
 ScriptedAnswer DuriaService::issueTokens() {
   ++issued_;

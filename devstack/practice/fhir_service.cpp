@@ -8,7 +8,7 @@ namespace {
 
 using Method = QHttpServerRequest::Method;
 
-const std::vector<ScriptedHttpService::Route> kRoutes = {
+const std::vector<ScriptedHttpService::Route> kFhirRoutes = {
     {QStringLiteral("/fhir/Patient"), Method::Get},
     {QStringLiteral("/fhir"), Method::Post},
     {QStringLiteral("/fhir/"), Method::Post}};
@@ -25,7 +25,7 @@ Json operationOutcome(const char* code, const char* text) {
 FhirService::FhirService(Clock& clock, QString apiKey, std::optional<QSslConfiguration> tls)
     : apiKey_(std::move(apiKey)),
       http_(
-          clock, kRoutes, [this](const RecordedRequest& request) { return answer(request); },
+          clock, kFhirRoutes, [this](const RecordedRequest& request) { return answer(request); },
           std::move(tls)) {}
 
 QString FhirService::baseAddress() const {

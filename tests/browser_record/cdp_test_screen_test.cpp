@@ -9,7 +9,7 @@ namespace {
 
 using test::waitUntil;
 
-const QString kRoute = QStringLiteral("/cdp/test");
+const QString kCdpTestRoute = QStringLiteral("/cdp/test");
 
 class CdpTestScreenTest : public BrowserRecordWindowTest {
 protected:
@@ -17,7 +17,7 @@ protected:
 };
 
 TEST_F(CdpTestScreenTest, EnterConnectsAndWithoutAnAddressSaysSoWhileTheTestsStayOff) {
-  show(kRoute);
+  show(kCdpTestRoute);
   const AppStrings strings(QStringLiteral("en"));
   EXPECT_EQ(focusedName(), "connectButton");
   EXPECT_EQ(resultText(), strings.tr("automation.browser.noTestResultsYet"));

@@ -10,7 +10,7 @@ namespace {
 
 using devstack::ScriptedAnswer;
 
-const QString kCasefile = QStringLiteral("/write-casefile");
+const QString kClientCasefile = QStringLiteral("/write-casefile");
 
 Json casefileBody() {
   return Json{{"patient_id", "4711"}, {"text", "Befund"}};
@@ -126,20 +126,20 @@ TEST_F(DuriaClientTest, A401CuredByARefreshIsSentExactlyTwice) {
       runTask(client.request("POST", QStringLiteral("write-casefile"), casefileBody()));
 
   EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(service.countRequests(kCasefile), 2);
+  EXPECT_EQ(service.countRequests(kClientCasefile), 2);
   EXPECT_EQ(service.countRequests(QStringLiteral("/refresh")), 1);
 }
 
 TEST_F(DuriaClientTest, ASecond401ComesBackToTheCaller) {
   runTask(client.login(kDuriaUser, kDuriaPassword));
-  service.scriptAnswer(kCasefile, ScriptedAnswer::json(401, Json::object()));
-  service.scriptAnswer(kCasefile, ScriptedAnswer::json(401, Json::object()));
+  service.scriptAnswer(kClientCasefile, ScriptedAnswer::json(401, Json::object()));
+  service.scriptAnswer(kClientCasefile, ScriptedAnswer::json(401, Json::object()));
 
   const DuriaResponse response =
       runTask(client.request("POST", QStringLiteral("write-casefile"), casefileBody()));
 
   EXPECT_EQ(response.status, 401);
-  EXPECT_EQ(service.countRequests(kCasefile), 2);
+  EXPECT_EQ(service.countRequests(kClientCasefile), 2);
 }
 
 TEST_F(DuriaClientTest, ParallelRequestsShareOneReauthentication) {
@@ -164,7 +164,7 @@ TEST_F(DuriaClientTest, ParallelRequestsShareOneReauthentication) {
   EXPECT_EQ(runTask(std::move(second)).status, 200);
 
   EXPECT_EQ(service.countRequests(QStringLiteral("/refresh")), 1);
-  EXPECT_EQ(service.countRequests(kCasefile), 4);
+  EXPECT_EQ(service.countRequests(kClientCasefile), 4);
 }
 
 TEST_F(DuriaClientTest, AFailedRefreshFallsBackToTheStoredLogin) {
@@ -236,9 +236,9 @@ TEST_F(DuriaClientTest, AClosedPortIsReportedAsARefusedConnection) {
 
 TEST_F(DuriaClientTest, AServiceThatSendsNoHeadWithinFifteenSecondsTimesOut) {
   runTask(client.login(kDuriaUser, kDuriaPassword));
-  service.scriptAnswer(kCasefile, ScriptedAnswer::unanswered());
+  service.scriptAnswer(kClientCasefile, ScriptedAnswer::unanswered());
   auto pending = client.request("POST", QStringLiteral("write-casefile"), casefileBody());
-  ASSERT_TRUE(waitForRequests(kCasefile, 1));
+  ASSERT_TRUE(waitForRequests(kClientCasefile, 1));
 
   clock.advance(DuriaClient::kTimeout);
 

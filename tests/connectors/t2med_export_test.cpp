@@ -15,13 +15,14 @@
 namespace tirva::test {
 namespace {
 
-const QString kApiKey = QStringLiteral("api-key-praxis");
+const QString kExportApiKey = QStringLiteral("api-key-praxis");
 const QString kPatient = QStringLiteral("4711");
 
 class T2medExportTest : public testing::Test {
 public:  // the refusal table arranges its cases on the fixture
   T2medExportTest() {
-    runTask(FhirSecrets::saveApiKey(secrets, QStringLiteral(" ") + kApiKey + QStringLiteral(" ")));
+    runTask(FhirSecrets::saveApiKey(secrets,
+                                    QStringLiteral(" ") + kExportApiKey + QStringLiteral(" ")));
     form.history = QStringLiteral("Husten");
     form.ebmleistung = QStringLiteral("03000");
   }
@@ -38,7 +39,7 @@ public:  // the refusal table arranges its cases on the fixture
   T2medContextStore contexts{clock};
   FhirClient client{clock};
   FhirExportStatusNotifier status{clock};
-  devstack::FhirService service{clock, kApiKey};
+  devstack::FhirService service{clock, kExportApiKey};
   PatientFormData form;
 };
 

@@ -9,7 +9,7 @@ namespace tirva {
 namespace {
 
 const AppStrings kGerman(QStringLiteral("de"));
-const QString kConsent = QStringLiteral("Pat. willigte zur Aufnahme mit Tirva ein.");
+const QString kHandoverConsent = QStringLiteral("Pat. willigte zur Aufnahme mit Tirva ein.");
 
 struct ModeCase {
   const char* mode;
@@ -68,7 +68,7 @@ TEST(SendLinesTest, TheConsentLineAloneFillsAnEmptyHistoryAndTheDurationFollowsT
   form.recommendation = QStringLiteral("Kontrolle in einer Woche.");
   const SendLines lines{true, true, 65min};
   const PatientFormData sent = lines.applyTo(form, kGerman);
-  EXPECT_EQ(sent.history, kConsent);
+  EXPECT_EQ(sent.history, kHandoverConsent);
   EXPECT_EQ(sent.recommendation,
             QStringLiteral("Kontrolle in einer Woche.\nGesprächsdauer: 1:05:00"));
   // Only the copy carries the lines, so a second send adds them to the same texts again.

@@ -15,7 +15,7 @@ namespace {
 using test::runTask;
 
 const QString kPage = QStringLiteral("send_record.html");
-const QString kIdentifier = QStringLiteral("Schmidt | Eva | 05.03.1980 | 4711");
+const QString kBrowserRouteIdentifier = QStringLiteral("Schmidt | Eva | 05.03.1980 | 4711");
 
 class BrowserSendRouteTest : public test::SendFlowFixture {
 protected:
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(BrowserSendRouteTest, AnUnwrittenFieldKeepsTheSendOpenAndLaterSendsWriteOnlyWhatIsMissing) {
   ConversationPageState* page = openPatient(
-      kIdentifier,
+      kBrowserRouteIdentifier,
       {{"history", "Husten"}, {"findings", "Rachen gerötet"}, {"therapy", "Ibuprofen 400"}});
   const QString first = patientId;
   const BrowserFieldMappings mappings{{QStringLiteral("history"), QStringLiteral("#history")},
@@ -131,8 +131,8 @@ TEST_F(BrowserSendRouteTest, TheOtherInsurancesBillingListAndThePatientNameAreNe
     browser.evaluate(QStringLiteral(
         "document.querySelectorAll('textarea, input').forEach((field) => { field.value = ''; });"
         "window.writes = {}; true"));
-    ConversationPageState* page =
-        openPatient(kIdentifier, {{"history", "Husten"},
+    ConversationPageState* page = openPatient(
+        kBrowserRouteIdentifier, {{"history", "Husten"},
                                   {"privatleistung", "GOÄ 1"},
                                   {"ebmleistung", "03000"},
                                   {"custom_fields", {{"patientName", "Schmidt, Eva"}}}});

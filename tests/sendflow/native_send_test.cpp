@@ -33,7 +33,8 @@ protected:
     sequence.runner = &executor;
     runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("native")));
     writeAutomationConfig(
-        {{"targets", {{"anamnese", fieldTarget("anamnese")}, {"diagnose", fieldTarget("diagnose")}}}});
+        {{"targets",
+          {{"anamnese", fieldTarget("anamnese")}, {"diagnose", fieldTarget("diagnose")}}}});
   }
   void TearDown() override {
     library.dispose();
@@ -62,8 +63,8 @@ protected:
     return detection.validator.extractEMRInfo(true);
   };
   AutomationCacheService cache{library, loader, detection.windows, detectPracticeWindow, clock};
-  NativeSequenceExecutor executor{
-      {library, data, detection.windows, detectPracticeWindow, clock}, cache};
+  NativeSequenceExecutor executor{{library, data, detection.windows, detectPracticeWindow, clock},
+                                  cache};
   std::optional<SimulatedPracticeSystem> practice;  // opened once the desktop was reset
 };
 
@@ -71,16 +72,15 @@ TEST_F(NativeSendTest, TheDocumentationLandsInThePracticeSystemsFieldsAndTheSend
   seedCategories({"history", "icd"});
   Json codes = step("pasteToTargetSimple", "diagnose", {{"text", "{icd}"}});
   codes["preprocessingConfig"] = {{"type", "join_json_keys"}, {"delimiter", "; "}};
-  for (const Json& action :
-       {step("clickTarget", "anamnese"),
-        step("pasteToTargetSimple", "anamnese", {{"text", "{history}"}}),
-        step("clickTarget", "diagnose"), codes})
+  for (const Json& action : {step("clickTarget", "anamnese"),
+                             step("pasteToTargetSimple", "anamnese", {{"text", "{history}"}}),
+                             step("clickTarget", "diagnose"), codes})
     sequence.actions.append(SequenceAction::fromJson(action));
-  ConversationPageState* page = openPatient(
-      QStringLiteral("Schmidt, Eva"),
-      {{"history", "Husten seit drei Tagen"},
-       {"icd", R"([{"code":"J06.9","description":"Akute Infektion"},)"
-               R"({"code":"R05","description":"Husten"}])"}});
+  ConversationPageState* page =
+      openPatient(QStringLiteral("Schmidt, Eva"),
+                  {{"history", "Husten seit drei Tagen"},
+                   {"icd", R"([{"code":"J06.9","description":"Akute Infektion"},)"
+                           R"({"code":"R05","description":"Husten"}])"}});
 
   send(*page);
 

@@ -19,7 +19,7 @@ using test::runTask;
 using test::storedTime;
 using test::waitUntil;
 
-const QString kIdentifier = QStringLiteral("Schmidt | Eva | 05.03.1980 | 4711");
+const QString kFlowIdentifier = QStringLiteral("Schmidt | Eva | 05.03.1980 | 4711");
 
 QStringList exportedFiles(const QString& folder) {
   return QDir(folder).entryList({QStringLiteral("*.gdt")}, QDir::Files);
@@ -34,9 +34,9 @@ TEST_F(SendFlowTest, AGdtSendSavesFirstSendsTheActiveCategoriesAndCompletes) {
   runTask(preferences.setBool(QStringLiteral("show_duration_documentation"), true));
   runTask(preferences.setInt(QStringLiteral("post_send_expiration_minutes"), 30));
   ConversationPageState* page =
-      openPatient(kIdentifier, {{"recommendation", "Kontrolle in einer Woche."},
-                                {"findings", "Rachen gerötet"},
-                                {"dauer", 3900}});
+      openPatient(kFlowIdentifier, {{"recommendation", "Kontrolle in einer Woche."},
+                                    {"findings", "Rachen gerötet"},
+                                    {"dauer", 3900}});
   ASSERT_TRUE(waitUntil([&] { return recording.recording().state().elapsed == 3900s; }));
   // Typed just now: only the send's own save can have brought it to the row.
   recording.patientForm().updateField(QStringLiteral("history"), QStringLiteral("Halsschmerzen"),
@@ -74,7 +74,7 @@ TEST_F(SendFlowTest, AFileSendThatCannotRunCompletesNothing) {
     QString toast;
   };
   const QList<Case> cases{
-      {"no configuration", kIdentifier, false, "error:Export-Konfiguration fehlt"},
+      {"no configuration", kFlowIdentifier, false, "error:Export-Konfiguration fehlt"},
       {"three parts", QStringLiteral("Schmidt | Eva | 05.03.1980"), true,
        "error:Export fehlgeschlagen"},
   };
@@ -189,7 +189,7 @@ TEST_F(SendFlowTest, TheSequenceRunDecidesTheCompletion) {
 
 TEST_F(SendFlowTest, TheReportEmailKeepsItsPasswordInTheSecureStoreOnly) {
   ConversationPageState* page = openPatient(
-      kIdentifier,
+      kFlowIdentifier,
       {{"history", "Husten"},
        {"custom_fields",
         {{"report_email_meta",

@@ -19,7 +19,7 @@ QString failureOf(const std::function<void()>& step) {
   try {
     step();
   } catch (...) {
-    return failureText(std::current_exception());
+    return builderFailureText(std::current_exception());
   }
   return {};
 }

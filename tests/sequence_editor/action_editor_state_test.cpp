@@ -11,7 +11,7 @@ namespace {
 
 const QList<ActionTargetChoice> kEditorTargets{{"field_1", "Befundfeld"}, {"field_2", "Diagnosen"}};
 
-int typeIndexOf(const QString& type) {
+int editorTypeIndexOf(const QString& type) {
   for (int i = 0; i < actionTypeCatalog().size(); ++i)
     if (actionTypeCatalog()[i].type == type) return i;
   return -1;
@@ -40,7 +40,7 @@ TEST(ActionEditorStateTest, DelayStartsAtFiftyAndZeroCannotBeSaved) {
 
 TEST(ActionEditorStateTest, SendKeyNeedsAKeyOfTheTable) {
   ActionEditorState editor(std::nullopt, kEditorTargets, 0);
-  editor.chooseTypeIndex(typeIndexOf("sendKey"));
+  editor.chooseTypeIndex(editorTypeIndexOf("sendKey"));
   EXPECT_EQ(editor.keyIndex(), -1);
   EXPECT_FALSE(editor.isFormValid());
   EXPECT_EQ(editor.fieldError("vkCode"), "Please select a key");
@@ -48,7 +48,8 @@ TEST(ActionEditorStateTest, SendKeyNeedsAKeyOfTheTable) {
   EXPECT_TRUE(editor.isFormValid());
   EXPECT_EQ(editor.buildAction().parameters, Json::parse(R"({"vkCode": -2})"));
 
-  ActionEditorState edited(action("sendKey", std::nullopt, R"({"vkCode": 999})"), kEditorTargets, 3);
+  ActionEditorState edited(action("sendKey", std::nullopt, R"({"vkCode": 999})"), kEditorTargets,
+                           3);
   EXPECT_TRUE(edited.editing());
   EXPECT_EQ(edited.keyIndex(), -1);
   EXPECT_FALSE(edited.isFormValid());

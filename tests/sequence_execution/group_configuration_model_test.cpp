@@ -5,15 +5,15 @@
 namespace tirva {
 namespace {
 
-SequenceAction action(const char* type, Json parameters = Json::object(),
-                      std::optional<QString> target = std::nullopt) {
+SequenceAction groupAction(const char* type, Json parameters = Json::object(),
+                           std::optional<QString> target = std::nullopt) {
   return SequenceAction{QString::fromLatin1(type), std::move(target), std::move(parameters), {}};
 }
 SequenceAction paste(const char* text) {
-  return action("pasteToTargetSimple", {{"text", text}}, QStringLiteral("befund"));
+  return groupAction("pasteToTargetSimple", {{"text", text}}, QStringLiteral("befund"));
 }
 SequenceAction separator(int ms = 123) {
-  return action("delay", {{"milliseconds", ms}});
+  return groupAction("delay", {{"milliseconds", ms}});
 }
 
 TEST(GroupConfigurationModelTest, SeparatorsNeverMakeAnEmptyGroup) {
@@ -69,7 +69,7 @@ class GroupValidationTest : public ::testing::TestWithParam<ValidationCase> {};
 TEST_P(GroupValidationTest, NamesWhatKeepsTheGroupFromRunning) {
   // Group 1 holds a placeholder (in any parameter, braces in any order); group 2 has none.
   const QList<ActionGroup> groups{
-      {action("clickTarget"), action("sendKeySequence", {{"sequence", "}x{"}})},
+      {groupAction("clickTarget"), groupAction("sendKeySequence", {{"sequence", "}x{"}})},
       {paste("plain text")}};
   GroupExecutionConfig config;
   config.groupConfigs.insert(GetParam().index, GetParam().rule);
@@ -110,16 +110,16 @@ TEST(GroupConfigurationTextsTest, ToastsNameTheGroupsAndCounts) {
 
 TEST(GroupConfigurationTextsTest, TheSummaryDescribesEveryAction) {
   const QString text30 = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
-  EXPECT_EQ(
-      configurationGroupSummary(
-          {paste(text30.toUtf8().constData()),
-           action("pasteToTargetWithVerify", {{"text", (text30 + "4").toStdString()}}),
-           action("clickTarget", Json::object(), QStringLiteral("anamnese")), action("clickTarget"),
-           action("sendKey", {{"vkCode", 13}}), action("sendKey", {{"vkCode", 112}}),
-           action("sendKey"), separator(500), action("ensureWindowFocus")}),
-      "Paste \"" + text30 + "\", Paste \"" + text30.left(27) +
-          "...\", Click anamnese, Click target, Key Enter, Key 112, Key Unknown, "
-          "Delay 500ms, ensureWindowFocus");
+  EXPECT_EQ(configurationGroupSummary(
+                {paste(text30.toUtf8().constData()),
+                 groupAction("pasteToTargetWithVerify", {{"text", (text30 + "4").toStdString()}}),
+                 groupAction("clickTarget", Json::object(), QStringLiteral("anamnese")),
+                 groupAction("clickTarget"), groupAction("sendKey", {{"vkCode", 13}}),
+                 groupAction("sendKey", {{"vkCode", 112}}), groupAction("sendKey"), separator(500),
+                 groupAction("ensureWindowFocus")}),
+            "Paste \"" + text30 + "\", Paste \"" + text30.left(27) +
+                "...\", Click anamnese, Click target, Key Enter, Key 112, Key Unknown, "
+                "Delay 500ms, ensureWindowFocus");
 }
 
 }  // namespace

@@ -13,12 +13,12 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-const QString kRoute = QStringLiteral("/file-transfer/configuration");
+const QString kFileTransferRoute = QStringLiteral("/file-transfer/configuration");
 
 class FileTransferScreenTest : public test::SettingsFixture {
 protected:
   void open() {
-    show(kRoute);
+    show(kFileTransferRoute);
     ASSERT_TRUE(waitUntil([&] { return !screenState()->property("loading").toBool(); }));
     settle();
   }

@@ -11,12 +11,12 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-const QString kRoute = QStringLiteral("/gdt/configuration");
+const QString kGdtRoute = QStringLiteral("/gdt/configuration");
 
 class GDTConfigurationScreenTest : public test::SettingsFixture {
 protected:
   void open() {
-    show(kRoute);
+    show(kGdtRoute);
     ASSERT_TRUE(waitUntil([&] { return !screenState()->property("loading").toBool(); }));
     settle();
   }

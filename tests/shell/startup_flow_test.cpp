@@ -4,7 +4,6 @@
 #include "app/crash/crash_reporter.h"
 #include "app/crash/crash_reporting.h"
 #include "app/detection/patient_validator.h"
-#include "tests/support/simulated_automation_service.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"
@@ -16,6 +15,7 @@
 #include "app/shell/provider_container.h"
 #include "app/shell/route_observer.h"
 #include "app/shell/startup.h"
+#include "tests/support/simulated_automation_service.h"
 
 #include "devstack/collector/crash_collector.h"
 #include "native/desktop_sim/desktop_sim.h"
@@ -247,8 +247,8 @@ TEST_F(BootstrapTest, LaunchLinksWaitUntilHomeIsReachedAlsoWhenTheGateReplacesTo
     EXPECT_TRUE(log.lines().contains(line)) << line;
   QFile breadcrumbs(folder.filePath("stc.log"));
   ASSERT_TRUE(breadcrumbs.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(
-      breadcrumbs.readAll().endsWith("[main][-][startup] Diagnostic breadcrumb logger initialized\n"));
+  EXPECT_TRUE(breadcrumbs.readAll().endsWith(
+      "[main][-][startup] Diagnostic breadcrumb logger initialized\n"));
   EXPECT_TRUE(app.services().speechToCursor->hasInAppPasteCallback());
 
   AppShell shell(navigator, deepLinks, clock, preferences, {}, {});
@@ -364,8 +364,7 @@ TEST_F(BootstrapTest, ShutdownDisposesWhatExistsInOrderAndOnlyOnce) {
                    "[SpeechToCursor] _cleanup called - _isRecording=false, _audioHelper=false, "
                    "_wsChannel=false, session=0",
                    "[KeyboardService] Stopped monitoring", "[KeyboardService] Disposed",
-                   "GDTFileWatcherService: Disposing...",
-                   "GDTFileWatcherService: Disposed"}));
+                   "GDTFileWatcherService: Disposing...", "GDTFileWatcherService: Disposed"}));
   EXPECT_TRUE(app.services().hotkey->isDisposed());
   EXPECT_EQ(simulatedDesktop.registeredHotkeyCount(), 0u);
   EXPECT_FALSE(GlobalProviderContainer::isInitialized());
@@ -383,7 +382,7 @@ TEST_F(BootstrapTest, AHotkeyPressBeforeTheRecordingExistsEndsQuietly) {
   EXPECT_EQ(navigator.depth(), 0);
 }
 
-struct CoverRecorder : RouteAware {
+struct StartupCoverRecorder : RouteAware {
   void didPushNext() override { ++covered; }
   int covered = 0;
 };
@@ -393,7 +392,7 @@ TEST_F(BootstrapTest, TheShellPutsTheThreeObserversOnTheNavigator) {
   Navigator nav;
   AppShell shell(nav, deepLinks, clock, preferences, {}, {});
   nav.push("/");
-  CoverRecorder gate;
+  StartupCoverRecorder gate;
   shell.routeObserver().subscribe(&gate, nav.current()->id);
   nav.push("/home");
   EXPECT_EQ(gate.covered, 1);

@@ -14,21 +14,22 @@ namespace {
 
 const QString kPatientLine = QStringLiteral("01330004711\r\n");
 
-QString exported(const Json& settings, const PatientFormData& form,
-                 const QString& encoding = QStringLiteral("utf-8"),
-                 const QString& patientId = QStringLiteral("4711")) {
+QString pegamedExport(const Json& settings, const PatientFormData& form,
+                      const QString& encoding = QStringLiteral("utf-8"),
+                      const QString& patientId = QStringLiteral("4711")) {
   return test::exportWith(PegamedExportStrategy(), settings, form, encoding, patientId);
 }
 
 // The lines after the patient number, which is always the first and only header line.
 QString body(const Json& settings, const PatientFormData& form) {
-  const QString text = exported(settings, form);
+  const QString text = pegamedExport(settings, form);
   EXPECT_TRUE(text.startsWith(kPatientLine)) << text.toStdString();
   return text.mid(kPatientLine.size());
 }
 
 TEST(PegamedExportTest, WithoutDocumentationOnlyThePatientNumberIsWritten) {
-  EXPECT_EQ(exported({{"lastname", "Muster"}, {"dateOfBirth", "01.02.1980"}}, {}), kPatientLine);
+  EXPECT_EQ(pegamedExport({{"lastname", "Muster"}, {"dateOfBirth", "01.02.1980"}}, {}),
+            kPatientLine);
 }
 
 TEST(PegamedExportTest, WritesCodeListsPerEntryOrRawUnlessEmpty) {
@@ -79,13 +80,13 @@ TEST(PegamedExportTest, CustomSectionsKeepTheTablesOrderAndLeaveOutTheRest) {
 
 TEST(PegamedExportTest, RefusesAnUnknownEncodingThenAMissingPatientId) {
   EXPECT_EQ(failureOf<ExportArgumentError>(
-                [] { exported(Json::object(), {}, QStringLiteral("latin1"), {}); }),
+                [] { pegamedExport(Json::object(), {}, QStringLiteral("latin1"), {}); }),
             QStringLiteral("Encoding must be utf-8, iso-8859-1, or ibm850, got: latin1"));
   EXPECT_EQ(failureOf<ExportArgumentError>(
-                [] { exported(Json::object(), {}, QStringLiteral("iso-8859-1"), {}); }),
+                [] { pegamedExport(Json::object(), {}, QStringLiteral("iso-8859-1"), {}); }),
             QStringLiteral("Patient ID is required for PegaMed export"));
   EXPECT_EQ(failureOf<ConfigFormatError>([] {
-              exported(Json{{"spartenMappings", Json::array()}}, {});
+              pegamedExport(Json{{"spartenMappings", Json::array()}}, {});
             }),
             QStringLiteral("\"spartenMappings\" is not a JSON object"));
 }
