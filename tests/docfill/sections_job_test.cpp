@@ -77,7 +77,7 @@ TEST_F(SectionsJobTest, ReplacesTheBodiesKeepsThePlaceholderAndBoldsLabelsWhereT
 TEST_F(SectionsJobTest, AHungWriteLeavesTheLetterToOneJobAndItsCallerToldTheStateIsUnknown) {
   using namespace std::chrono_literals;
   ComWorkerOptions options;
-  options.callLimit = 50ms;
+  options.callLimit = 1s;  // only the held call outlasts it, also on a slow machine
   ComWorker worker(options);
   sim.rules().hangCall(u"HighlightColorIndex", 2);  // formatting the second section written
   const std::string unknown = givenUpAnswer(GivenUp::unknownSections);
