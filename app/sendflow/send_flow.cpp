@@ -173,7 +173,7 @@ QCoro::Task<PracticePatientCheck> SendFlow::checkBrowserPatient() {
     const bool connected = co_await client->connectToTab(*url);
     if (!connected) throw TirvaError(QStringLiteral("Failed to connect to browser tab"));
     check.cdpConnected = true;
-    services_.browserPatient.active.set(client.get());
+    services_.browserPatient.active.set(client);
     check.emrPatientName = co_await services_.browserPatient.validator.extractPatientName();
     logInfo(kConfirmation + QStringLiteral("CDP extraction result: ") +
             (check.emrPatientName ? QStringLiteral("SUCCESS") : QStringLiteral("FAILED")));
