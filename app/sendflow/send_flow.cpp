@@ -234,10 +234,13 @@ QCoro::Task<> SendFlow::executeSendAction(ConversationPageState& page, SendActio
     // A named request: GCC 12 mishandles aggregate temporaries inside an awaited call.
     RouteRequest request{page,    std::move(form),         action.patientName,
                          browser, action.cdpFieldMappings, action.windowHandle};
+    const QString patientId = page.patientId();
     RouteOutcome outcome = co_await routeFor(mode).send(std::move(request));
     if (browser) browser->disconnect();
-    if (!self || !outcome.sent()) co_return;
-    co_await services_.completion.afterSend(page, expiry, std::move(outcome.showSuccess));
+    if (!outcome.sent()) co_return;
+    // A delivered send is recorded on the patient's row even when the screen closed meanwhile.
+    co_await services_.completion.afterSend(self.data(), patientId, expiry,
+                                            std::move(outcome.showSuccess));
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     logWarning(QStringLiteral("📤 [AUTOMATION] Error executing automation: ") +
