@@ -109,21 +109,23 @@ void LoginScreenState::signIn() {
 
 QCoro::Task<> LoginScreenState::runSignIn() {
   QPointer<LoginScreenState> self(this);
+  // The sign-in goes on when the screen goes meanwhile: it reaches no member after an await.
+  SignInServices& services = services_;
   isLoading_ = true;
   errorMessage_.clear();
   emit changed();
   const QString email = email_.trimmed();
   const QString password = password_;
   try {
-    const AuthResponse answer = co_await services_.auth().signIn(email, password);
+    const AuthResponse answer = co_await services.auth().signIn(email, password);
     if (!shown(self)) co_return;
     if (!answer.user) {
       errorMessage_ = strings().tr(QStringLiteral("auth.loginFailed"));
     } else {
-      co_await storeHashedPassword(services_.secureStore(), sha256Hex(password));
+      co_await storeHashedPassword(services.secureStore(), sha256Hex(password));
       logInfo(QStringLiteral("[LoginScreen] Loading category configurations after login"));
-      if (services_.hooks().reloadCategories) co_await services_.hooks().reloadCategories();
-      const std::vector<HostedFactor> factors = co_await services_.auth().listFactors();
+      if (services.hooks().reloadCategories) co_await services.hooks().reloadCategories();
+      const std::vector<HostedFactor> factors = co_await services.auth().listFactors();
       if (!shown(self)) co_return;
       std::vector<HostedFactor> totp;
       for (const HostedFactor& factor : factors) {

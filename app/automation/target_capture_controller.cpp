@@ -25,8 +25,8 @@ std::optional<QString> fixedName(const QString& captureType) {
 
 TargetCaptureController::TargetCaptureController(NativeAutomationService& automation,
                                                  TargetCaptureHost& host, ToastSink& toasts,
-                                                 Clock& clock)
-    : automation_(automation), host_(host), toasts_(toasts), clock_(clock) {}
+                                                 Clock& clock, QObject* owner)
+    : automation_(automation), host_(host), toasts_(toasts), clock_(clock), owner_(owner) {}
 
 void TargetCaptureController::arm(QString captureType, std::optional<WindowHandle> practiceWindow) {
   captureType_ = std::move(captureType);
@@ -44,6 +44,7 @@ void TargetCaptureController::toast(const QString& kind, const QString& title, i
 
 QCoro::Task<> TargetCaptureController::captureTargetAtCursor() {
   if (!captureType_) co_return;
+  const QPointer<QObject> owner = owner_;
   const QString captureType = *captureType_;
   const std::optional<WindowHandle> window = practiceWindow_;
   disarm();
@@ -63,8 +64,10 @@ QCoro::Task<> TargetCaptureController::captureTargetAtCursor() {
     } else {
       logInfo(QStringLiteral("Target captured successfully, processing..."));
       co_await processCapturedTarget(*record, captureType);
+      if (!owner) co_return;
     }
   } catch (...) {
+    if (!owner) co_return;
     toast(QStringLiteral("error"),
           QStringLiteral("Error during capture: ") + describeError(std::current_exception()), 3000);
   }
@@ -73,6 +76,7 @@ QCoro::Task<> TargetCaptureController::captureTargetAtCursor() {
 
 QCoro::Task<> TargetCaptureController::processCapturedTarget(const TargetInfo& record,
                                                              QString captureType) {
+  const QPointer<QObject> owner = owner_;
   logInfo(QStringLiteral("Processing captured target:"));
   logInfo(QStringLiteral("  automationId: \"%1\"").arg(automationIdOf(record)));
   logInfo(QStringLiteral("  hwnd: %1").arg(record.hwnd));
@@ -86,6 +90,7 @@ QCoro::Task<> TargetCaptureController::processCapturedTarget(const TargetInfo& r
     name = *fixed;  // an earlier target of this type is replaced
   } else {
     const std::optional<QString> answer = co_await host_.promptTargetName();
+    if (!owner) co_return;
     name = answer.value_or(QString()).trimmed();
     if (name.isEmpty()) {
       toast(QStringLiteral("warning"),
@@ -128,7 +133,7 @@ QCoro::Task<> TargetCaptureController::processCapturedTarget(const TargetInfo& r
                 {"recordedAt", localIsoTime(clock_.now())},
                 {"status", "valid"}};
   logInfo(QStringLiteral("Created target data: ") + QString::fromUtf8(toJsonBytes(entry)));
-  if (!co_await host_.storeTarget(id, std::move(entry))) co_return;
+  if (!co_await host_.storeTarget(id, std::move(entry)) || !owner) co_return;
   toast(QStringLiteral("success"),
         QStringLiteral("Captured! \"%1\" recorded successfully.").arg(name), 1500);
 }

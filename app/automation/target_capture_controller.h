@@ -3,6 +3,8 @@
 #include "app/config/automation_config_loader.h"
 #include "app/platform/desktop.h"
 
+#include <QPointer>
+
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -32,11 +34,13 @@ public:
 
 // Records one target when the transfer hotkey is pressed while armed: the element under the
 // mouse cursor, named by the user ("generic") or under the fixed id of its type
-// ("patient_name", "insurance_type").
+// ("patient_name", "insurance_type"). `owner` is the object the controller lives in (the
+// screen state that is also its host): once it is gone, a capture waiting for the prompt or the
+// save touches nothing more.
 class TargetCaptureController {
 public:
   TargetCaptureController(NativeAutomationService& automation, TargetCaptureHost& host,
-                          ToastSink& toasts, Clock& clock);
+                          ToastSink& toasts, Clock& clock, QObject* owner);
 
   // `captureType` is "generic", "patient_name" or "insurance_type"; `practiceWindow` the
   // stored practice-system window, when there is one.
@@ -56,6 +60,7 @@ private:
   TargetCaptureHost& host_;
   ToastSink& toasts_;
   Clock& clock_;
+  QPointer<QObject> owner_;
   std::optional<QString> captureType_;
   std::optional<WindowHandle> practiceWindow_;
 };

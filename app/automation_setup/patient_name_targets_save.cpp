@@ -1,6 +1,5 @@
 #include "app/automation_setup/patient_name_targets_save.h"
 
-#include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
 #include "app/core/local_time_text.h"
 #include "app/platform/clock.h"
@@ -24,13 +23,13 @@ QCoro::Task<bool> saveNameConfig(AutomationDataService& data, Clock& clock, QStr
   qInfo().noquote() << "[PATIENT_VALIDATOR]   Target IDs: [" +
                            targetIds.join(QStringLiteral(", ")) + "]";
   qInfo().noquote() << "[PATIENT_VALIDATOR]   Concatenation: \"" + concatenation + "\"";
-  std::optional<SetupData> setup = co_await data.loadSetupData();
-  if (!setup && automationConfigFileExists()) {
+  std::optional<SetupData> setup = co_await data.loadSetupDataToChange();
+  if (!setup) {
     qWarning().noquote() << "[PATIENT_VALIDATOR] Error saving patient name config: the "
                             "configuration cannot be read";
     co_return false;
   }
-  SetupData next = setup.value_or(SetupData{});
+  SetupData next = std::move(*setup);
   next.patientNameConfig = Json{{"targetIds", idsJson(targetIds)},
                                 {"concatenationString", concatenation.toStdString()},
                                 {"lastModified", localIsoTime(clock.now()).toStdString()}};

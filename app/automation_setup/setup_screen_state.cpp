@@ -40,17 +40,20 @@ QString nameOf(const QString& id, const Json& target) {
   return jsonText(target, "friendlyName", id);
 }
 
+const QString kUnreadableConfiguration =
+    QStringLiteral("The automation configuration cannot be read; it was left unchanged");
+
 }  // namespace
 
 SetupScreenState::SetupScreenState(const SetupScreenDependencies& deps)
     : ScreenState(deps.navigator, deps.languageState),
       deps_(deps),
-      capture_(deps.automation, *this, deps.toasts, deps.clock),
+      capture_(deps.automation, *this, deps.toasts, deps.clock, this),
       tester_(deps.automation, deps.validator, deps.clock),
       nameCard_(new PatientNameTargetsCardState(
           {deps.setupData, deps.clock, deps.preferences, deps.validator, deps.toasts, deps.dialogs},
           this)) {
-  initialize();
+  initialize(this);
 }
 
 QVariantMap SetupScreenState::emrWindow() const {
@@ -89,125 +92,121 @@ void SetupScreenState::toast(const char* kind, const QString& title, int duratio
   deps_.toasts.showToast(QString::fromLatin1(kind), title, durationMs);
 }
 
-QCoro::Task<> SetupScreenState::initialize() {
-  QPointer<SetupScreenState> self(this);
+QCoro::Task<> SetupScreenState::initialize(Self self) {
+  NativeAutomationService& automation = self->deps_.automation;
   logInfo(QStringLiteral("SetupScreen: Starting initialization..."));
-  loading_ = true;
-  errorMessage_.clear();
-  emit changed();
+  self->loading_ = true;
+  self->errorMessage_.clear();
+  emit self->changed();
   try {
     logInfo(QStringLiteral("SetupScreen: Initializing AutomationService..."));
-    const bool loaded = deps_.automation.initialize();
+    const bool loaded = automation.initialize();
     logInfo(QStringLiteral("SetupScreen: AutomationService.initialize() returned: %1").arg(loaded));
     if (!loaded) {
-      const QString message =
-          deps_.automation.lastError().value_or(QStringLiteral("Unknown error"));
+      const QString message = automation.lastError().value_or(QStringLiteral("Unknown error"));
       logError(QStringLiteral("SetupScreen: AutomationService initialization failed: ") + message);
-      errorMessage_ = QStringLiteral("Failed to initialize automation service: ") + message;
-      loading_ = false;
-      emit changed();
+      self->errorMessage_ = QStringLiteral("Failed to initialize automation service: ") + message;
+      self->loading_ = false;
+      emit self->changed();
       co_return;
     }
     logInfo(QStringLiteral("SetupScreen: Initializing COM automation..."));
-    const int code = deps_.automation.initializeAutomation();
+    const int code = automation.initializeAutomation();
     logInfo(QStringLiteral("SetupScreen: COM initialization result: %1").arg(code));
     if (code != 0) {
       const QString message =
-          deps_.automation.lastError().value_or(QStringLiteral("COM error code: %1").arg(code));
+          automation.lastError().value_or(QStringLiteral("COM error code: %1").arg(code));
       logError(QStringLiteral("SetupScreen: COM initialization failed: ") + message);
-      errorMessage_ = QStringLiteral("Failed to initialize COM automation: ") + message;
-      loading_ = false;
-      emit changed();
+      self->errorMessage_ = QStringLiteral("Failed to initialize COM automation: ") + message;
+      self->loading_ = false;
+      emit self->changed();
       co_return;
     }
     logInfo(QStringLiteral("SetupScreen: Initialization successful"));
-    automationInitialized_ = true;
-    deps_.automation.initializeLog(automationLogPath());
-    const std::optional<SetupData> stored = co_await deps_.setupData.loadSetupData();
-    if (!shown(self)) co_return;
-    if (stored) {
-      emrWindow_ = stored->emrWindow;
-      targets_ = stored->targets.is_object() ? stored->targets : Json::object();
-      emit changed();
-    }
-    co_await offerPreset();
-    if (!shown(self)) co_return;
-    co_await nameCard_->load();
-    if (!shown(self)) co_return;
+    self->automationInitialized_ = true;
+    automation.initializeLog(automationLogPath());
+    const std::optional<SetupData> stored = co_await self->deps_.setupData.loadSetupDataToChange();
+    if (!self) co_return;
+    if (!stored) throw StorageError(kUnreadableConfiguration);
+    self->emrWindow_ = stored->emrWindow;
+    self->targets_ = stored->targets.is_object() ? stored->targets : Json::object();
+    emit self->changed();
+    co_await offerPreset(self);
+    if (!self) co_return;
+    co_await self->nameCard_->load();
+    if (!self) co_return;
   } catch (...) {
-    if (!shown(self)) co_return;
-    errorMessage_ =
+    if (!self) co_return;
+    self->errorMessage_ =
         QStringLiteral("Error loading configuration: ") + describeError(std::current_exception());
   }
-  loading_ = false;
-  emit changed();
+  self->loading_ = false;
+  emit self->changed();
 }
 
-QCoro::Task<> SetupScreenState::offerPreset() {
-  QPointer<SetupScreenState> self(this);
-  if (!targets_.empty() || emrWindow_) {
-    if (preset_) {
-      preset_.reset();
-      emit changed();
+QCoro::Task<> SetupScreenState::offerPreset(Self self) {
+  if (!self->targets_.empty() || self->emrWindow_) {
+    if (self->preset_) {
+      self->preset_.reset();
+      emit self->changed();
     }
     co_return;
   }
-  if (!deps_.fetchPreset) co_return;
-  std::optional<Json> preset = co_await deps_.fetchPreset();
-  if (!shown(self) || !preset) co_return;
-  if (deps_.fetchUserPvs) {
-    std::optional<QString> pvs = co_await deps_.fetchUserPvs();
-    if (!shown(self)) co_return;
-    userPvs_ = std::move(pvs);
+  const SetupScreenDependencies& deps = self->deps_;
+  if (!deps.fetchPreset) co_return;
+  std::optional<Json> preset = co_await deps.fetchPreset();
+  if (!self || !preset) co_return;
+  if (deps.fetchUserPvs) {
+    std::optional<QString> pvs = co_await deps.fetchUserPvs();
+    if (!self) co_return;
+    self->userPvs_ = std::move(pvs);
   }
-  preset_ = std::move(preset);
-  emit changed();
+  self->preset_ = std::move(preset);
+  emit self->changed();
 }
 
-QCoro::Task<bool> SetupScreenState::saveConfiguration() {
-  QPointer<SetupScreenState> self(this);
+QCoro::Task<bool> SetupScreenState::saveConfiguration(Self self) {
+  AutomationDataService& data = self->deps_.setupData;
+  const std::optional<Json> emrWindow = self->emrWindow_;
+  const Json targets = self->targets_;
   QString failure;
   try {
-    const std::optional<SetupData> stored = co_await deps_.setupData.loadSetupData();
-    SetupData next;
-    next.emrWindow = emrWindow_;
-    next.targets = targets_;
-    if (stored) {
-      // The other owners' sections stay; the pattern set lives in the preferences.
-      next.sequence = stored->sequence;
-      next.groupExecutionConfig = stored->groupExecutionConfig;
-      next.patientNameConfig = stored->patientNameConfig;
-    }
-    if (co_await deps_.setupData.saveLocalConfig(std::move(next))) {
+    std::optional<SetupData> next = co_await data.loadSetupDataToChange();
+    if (!next) throw StorageError(kUnreadableConfiguration);
+    // The other owners' sections stay; the pattern set lives in the preferences.
+    next->emrWindow = emrWindow;
+    next->targets = targets;
+    next->windowTitlePatternSet.reset();
+    if (co_await data.saveLocalConfig(std::move(*next))) {
       // A recorded, deleted or re-pointed target may change what the detection finds.
-      if (shown(self)) nameCard_->updatePreview();
+      if (self) self->nameCard_->updatePreview();
       co_return true;
     }
     failure = QStringLiteral("the configuration file could not be written");
   } catch (...) {
     failure = describeError(std::current_exception());
   }
-  if (shown(self))
-    toast("error", QStringLiteral("Failed to save configuration: ") + failure, kLongToastMs);
+  if (self)
+    self->toast("error", QStringLiteral("Failed to save configuration: ") + failure, kLongToastMs);
   co_return false;
 }
 
-QCoro::Task<std::optional<QString>> SetupScreenState::askText(QString kind) {
-  QPointer<SetupScreenState> self(this);
-  emit textPromptRequested(kind);
-  const QVariant answer = co_await qCoro(this, &SetupScreenState::textPromptAnswered);
-  if (!shown(self) || answer.typeId() != QMetaType::QString) co_return std::nullopt;
+QCoro::Task<std::optional<QString>> SetupScreenState::askText(Self self, QString kind) {
+  emit self->textPromptRequested(kind);
+  const QVariant answer = co_await qCoro(self.get(), &SetupScreenState::textPromptAnswered);
+  if (!self || answer.typeId() != QMetaType::QString) co_return std::nullopt;
   const QString text = answer.toString().trimmed();
   if (text.isEmpty()) co_return std::nullopt;
   co_return text;
 }
 
-QCoro::Task<bool> SetupScreenState::askConfirmation(ConfirmationRequest request, bool destructive) {
-  QPointer<SetupScreenState> self(this);
-  emit confirmationRequested(request.title, request.text, request.cancelLabel, request.confirmLabel,
-                             destructive);
-  const bool confirmed = co_await qCoro(this, &SetupScreenState::confirmationAnswered);
-  co_return shown(self) && confirmed;
+QCoro::Task<bool> SetupScreenState::askConfirmation(Self self, ConfirmationRequest request,
+                                                    bool destructive) {
+  emit self->confirmationRequested(request.title, request.text, request.cancelLabel,
+                                   request.confirmLabel, destructive);
+  const bool confirmed = co_await qCoro(self.get(), &SetupScreenState::confirmationAnswered);
+  if (!self) co_return false;
+  co_return confirmed;
 }
 
 void SetupScreenState::answerTextPrompt(const QVariant& text) {
@@ -218,121 +217,124 @@ void SetupScreenState::answerConfirmation(bool confirmed) {
   emit confirmationAnswered(confirmed);
 }
 
-QCoro::Task<> SetupScreenState::runSelectEmrWindow() {
-  QPointer<SetupScreenState> self(this);
-  selectingWindow_ = true;
-  emit changed();
-  const std::optional<QString> query = co_await askText(QStringLiteral("windowQuery"));
-  if (!shown(self)) co_return;
+QCoro::Task<> SetupScreenState::runSelectEmrWindow(Self self) {
+  const SetupScreenDependencies& deps = self->deps_;
+  self->selectingWindow_ = true;
+  emit self->changed();
+  const std::optional<QString> query = co_await askText(self, QStringLiteral("windowQuery"));
+  if (!self) co_return;
   if (query) {
     try {
-      toast("info", QStringLiteral("Searching for windows matching \"%1\"...").arg(*query),
-            kBriefToastMs);
+      self->toast("info", QStringLiteral("Searching for windows matching \"%1\"...").arg(*query),
+                  kBriefToastMs);
       logInfo(QStringLiteral("Searching for windows matching: ") + *query);
       std::optional<WindowInfo> found;
       try {
-        found = deps_.windows.findWindow(*query);
+        found = deps.windows.findWindow(*query);
       } catch (...) {
         logError(QStringLiteral("Error in window search: ") +
                  describeError(std::current_exception()));
       }
       if (!found) {
         logInfo(QStringLiteral("No window found matching: ") + *query);
-        toast("warning", QStringLiteral("No window found matching \"%1\"").arg(*query),
-              kLongToastMs);
+        self->toast("warning", QStringLiteral("No window found matching \"%1\"").arg(*query),
+                    kLongToastMs);
       } else {
         // Window titles of practice systems carry the open patient: the log gets the process.
         logInfo(
             QStringLiteral("Window search completed. Found: [redacted] (%1)").arg(found->process));
-        const QDateTime now = deps_.clock.now();
-        emrWindow_ = emrWindowRecord(*query, *found, now);
-        targets_[kWindowTitleTargetId.toStdString()] = windowTitleTarget(*found, now);
-        emit changed();
-        co_await saveConfiguration();
-        if (!shown(self)) co_return;
-        if (automationInitialized_) deps_.automation.setTargetWindow(found->hwnd);
-        toast("success", QStringLiteral("EMR window selected: ") + found->title, kLongToastMs);
+        const QDateTime now = deps.clock.now();
+        self->emrWindow_ = emrWindowRecord(*query, *found, now);
+        self->targets_[kWindowTitleTargetId.toStdString()] = windowTitleTarget(*found, now);
+        emit self->changed();
+        co_await saveConfiguration(self);
+        if (!self) co_return;
+        if (self->automationInitialized_) deps.automation.setTargetWindow(found->hwnd);
+        self->toast("success", QStringLiteral("EMR window selected: ") + found->title,
+                    kLongToastMs);
       }
     } catch (...) {
-      if (!shown(self)) co_return;
-      toast("error",
-            QStringLiteral("Error selecting window: ") + describeError(std::current_exception()),
-            kLongToastMs);
+      if (!self) co_return;
+      self->toast(
+          "error",
+          QStringLiteral("Error selecting window: ") + describeError(std::current_exception()),
+          kLongToastMs);
     }
   }
-  selectingWindow_ = false;
-  emit changed();
+  self->selectingWindow_ = false;
+  emit self->changed();
 }
 
-QCoro::Task<> SetupScreenState::runDeleteTarget(QString id) {
-  QPointer<SetupScreenState> self(this);
-  const auto entry = targets_.find(id.toStdString());
-  if (entry == targets_.end()) co_return;
+QCoro::Task<> SetupScreenState::runDeleteTarget(Self self, QString id) {
+  const auto entry = self->targets_.find(id.toStdString());
+  if (entry == self->targets_.end()) co_return;
   const QString name = nameOf(id, *entry);
   // Named: this compiler destroys a braced temporary argument of a co_await twice.
   ConfirmationRequest question{QStringLiteral("Delete Target"),
                                QStringLiteral("Are you sure you want to delete \"%1\"?").arg(name),
                                QStringLiteral("Cancel"), QStringLiteral("Delete")};
-  const bool confirmed = co_await askConfirmation(std::move(question), true);
-  if (!confirmed || !shown(self)) co_return;
-  targets_.erase(id.toStdString());
-  emit changed();
-  co_await saveConfiguration();
-  if (shown(self)) toast("warning", QStringLiteral("Deleted ") + name, kShortToastMs);
+  const bool confirmed = co_await askConfirmation(self, std::move(question), true);
+  if (!confirmed || !self) co_return;
+  self->targets_.erase(id.toStdString());
+  emit self->changed();
+  co_await saveConfiguration(self);
+  if (self) self->toast("warning", QStringLiteral("Deleted ") + name, kShortToastMs);
 }
 
-QCoro::Task<> SetupScreenState::runApplyPreset() {
-  QPointer<SetupScreenState> self(this);
-  if (!preset_ || applyingPreset_) co_return;
-  applyingPreset_ = true;
-  emit changed();
+QCoro::Task<> SetupScreenState::runApplyPreset(Self self) {
+  if (!self->preset_ || self->applyingPreset_) co_return;
+  const SetupScreenDependencies& deps = self->deps_;
+  self->applyingPreset_ = true;
+  emit self->changed();
   try {
     SetupData preset =
-        checkedReplacementSetup(*preset_, QStringLiteral("preset"),
+        checkedReplacementSetup(*self->preset_, QStringLiteral("preset"),
                                 QStringLiteral("Preset is not a native automation config"));
     ConfirmationRequest question{QStringLiteral("Apply preset?"),
                                  replacementSummary(preset, QStringLiteral("preset")),
                                  QStringLiteral("Cancel"), QStringLiteral("Apply")};
-    const bool confirmed = co_await askConfirmation(std::move(question));
-    if (!shown(self)) co_return;
+    const bool confirmed = co_await askConfirmation(self, std::move(question));
+    if (!self) co_return;
     if (confirmed) {
       const std::optional<QString> patternSet = preset.windowTitlePatternSet;
-      if (!co_await deps_.setupData.saveLocalConfig(std::move(preset)))
+      if (!co_await deps.setupData.saveLocalConfig(std::move(preset)))
         throw ConfigFormatError(QStringLiteral("the configuration file could not be written"));
-      if (patternSet) co_await saveWindowTitlePatternSet(deps_.preferences, *patternSet);
-      if (!shown(self)) co_return;
-      preset_.reset();
-      applyingPreset_ = false;
-      emit changed();
-      toast("success", practiceSystemName() + QStringLiteral("-Einstellungen übernommen"),
-            kLongToastMs);
-      co_await initialize();
+      if (patternSet) co_await saveWindowTitlePatternSet(deps.preferences, *patternSet);
+      if (!self) co_return;
+      self->preset_.reset();
+      self->applyingPreset_ = false;
+      emit self->changed();
+      self->toast("success",
+                  self->practiceSystemName() + QStringLiteral("-Einstellungen übernommen"),
+                  kLongToastMs);
+      co_await initialize(self);
       co_return;
     }
   } catch (...) {
-    if (!shown(self)) co_return;
-    toast("error",
-          QStringLiteral("Übernahme fehlgeschlagen: ") + describeError(std::current_exception()),
-          kLongToastMs);
+    if (!self) co_return;
+    self->toast(
+        "error",
+        QStringLiteral("Übernahme fehlgeschlagen: ") + describeError(std::current_exception()),
+        kLongToastMs);
   }
-  applyingPreset_ = false;
-  emit changed();
+  self->applyingPreset_ = false;
+  emit self->changed();
 }
 
-QCoro::Task<> SetupScreenState::runRestoreFromCloud() {
-  QPointer<SetupScreenState> self(this);
+QCoro::Task<> SetupScreenState::runRestoreFromCloud(Self self) {
+  // The flow asks `isShown` before it calls back into the page.
   CloudRestorePage page;
-  page.owner = this;
-  page.isShown = [self] { return shown(self); };
+  page.owner = self.get();
+  page.isShown = [self] { return static_cast<bool>(self); };
   page.chooseBackup = [self](QString type) {
-    return chooseBackupIn(self->deps_.makeBackupChoice(type, self), [self](QObject* dialog) {
-      if (!self) return;
+    return chooseBackupIn(self->deps_.makeBackupChoice(type, self.get()), [self](QObject* dialog) {
+      if (!self.get()) return;
       self->backupChoice_ = dialog;
       emit self->changed();
     });
   };
-  page.confirm = [self](ConfirmationRequest request) -> QCoro::Task<bool> {
-    co_return co_await self->askConfirmation(std::move(request));
+  page.confirm = [self](ConfirmationRequest request) {
+    return askConfirmation(self, std::move(request));
   };
   page.showProgress = [self] { emit self->progressShown(true); };
   page.hideProgress = [self] { emit self->progressShown(false); };
@@ -340,7 +342,7 @@ QCoro::Task<> SetupScreenState::runRestoreFromCloud() {
     const bool failed = text.startsWith(QLatin1String("Restore failed"));
     self->toast(failed ? "error" : "success", text, durationMs);
   };
-  page.reloadConfiguration = [self]() -> QCoro::Task<> { co_await self->initialize(); };
+  page.reloadConfiguration = [self] { return initialize(self); };
   page.previewBackup = [](const Json& document) {
     const QString source = QStringLiteral("backup");
     return replacementSummary(
@@ -348,7 +350,7 @@ QCoro::Task<> SetupScreenState::runRestoreFromCloud() {
             document, source, QStringLiteral("Selected backup is not a native automation config")),
         source);
   };
-  co_await deps_.restoreNativeFromCloud(std::move(page));
+  co_await self->deps_.restoreNativeFromCloud(std::move(page));
 }
 
 void SetupScreenState::startTargetCapture(const QString& type) {
@@ -397,7 +399,7 @@ void SetupScreenState::captureModeEnded() {
 }
 
 QCoro::Task<std::optional<QString>> SetupScreenState::promptTargetName() {
-  return askText(QStringLiteral("targetName"));
+  return askText(this, QStringLiteral("targetName"));
 }
 
 AutomationTargets SetupScreenState::recordedTargets() const {
@@ -416,27 +418,27 @@ AutomationTargets SetupScreenState::recordedTargets() const {
 QCoro::Task<bool> SetupScreenState::storeTarget(QString id, Json entry) {
   targets_[id.toStdString()] = std::move(entry);  // an existing id keeps its place
   emit changed();
-  co_return co_await saveConfiguration();
+  return saveConfiguration(this);
 }
 
 void SetupScreenState::retry() {
-  initialize();
+  initialize(this);
 }
 
 void SetupScreenState::selectEmrWindow() {
-  if (!selectingWindow_) runSelectEmrWindow();
+  if (!selectingWindow_) runSelectEmrWindow(this);
 }
 
 void SetupScreenState::deleteTarget(const QString& id) {
-  runDeleteTarget(id);
+  runDeleteTarget(this, id);
 }
 
 void SetupScreenState::applyPreset() {
-  runApplyPreset();
+  runApplyPreset(this);
 }
 
 void SetupScreenState::restoreFromCloud() {
-  runRestoreFromCloud();
+  runRestoreFromCloud(this);
 }
 
 void SetupScreenState::editTarget(const QString& id) {
@@ -451,7 +453,7 @@ void SetupScreenState::editTarget(const QString& id) {
       self->toast("error", QStringLiteral("Please enter valid numeric values"), kLongToastMs);
   });
   connect(dialog, &TargetEditDialogState::saved, this, [self, id](const TargetEdit& edit) {
-    if (self) self->applyEdit(id, edit);
+    if (self) applyEdit(self.data(), id, edit);
   });
   const QString type = jsonText(*entry, "type", QString());
   connect(dialog, &TargetEditDialogState::reRecordRequested, this, [self, type] {
@@ -496,10 +498,9 @@ ValidationOutcome SetupScreenState::validateEdit(const QString& id, const Target
   return validationOutcome(code, edit.identificationMethod, text);
 }
 
-QCoro::Task<> SetupScreenState::applyEdit(QString id, TargetEdit edit) {
-  QPointer<SetupScreenState> self(this);
-  const auto entry = targets_.find(id.toStdString());
-  if (entry == targets_.end()) co_return;
+QCoro::Task<> SetupScreenState::applyEdit(Self self, QString id, TargetEdit edit) {
+  const auto entry = self->targets_.find(id.toStdString());
+  if (entry == self->targets_.end()) co_return;
   logInfo(QStringLiteral("[EDIT_TARGET] Saving updated target configuration:"));
   logInfo(QStringLiteral("  - identificationMethod: %1").arg(edit.identificationMethod));
   logInfo(QStringLiteral("  - x: %1, y: %2").arg(edit.x).arg(edit.y));
@@ -507,35 +508,35 @@ QCoro::Task<> SetupScreenState::applyEdit(QString id, TargetEdit edit) {
   logInfo(QStringLiteral("  - automationId: ") + edit.automationId);
   const QString name = nameOf(id, *entry);
   *entry = withTargetEdit(*entry, edit);
-  emit changed();
-  co_await saveConfiguration();
-  if (shown(self))
-    toast("success", QStringLiteral("Updated target properties for ") + name, kShortToastMs);
+  emit self->changed();
+  co_await saveConfiguration(self);
+  if (self)
+    self->toast("success", QStringLiteral("Updated target properties for ") + name, kShortToastMs);
 }
 
 void SetupScreenState::testTarget(const QString& id) {
-  runTestTarget(id);
+  runTestTarget(this, id);
 }
 
-QCoro::Task<> SetupScreenState::runTestTarget(QString id) {
-  QPointer<SetupScreenState> self(this);
-  const auto entry = targets_.find(id.toStdString());
-  if (entry == targets_.end()) co_return;
-  if (!automationInitialized_) {
+QCoro::Task<> SetupScreenState::runTestTarget(Self self, QString id) {
+  const auto entry = self->targets_.find(id.toStdString());
+  if (entry == self->targets_.end()) co_return;
+  if (!self->automationInitialized_) {
     logError(QStringLiteral("[TEST_TARGET] ERROR: Automation service not initialized"));
-    toast("error", QStringLiteral("Automation service not initialized"), kLongToastMs);
+    self->toast("error", QStringLiteral("Automation service not initialized"), kLongToastMs);
     co_return;
   }
-  if (!emrWindow_) {
+  if (!self->emrWindow_) {
     logWarning(QStringLiteral("[TEST_TARGET] ERROR: No EMR window selected"));
-    toast("warning", QStringLiteral("Please select EMR window first"), kLongToastMs);
+    self->toast("warning", QStringLiteral("Please select EMR window first"), kLongToastMs);
     co_return;
   }
   const Json target = *entry;
-  toast("info", QStringLiteral("Testing ") + nameOf(id, target) + QStringLiteral("..."),
-        kBriefToastMs);
-  const TargetTestResult result = co_await tester_.test(id, target);
-  if (shown(self)) emit testResultReady(result.toVariant());
+  TargetTester tester = self->tester_;  // the test runs to its end also when the page closes
+  self->toast("info", QStringLiteral("Testing ") + nameOf(id, target) + QStringLiteral("..."),
+              kBriefToastMs);
+  const TargetTestResult result = co_await tester.test(id, target);
+  if (self) emit self->testResultReady(result.toVariant());
 }
 
 void SetupScreenState::copyTestText(const QString& text) {

@@ -75,14 +75,19 @@ public:
   bool automationInitialized() const { return automationInitialized_; }
   const Json& targetEntries() const { return targets_; }
 
-  QCoro::Task<> initialize();
+  using Self = StateGuard<SetupScreenState>;
+
+  // A configuration file that exists but cannot be read shows the error view: nothing on the
+  // page could be saved without dropping what the file holds.
+  static QCoro::Task<> initialize(Self self);
+  // Stores the window and targets the page shows now (also when it closes before the write).
   // Answers whether the file was written; a failure shows its toast.
-  QCoro::Task<bool> saveConfiguration();
-  QCoro::Task<> runSelectEmrWindow();
-  QCoro::Task<> runDeleteTarget(QString id);
-  QCoro::Task<> runApplyPreset();
-  QCoro::Task<> runRestoreFromCloud();
-  QCoro::Task<> runTestTarget(QString id);
+  static QCoro::Task<bool> saveConfiguration(Self self);
+  static QCoro::Task<> runSelectEmrWindow(Self self);
+  static QCoro::Task<> runDeleteTarget(Self self, QString id);
+  static QCoro::Task<> runApplyPreset(Self self);
+  static QCoro::Task<> runRestoreFromCloud(Self self);
+  static QCoro::Task<> runTestTarget(Self self, QString id);
 
   Q_INVOKABLE void retry();
   Q_INVOKABLE void selectEmrWindow();
@@ -129,14 +134,15 @@ protected:
   void disposeState() override;
 
 private:
-  QCoro::Task<std::optional<QString>> askText(QString kind);
-  QCoro::Task<bool> askConfirmation(ConfirmationRequest request, bool destructive = false);
-  QCoro::Task<> offerPreset();
+  static QCoro::Task<std::optional<QString>> askText(Self self, QString kind);
+  static QCoro::Task<bool> askConfirmation(Self self, ConfirmationRequest request,
+                                           bool destructive = false);
+  static QCoro::Task<> offerPreset(Self self);
   QString practiceSystemName() const;
   void toast(const char* kind, const QString& title, int durationMs);
   void endCaptureMode();
   ValidationOutcome validateEdit(const QString& id, const TargetEdit& edit);
-  QCoro::Task<> applyEdit(QString id, TargetEdit edit);
+  static QCoro::Task<> applyEdit(Self self, QString id, TargetEdit edit);
 
   const SetupScreenDependencies& deps_;
   TargetCaptureController capture_;

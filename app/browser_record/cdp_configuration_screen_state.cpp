@@ -45,7 +45,7 @@ std::optional<QString> pickedSelector(const std::optional<Json>& record) {
 
 CdpConfigurationScreenState::CdpConfigurationScreenState(const BrowserRecordDependencies& deps)
     : ScreenState(deps.navigator, deps.languageState), deps_(deps) {
-  loadConfiguration();
+  loadConfiguration(this);
 }
 
 CdpConfigurationScreenState::~CdpConfigurationScreenState() = default;
@@ -132,20 +132,20 @@ QString CdpConfigurationScreenState::mappedSummary() const {
       .arg(mappings_.size() + 1);
 }
 
-QCoro::Task<> CdpConfigurationScreenState::loadConfiguration() {
-  QPointer<CdpConfigurationScreenState> self(this);
-  CdpService& service = deps_.cdpService;
+QCoro::Task<> CdpConfigurationScreenState::loadConfiguration(Self self) {
+  const BrowserRecordDependencies& deps = self->deps_;
+  CdpService& service = deps.cdpService;
   std::optional<CdpAutomationConfig> presetConfig;
   QString storedPreset;
   CategoryList categories;
   try {
     co_await service.loadConfiguration();
-    if (!shown(self)) co_return;
-    categories = deps_.cachedCategories().value_or(CategoryList{});
+    if (!self) co_return;
+    categories = deps.cachedCategories().value_or(CategoryList{});
     if (categories.isEmpty()) {
       logInfo(QStringLiteral("[CDP Config] Categories not cached, loading from database..."));
       try {
-        categories = co_await deps_.loadCategories();
+        categories = co_await deps.loadCategories();
         logInfo(QStringLiteral("[CDP Config] Loaded %1 categories from database")
                     .arg(categories.size()));
       } catch (...) {
@@ -153,12 +153,12 @@ QCoro::Task<> CdpConfigurationScreenState::loadConfiguration() {
                    describeError(std::current_exception()));
         categories.clear();
       }
-      if (!shown(self)) co_return;
+      if (!self) co_return;
     }
-    storedPreset = (co_await deps_.preferences.getString(CdpConfiguration::kPresetKey))
+    storedPreset = (co_await deps.preferences.getString(CdpConfiguration::kPresetKey))
                        .value_or(QStringLiteral("custom"));
     const std::optional<QString> presetText =
-        co_await deps_.preferences.getString(CdpConfiguration::kPresetConfigurationKey);
+        co_await deps.preferences.getString(CdpConfiguration::kPresetConfigurationKey);
     // An unreadable preset is left out; the URL and mappings still load, so the next Save
     // keeps them.
     if (presetText) try {
@@ -173,21 +173,21 @@ QCoro::Task<> CdpConfigurationScreenState::loadConfiguration() {
     logError(QStringLiteral("[CDP Config] Failed to load configuration: ") +
              describeError(std::current_exception()));
   }
-  if (!shown(self)) co_return;
+  if (!self) co_return;
   QStringList keys;
   for (const CategoryConfiguration& category : categories) keys << category.categoryKey;
-  categories_ = categories;
-  libreOsteoDetected_ = looksLikeLibreOsteo(keys);
-  preset_ = storedPreset == QLatin1String("libre_osteo") && libreOsteoDetected_
-                ? CDPPreset::libreOsteo
-                : CDPPreset::custom;
+  self->categories_ = categories;
+  self->libreOsteoDetected_ = looksLikeLibreOsteo(keys);
+  self->preset_ = storedPreset == QLatin1String("libre_osteo") && self->libreOsteoDetected_
+                      ? CDPPreset::libreOsteo
+                      : CDPPreset::custom;
   if (presetConfig) {
-    writeMode_ = presetConfig->writeMode;
-    fillAllTabs_ = presetConfig->fillDuplicateFields;
+    self->writeMode_ = presetConfig->writeMode;
+    self->fillAllTabs_ = presetConfig->fillDuplicateFields;
   }
-  emrUrl_ = service.emrUrl.value_or(QString());
-  mappings_ = {{QStringLiteral("transcript"), std::nullopt},
-               {QStringLiteral("temporaryTranscript"), std::nullopt}};
+  self->emrUrl_ = service.emrUrl.value_or(QString());
+  self->mappings_ = {{QStringLiteral("transcript"), std::nullopt},
+                     {QStringLiteral("temporaryTranscript"), std::nullopt}};
   if (keys.isEmpty()) {
     logInfo(QStringLiteral("[CDP Config] No categories available, using fallback fields"));
     keys = fallbackMappingKeys();
@@ -195,27 +195,27 @@ QCoro::Task<> CdpConfigurationScreenState::loadConfiguration() {
     logInfo(QStringLiteral("[CDP Config] Using %1 user categories").arg(keys.size()));
   }
   for (const QString& key : keys)
-    if (!mappingOf(key)) mappings_.emplace_back(key, std::nullopt);
+    if (!self->mappingOf(key)) self->mappings_.emplace_back(key, std::nullopt);
   if (service.fieldMappings)
     for (auto it = service.fieldMappings->begin(); it != service.fieldMappings->end(); ++it)
-      if (std::optional<QString>* mapping = mappingOf(it.key())) *mapping = *it;
-  nameSelectors_.clear();
+      if (std::optional<QString>* mapping = self->mappingOf(it.key())) *mapping = *it;
+  self->nameSelectors_.clear();
   if (service.patientNameSelectors && !service.patientNameSelectors->isEmpty())
-    for (const QString& selector : *service.patientNameSelectors) nameSelectors_ << selector;
+    for (const QString& selector : *service.patientNameSelectors) self->nameSelectors_ << selector;
   else
-    nameSelectors_ << std::nullopt;
-  separator_ = service.patientNameSeparator.value_or(QStringLiteral(" "));
-  scrapedFields_ = service.scrapedFields.value_or(QList<Json>{});
+    self->nameSelectors_ << std::nullopt;
+  self->separator_ = service.patientNameSeparator.value_or(QStringLiteral(" "));
+  self->scrapedFields_ = service.scrapedFields.value_or(QList<Json>{});
   QStringList mappingKeys;
-  for (const auto& mapping : mappings_) mappingKeys << mapping.first;
+  for (const auto& mapping : self->mappings_) mappingKeys << mapping.first;
   logInfo(QStringLiteral("[CDP Config] Configuration loaded:"));
-  logInfo(QStringLiteral("  URL: ") + redacted(emrUrl_));
+  logInfo(QStringLiteral("  URL: ") + redacted(self->emrUrl_));
   logInfo(QStringLiteral("  Field mappings: ") + mappingKeys.join(QStringLiteral(", ")));
-  loading_ = false;
-  emit changed();
-  if (emrUrl_.isEmpty() || isConnected_) co_return;
-  co_await deps_.clock.sleep(kAutoConnectDelay);
-  if (shown(self) && !isConnecting_) co_await runConnect();
+  self->loading_ = false;
+  emit self->changed();
+  if (self->emrUrl_.isEmpty() || self->isConnected_) co_return;
+  co_await deps.clock.sleep(kAutoConnectDelay);
+  if (self && !self->isConnecting_) co_await runConnect(self);
 }
 
 std::optional<QString>* CdpConfigurationScreenState::mappingOf(const QString& key) {
@@ -225,37 +225,38 @@ std::optional<QString>* CdpConfigurationScreenState::mappingOf(const QString& ke
 }
 
 void CdpConfigurationScreenState::connectAndCheck() {
-  if (!isConnecting_) runConnect();
+  if (!isConnecting_) runConnect(this);
 }
 
-QCoro::Task<> CdpConfigurationScreenState::runConnect() {
-  QPointer<CdpConfigurationScreenState> self(this);
-  isConnecting_ = true;
-  errorMessage_.reset();
-  emit changed();
+QCoro::Task<> CdpConfigurationScreenState::runConnect(Self self) {
+  const BrowserRecordDependencies& deps = self->deps_;
+  const QString emrUrl = self->emrUrl_;
+  self->isConnecting_ = true;
+  self->errorMessage_.reset();
+  emit self->changed();
   bool connected = false;
   std::optional<QString> failure;
   std::shared_ptr<CdpClient> client;
   try {
-    if (client_) client_->disconnect();
-    client = deps_.makeClient();
-    client_ = client;
-    if (!co_await deps_.checkConnection()) throw TirvaError(kDevToolsMissing);
-    if (!shown(self)) co_return;
-    connected = co_await client->connectToTab(emrUrl_);
+    if (self->client_) self->client_->disconnect();
+    client = deps.makeClient();
+    self->client_ = client;
+    if (!co_await deps.checkConnection()) throw TirvaError(kDevToolsMissing);
+    if (!self) co_return;
+    connected = co_await client->connectToTab(emrUrl);
     if (!connected) failure = QStringLiteral("Failed to navigate to URL");
   } catch (...) {
     failure = browserFailureText(std::current_exception());
   }
-  if (!shown(self)) co_return;
+  if (!self) co_return;
   // A failed attempt leaves nothing that reads as connected: the old client is gone.
-  isConnected_ = connected;
-  filler_ = connected ? std::make_shared<CdpFiller>(*client, deps_.clock) : nullptr;
-  errorMessage_ = failure;
-  isConnecting_ = false;
-  emit changed();
+  self->isConnected_ = connected;
+  self->filler_ = connected ? std::make_shared<CdpFiller>(*client, deps.clock) : nullptr;
+  self->errorMessage_ = failure;
+  self->isConnecting_ = false;
+  emit self->changed();
   if (connected)
-    toast(QStringLiteral("success"), QStringLiteral("Connected to browser"), kShortToast);
+    self->toast(QStringLiteral("success"), QStringLiteral("Connected to browser"), kShortToast);
 }
 
 void CdpConfigurationScreenState::discoverFields() {
@@ -264,43 +265,44 @@ void CdpConfigurationScreenState::discoverFields() {
           kWarningToast);
     return;
   }
-  if (!isScraping_) runDiscovery();
+  if (!isScraping_) runDiscovery(this);
 }
 
-QCoro::Task<> CdpConfigurationScreenState::runDiscovery() {
-  QPointer<CdpConfigurationScreenState> self(this);
-  isScraping_ = true;
-  emit changed();
-  toast(QStringLiteral("info"),
-        QStringLiteral("Discovering fields... This may take up to 20 seconds for complex pages"),
-        kShortToast);
+QCoro::Task<> CdpConfigurationScreenState::runDiscovery(Self self) {
+  CdpService& service = self->deps_.cdpService;
+  self->isScraping_ = true;
+  emit self->changed();
+  self->toast(
+      QStringLiteral("info"),
+      QStringLiteral("Discovering fields... This may take up to 20 seconds for complex pages"),
+      kShortToast);
   // Both stay alive for the discovery, also when a reconnect replaces them meanwhile.
-  const std::shared_ptr<CdpClient> client = client_;
-  const std::shared_ptr<CdpFiller> filler = filler_;
+  const std::shared_ptr<CdpClient> client = self->client_;
+  const std::shared_ptr<CdpFiller> filler = self->filler_;
   try {
     const QList<Json> fields = co_await filler->discoverFields();
-    if (!shown(self)) co_return;
-    scrapedFields_ = fields;
-    emit changed();
-    co_await deps_.cdpService.saveScrapedFields(fields);
-    if (!shown(self)) co_return;
-    toast(QStringLiteral("success"), QStringLiteral("Found %1 fields").arg(fields.size()),
-          kShortToast);
+    if (!self) co_return;
+    self->scrapedFields_ = fields;
+    emit self->changed();
+    co_await service.saveScrapedFields(fields);
+    if (!self) co_return;
+    self->toast(QStringLiteral("success"), QStringLiteral("Found %1 fields").arg(fields.size()),
+                kShortToast);
   } catch (...) {
     const QString text = browserFailureText(std::current_exception());
-    if (!shown(self)) co_return;
+    if (!self) co_return;
     if (text.toLower().contains(QLatin1String("timeout")))
-      toast(QStringLiteral("error"),
-            QStringLiteral("Page too complex. Try navigating to a simpler page or specific "
-                           "patient record."),
-            kComplexPageToast);
+      self->toast(QStringLiteral("error"),
+                  QStringLiteral("Page too complex. Try navigating to a simpler page or specific "
+                                 "patient record."),
+                  kComplexPageToast);
     else
-      toast(QStringLiteral("error"), QStringLiteral("Error scraping fields: ") + text,
-            kWarningToast);
+      self->toast(QStringLiteral("error"), QStringLiteral("Error scraping fields: ") + text,
+                  kWarningToast);
   }
-  if (!shown(self)) co_return;
-  isScraping_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->isScraping_ = false;
+  emit self->changed();
 }
 
 void CdpConfigurationScreenState::applyPresetSelection(const QString& preset) {
@@ -378,44 +380,47 @@ QObject* CdpConfigurationScreenState::openSlotPicker(int index) {
 }
 
 void CdpConfigurationScreenState::saveConfiguration() {
-  runSave();
+  runSave(this);
 }
 
-QCoro::Task<> CdpConfigurationScreenState::runSave() {
-  QPointer<CdpConfigurationScreenState> self(this);
+QCoro::Task<> CdpConfigurationScreenState::runSave(Self self) {
+  const BrowserRecordDependencies& deps = self->deps_;
+  const QString emrUrl = self->emrUrl_;
+  const QList<std::optional<QString>> nameSelectors = self->nameSelectors_;
+  const QString separator = self->separator_;
   QMap<QString, std::optional<QString>> mappings;
-  for (const auto& [key, selector] : mappings_) mappings.insert(key, selector);
+  for (const auto& [key, selector] : self->mappings_) mappings.insert(key, selector);
   CdpAutomationConfig config;
-  if (preset_ == CDPPreset::libreOsteo) {
+  if (self->preset_ == CDPPreset::libreOsteo) {
     config = libreOsteoPresetConfiguration();
   } else {
-    config.defaultEmrUrl = emrUrl_;
-    for (const auto& [key, selector] : mappings_)
+    config.defaultEmrUrl = self->emrUrl_;
+    for (const auto& [key, selector] : self->mappings_)
       if (isSet(selector)) config.fieldMappings.insert(key, *selector);
-    for (const std::optional<QString>& selector : nameSelectors_)
+    for (const std::optional<QString>& selector : self->nameSelectors_)
       if (isSet(selector)) config.patientNameSelectors << *selector;
-    config.patientNameSeparator = separator_;
+    config.patientNameSeparator = self->separator_;
   }
-  config.writeMode = writeMode_;
-  config.fillDuplicateFields = fillAllTabs_;
-  const QList<Json> scraped = scrapedFields_;
+  config.writeMode = self->writeMode_;
+  config.fillDuplicateFields = self->fillAllTabs_;
+  const QList<Json> scraped = self->scrapedFields_;
   try {
-    co_await deps_.cdpService.saveConfiguration(emrUrl_, mappings, nameSelectors_, separator_);
-    co_await deps_.cdpService.applyPreset(config);
+    co_await deps.cdpService.saveConfiguration(emrUrl, mappings, nameSelectors, separator);
+    co_await deps.cdpService.applyPreset(config);
     if (!scraped.isEmpty()) {
-      co_await deps_.cdpService.saveScrapedFields(scraped);
+      co_await deps.cdpService.saveScrapedFields(scraped);
       logInfo(QStringLiteral("[CDP Config] Saved %1 scraped fields to persistent storage")
                   .arg(scraped.size()));
     }
-    deps_.scheduleBackup();
-    if (shown(self))
-      toast(QStringLiteral("success"), QStringLiteral("Configuration saved"), kShortToast);
+    deps.scheduleBackup();
+    if (self)
+      self->toast(QStringLiteral("success"), QStringLiteral("Configuration saved"), kShortToast);
   } catch (...) {
     const QString text = browserFailureText(std::current_exception());
     logError(QStringLiteral("[CDP Config] Failed to save configuration: ") + text);
-    if (shown(self))
-      toast(QStringLiteral("error"), QStringLiteral("Failed to save configuration: ") + text,
-            kSaveErrorToast);
+    if (self)
+      self->toast(QStringLiteral("error"), QStringLiteral("Failed to save configuration: ") + text,
+                  kSaveErrorToast);
   }
 }
 

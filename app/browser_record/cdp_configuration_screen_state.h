@@ -96,10 +96,13 @@ public:
   // Puts a field's positional selector on the clipboard, with the toast saying so.
   Q_INVOKABLE void copySelector(const QString& selector);
 
-  QCoro::Task<> loadConfiguration();
-  QCoro::Task<> runConnect();
-  QCoro::Task<> runDiscovery();
-  QCoro::Task<> runSave();
+  using Self = StateGuard<CdpConfigurationScreenState>;
+
+  static QCoro::Task<> loadConfiguration(Self self);
+  static QCoro::Task<> runConnect(Self self);
+  static QCoro::Task<> runDiscovery(Self self);
+  // Stores what the page shows now, also when it closes before the writes are done.
+  static QCoro::Task<> runSave(Self self);
 
   const std::vector<std::pair<QString, std::optional<QString>>>& fieldMappings() const {
     return mappings_;

@@ -69,7 +69,7 @@ CdpTestScreenState::CdpTestScreenState(const BrowserRecordDependencies& deps,
       client_(deps.makeClient()) {
   loadSettings();
   // The name and e-mail tests, and a patient hotkey meanwhile, read through this tab.
-  reading_.connection.set(client_.get());
+  reading_.connection.set(client_);
 }
 
 CdpTestScreenState::~CdpTestScreenState() = default;
@@ -88,12 +88,13 @@ void CdpTestScreenState::openConfiguration() {
 
 QCoro::Task<> CdpTestScreenState::loadSettings() {
   QPointer<CdpTestScreenState> self(this);
-  CdpService& service = deps_.cdpService;
+  const BrowserRecordDependencies& deps = deps_;
+  CdpService& service = deps.cdpService;
   std::optional<CdpAutomationConfig> preset;
   try {
     co_await service.loadConfiguration();
     const std::optional<QString> presetText =
-        co_await deps_.preferences.getString(CdpConfiguration::kPresetConfigurationKey);
+        co_await deps.preferences.getString(CdpConfiguration::kPresetConfigurationKey);
     if (presetText) {
       const std::optional<Json> json = parseJson(presetText->toUtf8());
       if (!json || !json->is_object()) throw TirvaError(QStringLiteral("no JSON object"));

@@ -48,6 +48,12 @@ QCoro::Task<std::optional<SetupData>> AutomationDataService::loadSetupData() {
   }
 }
 
+QCoro::Task<std::optional<SetupData>> AutomationDataService::loadSetupDataToChange() {
+  std::optional<SetupData> stored = co_await loadSetupData();
+  if (!stored && !automationConfigFileExists()) stored.emplace();
+  co_return stored;
+}
+
 QCoro::Task<bool> AutomationDataService::saveLocalConfig(SetupData data) {
   try {
     ensureConfigDirectory();

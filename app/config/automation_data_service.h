@@ -31,6 +31,9 @@ public:
   // Nothing when the file is missing or cannot be read as SetupData (the failure is logged and
   // the file left as it is). Answers a copy: changing it never changes the cache.
   QCoro::Task<std::optional<SetupData>> loadSetupData();
+  // The stored setup a change builds on: an empty one while there is no file yet, nothing when
+  // the file exists but cannot be read (a save built on nothing would drop what it holds).
+  QCoro::Task<std::optional<SetupData>> loadSetupDataToChange();
   // Replaces the file atomically with the compact UTF-8 document. Answers false, logged, when
   // the folder or the file cannot be written; the previous file and the caches stay then.
   QCoro::Task<bool> saveLocalConfig(SetupData data);

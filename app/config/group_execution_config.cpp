@@ -47,33 +47,36 @@ QMap<int, MultiSendConfig> readGroupConfigs(const Json& json) {
   return configs;
 }
 
-QMap<int, QString> readSkipConditions(const Json& json) {
-  QMap<int, QString> conditions;
+void readSkipConditions(const Json& json, GroupExecutionConfig& config) {
   const auto section = json.find("groupSkipConditions");
-  if (section == json.end() || !section->is_object()) return conditions;
+  if (section == json.end() || !section->is_object()) return;
   for (const auto& [key, value] : section->items()) {
     const std::optional<int> index = groupIndex(key);
     if (!index || !value.is_string()) continue;
     const QString expression = value.get<QString>();
     if (expression.isEmpty()) continue;
     if (isValidSkipConditionSyntax(expression)) {
-      conditions.insert(*index, expression);
+      config.groupSkipConditions.insert(*index, expression);
     } else {
+      config.unreadSkipConditions.insert(*index, expression);
       logWarning(QStringLiteral("Warning: Invalid skip condition syntax for group %1: \"%2\". "
                                 "Condition ignored.")
                      .arg(*index)
                      .arg(expression));
+      logWarning(QStringLiteral("Warning: The skip condition of group %1 stays stored as written "
+                                "until it is corrected.")
+                     .arg(*index));
     }
   }
-  return conditions;
 }
 
 }  // namespace
 
 std::optional<GroupExecutionConfig> GroupExecutionConfig::fromJson(const Json& json) {
   try {
-    GroupExecutionConfig config{.groupConfigs = readGroupConfigs(json),
-                                .groupSkipConditions = readSkipConditions(json)};
+    GroupExecutionConfig config;
+    config.groupConfigs = readGroupConfigs(json);
+    readSkipConditions(json, config);
     if (!config.hasEntries()) return std::nullopt;
     return config;
   } catch (...) {
@@ -89,9 +92,11 @@ Json GroupExecutionConfig::toJson() const {
     configs[std::to_string(it.key())] = multiSendToJson(it.value());
   }
   Json json = {{"groupConfigs", configs}};
-  if (!groupSkipConditions.isEmpty()) {
+  QMap<int, QString> stored = unreadSkipConditions;
+  stored.insert(groupSkipConditions);
+  if (!stored.isEmpty()) {
     Json conditions = Json::object();
-    for (auto it = groupSkipConditions.constBegin(); it != groupSkipConditions.constEnd(); ++it) {
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
       conditions[std::to_string(it.key())] = it.value();
     }
     json["groupSkipConditions"] = conditions;
@@ -100,7 +105,8 @@ Json GroupExecutionConfig::toJson() const {
 }
 
 bool GroupExecutionConfig::hasEntries() const {
-  return !groupConfigs.isEmpty() || !groupSkipConditions.isEmpty();
+  return !groupConfigs.isEmpty() || !groupSkipConditions.isEmpty() ||
+         !unreadSkipConditions.isEmpty();
 }
 
 QList<int> GroupExecutionConfig::groupIndexes() const {
@@ -112,15 +118,17 @@ QList<int> GroupExecutionConfig::groupIndexes() const {
 }
 
 QString GroupExecutionConfig::toString() const {
-  return ValueText(QStringLiteral("GroupExecutionConfig"))
-      .field(u"groupConfigs", groupConfigs)
-      .field(u"groupSkipConditions", groupSkipConditions)
-      .str();
+  ValueText text(QStringLiteral("GroupExecutionConfig"));
+  text.field(u"groupConfigs", groupConfigs).field(u"groupSkipConditions", groupSkipConditions);
+  // Named only when there are any: the form of an ordinary record stays as it was.
+  if (!unreadSkipConditions.isEmpty()) text.field(u"unreadSkipConditions", unreadSkipConditions);
+  return text.str();
 }
 
 size_t qHash(const GroupExecutionConfig& config, size_t seed) {
   return qHashMulti(seed, mapContentHash(config.groupConfigs),
-                    mapContentHash(config.groupSkipConditions));
+                    mapContentHash(config.groupSkipConditions),
+                    mapContentHash(config.unreadSkipConditions));
 }
 
 bool isValidSkipConditionSyntax(const QString& expression) {

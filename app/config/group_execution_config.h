@@ -16,11 +16,15 @@ namespace tirva {
 struct GroupExecutionConfig {
   QMap<int, MultiSendConfig> groupConfigs;
   QMap<int, QString> groupSkipConditions;
+  // Stored skip conditions whose syntax the engine cannot read: never applied, but written back
+  // as they were, so that the next save does not lose what the practice typed.
+  QMap<int, QString> unreadSkipConditions;
 
-  // Tolerant: a broken entry costs only that entry (with a warning); nothing when no entry
-  // survives. Never throws.
+  // Tolerant: a broken entry costs only that entry (with a warning), an unreadable skip
+  // condition is kept aside (with a warning); nothing when no entry survives. Never throws.
   static std::optional<GroupExecutionConfig> fromJson(const Json& json);
-  // "groupConfigs" always, "groupSkipConditions" only when not empty; indexes as decimal texts.
+  // "groupConfigs" always, "groupSkipConditions" (readable and unread ones) only when not empty;
+  // indexes as decimal texts.
   Json toJson() const;
   bool hasEntries() const;
   // The indexes with a repetition rule or a skip condition, each once, ascending.

@@ -79,8 +79,9 @@ QCoro::Task<WordSendResult> WordOutputService::sendOnce(DocMap map, std::optiona
         co_await withTimeout(clock_, kCallLimit, std::move(work), QStringLiteral("Word send"));
     co_return WordSendResult::fromJson(answer);
   } catch (const TimeoutError&) {
+    // The letter may be written after all: only the doctor can tell by looking at it.
     logWarning(QStringLiteral("[WORD_SEND] The word processor did not answer in time"));
-    co_return WordSendResult::failure(QStringLiteral("busy"));
+    co_return WordSendResult::unknownOutcome();
   } catch (...) {
     logWarning(QStringLiteral("[WORD_SEND] Send failed (") +
                errorTypeName(std::current_exception()) + u')');
@@ -118,11 +119,12 @@ QCoro::Task<> WordOutputService::send(WordSendScreen screen, WordSendRequest req
                                  rawFields, false, deselected);
     }
   }
-  if (!screen.isMounted()) co_return;
   if (result.disposition != WordComSendDisposition::sent) {
-    showOutcome(screen, result);
+    if (screen.isMounted()) showOutcome(screen, result);
     co_return;
   }
+  // The letter is written: the completion records it even when the screen closed meanwhile,
+  // and shows the success only while the screen does.
   // Named first: GCC 12 destroys a lambda made inside a co_await expression twice.
   std::function<void()> showSuccess = [screen, result] {
     const AppStrings texts = AppStrings::of(&screen.language);

@@ -43,11 +43,12 @@ using WordSendCompletion = std::function<QCoro::Task<>(std::function<void()> sho
 
 // The word-processor route of the send ("word_com"): a guarded attempt, the guard dialog on a
 // conflict, at most one unguarded attempt with the deselected sections, then the toast and, for
-// a send that wrote the letter, the completion. Each attempt runs in its own worker task that
-// opens the bridge library itself; only JSON crosses.
+// a send that wrote the letter, the completion (also when the screen closed meanwhile). Each
+// attempt runs in its own worker task that opens the bridge library itself; only JSON crosses.
 class WordOutputService {
 public:
-  // A hung word processor is given up after this; its late answer is discarded.
+  // A bound on the wait for the worker, above the bridge's own limit per call. When it passes
+  // the letter may still be written, so the outcome is "unknown", never "busy".
   static constexpr std::chrono::seconds kCallLimit{60};
 
   WordOutputService(Clock& clock, QString libraryFile);

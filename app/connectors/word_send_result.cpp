@@ -48,6 +48,12 @@ WordSendResult WordSendResult::failure(QString reason) {
   return result;
 }
 
+WordSendResult WordSendResult::unknownOutcome() {
+  WordSendResult result;
+  result.disposition = WordComSendDisposition::unknown;
+  return result;
+}
+
 WordSendResult WordSendResult::fromReplaceResponse(const WordReplaceResponse& response) {
   WordSendResult result;
   for (const auto& [word, disposition] : kResults) {

@@ -32,6 +32,8 @@ struct WordSendResult {
   QSet<QString> outgoingEmpty;
 
   static WordSendResult failure(QString reason);
+  // The attempt was given up while the word processor may still be writing: "unknown".
+  static WordSendResult unknownOutcome();
   static WordSendResult fromReplaceResponse(const WordReplaceResponse& response);
   // Throws TirvaError when "disposition" names no value.
   static WordSendResult fromJson(const Json& json);

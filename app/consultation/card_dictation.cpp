@@ -74,10 +74,11 @@ QCoro::Task<> CardDictation::stopDictation() {
   if (!indicators_.dictating() || stopping_) co_return;
   stopping_ = true;
   QPointer<CardDictation> self(this);
+  const QString key = key_;
   try {
     co_await ports_.stop();
   } catch (...) {
-    logWarning(QStringLiteral("[FIELD_RECORDING] Stop failed for ") + key_);
+    logWarning(QStringLiteral("[FIELD_RECORDING] Stop failed for ") + key);
   }
   if (!self) co_return;
   stopping_ = false;

@@ -144,6 +144,8 @@ QCoro::Task<> ConversationPageState::createPatient() {
     logInfo(QStringLiteral("[PATIENT_CREATION] Inserting patient into database..."));
     logInfo(QStringLiteral("[PATIENT_CREATION] Patient data: patientnumber=") +
             ciphertext.left(20) + QStringLiteral("..., user_id=") + user->id);
+    // The cache outlives the screen: it is not reached through the screen afterwards.
+    ConsultationServices& services = services_;
     const std::optional<QString> id = co_await rows_.insertPatient(ciphertext, user->id);
     logInfo(QStringLiteral("[PATIENT_CREATION] Database response: id=") +
             id.value_or(QStringLiteral("null")));
@@ -154,7 +156,7 @@ QCoro::Task<> ConversationPageState::createPatient() {
     }
     // The row exists now: it is cached even when the screen went away meanwhile, so the next
     // import of this patient finds it instead of creating another one.
-    services_.cache.add(*id, ciphertext, name);
+    services.cache.add(*id, ciphertext, name);
     if (!shown(self)) co_return;
     patientId_ = *id;
     logInfo(QStringLiteral("[PATIENT_CREATION] SUCCESS: Patient created with ID: ") + patientId_);
@@ -253,12 +255,13 @@ QCoro::Task<> ConversationPageState::recoverMissingPatient() {
     if (ciphertext.isEmpty())
       throw PatientStepError(QStringLiteral("Failed to encrypt patient identifier."));
     encryptedPatientName_ = ciphertext;
+    ConsultationServices& services = services_;
     const std::optional<QString> id = co_await rows_.insertPatient(ciphertext, user->id);
     if (!id) {
       logWarning(QStringLiteral("[PGRST116_RECOVERY] ERROR: Failed to create patient"));
       throw PatientStepError(QStringLiteral("Failed to create patient during recovery."));
     }
-    services_.cache.add(*id, ciphertext, identifier);
+    services.cache.add(*id, ciphertext, identifier);
     if (!shown(self)) co_return;
     patientId_ = *id;
     logInfo(QStringLiteral("[PGRST116_RECOVERY] Patient created with ID: ") + patientId_);
@@ -318,12 +321,13 @@ QCoro::Task<> ConversationPageState::decryptName() {
 }
 
 QCoro::Task<NameDecryption> ConversationPageState::decryptPatientName(QString ciphertext) {
-  const std::optional<QString> hash = co_await services_.credentials.passwordHashIfStored();
+  ConsultationServices& services = services_;
+  const std::optional<QString> hash = co_await services.credentials.passwordHashIfStored();
   if (!hash) {
     logWarning(QStringLiteral("Error decrypting name: Could not retrieve password."));
     co_return NameDecryption{{}, QStringLiteral("Could not retrieve password for decryption.")};
   }
-  co_return co_await services_.crypto.decrypt(ciphertext, *hash);
+  co_return co_await services.crypto.decrypt(ciphertext, *hash);
 }
 
 // ---- age, gender, bound template, duration ----

@@ -2,20 +2,21 @@
 
 #include "app/platform/cdp_client.h"
 
-#include <QPointer>
+#include <memory>
 
 namespace tirva {
 
 // The browser connection the patient detection reads through: the client that the hotkey
 // flow, the send confirmation or the browser settings created and made active. The detection
-// never owns it; a client that goes away leaves no active connection.
+// shares it with its maker, so it stays usable after the screen that made it has closed (the
+// detection connects it again to the stored record when it finds it disconnected).
 class ActiveCdpConnection {
 public:
-  void set(CdpClient* client) { client_ = client; }
-  CdpClient* client() const { return client_.data(); }
+  void set(std::shared_ptr<CdpClient> client) { client_ = std::move(client); }
+  CdpClient* client() const { return client_.get(); }
 
 private:
-  QPointer<CdpClient> client_;
+  std::shared_ptr<CdpClient> client_;
 };
 
 }  // namespace tirva

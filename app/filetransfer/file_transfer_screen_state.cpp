@@ -67,7 +67,7 @@ QVariantList mappingRows(const QList<FieldMappingEntry>& entries) {
 
 FileTransferScreenState::FileTransferScreenState(const FileTransferDependencies& deps)
     : ScreenState(deps.navigator, deps.languageState), deps_(deps), exports_(deps.clock) {
-  loadConfiguration();
+  loadConfiguration(this);
 }
 
 bool FileTransferScreenState::signedIn() const {
@@ -138,19 +138,20 @@ QObject* FileTransferScreenState::backupChoice() const {
   return backupChoice_.data();
 }
 
-QCoro::Task<> FileTransferScreenState::reloadWatcher() {
-  co_await reloadImportWatcherLogged(deps_, kTag,
+QCoro::Task<> FileTransferScreenState::reloadWatcher(const FileTransferDependencies& deps) {
+  co_await reloadImportWatcherLogged(deps, kTag,
                                      QStringLiteral("GDT service reloaded successfully"),
                                      QStringLiteral("Error reloading GDT service: "));
 }
 
-QCoro::Task<bool> FileTransferScreenState::askConfirmation(const ConfirmationRequest& request) {
+QCoro::Task<bool> FileTransferScreenState::askConfirmation(Self self,
+                                                           const ConfirmationRequest& request) {
   // `request` is read before the first suspension only.
-  QPointer<FileTransferScreenState> self(this);
-  emit confirmationRequested(request.title, request.text, request.cancelLabel,
-                             request.confirmLabel);
-  const bool confirmed = co_await qCoro(this, &FileTransferScreenState::confirmationAnswered);
-  co_return confirmed&& shown(self);
+  emit self->confirmationRequested(request.title, request.text, request.cancelLabel,
+                                   request.confirmLabel);
+  const bool confirmed = co_await qCoro(self.get(), &FileTransferScreenState::confirmationAnswered);
+  if (!self) co_return false;
+  co_return confirmed;
 }
 
 void FileTransferScreenState::endLoading() {
@@ -158,42 +159,42 @@ void FileTransferScreenState::endLoading() {
   emit changed();
 }
 
-QCoro::Task<> FileTransferScreenState::loadConfiguration() {
-  QPointer<FileTransferScreenState> self(this);
+QCoro::Task<> FileTransferScreenState::loadConfiguration(Self self) {
+  const FileTransferDependencies& deps = self->deps_;
   const std::optional<FileTransferConfiguration> config =
-      co_await FileTransferConfiguration::load(deps_.preferences);
-  if (!shown(self)) co_return;
+      co_await FileTransferConfiguration::load(deps.preferences);
+  if (!self) co_return;
   if (config) {
-    pendingPreset_.reset();
+    self->pendingPreset_.reset();
     try {
-      form_.applyConfiguration(*config);
+      self->form_.applyConfiguration(*config);
     } catch (...) {
       logWarning(kTag + QStringLiteral("Error reading stored settings: ") +
                  describeError(std::current_exception()));
     }
-    endLoading();
+    self->endLoading();
     co_return;
   }
-  if (deps_.fetchPreset) {
-    std::optional<Json> preset = co_await deps_.fetchPreset();
-    if (!shown(self)) co_return;
-    if (preset) pendingPreset_ = std::move(preset);
+  if (deps.fetchPreset) {
+    std::optional<Json> preset = co_await deps.fetchPreset();
+    if (!self) co_return;
+    if (preset) self->pendingPreset_ = std::move(preset);
   }
   std::optional<QString> legacyText;
   try {
-    legacyText = co_await deps_.preferences.getString(GDTConfiguration::kPreferenceKey);
-    if (!shown(self)) co_return;
+    legacyText = co_await deps.preferences.getString(GDTConfiguration::kPreferenceKey);
+    if (!self) co_return;
     if (legacyText) {
       const GDTConfiguration legacy = GDTConfiguration::fromJson(
           config_json::decodeObjectText(legacyText->toUtf8(), QStringLiteral("The GDT record")));
-      form_.applyLegacy(legacy);
+      self->form_.applyLegacy(legacy);
       logInfo(kTag + QStringLiteral("Migrated from old GDT configuration"));
     }
   } catch (...) {
     logWarning(kTag + QStringLiteral("Error loading old GDT config: ") +
                describeError(std::current_exception()));
   }
-  if (shown(self)) endLoading();
+  if (self) self->endLoading();
 }
 
 void FileTransferScreenState::setField(const QString& name, const QVariant& value) {
@@ -258,42 +259,44 @@ void FileTransferScreenState::pickFormat(const QString& format) {
 }
 
 void FileTransferScreenState::save() {
-  if (!saving_) runSave();
+  if (!saving_) runSave(this);
 }
 
-QCoro::Task<> FileTransferScreenState::runSave() {
-  QPointer<FileTransferScreenState> self(this);
-  const FileTransferConfiguration config = form_.buildConfiguration();
+QCoro::Task<> FileTransferScreenState::runSave(Self self) {
+  const FileTransferDependencies& deps = self->deps_;
+  const AppStrings texts = self->strings();
+  const FileTransferConfiguration config = self->form_.buildConfiguration();
   // A configuration the export would refuse is not stored as if it worked.
   if (const std::optional<QString> problem = exportReadinessProblem(config)) {
-    showConfigError(deps_, strings(), *problem);
+    showConfigError(deps, texts, *problem);
     co_return;
   }
-  saving_ = true;
-  emit changed();
+  self->saving_ = true;
+  emit self->changed();
   try {
-    co_await FileTransferConfiguration::save(deps_.preferences, config);
-    if (deps_.scheduleBackup) deps_.scheduleBackup();
-    co_await reloadWatcher();
-    if (shown(self)) showConfigSaved(deps_, strings());
+    co_await FileTransferConfiguration::save(deps.preferences, config);
+    if (deps.scheduleBackup) deps.scheduleBackup();
+    co_await reloadWatcher(deps);
+    if (self) showConfigSaved(deps, texts);
   } catch (...) {
-    if (shown(self)) showConfigError(deps_, strings(), std::current_exception());
+    if (self) showConfigError(deps, texts, std::current_exception());
   }
-  if (!shown(self)) co_return;
-  saving_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->saving_ = false;
+  emit self->changed();
 }
 
 void FileTransferScreenState::applyPreset() {
-  if (!applyingPreset_ && pendingPreset_) runApplyPreset();
+  if (!applyingPreset_ && pendingPreset_) runApplyPreset(this);
 }
 
-QCoro::Task<> FileTransferScreenState::runApplyPreset() {
-  QPointer<FileTransferScreenState> self(this);
-  applyingPreset_ = true;
-  emit changed();
+QCoro::Task<> FileTransferScreenState::runApplyPreset(Self self) {
+  const FileTransferDependencies& deps = self->deps_;
+  const Json preset = *self->pendingPreset_;
+  self->applyingPreset_ = true;
+  emit self->changed();
   try {
-    const Json* section = config_json::find(*pendingPreset_, "fileTransferConfig");
+    const Json* section = config_json::find(preset, "fileTransferConfig");
     if (!section || !section->is_object()) {
       throw ConfigRestoreError(QStringLiteral("Preset is not a file transfer config"));
     }
@@ -301,68 +304,69 @@ QCoro::Task<> FileTransferScreenState::runApplyPreset() {
     if (const std::optional<QString> problem = fileNamePartsProblem(config)) {
       throw ConfigRestoreError(*problem);
     }
-    co_await FileTransferConfiguration::save(deps_.preferences, config);
-    if (deps_.scheduleBackup) deps_.scheduleBackup();
+    co_await FileTransferConfiguration::save(deps.preferences, config);
+    if (deps.scheduleBackup) deps.scheduleBackup();
     // The watcher follows a stored preset as it follows a save.
-    co_await reloadWatcher();
+    co_await reloadWatcher(deps);
   } catch (...) {
-    if (!shown(self)) co_return;
-    applyingPreset_ = false;
-    emit changed();
-    deps_.toasts.showToast(
+    if (!self) co_return;
+    self->applyingPreset_ = false;
+    emit self->changed();
+    deps.toasts.showToast(
         QStringLiteral("error"),
         QStringLiteral("Übernahme fehlgeschlagen: ") + describeError(std::current_exception()),
         kPresetToastMs);
     co_return;
   }
-  if (!shown(self)) co_return;
-  pendingPreset_.reset();
-  applyingPreset_ = false;
-  emit changed();
-  deps_.toasts.showToast(QStringLiteral("success"), QStringLiteral("PVS-Einstellungen übernommen"),
-                         kPresetToastMs);
-  co_await loadConfiguration();
+  if (!self) co_return;
+  self->pendingPreset_.reset();
+  self->applyingPreset_ = false;
+  emit self->changed();
+  deps.toasts.showToast(QStringLiteral("success"), QStringLiteral("PVS-Einstellungen übernommen"),
+                        kPresetToastMs);
+  co_await loadConfiguration(self);
 }
 
 void FileTransferScreenState::testExport() {
-  if (!testExporting_) runTestExport();
+  if (!testExporting_) runTestExport(this);
 }
 
-QCoro::Task<> FileTransferScreenState::runTestExport() {
-  QPointer<FileTransferScreenState> self(this);
-  testExporting_ = true;
-  emit changed();
+QCoro::Task<> FileTransferScreenState::runTestExport(Self self) {
+  DocumentationExportService exports = self->exports_;
+  self->testExporting_ = true;
+  emit self->changed();
   // The file lands where the practice system imports from: the user decides first.
   const ConfirmationRequest question{
       QStringLiteral("Write a test file?"),
       QStringLiteral("A test file of a made-up patient is written to the export folder. Your "
                      "practice system may import it; delete it there afterwards."),
-      strings().tr(QStringLiteral("common.cancel")), QStringLiteral("Test Export")};
-  const bool confirmed = co_await askConfirmation(question);
-  if (!shown(self)) co_return;
+      self->strings().tr(QStringLiteral("common.cancel")), QStringLiteral("Test Export")};
+  const bool confirmed = co_await askConfirmation(self, question);
+  if (!self) co_return;
   if (!confirmed) {
-    testExporting_ = false;
-    emit changed();
+    self->testExporting_ = false;
+    emit self->changed();
     co_return;
   }
-  testExportSuccess_.clear();
-  testExportError_.clear();
-  lastTestFilePath_.clear();
-  emit changed();
+  self->testExportSuccess_.clear();
+  self->testExportError_.clear();
+  self->lastTestFilePath_.clear();
+  emit self->changed();
   try {
     const QString path =
-        co_await writeTestExport(exports_, form_.buildConfiguration(), testPatient_);
-    if (!shown(self)) co_return;
-    testExportSuccess_ = testExportSuccessText(path, QFileInfo(path).size());
-    lastTestFilePath_ = path;
+        co_await writeTestExport(exports, self->form_.buildConfiguration(), self->testPatient_);
+    if (!self) co_return;
+    self->testExportSuccess_ = testExportSuccessText(path, QFileInfo(path).size());
+    self->lastTestFilePath_ = path;
     logInfo(kTag + QStringLiteral("Test export written (") +
             QString::number(QFileInfo(path).size()) + QStringLiteral(" bytes)"));
   } catch (...) {
-    if (!shown(self)) co_return;
-    testExportError_ = QStringLiteral("Export failed: ") + describeError(std::current_exception());
+    if (!self) co_return;
+    self->testExportError_ =
+        QStringLiteral("Export failed: ") + describeError(std::current_exception());
   }
-  testExporting_ = false;
-  emit changed();
+  self->testExporting_ = false;
+  emit self->changed();
 }
 
 void FileTransferScreenState::openExportFolder() {
@@ -378,41 +382,42 @@ void FileTransferScreenState::openTestFile() {
 }
 
 void FileTransferScreenState::restoreFromCloud() {
-  runRestoreFromCloud();
+  runRestoreFromCloud(this);
 }
 
 void FileTransferScreenState::answerConfirmation(bool confirmed) {
   emit confirmationAnswered(confirmed);
 }
 
-QCoro::Task<> FileTransferScreenState::runRestoreFromCloud() {
-  QPointer<FileTransferScreenState> self(this);
+QCoro::Task<> FileTransferScreenState::runRestoreFromCloud(Self self) {
+  const FileTransferDependencies& deps = self->deps_;
+  // The flow asks `isShown` before it calls back into the page.
   CloudRestorePage page;
-  page.owner = this;
-  page.isShown = [self] { return shown(self); };
+  page.owner = self.get();
+  page.isShown = [self] { return static_cast<bool>(self); };
   page.chooseBackup = [self](QString type) {
-    return chooseBackupIn(self->deps_.makeBackupChoice(type, self), [self](QObject* dialog) {
-      if (!self) return;
+    return chooseBackupIn(self->deps_.makeBackupChoice(type, self.get()), [self](QObject* dialog) {
+      if (!self.get()) return;
       self->backupChoice_ = dialog;
       emit self->changed();
     });
   };
   page.confirm = [self](ConfirmationRequest request) -> QCoro::Task<bool> {
-    co_return co_await self->askConfirmation(request);
+    co_return co_await askConfirmation(self, request);
   };
   page.showProgress = [self] { emit self->progressShown(true); };
   page.hideProgress = [self] { emit self->progressShown(false); };
-  page.showMessage = [self](QString text, int durationMs) {
+  page.showMessage = [&deps](QString text, int durationMs) {
     const bool failed = text.startsWith(QLatin1String("Restore failed"));
-    self->deps_.toasts.showToast(failed ? QStringLiteral("error") : QStringLiteral("success"), text,
-                                 durationMs);
+    deps.toasts.showToast(failed ? QStringLiteral("error") : QStringLiteral("success"), text,
+                          durationMs);
   };
-  page.reloadConfiguration = [self]() -> QCoro::Task<> {
-    // The restored settings reach the form and the import watcher alike.
-    co_await self->loadConfiguration();
-    if (self) co_await self->reloadWatcher();
+  page.reloadConfiguration = [self, &deps]() -> QCoro::Task<> {
+    // The restored settings reach the watcher, and the form while it is shown.
+    co_await reloadWatcher(deps);
+    if (self) co_await loadConfiguration(self);
   };
-  co_await deps_.cloudRestore.restoreFileTransferFromCloud(std::move(page));
+  co_await deps.cloudRestore.restoreFileTransferFromCloud(std::move(page));
 }
 
 }  // namespace tirva

@@ -66,12 +66,15 @@ public:
   QObject* backupChoice() const;
   const FileTransferForm& formState() const { return form_; }
 
+  using Self = StateGuard<FileTransferScreenState>;
+
   // Fills the form: the stored configuration, else the preset offer and the legacy record.
-  QCoro::Task<> loadConfiguration();
-  QCoro::Task<> runSave();
-  QCoro::Task<> runApplyPreset();
-  QCoro::Task<> runTestExport();
-  QCoro::Task<> runRestoreFromCloud();
+  static QCoro::Task<> loadConfiguration(Self self);
+  // What was stored gets its backup and the watcher's reload also when the page closes first.
+  static QCoro::Task<> runSave(Self self);
+  static QCoro::Task<> runApplyPreset(Self self);
+  static QCoro::Task<> runTestExport(Self self);
+  static QCoro::Task<> runRestoreFromCloud(Self self);
 
   // A scalar field of `form` by name; unknown names and wrong types change nothing.
   Q_INVOKABLE void setField(const QString& name, const QVariant& value);
@@ -102,9 +105,9 @@ private:
   QList<FieldMappingEntry>* mappings(const QString& family);
   void endLoading();
   // Restarts the import watcher with the stored settings; a failure is logged only.
-  QCoro::Task<> reloadWatcher();
+  static QCoro::Task<> reloadWatcher(const FileTransferDependencies& deps);
   // Asks the page (`confirmationRequested`) and answers its reply, false once it is gone.
-  QCoro::Task<bool> askConfirmation(const ConfirmationRequest& request);
+  static QCoro::Task<bool> askConfirmation(Self self, const ConfirmationRequest& request);
 
   const FileTransferDependencies& deps_;
   DocumentationExportService exports_;

@@ -104,6 +104,8 @@ void GDTConfigurationScreenState::save() {
 
 QCoro::Task<> GDTConfigurationScreenState::runSave() {
   QPointer<GDTConfigurationScreenState> self(this);
+  // The watcher follows what was stored also when the page closes first.
+  const FileTransferDependencies& deps = deps_;
   const GDTConfiguration record = form_;
   // A prefix or extension that would write beside the folders is not stored.
   if (const std::optional<QString> problem = namePartsProblem(record)) {
@@ -114,8 +116,8 @@ QCoro::Task<> GDTConfigurationScreenState::runSave() {
   emit changed();
   try {
     const QString text = QString::fromUtf8(toJsonBytes(record.toJson()));
-    co_await deps_.preferences.setString(GDTConfiguration::kPreferenceKey, text);
-    co_await reloadImportWatcherLogged(deps_, kGdtConfigTag,
+    co_await deps.preferences.setString(GDTConfiguration::kPreferenceKey, text);
+    co_await reloadImportWatcherLogged(deps, kGdtConfigTag,
                                        QStringLiteral("Configuration reloaded successfully"),
                                        QStringLiteral("Error reloading service: "));
     if (shown(self)) showConfigSaved(deps_, strings());

@@ -8,8 +8,6 @@
 #include "app/platform/errors.h"
 #include "app/ui/toast_sink.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -22,9 +20,9 @@ ApiIntegrationScreenState::ApiIntegrationScreenState(const ApiIntegrationDepende
     : ScreenState(deps.navigator, deps.languageState),
       deps_(deps),
       duria_(new DuriaConfigSectionState(
-          deps, [this] { loadActiveProvider(); }, this)),
+          deps, [this] { loadActiveProvider(this); }, this)),
       fhir_(new FhirConfigSectionState(deps, this)) {
-  loadActiveProvider();
+  loadActiveProvider(this);
 }
 
 QObject* ApiIntegrationScreenState::duria() const {
@@ -46,56 +44,56 @@ void ApiIntegrationScreenState::disposeState() {
   fhir_->dispose();
 }
 
-QCoro::Task<> ApiIntegrationScreenState::loadActiveProvider() {
-  QPointer<ApiIntegrationScreenState> self(this);
+QCoro::Task<> ApiIntegrationScreenState::loadActiveProvider(Self self) {
+  PreferencesStore& preferences = self->deps_.preferences;
   const std::optional<ApiIntegrationConfiguration> config =
-      co_await ApiIntegrationConfiguration::load(deps_.preferences);
-  const QString mode = co_await HotkeyPreferences::loadAutomationMode(deps_.preferences);
-  if (!shown(self)) co_return;
+      co_await ApiIntegrationConfiguration::load(preferences);
+  const QString mode = co_await HotkeyPreferences::loadAutomationMode(preferences);
+  if (!self) co_return;
   const bool api = mode == kApiMode && config.has_value();
-  t2medActive_ = api && config->activeProvider == ApiProvider::t2med;
-  duriaActive_ = api && config->activeProvider == ApiProvider::duria;
-  if (api) selectedProvider_ = config->activeProvider == ApiProvider::duria ? 1 : 0;
-  loading_ = false;
-  emit changed();
+  self->t2medActive_ = api && config->activeProvider == ApiProvider::t2med;
+  self->duriaActive_ = api && config->activeProvider == ApiProvider::duria;
+  if (api) self->selectedProvider_ = config->activeProvider == ApiProvider::duria ? 1 : 0;
+  self->loading_ = false;
+  emit self->changed();
 }
 
 void ApiIntegrationScreenState::activateT2med() {
   if (activating_) return;
-  runActivateT2med();
+  runActivateT2med(this);
 }
 
-QCoro::Task<> ApiIntegrationScreenState::runActivateT2med() {
-  QPointer<ApiIntegrationScreenState> self(this);
-  activating_ = true;
-  emit changed();
+QCoro::Task<> ApiIntegrationScreenState::runActivateT2med(Self self) {
+  const ApiIntegrationDependencies& deps = self->deps_;
+  self->activating_ = true;
+  emit self->changed();
   try {
     ApiIntegrationConfiguration config =
-        (co_await ApiIntegrationConfiguration::load(deps_.preferences))
+        (co_await ApiIntegrationConfiguration::load(deps.preferences))
             .value_or(ApiIntegrationConfiguration{});
     config.activeProvider = ApiProvider::t2med;
     if (!config.t2med) config.t2med = T2medConfiguration{};
-    co_await ApiIntegrationConfiguration::save(deps_.preferences, config);
-    deps_.scheduleBackup();
-    if (!co_await HotkeyPreferences::saveAutomationMode(deps_.preferences, kApiMode))
+    co_await ApiIntegrationConfiguration::save(deps.preferences, config);
+    deps.scheduleBackup();
+    if (!co_await HotkeyPreferences::saveAutomationMode(deps.preferences, kApiMode))
       throw StorageError(QStringLiteral("automation mode not stored"));
-    co_await deps_.reloadImportWatcher();
-    if (shown(self)) {
-      t2medActive_ = true;
-      duriaActive_ = false;
-      deps_.toasts.showToast(QStringLiteral("success"), strings().tr("api.config.t2medActivated"),
-                             kActivatedToastMs);
+    co_await deps.reloadImportWatcher();
+    if (self) {
+      self->t2medActive_ = true;
+      self->duriaActive_ = false;
+      deps.toasts.showToast(QStringLiteral("success"),
+                            self->strings().tr("api.config.t2medActivated"), kActivatedToastMs);
     }
   } catch (...) {
-    if (shown(self))
-      deps_.toasts.showToast(QStringLiteral("error"),
-                             strings().tr("common.error") + QStringLiteral(": ") +
-                                 describeError(std::current_exception()),
-                             kErrorToastMs);
+    if (self)
+      deps.toasts.showToast(QStringLiteral("error"),
+                            self->strings().tr("common.error") + QStringLiteral(": ") +
+                                describeError(std::current_exception()),
+                            kErrorToastMs);
   }
-  if (!shown(self)) co_return;
-  activating_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->activating_ = false;
+  emit self->changed();
 }
 
 }  // namespace tirva

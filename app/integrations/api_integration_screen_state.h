@@ -39,7 +39,8 @@ public:
   QObject* duria() const;
   QObject* fhir() const;
 
-  QCoro::Task<> loadActiveProvider();
+  using Self = StateGuard<ApiIntegrationScreenState>;
+  static QCoro::Task<> loadActiveProvider(Self self);
   Q_INVOKABLE void activateT2med();
 
 signals:
@@ -49,7 +50,7 @@ protected:
   void disposeState() override;
 
 private:
-  QCoro::Task<> runActivateT2med();
+  static QCoro::Task<> runActivateT2med(Self self);
 
   const ApiIntegrationDependencies& deps_;
   DuriaConfigSectionState* duria_;

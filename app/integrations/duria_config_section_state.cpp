@@ -17,7 +17,6 @@
 #include "app/platform/secure_store.h"
 #include "app/ui/toast_sink.h"
 
-#include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -57,8 +56,8 @@ DuriaConfigSectionState::DuriaConfigSectionState(const ApiIntegrationDependencie
     : ScreenState(deps.navigator, deps.languageState), deps_(deps), onSaved_(std::move(onSaved)) {
   setParent(parent);
   renewTestSend();
-  load();
-  loadMapping();
+  load(this);
+  loadMapping(this);
 }
 
 void DuriaConfigSectionState::disposeState() {
@@ -84,21 +83,19 @@ void DuriaConfigSectionState::toast(const QString& kind, const QString& text,
   deps_.toasts.showToast(kind, text, durationMs);
 }
 
-QString DuriaConfigSectionState::recordError(const QPointer<DuriaConfigSectionState>& self,
-                                             std::exception_ptr error) {
+QString DuriaConfigSectionState::recordError(Self self, std::exception_ptr error) {
   const QString text = describeError(error);
-  if (shown(self)) {
+  if (self) {
     self->lastError_ = text;
     emit self->changed();
   }
   return text;
 }
 
-void DuriaConfigSectionState::reportError(const QPointer<DuriaConfigSectionState>& self,
-                                          std::exception_ptr error, const char* titleKey,
+void DuriaConfigSectionState::reportError(Self self, std::exception_ptr error, const char* titleKey,
                                           int durationMs) {
   const QString text = recordError(self, std::move(error));
-  if (shown(self))
+  if (self)
     self->toast(QStringLiteral("error"),
                 self->strings().tr(QString::fromLatin1(titleKey)) + QStringLiteral(": ") + text,
                 durationMs);
@@ -208,36 +205,36 @@ void DuriaConfigSectionState::selectSystem(bool test) {
   composeBaseUrl();
 }
 
-QCoro::Task<> DuriaConfigSectionState::load() {
-  QPointer<DuriaConfigSectionState> self(this);
+QCoro::Task<> DuriaConfigSectionState::load(Self self) {
+  const ApiIntegrationDependencies& deps = self->deps_;
   const std::optional<ApiIntegrationConfiguration> config =
-      co_await ApiIntegrationConfiguration::load(deps_.preferences);
+      co_await ApiIntegrationConfiguration::load(deps.preferences);
   std::optional<QString> username, password, token;
   try {
-    username = co_await deps_.secureStore.read(DuriaClient::kUsernameKey);
-    password = co_await deps_.secureStore.read(DuriaClient::kPasswordKey);
-    token = co_await deps_.secureStore.read(DuriaClient::kAccessTokenKey);
+    username = co_await deps.secureStore.read(DuriaClient::kUsernameKey);
+    password = co_await deps.secureStore.read(DuriaClient::kPasswordKey);
+    token = co_await deps.secureStore.read(DuriaClient::kAccessTokenKey);
   } catch (...) {
     recordError(self, std::current_exception());
   }
-  const UrlProtocolStatus protocol = co_await deps_.queryProtocol();
-  if (!shown(self)) co_return;
+  const UrlProtocolStatus protocol = co_await deps.queryProtocol();
+  if (!self) co_return;
   const DuriaConfiguration duria = config && config->duria ? *config->duria : DuriaConfiguration{};
-  baseUrl_ = duria.baseUrl.isEmpty() ? kDuriaDefaultBaseUrl : duria.baseUrl;
-  applyBaseUrlToFields(baseUrl_);
-  useTestSystem_ = duria.applicationId.trimmed().toUpper() == kDuriaTestApplicationId;
-  if (!useTestSystem_ && !duria.baseUrl.isEmpty()) rememberedBaseUrl_ = duria.baseUrl;
-  allowInsecureTransport_ = duria.allowInsecureTransport;
-  textEncoding_ = duriaTextEncodingFromJsonValue(duria.textEncoding);
-  selectedPractitionerId_ =
+  self->baseUrl_ = duria.baseUrl.isEmpty() ? kDuriaDefaultBaseUrl : duria.baseUrl;
+  self->applyBaseUrlToFields(self->baseUrl_);
+  self->useTestSystem_ = duria.applicationId.trimmed().toUpper() == kDuriaTestApplicationId;
+  if (!self->useTestSystem_ && !duria.baseUrl.isEmpty()) self->rememberedBaseUrl_ = duria.baseUrl;
+  self->allowInsecureTransport_ = duria.allowInsecureTransport;
+  self->textEncoding_ = duriaTextEncodingFromJsonValue(duria.textEncoding);
+  self->selectedPractitionerId_ =
       duria.practicionerId.isEmpty() ? std::nullopt : std::optional<QString>(duria.practicionerId);
-  username_ = username.value_or(QString());
-  passwordStored_ = password.has_value() && !password->isEmpty();
-  loggedIn_ = token.has_value() && !token->isEmpty();
-  protocolRegistered_ = protocol.registered;
-  loading_ = false;
-  emit fieldsChanged();
-  emit changed();
+  self->username_ = username.value_or(QString());
+  self->passwordStored_ = password.has_value() && !password->isEmpty();
+  self->loggedIn_ = token.has_value() && !token->isEmpty();
+  self->protocolRegistered_ = protocol.registered;
+  self->loading_ = false;
+  emit self->fieldsChanged();
+  emit self->changed();
 }
 
 DuriaConfiguration DuriaConfigSectionState::withForm(DuriaConfiguration section) const {
@@ -245,6 +242,15 @@ DuriaConfiguration DuriaConfigSectionState::withForm(DuriaConfiguration section)
   section.applicationId = useTestSystem_ ? kDuriaTestApplicationId : kDuriaProductionApplicationId;
   section.allowInsecureTransport = allowInsecureTransport_;
   section.textEncoding = kDuriaTextEncodings.stored(textEncoding_);
+  return section;
+}
+
+DuriaConfiguration DuriaConfigSectionState::withFormOf(const DuriaConfiguration& form,
+                                                       DuriaConfiguration section) {
+  section.baseUrl = form.baseUrl;
+  section.applicationId = form.applicationId;
+  section.allowInsecureTransport = form.allowInsecureTransport;
+  section.textEncoding = form.textEncoding;
   return section;
 }
 
@@ -260,42 +266,44 @@ void DuriaConfigSectionState::saveAndConnect(const QString& password) {
           kWarningToastMs);
     return;
   }
-  save(password);
+  save(this, password);
 }
 
 // The settings are stored first; the road becomes active (mode "api", provider Duria) only
 // once a login succeeded, so a wrong address or login never takes over the practice's sends.
-QCoro::Task<> DuriaConfigSectionState::save(QString password) {
-  QPointer<DuriaConfigSectionState> self(this);
-  saving_ = true;
-  lastError_.clear();
-  emit changed();
+// Every store reloads the configuration right before it writes, so that a topic mapping saved
+// while the login ran is kept.
+QCoro::Task<> DuriaConfigSectionState::save(Self self, QString password) {
+  const ApiIntegrationDependencies& deps = self->deps_;
+  const std::function<void()> onSaved = self->onSaved_;
+  self->saving_ = true;
+  self->lastError_.clear();
+  emit self->changed();
   try {
-    ApiIntegrationConfiguration config =
-        (co_await ApiIntegrationConfiguration::load(deps_.preferences))
-            .value_or(ApiIntegrationConfiguration{ApiProvider::t2med, T2medConfiguration{}, {}});
-    DuriaConfiguration section = withForm(config.duria.value_or(DuriaConfiguration{}));
-    section.praxis = kDuriaPraxis;
-    section.practicionerId = selectedPractitionerId_.value_or(QString());
-    config.duria = section;
-    co_await ApiIntegrationConfiguration::save(deps_.preferences, config);
-    deps_.scheduleBackup();
-    if (!shown(self)) co_return;
-    renewTestSend();
+    const DuriaConfiguration form = self->withForm(DuriaConfiguration{});
+    const QString practitioner = self->selectedPractitionerId_.value_or(QString());
+    const std::function<void(DuriaConfiguration&)> takeForm =
+        [&form, &practitioner](DuriaConfiguration& section) {
+          section = withFormOf(form, section);
+          section.praxis = kDuriaPraxis;
+          section.practicionerId = practitioner;
+        };
+    co_await storeDuriaSection(deps, takeForm);
+    if (!self) co_return;
+    self->renewTestSend();
 
-    const QString typedUser = username_.trimmed();
-    if (!typedUser.isEmpty())
-      co_await deps_.secureStore.write(DuriaClient::kUsernameKey, typedUser);
-    if (!password.isEmpty()) co_await deps_.secureStore.write(DuriaClient::kPasswordKey, password);
+    const QString typedUser = self->username_.trimmed();
+    if (!typedUser.isEmpty()) co_await deps.secureStore.write(DuriaClient::kUsernameKey, typedUser);
+    if (!password.isEmpty()) co_await deps.secureStore.write(DuriaClient::kPasswordKey, password);
 
     const std::optional<DuriaCredentials> stored =
-        co_await DuriaCredentials::stored(deps_.secureStore);
+        co_await DuriaCredentials::stored(deps.secureStore);
     const QString user = !typedUser.isEmpty() ? typedUser : stored ? stored->username : QString();
     const QString secret = !password.isEmpty() ? password : stored ? stored->password : QString();
     bool loggedIn = false;
     if (!user.isEmpty() && !secret.isEmpty()) {
       try {
-        DuriaClient client = makeClient();
+        DuriaClient client(DuriaClientSettings::of(form), deps.secureStore, deps.clock);
         co_await client.login(user, secret);
         loggedIn = true;
       } catch (...) {
@@ -303,84 +311,89 @@ QCoro::Task<> DuriaConfigSectionState::save(QString password) {
       }
     }
     if (loggedIn) {
-      config.activeProvider = ApiProvider::duria;
-      co_await ApiIntegrationConfiguration::save(deps_.preferences, config);
-      deps_.scheduleBackup();
-      if (!co_await HotkeyPreferences::saveAutomationMode(deps_.preferences, kDuriaApiMode))
+      const std::function<void(ApiIntegrationConfiguration&)> activate =
+          [](ApiIntegrationConfiguration& config) { config.activeProvider = ApiProvider::duria; };
+      co_await storeApiIntegration(deps, activate);
+      if (!co_await HotkeyPreferences::saveAutomationMode(deps.preferences, kDuriaApiMode))
         throw StorageError(QStringLiteral("automation mode not stored"));
-      co_await deps_.reloadImportWatcher();
-      const UrlProtocolStatus protocol = co_await deps_.registerProtocol();
-      if (shown(self)) {
-        protocolRegistered_ = protocol.registered;
+      co_await deps.reloadImportWatcher();
+      const UrlProtocolStatus protocol = co_await deps.registerProtocol();
+      if (self) {
+        self->protocolRegistered_ = protocol.registered;
         if (protocol.error) {
-          lastError_ = *protocol.error;
-          emit changed();
+          self->lastError_ = *protocol.error;
+          emit self->changed();
         }
       }
     }
-    if (onSaved_ && shown(self)) onSaved_();
-    if (!shown(self)) co_return;
+    if (onSaved && self) onSaved();
+    if (!self) co_return;
     if (loggedIn) {
-      loggedIn_ = true;
-      passwordStored_ = true;
-      emit loginSucceeded();
-      toast(QStringLiteral("success"), strings().tr("api.config.duriaActivated"), kShortToastMs);
-      co_await fetchTopics();
-      if (shown(self)) co_await loadPractitioners();
+      self->loggedIn_ = true;
+      self->passwordStored_ = true;
+      emit self->loginSucceeded();
+      self->toast(QStringLiteral("success"), self->strings().tr("api.config.duriaActivated"),
+                  kShortToastMs);
+      co_await fetchTopics(self);
+      if (self) co_await loadPractitioners(self);
     } else {
-      toast(QStringLiteral("warning"), strings().tr("api.config.duriaSaved"), kShortToastMs);
+      self->toast(QStringLiteral("warning"), self->strings().tr("api.config.duriaSaved"),
+                  kShortToastMs);
     }
   } catch (...) {
     reportError(self, std::current_exception(), "common.error", kSaveErrorToastMs);
   }
-  if (!shown(self)) co_return;
-  saving_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->saving_ = false;
+  emit self->changed();
 }
 
-QCoro::Task<> DuriaConfigSectionState::fetchTopics() {
-  QPointer<DuriaConfigSectionState> self(this);
-  loadingTopics_ = true;
-  emit changed();
+QCoro::Task<> DuriaConfigSectionState::fetchTopics(Self self) {
+  const ApiIntegrationDependencies& deps = self->deps_;
+  const std::function<void()> onSaved = self->onSaved_;
+  const DuriaConfiguration form = self->withForm(DuriaConfiguration{});
+  self->loadingTopics_ = true;
+  emit self->changed();
   try {
-    DuriaClient client = makeClient();
+    DuriaClient client = self->makeClient();
     const QList<DuriaTopic> fetched = co_await getPossibleTopics(client);
     const std::function<void(DuriaConfiguration&)> takeTopics =
-        [this, &fetched](DuriaConfiguration& section) {
-          section = withForm(section);
+        [&form, &fetched](DuriaConfiguration& section) {
+          section = withFormOf(form, section);
           section.availableTopics.clear();
           for (const DuriaTopic& topic : fetched)
             section.availableTopics.insert(topic.id, topic.name);
           section.categoryTopicMap =
               seededDuriaTopicMapping(section.categoryTopicMap, section.availableTopics);
         };
-    co_await storeDuriaSection(deps_, takeTopics);
-    if (onSaved_ && shown(self)) onSaved_();
-    if (shown(self)) {
-      co_await loadMapping();
-      if (shown(self)) {
-        renewTestSend();
-        toast(QStringLiteral("success"),
-              translateWithParams(strings(), QStringLiteral("api.config.duriaTopicsLoaded"),
-                                  {{QStringLiteral("count"), QString::number(fetched.size())}}),
-              kShortToastMs);
+    co_await storeDuriaSection(deps, takeTopics);
+    if (onSaved && self) onSaved();
+    if (self) {
+      co_await loadMapping(self);
+      if (self) {
+        self->renewTestSend();
+        self->toast(
+            QStringLiteral("success"),
+            translateWithParams(self->strings(), QStringLiteral("api.config.duriaTopicsLoaded"),
+                                {{QStringLiteral("count"), QString::number(fetched.size())}}),
+            kShortToastMs);
       }
     }
   } catch (...) {
     reportError(self, std::current_exception(), "api.config.duriaConnectionFailed",
                 kFetchErrorToastMs);
   }
-  if (!shown(self)) co_return;
-  loadingTopics_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->loadingTopics_ = false;
+  emit self->changed();
 }
 
-QCoro::Task<> DuriaConfigSectionState::loadPractitioners() {
-  QPointer<DuriaConfigSectionState> self(this);
-  loadingPractitioners_ = true;
-  emit changed();
+QCoro::Task<> DuriaConfigSectionState::loadPractitioners(Self self) {
+  const ApiIntegrationDependencies& deps = self->deps_;
+  self->loadingPractitioners_ = true;
+  emit self->changed();
   try {
-    DuriaClient client = makeClient();
+    DuriaClient client = self->makeClient();
     const QList<DuriaPractitioner> fetched = co_await getPractitioners(client);
     const std::function<void(DuriaConfiguration&)> takePractitioners =
         [&fetched](DuriaConfiguration& section) {
@@ -388,39 +401,39 @@ QCoro::Task<> DuriaConfigSectionState::loadPractitioners() {
           for (const DuriaPractitioner& practitioner : fetched)
             section.availablePractitioners.insert(practitioner.id, practitioner.name);
         };
-    co_await storeDuriaSection(deps_, takePractitioners);
-    if (shown(self)) {
-      practitioners_.clear();
+    co_await storeDuriaSection(deps, takePractitioners);
+    if (self) {
+      self->practitioners_.clear();
       for (const DuriaPractitioner& practitioner : fetched)
-        practitioners_.append({practitioner.id, practitioner.name});
-      lastError_.clear();
-      if (selectedPractitionerId_ && practitionerIndex() > practitioners_.size())
-        selectedPractitionerId_.reset();
-      emit changed();
-      toast(QStringLiteral("success"),
-            translateWithParams(strings(), QStringLiteral("api.config.duriaPractitionersLoaded"),
-                                {{QStringLiteral("count"), QString::number(fetched.size())}}),
-            kShortToastMs);
+        self->practitioners_.append({practitioner.id, practitioner.name});
+      self->lastError_.clear();
+      if (self->selectedPractitionerId_ && self->practitionerIndex() > self->practitioners_.size())
+        self->selectedPractitionerId_.reset();
+      emit self->changed();
+      self->toast(QStringLiteral("success"),
+                  translateWithParams(self->strings(),
+                                      QStringLiteral("api.config.duriaPractitionersLoaded"),
+                                      {{QStringLiteral("count"), QString::number(fetched.size())}}),
+                  kShortToastMs);
     }
   } catch (...) {
     reportError(self, std::current_exception(), "api.config.duriaConnectionFailed",
                 kFetchErrorToastMs);
   }
-  if (!shown(self)) co_return;
-  loadingPractitioners_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->loadingPractitioners_ = false;
+  emit self->changed();
 }
 
-QCoro::Task<> DuriaConfigSectionState::loadMapping() {
-  QPointer<DuriaConfigSectionState> self(this);
+QCoro::Task<> DuriaConfigSectionState::loadMapping(Self self) {
   const std::optional<ApiIntegrationConfiguration> config =
-      co_await ApiIntegrationConfiguration::load(deps_.preferences);
-  if (!shown(self)) co_return;
+      co_await ApiIntegrationConfiguration::load(self->deps_.preferences);
+  if (!self) co_return;
   const DuriaConfiguration duria = config && config->duria ? *config->duria : DuriaConfiguration{};
-  categories_ = mappingCategoriesOf(CategoryConfigurationService::cachedCategories());
-  topics_ = duria.availableTopics;
-  mapping_ = duria.categoryTopicMap;
-  emit mappingChanged();
+  self->categories_ = mappingCategoriesOf(CategoryConfigurationService::cachedCategories());
+  self->topics_ = duria.availableTopics;
+  self->mapping_ = duria.categoryTopicMap;
+  emit self->mappingChanged();
 }
 
 QStringList DuriaConfigSectionState::topicOptions() const {
@@ -454,24 +467,24 @@ void DuriaConfigSectionState::mapCategory(const QString& categoryKey, int topicI
   else
     mapping_.insert(categoryKey, ids[topicIndex - 1]);
   emit mappingChanged();
-  saveMapping();
+  saveMapping(this);
 }
 
-QCoro::Task<> DuriaConfigSectionState::saveMapping() {
-  QPointer<DuriaConfigSectionState> self(this);
-  savingMapping_ = true;
-  emit mappingChanged();
+QCoro::Task<> DuriaConfigSectionState::saveMapping(Self self) {
+  const QMap<QString, QString> mapping = self->mapping_;
+  self->savingMapping_ = true;
+  emit self->mappingChanged();
   try {
     const std::function<void(DuriaConfiguration&)> takeMapping =
-        [this](DuriaConfiguration& section) { section.categoryTopicMap = mapping_; };
-    co_await storeDuriaSection(deps_, takeMapping);
-    if (shown(self)) renewTestSend();
+        [&mapping](DuriaConfiguration& section) { section.categoryTopicMap = mapping; };
+    co_await storeDuriaSection(self->deps_, takeMapping);
+    if (self) self->renewTestSend();
   } catch (...) {
     reportError(self, std::current_exception(), "common.error", kSaveErrorToastMs);
   }
-  if (!shown(self)) co_return;
-  savingMapping_ = false;
-  emit mappingChanged();
+  if (!self) co_return;
+  self->savingMapping_ = false;
+  emit self->mappingChanged();
 }
 
 }  // namespace tirva

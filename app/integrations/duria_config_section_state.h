@@ -96,8 +96,10 @@ public:
   // The row's category gets the topic at `topicIndex` of `topicOptions` (0: none).
   Q_INVOKABLE void mapCategory(const QString& categoryKey, int topicIndex);
 
-  QCoro::Task<> load();
-  QCoro::Task<> save(QString password);
+  using Self = StateGuard<DuriaConfigSectionState>;
+
+  static QCoro::Task<> load(Self self);
+  static QCoro::Task<> save(Self self, QString password);
 
 signals:
   void changed();
@@ -111,19 +113,20 @@ protected:
   void disposeState() override;
 
 private:
-  QCoro::Task<> fetchTopics();
-  QCoro::Task<> loadPractitioners();
-  QCoro::Task<> loadMapping();
-  QCoro::Task<> saveMapping();
+  static QCoro::Task<> fetchTopics(Self self);
+  static QCoro::Task<> loadPractitioners(Self self);
+  static QCoro::Task<> loadMapping(Self self);
+  static QCoro::Task<> saveMapping(Self self);
   // The settings the form names, on top of the stored section.
   DuriaConfiguration withForm(DuriaConfiguration section) const;
+  // The same settings taken from `form` (what `withForm` gave before an await).
+  static DuriaConfiguration withFormOf(const DuriaConfiguration& form, DuriaConfiguration section);
   DuriaClient makeClient() const;
   // Records a failure while the card is shown and answers its text; the card may be gone.
-  static QString recordError(const QPointer<DuriaConfigSectionState>& self,
-                             std::exception_ptr error);
+  static QString recordError(Self self, std::exception_ptr error);
   // The same, with a red toast "<translated title>: <text>".
-  static void reportError(const QPointer<DuriaConfigSectionState>& self, std::exception_ptr error,
-                          const char* titleKey, int durationMs);
+  static void reportError(Self self, std::exception_ptr error, const char* titleKey,
+                          int durationMs);
   void applyBaseUrlToFields(const QString& url);
   void composeBaseUrl();
   void renewTestSend();

@@ -37,9 +37,10 @@ QVariantList DuriaPractitionerSwitcherState::entries() const {
 
 QCoro::Task<> DuriaPractitionerSwitcherState::load() {
   QPointer<DuriaPractitionerSwitcherState> self(this);
-  const QString mode = co_await HotkeyPreferences::loadAutomationMode(deps_.preferences);
+  PreferencesStore& preferences = deps_.preferences;
+  const QString mode = co_await HotkeyPreferences::loadAutomationMode(preferences);
   const std::optional<ApiIntegrationConfiguration> config =
-      co_await ApiIntegrationConfiguration::load(deps_.preferences);
+      co_await ApiIntegrationConfiguration::load(preferences);
   if (!shown(self)) co_return;
   const bool active =
       mode == QLatin1String("api") && config && config->activeProvider == ApiProvider::duria;

@@ -5,17 +5,26 @@
 
 namespace tirva {
 
-QCoro::Task<> storeDuriaSection(const ApiIntegrationDependencies& deps,
-                                const std::function<void(DuriaConfiguration&)>& change) {
+QCoro::Task<> storeApiIntegration(const ApiIntegrationDependencies& deps,
+                                  const std::function<void(ApiIntegrationConfiguration&)>& change) {
   const std::optional<ApiIntegrationConfiguration> stored =
       co_await ApiIntegrationConfiguration::load(deps.preferences);
   ApiIntegrationConfiguration config =
       stored.value_or(ApiIntegrationConfiguration{ApiProvider::t2med, T2medConfiguration{}, {}});
-  DuriaConfiguration section = config.duria.value_or(DuriaConfiguration{});
-  change(section);
-  config.duria = section;
+  change(config);
   co_await ApiIntegrationConfiguration::save(deps.preferences, config);
   deps.scheduleBackup();
+}
+
+QCoro::Task<> storeDuriaSection(const ApiIntegrationDependencies& deps,
+                                const std::function<void(DuriaConfiguration&)>& change) {
+  const std::function<void(ApiIntegrationConfiguration&)> changeSection =
+      [&change](ApiIntegrationConfiguration& config) {
+        DuriaConfiguration section = config.duria.value_or(DuriaConfiguration{});
+        change(section);
+        config.duria = section;
+      };
+  co_await storeApiIntegration(deps, changeSection);
 }
 
 }  // namespace tirva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/config/api_integration_configuration.h"
 #include "app/config/duria_configuration.h"
 
 #include <functional>
@@ -10,8 +11,12 @@ namespace tirva {
 
 struct ApiIntegrationDependencies;
 
-// Loads the stored API-integration configuration (the default one when none is stored), lets
-// `change` edit its REST section, stores it and schedules the backup. Store failures propagate.
+// Loads the stored API-integration configuration (the default one when none is stored) right
+// before it writes, lets `change` edit it, stores it and schedules the backup, so that what
+// another step stored meanwhile stays. Store failures propagate.
+QCoro::Task<> storeApiIntegration(const ApiIntegrationDependencies& deps,
+                                  const std::function<void(ApiIntegrationConfiguration&)>& change);
+// The same for its REST section.
 QCoro::Task<> storeDuriaSection(const ApiIntegrationDependencies& deps,
                                 const std::function<void(DuriaConfiguration&)>& change);
 

@@ -47,9 +47,9 @@ DuriaTestSendState::DuriaTestSendState(const ApiIntegrationDependencies& deps, Q
       deps_(deps),
       sender_(deps.secureStore, deps.clock) {
   setParent(parent);
-  [](QPointer<DuriaTestSendState> self) -> QCoro::Task<> {
-    const DuriaConfiguration section = co_await self->loadSection();
-    if (!shown(self)) co_return;
+  [](Self self) -> QCoro::Task<> {
+    const DuriaConfiguration section = co_await loadSection(self);
+    if (!self) co_return;
     for (const auto& [key, topic] : mappedDuriaCategories(section.categoryTopicMap))
       self->ticked_.insert(key);
     self->loading_ = false;
@@ -61,24 +61,23 @@ void DuriaTestSendState::toast(const QString& kind, const QString& text, int dur
   deps_.toasts.showToast(kind, text, durationMs);
 }
 
-QString DuriaTestSendState::recordError(std::exception_ptr error) {
+QString DuriaTestSendState::recordError(Self self, std::exception_ptr error) {
   const QString text = describeError(error);
-  if (isShown()) {
-    lastError_ = text;
-    emit changed();
+  if (self) {
+    self->lastError_ = text;
+    emit self->changed();
   }
   return text;
 }
 
-QCoro::Task<DuriaConfiguration> DuriaTestSendState::loadSection() {
-  QPointer<DuriaTestSendState> self(this);
+QCoro::Task<DuriaConfiguration> DuriaTestSendState::loadSection(Self self) {
   const std::optional<ApiIntegrationConfiguration> config =
-      co_await ApiIntegrationConfiguration::load(deps_.preferences);
+      co_await ApiIntegrationConfiguration::load(self->deps_.preferences);
   const DuriaConfiguration section =
       config && config->duria ? *config->duria : DuriaConfiguration{};
-  if (shown(self)) {
-    settings_ = section;
-    emit changed();
+  if (self) {
+    self->settings_ = section;
+    emit self->changed();
   }
   co_return section;
 }
@@ -132,44 +131,45 @@ QVariantList DuriaTestSendState::hits() const {
 }
 
 void DuriaTestSendState::search() {
-  if (!searching_) searchPatients();
+  if (!searching_) searchPatients(this);
 }
 
-QCoro::Task<> DuriaTestSendState::searchPatients() {
-  QPointer<DuriaTestSendState> self(this);
+QCoro::Task<> DuriaTestSendState::searchPatients(Self self) {
+  const ApiIntegrationDependencies& deps = self->deps_;
   QMap<QString, QString> query;
-  if (!lastName_.trimmed().isEmpty())
-    query.insert(QStringLiteral("last_name"), lastName_.trimmed());
-  if (!firstName_.trimmed().isEmpty())
-    query.insert(QStringLiteral("first_name"), firstName_.trimmed());
+  if (!self->lastName_.trimmed().isEmpty())
+    query.insert(QStringLiteral("last_name"), self->lastName_.trimmed());
+  if (!self->firstName_.trimmed().isEmpty())
+    query.insert(QStringLiteral("first_name"), self->firstName_.trimmed());
   if (query.isEmpty()) {
-    toast(QStringLiteral("error"), QStringLiteral("Enter a last and/or first name to search."),
-          kErrorMs);
+    self->toast(QStringLiteral("error"),
+                QStringLiteral("Enter a last and/or first name to search."), kErrorMs);
     co_return;
   }
-  searching_ = true;
-  hits_.clear();
-  emit changed();
+  self->searching_ = true;
+  self->hits_.clear();
+  emit self->changed();
   try {
-    const DuriaConfiguration section = co_await loadSection();
-    DuriaClient client(DuriaClientSettings::of(section), deps_.secureStore, deps_.clock);
+    const DuriaConfiguration section = co_await loadSection(self);
+    DuriaClient client(DuriaClientSettings::of(section), deps.secureStore, deps.clock);
     const QList<Json> found = co_await tirva::searchPatients(client, query);
-    if (shown(self)) {
+    if (self) {
       for (const Json& object : found)
-        hits_.append({hitText(object, "patient_id"), hitText(object, "first_name"),
-                      hitText(object, "last_name"), hitText(object, "birth_date")});
-      lastError_.clear();
-      toast(QStringLiteral("info"), QStringLiteral("Found %1 patient(s).").arg(hits_.size()),
-            kShortMs);
+        self->hits_.append({hitText(object, "patient_id"), hitText(object, "first_name"),
+                            hitText(object, "last_name"), hitText(object, "birth_date")});
+      self->lastError_.clear();
+      self->toast(QStringLiteral("info"),
+                  QStringLiteral("Found %1 patient(s).").arg(self->hits_.size()), kShortMs);
     }
   } catch (...) {
-    const QString text = recordError(std::current_exception());
-    if (shown(self))
-      toast(QStringLiteral("error"), QStringLiteral("Patient search failed: ") + text, kFailureMs);
+    const QString text = recordError(self, std::current_exception());
+    if (self)
+      self->toast(QStringLiteral("error"), QStringLiteral("Patient search failed: ") + text,
+                  kFailureMs);
   }
-  if (!shown(self)) co_return;
-  searching_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->searching_ = false;
+  emit self->changed();
 }
 
 std::optional<QStringList> DuriaTestSendState::sendableKeys() {
@@ -213,43 +213,45 @@ void DuriaTestSendState::requestSend() {
 }
 
 void DuriaTestSendState::confirmSend() {
-  if (!sending_) testSend();
+  if (!sending_) testSend(this);
 }
 
-QCoro::Task<> DuriaTestSendState::testSend() {
-  QPointer<DuriaTestSendState> self(this);
-  const QString patientId = patientId_.trimmed();
-  const QString text = text_.trimmed();
+QCoro::Task<> DuriaTestSendState::testSend(Self self) {
+  // The card may be renewed or closed while the entries are written: the send is its own.
+  DuriaCasefileSender sender = self->sender_;
+  const QString patientId = self->patientId_.trimmed();
+  const QString text = self->text_.trimmed();
   if (patientId.isEmpty() || text.isEmpty()) co_return;
-  const DuriaConfiguration section = co_await loadSection();
-  if (!shown(self)) co_return;
-  const std::optional<QStringList> keys = sendableKeys();
+  const DuriaConfiguration section = co_await loadSection(self);
+  if (!self) co_return;
+  const std::optional<QStringList> keys = self->sendableKeys();
   if (!keys) co_return;
-  sending_ = true;
-  result_.reset();
-  emit changed();
+  self->sending_ = true;
+  self->result_.reset();
+  emit self->changed();
   try {
-    const DuriaSendResult result = co_await sender_.send(mockForm(*keys, text), patientId, section);
-    if (shown(self)) {
-      result_ = result;
-      if (result.failures.isEmpty()) lastError_.clear();
+    const DuriaSendResult result = co_await sender.send(mockForm(*keys, text), patientId, section);
+    if (self) {
+      self->result_ = result;
+      if (result.failures.isEmpty()) self->lastError_.clear();
       const QString message =
           result.attempted > 0 ? QStringLiteral("Sent %1/%2 topic(s) to patient %3.")
                                      .arg(result.writtenCount())
                                      .arg(result.attempted)
                                      .arg(patientId)
                                : QStringLiteral("Nothing to send (no mapped, non-empty category).");
-      toast(result.isFullSuccess() ? QStringLiteral("success") : QStringLiteral("warning"), message,
-            kResultMs);
+      self->toast(result.isFullSuccess() ? QStringLiteral("success") : QStringLiteral("warning"),
+                  message, kResultMs);
     }
   } catch (...) {
-    const QString message = recordError(std::current_exception());
-    if (shown(self))
-      toast(QStringLiteral("error"), QStringLiteral("Test send failed: ") + message, kFailureMs);
+    const QString message = recordError(self, std::current_exception());
+    if (self)
+      self->toast(QStringLiteral("error"), QStringLiteral("Test send failed: ") + message,
+                  kFailureMs);
   }
-  if (!shown(self)) co_return;
-  sending_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->sending_ = false;
+  emit self->changed();
 }
 
 QString DuriaTestSendState::resultKind() const {

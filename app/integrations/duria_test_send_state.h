@@ -63,8 +63,10 @@ public:
   Q_INVOKABLE void requestSend();
   Q_INVOKABLE void confirmSend();
 
-  QCoro::Task<> searchPatients();
-  QCoro::Task<> testSend();
+  using Self = StateGuard<DuriaTestSendState>;
+
+  static QCoro::Task<> searchPatients(Self self);
+  static QCoro::Task<> testSend(Self self);
 
 signals:
   void changed();
@@ -79,11 +81,13 @@ private:
     QString birthDate;
   };
 
-  QCoro::Task<DuriaConfiguration> loadSection();
+  // The stored section, also shown while the card is.
+  static QCoro::Task<DuriaConfiguration> loadSection(Self self);
   // The ticked, mapped categories in key order; a toast names what is missing.
   std::optional<QStringList> sendableKeys();
   void toast(const QString& kind, const QString& text, int durationMs) const;
-  QString recordError(std::exception_ptr error);
+  // Records a failure while the card is shown and answers its text; the card may be gone.
+  static QString recordError(Self self, std::exception_ptr error);
 
   const ApiIntegrationDependencies& deps_;
   DuriaCasefileSender sender_;

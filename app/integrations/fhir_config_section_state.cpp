@@ -15,8 +15,6 @@
 #include "app/ui/clipboard_text.h"
 #include "app/ui/toast_sink.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -43,7 +41,7 @@ FhirConfigSectionState::FhirConfigSectionState(const ApiIntegrationDependencies&
   refresh_->start(kRefreshInterval, false);
   connect(&deps.fhirStatus, &FhirExportStatusNotifier::statusChanged, this,
           &FhirConfigSectionState::changed);
-  initialize();
+  initialize(this);
 }
 
 FhirConfigSectionState::~FhirConfigSectionState() = default;
@@ -58,132 +56,135 @@ QObject* FhirConfigSectionState::testSend() const {
   return testSend_;
 }
 
-void FhirConfigSectionState::showMessage(const QString& text) const {
-  if (isShown()) deps_.toasts.showToast(QStringLiteral("info"), text, kMessageMs);
+void FhirConfigSectionState::showMessage(Self self, const QString& text) {
+  if (self) self->deps_.toasts.showToast(QStringLiteral("info"), text, kMessageMs);
 }
 
-void FhirConfigSectionState::showSaveFailure(const QString& what, const StorageError& error) const {
+void FhirConfigSectionState::showSaveFailure(Self self, const QString& what,
+                                             const StorageError& error) {
   logWarning(QStringLiteral("FhirConfigSection: ") + what + QStringLiteral(" not stored: ") +
              error.message());
-  if (isShown())
-    deps_.toasts.showToast(QStringLiteral("error"),
-                           strings().tr("common.error") + QStringLiteral(": ") + error.message(),
-                           kMessageMs);
+  if (self)
+    self->deps_.toasts.showToast(
+        QStringLiteral("error"),
+        self->strings().tr("common.error") + QStringLiteral(": ") + error.message(), kMessageMs);
 }
 
-QCoro::Task<> FhirConfigSectionState::initialize() {
-  QPointer<FhirConfigSectionState> self(this);
+QCoro::Task<> FhirConfigSectionState::initialize(Self self) {
+  const ApiIntegrationDependencies& deps = self->deps_;
   std::optional<QString> key;
   std::optional<QString> host;
   try {
-    key = co_await FhirSecrets::apiKey(deps_.secureStore);
-    host = co_await FhirSecrets::trustedHost(deps_.secureStore);
+    key = co_await FhirSecrets::apiKey(deps.secureStore);
+    host = co_await FhirSecrets::trustedHost(deps.secureStore);
   } catch (const StorageError& error) {
     logWarning(QStringLiteral("FhirConfigSection: secure store unreadable: ") + error.message());
   }
-  const UrlProtocolStatus protocol = co_await deps_.queryProtocol();
+  const UrlProtocolStatus protocol = co_await deps.queryProtocol();
   const std::optional<ApiIntegrationConfiguration> config =
-      co_await ApiIntegrationConfiguration::load(deps_.preferences);
-  if (!shown(self)) co_return;
-  apiKeyStored_ = key.has_value();
-  trustedHost_ = host.value_or(QString());
-  protocolStatus_ = protocol;
-  t2med_ = config && config->t2med ? *config->t2med : T2medConfiguration{};
-  ebmKuerzel_ = t2med_.ebmKuerzel;
-  privatKuerzel_ = t2med_.privatKuerzel;
-  loading_ = false;
-  emit fieldsChanged();
-  emit changed();
+      co_await ApiIntegrationConfiguration::load(deps.preferences);
+  if (!self) co_return;
+  self->apiKeyStored_ = key.has_value();
+  self->trustedHost_ = host.value_or(QString());
+  self->protocolStatus_ = protocol;
+  self->t2med_ = config && config->t2med ? *config->t2med : T2medConfiguration{};
+  self->ebmKuerzel_ = self->t2med_.ebmKuerzel;
+  self->privatKuerzel_ = self->t2med_.privatKuerzel;
+  self->loading_ = false;
+  emit self->fieldsChanged();
+  emit self->changed();
 }
 
 void FhirConfigSectionState::saveApiKey(const QString& apiKey) {
-  if (!savingApiKey_) storeApiKey(apiKey);
+  if (!savingApiKey_) storeApiKey(this, apiKey);
 }
 
-QCoro::Task<> FhirConfigSectionState::storeApiKey(QString apiKey) {
-  QPointer<FhirConfigSectionState> self(this);
-  savingApiKey_ = true;
-  emit changed();
+QCoro::Task<> FhirConfigSectionState::storeApiKey(Self self, QString apiKey) {
+  SecureStore& store = self->deps_.secureStore;
+  const QString trustedHost = self->trustedHost_;
+  self->savingApiKey_ = true;
+  emit self->changed();
   try {
-    if (!apiKey.trimmed().isEmpty()) co_await FhirSecrets::saveApiKey(deps_.secureStore, apiKey);
-    co_await FhirSecrets::saveTrustedHost(deps_.secureStore, trustedHost_);
-    const std::optional<QString> stored = co_await FhirSecrets::apiKey(deps_.secureStore);
-    if (shown(self)) {
-      apiKeyStored_ = stored.has_value();
-      trustedHost_ = trustedHost_.trimmed();
-      emit fieldsChanged();
-      emit apiKeySaved();
-      showMessage(strings().tr("fhir.config.apiKeySaved"));
+    if (!apiKey.trimmed().isEmpty()) co_await FhirSecrets::saveApiKey(store, apiKey);
+    co_await FhirSecrets::saveTrustedHost(store, trustedHost);
+    const std::optional<QString> stored = co_await FhirSecrets::apiKey(store);
+    if (self) {
+      self->apiKeyStored_ = stored.has_value();
+      self->trustedHost_ = self->trustedHost_.trimmed();
+      emit self->fieldsChanged();
+      emit self->apiKeySaved();
+      showMessage(self, self->strings().tr("fhir.config.apiKeySaved"));
     }
   } catch (const StorageError& error) {
     // The fields keep their text, so the practice can simply press Save again.
-    showSaveFailure(QStringLiteral("credentials"), error);
+    showSaveFailure(self, QStringLiteral("credentials"), error);
   }
-  if (!shown(self)) co_return;
-  savingApiKey_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->savingApiKey_ = false;
+  emit self->changed();
 }
 
 void FhirConfigSectionState::chooseIcdMode(int index) {
   if (index < 0 || index >= static_cast<int>(kIcdDescriptionModes.entries.size())) return;
   const IcdDescriptionMode mode = kIcdDescriptionModes.entries[index].value;
-  saveSetting([mode](T2medConfiguration& section) { section.icdDescriptionMode = mode; });
+  saveSetting(this, [mode](T2medConfiguration& section) { section.icdDescriptionMode = mode; });
 }
 
 void FhirConfigSectionState::saveKuerzel() {
-  saveSetting([ebm = ebmKuerzel_.trimmed(),
-               privat = privatKuerzel_.trimmed()](T2medConfiguration& section) {
+  saveSetting(this, [ebm = ebmKuerzel_.trimmed(),
+                     privat = privatKuerzel_.trimmed()](T2medConfiguration& section) {
     section.ebmKuerzel = ebm;
     section.privatKuerzel = privat;
   });
 }
 
-QCoro::Task<> FhirConfigSectionState::saveSetting(std::function<void(T2medConfiguration&)> update) {
-  QPointer<FhirConfigSectionState> self(this);
+QCoro::Task<> FhirConfigSectionState::saveSetting(Self self,
+                                                  std::function<void(T2medConfiguration&)> update) {
+  const ApiIntegrationDependencies& deps = self->deps_;
   try {
     std::optional<ApiIntegrationConfiguration> config =
-        co_await ApiIntegrationConfiguration::load(deps_.preferences);
+        co_await ApiIntegrationConfiguration::load(deps.preferences);
     // In mode "api" a missing configuration means the active road's settings are gone; a new
     // one here would silently make this road active.
-    if (!config && co_await HotkeyPreferences::loadAutomationMode(deps_.preferences) == kFhirApiMode) {
-      showMessage(strings().tr("export.configMissing"));
+    if (!config &&
+        co_await HotkeyPreferences::loadAutomationMode(deps.preferences) == kFhirApiMode) {
+      if (self) showMessage(self, self->strings().tr("export.configMissing"));
       co_return;
     }
     ApiIntegrationConfiguration next = config.value_or(ApiIntegrationConfiguration{});
     T2medConfiguration section = next.t2med.value_or(T2medConfiguration{});
     update(section);
     next.t2med = section;
-    co_await ApiIntegrationConfiguration::save(deps_.preferences, next);
-    deps_.scheduleBackup();
-    if (!shown(self)) co_return;
-    t2med_ = section;
-    ebmKuerzel_ = section.ebmKuerzel;
-    privatKuerzel_ = section.privatKuerzel;
-    emit fieldsChanged();
-    emit changed();
-    showMessage(strings().tr("fhir.config.settingSaved"));
+    co_await ApiIntegrationConfiguration::save(deps.preferences, next);
+    deps.scheduleBackup();
+    if (!self) co_return;
+    self->t2med_ = section;
+    self->ebmKuerzel_ = section.ebmKuerzel;
+    self->privatKuerzel_ = section.privatKuerzel;
+    emit self->fieldsChanged();
+    emit self->changed();
+    showMessage(self, self->strings().tr("fhir.config.settingSaved"));
   } catch (const StorageError& error) {
-    showSaveFailure(QStringLiteral("setting"), error);
+    showSaveFailure(self, QStringLiteral("setting"), error);
   }
 }
 
 void FhirConfigSectionState::registerProtocol() {
-  if (!registering_) runRegisterProtocol();
+  if (!registering_) runRegisterProtocol(this);
 }
 
-QCoro::Task<> FhirConfigSectionState::runRegisterProtocol() {
-  QPointer<FhirConfigSectionState> self(this);
-  registering_ = true;
-  emit changed();
-  const UrlProtocolStatus status = co_await deps_.registerProtocol();
-  if (!shown(self)) co_return;
-  protocolStatus_ = status;
-  registering_ = false;
-  emit changed();
-  showMessage(status.registered ? strings().tr("fhir.config.registrationSuccess")
-              : status.error && !status.error->isEmpty()
-                  ? *status.error
-                  : strings().tr("fhir.config.registrationFailed"));
+QCoro::Task<> FhirConfigSectionState::runRegisterProtocol(Self self) {
+  self->registering_ = true;
+  emit self->changed();
+  const UrlProtocolStatus status = co_await self->deps_.registerProtocol();
+  if (!self) co_return;
+  self->protocolStatus_ = status;
+  self->registering_ = false;
+  emit self->changed();
+  showMessage(self, status.registered ? self->strings().tr("fhir.config.registrationSuccess")
+                    : status.error && !status.error->isEmpty()
+                        ? *status.error
+                        : self->strings().tr("fhir.config.registrationFailed"));
 }
 
 bool FhirConfigSectionState::canTest() const {
@@ -191,36 +192,36 @@ bool FhirConfigSectionState::canTest() const {
 }
 
 void FhirConfigSectionState::testConnection() {
-  if (canTest()) runTestConnection();
+  if (canTest()) runTestConnection(this);
 }
 
-QCoro::Task<> FhirConfigSectionState::runTestConnection() {
-  QPointer<FhirConfigSectionState> self(this);
-  const std::optional<T2medContext> context = deps_.t2medContexts.latestValid();
+QCoro::Task<> FhirConfigSectionState::runTestConnection(Self self) {
+  const ApiIntegrationDependencies& deps = self->deps_;
+  const AppStrings texts = self->strings();
+  const std::optional<T2medContext> context = deps.t2medContexts.latestValid();
   if (!context) co_return;
-  testing_ = true;
-  emit changed();
+  self->testing_ = true;
+  emit self->changed();
   try {
-    const std::optional<QString> key = co_await FhirSecrets::apiKey(deps_.secureStore);
+    const std::optional<QString> key = co_await FhirSecrets::apiKey(deps.secureStore);
     if (!key) {
-      showMessage(strings().tr("fhir.error.apiKeyMissing"));
+      showMessage(self, texts.tr("fhir.error.apiKeyMissing"));
     } else {
       const std::optional<Json> patient =
-          co_await FhirClient(deps_.clock).searchPatient(*key, *context);
-      if (shown(self))
-        showMessage(strings().tr(patient ? QStringLiteral("fhir.config.connectionOk")
+          co_await FhirClient(deps.clock).searchPatient(*key, *context);
+      showMessage(self, texts.tr(patient ? QStringLiteral("fhir.config.connectionOk")
                                          : QStringLiteral("fhir.error.contextInvalid")));
     }
   } catch (const FhirException& error) {
-    showMessage(error.message());
+    showMessage(self, error.message());
   } catch (...) {
     logWarning(QStringLiteral("FhirConfigSection: Test connection failed: ") +
                describeError(std::current_exception()));
-    showMessage(strings().tr("fhir.config.connectionFailed"));
+    showMessage(self, texts.tr("fhir.config.connectionFailed"));
   }
-  if (!shown(self)) co_return;
-  testing_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->testing_ = false;
+  emit self->changed();
 }
 
 QVariantMap FhirConfigSectionState::contextRow() const {

@@ -73,11 +73,13 @@ public:
   Q_INVOKABLE void testConnection();
   Q_INVOKABLE void copyExportMessage() const;
 
-  QCoro::Task<> initialize();
-  QCoro::Task<> storeApiKey(QString apiKey);
-  QCoro::Task<> saveSetting(std::function<void(T2medConfiguration&)> update);
-  QCoro::Task<> runRegisterProtocol();
-  QCoro::Task<> runTestConnection();
+  using Self = StateGuard<FhirConfigSectionState>;
+
+  static QCoro::Task<> initialize(Self self);
+  static QCoro::Task<> storeApiKey(Self self, QString apiKey);
+  static QCoro::Task<> saveSetting(Self self, std::function<void(T2medConfiguration&)> update);
+  static QCoro::Task<> runRegisterProtocol(Self self);
+  static QCoro::Task<> runTestConnection(Self self);
 
 signals:
   void changed();
@@ -89,9 +91,10 @@ protected:
   void disposeState() override;
 
 private:
-  void showMessage(const QString& text) const;
+  // Both say nothing once the card is gone.
+  static void showMessage(Self self, const QString& text);
   // A failed store is said in red: the practice would otherwise trust settings not in place.
-  void showSaveFailure(const QString& what, const StorageError& error) const;
+  static void showSaveFailure(Self self, const QString& what, const StorageError& error);
 
   const ApiIntegrationDependencies& deps_;
   std::unique_ptr<ClockTimer> refresh_;

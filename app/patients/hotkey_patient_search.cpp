@@ -205,7 +205,7 @@ QCoro::Task<std::optional<EMRInfo>> HotkeyService::extractEmrInfoViaCdp() {
     logSearch(QStringLiteral("Extracting EMR info using CDP mode"));
     if (!browserClient_) {
       browserClient_ = services_.makeBrowserClient();
-      services_.detection.activeCdp.set(browserClient_.get());
+      services_.detection.activeCdp.set(browserClient_);
     }
     CdpPatientValidator& browser = services_.detection.browser;
     if (!co_await browser.hasNameSelectors()) {

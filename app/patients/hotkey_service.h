@@ -141,7 +141,7 @@ private:
   bool busy_ = false;
   bool disposed_ = false;
   std::function<void()> alternateHandler_;
-  std::unique_ptr<CdpClient> browserClient_;
+  std::shared_ptr<CdpClient> browserClient_;
 };
 
 // The setup screen is done with the hotkey: gives it back to the transfer flow. Does nothing

@@ -175,18 +175,20 @@ QCoro::Task<> PatientListScreenState::showName(
 
 QCoro::Task<NameDecryption> PatientListScreenState::decryptPatientName(QString ciphertext,
                                                                        QString patientId) {
-  const std::optional<QString> hash = co_await services_.credentials.passwordHashIfStored();
+  // Caches outlive the screen: what is decrypted is kept even when it closed meanwhile.
+  auto& services = services_;
+  const std::optional<QString> hash = co_await services.credentials.passwordHashIfStored();
   if (!hash) {
     logWarning(
         QStringLiteral("Error decrypting patient name: Could not retrieve hashed password "
                        "from secure storage."));
     co_return NameDecryption{{}, PatientNameCrypto::kAuthRequired};
   }
-  const quint64 cacheGeneration = services_.cache.generation();
-  NameDecryption name = co_await services_.crypto.decrypt(ciphertext, *hash);
+  const quint64 cacheGeneration = services.cache.generation();
+  NameDecryption name = co_await services.crypto.decrypt(ciphertext, *hash);
   // Only names are cached, and none of a session that ended meanwhile.
-  if (name.hasName() && services_.cache.generation() == cacheGeneration)
-    services_.cache.add(patientId, ciphertext, name.identifier);
+  if (name.hasName() && services.cache.generation() == cacheGeneration)
+    services.cache.add(patientId, ciphertext, name.identifier);
   co_return name;
 }
 
@@ -378,9 +380,10 @@ void PatientListScreenState::confirmDelete() {
 
 QCoro::Task<> PatientListScreenState::runDelete(QString patientId) {
   QPointer<PatientListScreenState> self(this);
+  auto& services = services_;
   try {
-    co_await deletePatientRow(services_.client, patientId, kQueryLimit);
-    services_.cache.remove(patientId);
+    co_await deletePatientRow(services.client, patientId, kQueryLimit);
+    services.cache.remove(patientId);
     if (!shown(self)) co_return;
     reloadPatients();
     emit messageRequested(QStringLiteral("success"),

@@ -95,7 +95,7 @@ QCoro::Task<RouteOutcome> ApiSendRoute::sendToDuria(ConversationPageState& page,
     logInfo(QStringLiteral("📤 [API] Duria: ") +
             countsOf(static_cast<int>(pending.written.size()), pending.attempted) +
             QStringLiteral(" topics written"));
-    if (pending.unsent.isEmpty()) co_return completedDuria(page, pending);
+    if (pending.unsent.isEmpty()) co_return completedDuria(self, pending);
     const std::optional<DuriaRetryChoice> choice = self ? co_await askRetry(pending) : std::nullopt;
     if (!choice || !self) {
       pending_.insert(patientId, pending);
@@ -104,7 +104,7 @@ QCoro::Task<RouteOutcome> ApiSendRoute::sendToDuria(ConversationPageState& page,
     if (*choice == DuriaRetryChoice::acceptUnsent) {
       logInfo(QStringLiteral("📤 [API] Duria: finished with ") +
               QString::number(pending.unsent.size()) + QStringLiteral(" topic(s) unsent"));
-      co_return completedDuria(page, pending);
+      co_return completedDuria(self, pending);
     }
     only = pending.unsent;
   }
@@ -126,9 +126,9 @@ QCoro::Task<std::optional<DuriaRetryChoice>> ApiSendRoute::askRetry(
   co_return co_await std::move(choice);
 }
 
-RouteOutcome ApiSendRoute::completedDuria(ConversationPageState& page,
+// Written casefiles count even when the screen closed meanwhile; only the message needs it.
+RouteOutcome ApiSendRoute::completedDuria(QPointer<ConversationPageState> self,
                                           const PendingCasefiles& pending) {
-  QPointer<ConversationPageState> self(&page);
   const DuriaSendSummary summary{pending.attempted, static_cast<int>(pending.written.size()),
                                  pending.unsent};
   return RouteOutcome{[self, summary] {
@@ -144,9 +144,9 @@ QCoro::Task<RouteOutcome> ApiSendRoute::sendToT2med(ConversationPageState& page,
       co_await exportToT2med(services_.t2med, form, patientNumber,
                              {configuration.ebmKuerzel, configuration.privatKuerzel,
                               configuration.icdDescriptionMode, configuration.treatWarningAsError});
-  if (!self) co_return RouteOutcome::notSent();
   if (!result.success) {
     logWarning(QStringLiteral("📤 [API] T2Med export refused: ") + result.error.value_or(QString()));
+    if (!self) co_return RouteOutcome::notSent();
     const AppStrings strings = AppStrings::of(&services_.language);
     showToast(
         page, QStringLiteral("error"), QStringLiteral("export.failed"),

@@ -7,6 +7,7 @@
 #include "app/sendflow/send_route.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 
 #include <chrono>
@@ -58,7 +59,8 @@ private:
                                         QString patientNumber, T2medConfiguration configuration);
   // The doctor's answer to a partial send; none when the dialog closed without one.
   QCoro::Task<std::optional<DuriaRetryChoice>> askRetry(const PendingCasefiles& pending);
-  RouteOutcome completedDuria(ConversationPageState& page, const PendingCasefiles& pending);
+  RouteOutcome completedDuria(QPointer<ConversationPageState> page,
+                              const PendingCasefiles& pending);
   // A toast of translated title and text, while the screen is shown.
   void showToast(ConversationPageState& page, const QString& kind, const QString& titleKey,
                  const QString& text, std::chrono::milliseconds duration) const;

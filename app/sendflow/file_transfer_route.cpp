@@ -86,7 +86,7 @@ QCoro::Task<RouteOutcome> FileTransferRoute::exportFile(ConversationPageState& p
   logInfo(QStringLiteral("📤 [FILE_TRANSFER] Export completed (") + format + QStringLiteral("): ") +
           path);
   if (!path.isEmpty()) services_.pickup().track(path, patientId);
-  if (!self) co_return RouteOutcome::notSent();
+  // Written: the send counts even when the screen closed meanwhile; only its message needs it.
   co_return RouteOutcome{[self, strings, path] {
     if (!self) return;
     self->send().notices().showToast(

@@ -12,8 +12,6 @@
 #include "app/ui/screen_navigation.h"
 #include "app/ui/toast_sink.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 QString utcTimestamp(const QDateTime& time) {
@@ -25,21 +23,20 @@ QCoro::Task<std::chrono::minutes> SendCompletion::postSendExpiration() {
       co_await HotkeyPreferences::loadPostSendExpirationMinutes(services_.preferences));
 }
 
-QCoro::Task<> SendCompletion::afterSend(ConversationPageState& page, std::chrono::minutes expiry,
+QCoro::Task<> SendCompletion::afterSend(StateGuard<ConversationPageState> page, QString patientId,
+                                        std::chrono::minutes expiry,
                                         std::function<void()> showSuccess) {
-  QPointer<ConversationPageState> self(&page);
-  co_await updatePatientExpiration(page, expiry);
-  if (!self || !self->isShown()) co_return;
+  co_await updatePatientExpiration(page, std::move(patientId), expiry);
+  if (!page) co_return;
   if (showSuccess) showSuccess();
   services_.justSent.set();
   services_.navigation.replaceAll(QStringLiteral("/home"));
 }
 
-QCoro::Task<> SendCompletion::updatePatientExpiration(ConversationPageState& page,
+QCoro::Task<> SendCompletion::updatePatientExpiration(StateGuard<ConversationPageState> page,
+                                                      QString patientId,
                                                       std::chrono::minutes expiry) {
-  const QString patientId = page.patientId();
   if (patientId.isEmpty()) co_return;
-  QPointer<ConversationPageState> self(&page);
   try {
     logInfo(QStringLiteral("📤 [SEND] Updating patient expiration date..."));
     const Json values{
@@ -55,7 +52,7 @@ QCoro::Task<> SendCompletion::updatePatientExpiration(ConversationPageState& pag
     if (!rows.is_array() || rows.empty())
       throw DatabaseError(QStringLiteral("PGRST116"), QStringLiteral("No patient row was updated"));
     logInfo(QStringLiteral("📤 [SEND] Patient expiration date updated"));
-    if (!self || !self->isShown()) co_return;
+    if (!page) co_return;
     const QString title = translateWithParams(
         AppStrings::of(&services_.language), QStringLiteral("patient.expirationUpdatedIn"),
         {{QStringLiteral("minutes"), QString::number(expiry.count())}});

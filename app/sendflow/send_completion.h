@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/screen_state.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -44,13 +46,15 @@ public:
 
   // "post_send_expiration_minutes" (5 when unset or unreadable).
   QCoro::Task<std::chrono::minutes> postSendExpiration();
-  // The row is written even when the screen went meanwhile; the message, the flag and the
-  // navigation only while it is shown.
-  QCoro::Task<> afterSend(ConversationPageState& page, std::chrono::minutes expiry,
-                          std::function<void()> showSuccess);
+  // The row of `patientId` (the patient the send was for) is written even when the screen went
+  // meanwhile; the message, the flag and the navigation only while it is shown.
+  QCoro::Task<> afterSend(StateGuard<ConversationPageState> page, QString patientId,
+                          std::chrono::minutes expiry, std::function<void()> showSuccess);
   // Writes "expiration_datetime" (now + expiry), "updated_at" and "last_sent_at" (now) of the
-  // screen's patient; nothing without a patient id. A failure is logged only.
-  QCoro::Task<> updatePatientExpiration(ConversationPageState& page, std::chrono::minutes expiry);
+  // patient's row; nothing without a patient id. A failure is logged only; the toast shows only
+  // while the screen does.
+  QCoro::Task<> updatePatientExpiration(StateGuard<ConversationPageState> page, QString patientId,
+                                        std::chrono::minutes expiry);
 
 private:
   SendCompletionServices services_;

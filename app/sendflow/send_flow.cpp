@@ -173,7 +173,7 @@ QCoro::Task<PracticePatientCheck> SendFlow::checkBrowserPatient() {
     const bool connected = co_await client->connectToTab(*url);
     if (!connected) throw TirvaError(QStringLiteral("Failed to connect to browser tab"));
     check.cdpConnected = true;
-    services_.browserPatient.active.set(client.get());
+    services_.browserPatient.active.set(client);
     check.emrPatientName = co_await services_.browserPatient.validator.extractPatientName();
     logInfo(kConfirmation + QStringLiteral("CDP extraction result: ") +
             (check.emrPatientName ? QStringLiteral("SUCCESS") : QStringLiteral("FAILED")));
@@ -234,10 +234,13 @@ QCoro::Task<> SendFlow::executeSendAction(ConversationPageState& page, SendActio
     // A named request: GCC 12 mishandles aggregate temporaries inside an awaited call.
     RouteRequest request{page,    std::move(form),         action.patientName,
                          browser, action.cdpFieldMappings, action.windowHandle};
+    const QString patientId = page.patientId();
     RouteOutcome outcome = co_await routeFor(mode).send(std::move(request));
     if (browser) browser->disconnect();
-    if (!self || !outcome.sent()) co_return;
-    co_await services_.completion.afterSend(page, expiry, std::move(outcome.showSuccess));
+    if (!outcome.sent()) co_return;
+    // A delivered send is recorded on the patient's row even when the screen closed meanwhile.
+    co_await services_.completion.afterSend(self.data(), patientId, expiry,
+                                            std::move(outcome.showSuccess));
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     logWarning(QStringLiteral("📤 [AUTOMATION] Error executing automation: ") +

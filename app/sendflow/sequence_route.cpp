@@ -74,6 +74,7 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
     co_return RouteOutcome::notSent();
   }
   const bool privat = page->ui().state().patientType == PatientType::privat;
+  const std::optional<QString> gender = page->ui().state().patientGender;
   const PatientFormData form = applyInsuranceBillingFilter(
       request.form, privat ? QStringLiteral("Privat") : QStringLiteral("GKV"),
       services_.icdProvenance.provenance());
@@ -91,17 +92,18 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
   if (page) page->send().setAutomationRunning(true);
   SequenceRunInputs inputs;
   inputs.formData = form;
-  inputs.gender = patientGenderFromText(page->ui().state().patientGender.value_or(QString()));
+  inputs.gender = patientGenderFromText(gender.value_or(QString()));
   const ExecutionResult result =
       co_await services_.executor.executeSequence(actions, window, clearCache, groups, inputs);
-  if (!page) co_return RouteOutcome::notSent();
-  page->send().setAutomationRunning(false);
+  if (page) page->send().setAutomationRunning(false);
+  // A run that pasted the documentation counts even when the screen closed meanwhile.
   if (result.success) {
     logInfo(QStringLiteral("📤 [AUTOMATION] Automation completed successfully"));
     co_return RouteOutcome{[page] {
       if (page) page->send().notices().showNativeSuccess();
     }};
   }
+  if (!page) co_return RouteOutcome::notSent();
   const QString error = result.errorMessage.value_or(QString());
   const AppStrings strings = AppStrings::of(&services_.language);
   if (error.toLower().contains(QLatin1String("cancel"))) {

@@ -58,7 +58,7 @@ QCoro::Task<RouteOutcome> WordComSendRoute::send(RouteRequest request) {
     return keepSuccess(&showSuccess, std::move(show));
   };
   co_await services_.output.send(std::move(screen), std::move(word), std::move(completion));
-  if (!page || !showSuccess) co_return RouteOutcome::notSent();
+  if (!showSuccess) co_return RouteOutcome::notSent();
   co_return RouteOutcome{std::move(showSuccess)};
 }
 

@@ -3,6 +3,7 @@
 #include "app/sequence_editor/action_editor_state.h"
 
 #include "app/platform/clock.h"
+#include "app/platform/errors.h"
 #include "app/platform/log.h"
 #include "app/sequence_builder/action_rows.h"
 #include "app/sequence_builder/builder_failures.h"
@@ -39,6 +40,9 @@ bool isScalableDelay(const SequenceAction& action) {
          action.parameters.value("milliseconds", Json()).is_number_integer();
 }
 
+const QString kNotLoaded =
+    QStringLiteral("the stored sequence could not be loaded, so it was left unchanged");
+
 // Outlives the screen: nobody is left to tell about a failure but the log.
 QCoro::Task<> flushOnLeaving(SequenceSaver& saver, QList<SequenceAction> actions) {
   try {
@@ -56,7 +60,7 @@ SequenceBuilderScreenState::SequenceBuilderScreenState(const SequenceBuilderDepe
       deps_(deps),
       silentSaveTimer_(deps.clock.createTimer()) {
   connect(silentSaveTimer_.get(), &ClockTimer::timeout, this, [this] {
-    if (hasUnsavedChanges_) saveSequence(false);
+    if (hasUnsavedChanges_) saveSequence(this, false);
   });
   connect(&model_, &QAbstractItemModel::dataChanged, this, &SequenceBuilderScreenState::changed);
   connect(&model_, &SequenceListModel::countChanged, this, &SequenceBuilderScreenState::changed);
@@ -73,54 +77,59 @@ int SequenceBuilderScreenState::delimiterDelayCount() const {
                            [](const auto& a) { return isChainDelimiterDelay(a); }));
 }
 
-QCoro::Task<> SequenceBuilderScreenState::loadSequence() {
-  QPointer<SequenceBuilderScreenState> self(this);
-  loading_ = true;
-  emit changed();
+QCoro::Task<> SequenceBuilderScreenState::loadSequence(Self self) {
+  SequenceSaver& saver = self->deps_.saver;
+  self->loading_ = true;
+  emit self->changed();
   try {
-    QList<SequenceAction> actions = co_await deps_.saver.loadSequenceActions();
-    if (!shown(self)) co_return;
-    model_.reset(std::move(actions));
+    QList<SequenceAction> actions = co_await saver.loadSequenceActions();
+    if (!self) co_return;
+    self->model_.reset(std::move(actions));
+    self->loaded_ = true;
   } catch (...) {
-    if (!shown(self)) co_return;
-    toast(QStringLiteral("error"),
-          QStringLiteral("Error loading sequence: ") + builderFailureText(std::current_exception()),
-          4000);
+    if (!self) co_return;
+    self->toast(
+        QStringLiteral("error"),
+        QStringLiteral("Error loading sequence: ") + builderFailureText(std::current_exception()),
+        4000);
   }
-  loading_ = false;
-  emit changed();
+  self->loading_ = false;
+  emit self->changed();
 }
 
-QCoro::Task<> SequenceBuilderScreenState::saveSequence(bool showMessages) {
-  QPointer<SequenceBuilderScreenState> self(this);
-  saving_ = true;
-  emit changed();
+QCoro::Task<> SequenceBuilderScreenState::saveSequence(Self self, bool showMessages) {
+  SequenceSaver& saver = self->deps_.saver;
+  const quint64 edits = self->edits_;
+  self->saving_ = true;
+  emit self->changed();
   try {
-    co_await deps_.saver.saveSequenceToSetupData(model_.actions(), std::nullopt);
-    if (!shown(self)) co_return;
-    hasUnsavedChanges_ = false;
+    if (!self->loaded_) throw StorageError(kNotLoaded);
+    co_await saver.saveSequenceToSetupData(self->model_.actions(), std::nullopt);
+    if (!self) co_return;
+    if (self->edits_ == edits) self->hasUnsavedChanges_ = false;
     if (showMessages)
-      toast(QStringLiteral("success"), QStringLiteral("Sequence saved successfully"), 1000);
+      self->toast(QStringLiteral("success"), QStringLiteral("Sequence saved successfully"), 1000);
   } catch (...) {
     const QString error = builderFailureText(std::current_exception());
     logWarning(QStringLiteral("[SEQUENCE_BUILDER] Save failed"));
-    if (!shown(self)) co_return;
+    if (!self) co_return;
     if (showMessages)
-      toast(QStringLiteral("error"), QStringLiteral("Error saving sequence: ") + error, 4000);
+      self->toast(QStringLiteral("error"), QStringLiteral("Error saving sequence: ") + error, 4000);
   }
-  saving_ = false;
-  emit changed();
+  self->saving_ = false;
+  emit self->changed();
 }
 
 void SequenceBuilderScreenState::scheduleSilentSave() {
   silentSaveTimer_->start(kSilentSaveDelay);
+  ++edits_;
   hasUnsavedChanges_ = true;
   emit changed();
 }
 
 void SequenceBuilderScreenState::disposeState() {
   // An edit made just before leaving is stored now rather than lost with the timer.
-  if (silentSaveTimer_->isActive() && hasUnsavedChanges_)
+  if (loaded_ && silentSaveTimer_->isActive() && hasUnsavedChanges_)
     flushOnLeaving(deps_.saver, model_.actions());
   silentSaveTimer_->stop();
 }
@@ -143,11 +152,12 @@ void SequenceBuilderScreenState::openActionEditor(int row) {
           });
   connect(editor, &ActionEditorState::cancelled, editor, &QObject::deleteLater);
   emit actionEditorOpened(editor);
-  loadEditorTargets(editor);
+  loadEditorTargets(deps_, editor);
 }
 
-QCoro::Task<> SequenceBuilderScreenState::loadEditorTargets(QPointer<ActionEditorState> editor) {
-  QList<ActionTargetChoice> targets = co_await deps_.loadTargets();
+QCoro::Task<> SequenceBuilderScreenState::loadEditorTargets(const SequenceBuilderDependencies& deps,
+                                                            QPointer<ActionEditorState> editor) {
+  QList<ActionTargetChoice> targets = co_await deps.loadTargets();
   if (editor) editor->setTargets(std::move(targets));
 }
 
@@ -171,7 +181,7 @@ void SequenceBuilderScreenState::duplicateAction(int row) {
   SequenceAction copy = model_.actions()[row];
   copy.targetId = incrementTrailingNumber(copy.targetId);
   model_.insert(row + 1, std::move(copy));
-  saveSequence(true);
+  saveSequence(this, true);
 }
 
 void SequenceBuilderScreenState::deleteAction(int row) {
@@ -214,15 +224,15 @@ bool SequenceBuilderScreenState::openDelayAdjustment() {
 
 void SequenceBuilderScreenState::adjustDelays(double factor) {
   if (!(factor > 0.0)) return;
-  runDelayAdjustment(factor);
+  runDelayAdjustment(this, factor);
 }
 
-QCoro::Task<> SequenceBuilderScreenState::runDelayAdjustment(double factor) {
-  QPointer<SequenceBuilderScreenState> self(this);
+QCoro::Task<> SequenceBuilderScreenState::runDelayAdjustment(Self self, double factor) {
+  SequenceListModel& model = self->model_;
   int adjusted = 0;
   int skipped = 0;
-  for (qsizetype i = 0; i < model_.actions().size(); ++i) {
-    const SequenceAction& action = model_.actions()[i];
+  for (qsizetype i = 0; i < model.actions().size(); ++i) {
+    const SequenceAction& action = model.actions()[i];
     if (isChainDelimiterDelay(action)) {
       ++skipped;
       continue;
@@ -231,72 +241,72 @@ QCoro::Task<> SequenceBuilderScreenState::runDelayAdjustment(double factor) {
     SequenceAction scaled = action;
     scaled.parameters["milliseconds"] =
         scaledDelayMs(action.parameters.at("milliseconds").get<qint64>(), factor);
-    model_.replace(i, std::move(scaled));
+    model.replace(i, std::move(scaled));
     ++adjusted;
   }
   if (adjusted == 0) co_return;
-  co_await saveSequence(true);
-  if (!shown(self)) co_return;
-  toast(QStringLiteral("success"),
-        QStringLiteral("Adjusted ") + plural(adjusted, "delay") + QStringLiteral(" by ") +
-            factorText(factor) + QStringLiteral(" (skipped ") + plural(skipped, "delimiter") +
-            QStringLiteral(")"),
-        2000);
+  co_await saveSequence(self, true);
+  if (!self) co_return;
+  self->toast(QStringLiteral("success"),
+              QStringLiteral("Adjusted ") + plural(adjusted, "delay") + QStringLiteral(" by ") +
+                  factorText(factor) + QStringLiteral(" (skipped ") + plural(skipped, "delimiter") +
+                  QStringLiteral(")"),
+              2000);
 }
 
 void SequenceBuilderScreenState::openDuplicateChainDialog() {
-  runDuplicateChainDialog();
+  runDuplicateChainDialog(this);
 }
 
-QCoro::Task<> SequenceBuilderScreenState::runDuplicateChainDialog() {
-  QPointer<SequenceBuilderScreenState> self(this);
+QCoro::Task<> SequenceBuilderScreenState::runDuplicateChainDialog(Self self) {
+  const SequenceBuilderDependencies& deps = self->deps_;
   try {
-    auto* dialog = new DuplicateChainDialogState(model_.actions(), deps_.toasts);
+    auto* dialog = new DuplicateChainDialogState(self->model_.actions(), deps.toasts);
     const std::optional<DuplicateChainRequest> request =
-        co_await chooseInDialog<DuplicateChainRequest>(deps_.dialogs, dialog,
-                                                       kDuplicateChainDialog);
-    if (!request || !shown(self)) co_return;
+        co_await chooseInDialog<DuplicateChainRequest>(deps.dialogs, dialog, kDuplicateChainDialog);
+    if (!request || !self) co_return;
     if (request->selectedIndices.isEmpty()) {
-      toast(QStringLiteral("warning"), QStringLiteral("No actions selected for duplication"), 4000);
+      self->toast(QStringLiteral("warning"), QStringLiteral("No actions selected for duplication"),
+                  4000);
     } else if (request->copyCount < 1 || request->copyCount > kMaxDuplicateCopies) {
-      toast(QStringLiteral("error"),
-            QStringLiteral("Invalid duplicate count. Must be between 1 and 10."), 4000);
+      self->toast(QStringLiteral("error"),
+                  QStringLiteral("Invalid duplicate count. Must be between 1 and 10."), 4000);
     } else {
-      co_await duplicateChain(*request);
+      co_await duplicateChain(self, *request);
     }
   } catch (...) {
-    if (!shown(self)) co_return;
-    toast(QStringLiteral("error"),
-          QStringLiteral("Error opening duplicate chain dialog: ") +
-              builderFailureText(std::current_exception()),
-          4000);
+    if (!self) co_return;
+    self->toast(QStringLiteral("error"),
+                QStringLiteral("Error opening duplicate chain dialog: ") +
+                    builderFailureText(std::current_exception()),
+                4000);
   }
 }
 
-QCoro::Task<> SequenceBuilderScreenState::duplicateChain(DuplicateChainRequest request) {
-  QPointer<SequenceBuilderScreenState> self(this);
-  if (duplicating_) {
-    toast(QStringLiteral("warning"), QStringLiteral("Chain duplication already in progress"), 4000);
+QCoro::Task<> SequenceBuilderScreenState::duplicateChain(Self self, DuplicateChainRequest request) {
+  if (self->duplicating_) {
+    self->toast(QStringLiteral("warning"), QStringLiteral("Chain duplication already in progress"),
+                4000);
     co_return;
   }
-  duplicating_ = true;
-  emit changed();
+  self->duplicating_ = true;
+  emit self->changed();
   try {
-    model_.append(buildChainCopies(model_.actions(), request));
+    self->model_.append(buildChainCopies(self->model_.actions(), request));
   } catch (...) {
     const QString error = builderFailureText(std::current_exception());
     logWarning(QStringLiteral("Chain duplication error: ") + error);
-    toast(QStringLiteral("error"), QStringLiteral("Error duplicating chain: ") + error, 2000);
-    duplicating_ = false;
-    emit changed();
+    self->toast(QStringLiteral("error"), QStringLiteral("Error duplicating chain: ") + error, 2000);
+    self->duplicating_ = false;
+    emit self->changed();
     co_return;
   }
-  co_await saveSequence(true);
-  if (!shown(self)) co_return;
-  toast(QStringLiteral("success"),
-        duplicationSummary(request.selectedIndices.size(), request.copyCount), 1000);
-  duplicating_ = false;
-  emit changed();
+  co_await saveSequence(self, true);
+  if (!self) co_return;
+  self->toast(QStringLiteral("success"),
+              duplicationSummary(request.selectedIndices.size(), request.copyCount), 1000);
+  self->duplicating_ = false;
+  emit self->changed();
 }
 
 QVariantMap SequenceBuilderScreenState::groupConfigurationArguments(bool thenExecution) {
@@ -312,7 +322,7 @@ QVariantMap SequenceBuilderScreenState::groupConfigurationArguments(bool thenExe
                                               if (!self || self->isDisposed()) return;
                                               self->groupConfigurationRoute_.reset();
                                               self->navigation().pop();
-                                              self->saveWithGroups(std::move(config));
+                                              saveWithGroups(self.data(), std::move(config));
                                             });
 }
 
@@ -325,7 +335,7 @@ void SequenceBuilderScreenState::configureGroups() {
 void SequenceBuilderScreenState::pageActivated() {
   if (!groupConfigurationRoute_ || navigation().hasRoute(*groupConfigurationRoute_)) return;
   groupConfigurationRoute_.reset();
-  saveWithGroups(std::nullopt);
+  saveWithGroups(this, std::nullopt);
 }
 
 void SequenceBuilderScreenState::nextToGroupConfiguration() {
@@ -335,26 +345,27 @@ void SequenceBuilderScreenState::nextToGroupConfiguration() {
 }
 
 QCoro::Task<> SequenceBuilderScreenState::saveWithGroups(
-    std::optional<GroupExecutionConfig> config) {
-  QPointer<SequenceBuilderScreenState> self(this);
+    Self self, std::optional<GroupExecutionConfig> config) {
   if (!config) {
-    toast(QStringLiteral("warning"), QStringLiteral("Group configuration cancelled"), 4000);
+    self->toast(QStringLiteral("warning"), QStringLiteral("Group configuration cancelled"), 4000);
     co_return;
   }
+  SequenceSaver& saver = self->deps_.saver;
   const qsizetype groups = config->groupConfigs.size();
   try {
-    co_await deps_.saver.saveSequenceToSetupData(model_.actions(), std::move(config));
-    if (!shown(self)) co_return;
-    toast(QStringLiteral("success"),
-          QStringLiteral("Sequence and group configuration saved with %1 configured groups")
-              .arg(groups),
-          4000);
+    if (!self->loaded_) throw StorageError(kNotLoaded);
+    co_await saver.saveSequenceToSetupData(self->model_.actions(), std::move(config));
+    if (!self) co_return;
+    self->toast(QStringLiteral("success"),
+                QStringLiteral("Sequence and group configuration saved with %1 configured groups")
+                    .arg(groups),
+                4000);
   } catch (...) {
-    if (!shown(self)) co_return;
-    toast(QStringLiteral("error"),
-          QStringLiteral("Error saving group configuration: ") +
-              builderFailureText(std::current_exception()),
-          4000);
+    if (!self) co_return;
+    self->toast(QStringLiteral("error"),
+                QStringLiteral("Error saving group configuration: ") +
+                    builderFailureText(std::current_exception()),
+                4000);
   }
 }
 
@@ -375,7 +386,7 @@ void SequenceBuilderScreenState::backToSetup() {
 QList<ScreenStateFactory> sequenceBuilderScreenStates(const SequenceBuilderDependencies& deps) {
   return {{QStringLiteral("SequenceBuilderScreen"), [&deps](const QVariant&) {
              auto* state = new SequenceBuilderScreenState(deps);
-             state->loadSequence();
+             SequenceBuilderScreenState::loadSequence(state);
              return state;
            }}};
 }

@@ -40,7 +40,8 @@ struct SequenceBuilderDependencies {
 
 // "/automatisierung/sequence-builder": edits the stored automation sequence. Every edit is
 // stored by a silent save 500 ms after the last one; leaving the screen stores a pending edit
-// at once. Copies, chain duplication and delay scaling save straight away, with a note.
+// at once. Copies, chain duplication and delay scaling save straight away, with a note. A list
+// that did not load is never saved: it would replace the stored sequence.
 class SequenceBuilderScreenState : public ScreenState {
   Q_OBJECT
   Q_PROPERTY(SequenceListModel* actions READ model CONSTANT)
@@ -65,10 +66,13 @@ public:
   int adjustableDelayCount() const;
   int delimiterDelayCount() const;
 
-  QCoro::Task<> loadSequence();
-  // Stores the list now; with `showMessages` the outcome is a note.
-  QCoro::Task<> saveSequence(bool showMessages = true);
-  Q_INVOKABLE void save() { saveSequence(true); }
+  using Self = StateGuard<SequenceBuilderScreenState>;
+
+  static QCoro::Task<> loadSequence(Self self);
+  // Stores the list now; with `showMessages` the outcome is a note. An edit made while the save
+  // runs stays unsaved.
+  static QCoro::Task<> saveSequence(Self self, bool showMessages = true);
+  Q_INVOKABLE void save() { saveSequence(this, true); }
 
   // Opens the action editor for a new action (appended when saved) or for the action of `row`
   // (replaced when saved).
@@ -85,7 +89,7 @@ public:
   Q_INVOKABLE bool openDelayAdjustment();
   Q_INVOKABLE void adjustDelays(double factor);
   Q_INVOKABLE void openDuplicateChainDialog();
-  QCoro::Task<> duplicateChain(DuplicateChainRequest request);
+  static QCoro::Task<> duplicateChain(Self self, DuplicateChainRequest request);
   Q_INVOKABLE void configureGroups();
   // The page is on top again: a group configuration left without a result was cancelled.
   Q_INVOKABLE void pageActivated();
@@ -103,14 +107,15 @@ protected:
 
 private:
   void openActionEditor(int row);
-  QCoro::Task<> loadEditorTargets(QPointer<ActionEditorState> editor);
+  static QCoro::Task<> loadEditorTargets(const SequenceBuilderDependencies& deps,
+                                         QPointer<ActionEditorState> editor);
   // `row` -1 appends, else the row is replaced.
   void applyEditedAction(int row, SequenceAction action);
   void scheduleSilentSave();
   void toast(const QString& kind, const QString& text, int durationMs);
-  QCoro::Task<> runDuplicateChainDialog();
-  QCoro::Task<> runDelayAdjustment(double factor);
-  QCoro::Task<> saveWithGroups(std::optional<GroupExecutionConfig> config);
+  static QCoro::Task<> runDuplicateChainDialog(Self self);
+  static QCoro::Task<> runDelayAdjustment(Self self, double factor);
+  static QCoro::Task<> saveWithGroups(Self self, std::optional<GroupExecutionConfig> config);
   QVariantMap groupConfigurationArguments(bool thenExecution);
   void pushRemovingToHome(const QString& route);
 
@@ -121,6 +126,10 @@ private:
   bool saving_ = false;
   bool duplicating_ = false;
   bool hasUnsavedChanges_ = false;
+  // Counts the edits that wait for the silent save: a save clears `hasUnsavedChanges_` only when
+  // no edit came while it ran.
+  quint64 edits_ = 0;
+  bool loaded_ = false;
   // The route of the group configuration opened by configureGroups, until it reports.
   std::optional<quint64> groupConfigurationRoute_;
 };

@@ -2,7 +2,6 @@
 
 #include "app/automation/automation_errors.h"
 #include "app/automation/content_transformer.h"
-#include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
 #include "app/core/local_time_text.h"
 #include "app/platform/clock.h"
@@ -118,13 +117,10 @@ QCoro::Task<> SequenceSaver::saveSequenceToSetupData(
 QCoro::Task<> SequenceSaver::store(QList<SequenceAction> actions,
                                    std::optional<GroupExecutionConfig> groupConfig) {
   buildSequenceForSave(actions, errorLogPath_(), clock_);
-  std::optional<SetupData> setup = co_await data_.loadSetupData();
+  std::optional<SetupData> setup = co_await data_.loadSetupDataToChange();
   if (!setup) {
-    if (automationConfigFileExists()) {
-      throw StorageError(
-          QStringLiteral("The automation configuration cannot be read; it was left unchanged"));
-    }
-    setup.emplace();
+    throw StorageError(
+        QStringLiteral("The automation configuration cannot be read; it was left unchanged"));
   }
   // The data service hands out a copy, so a failed write leaves no unsaved sequence behind.
   setup->sequence = sequenceToJson(actions);

@@ -84,7 +84,9 @@ void GroupConfigurationModel::applyStored(const GroupExecutionConfig& stored) {
         group.albisIcdFormat = keys->albisIcdFormat;
       }
     }
-    group.skipExpression = stored.groupSkipConditions.value(i);
+    // An unreadable one is shown as stored, so that it can be corrected.
+    group.skipExpression =
+        stored.groupSkipConditions.value(i, stored.unreadSkipConditions.value(i));
   }
 }
 

@@ -99,28 +99,31 @@ QVariantMap GroupConfigurationScreenState::insertPlaceholder(int index, const QS
 }
 
 QCoro::Task<bool> GroupConfigurationScreenState::validateAndSave(bool showSuccess) {
+  QPointer<GroupConfigurationScreenState> self(this);
+  SequenceExecutionServices& services = services_;
   const GroupExecutionConfig config = model_.buildConfig();
   if (config.hasEntries()) {
     const QMap<int, QString> messages = validateGroupConfig(config, model_.groups());
     if (!messages.isEmpty()) {
-      services_.toasts.showToast(QStringLiteral("error"), validationFailureText(messages),
-                                 kValidationToastMs);
+      services.toasts.showToast(QStringLiteral("error"), validationFailureText(messages),
+                                kValidationToastMs);
       co_return false;
     }
   }
   try {
     // Without entries the stored settings go too: every group runs once again.
-    co_await services_.saveSequence(sequence_, config);
+    co_await services.saveSequence(sequence_, config);
   } catch (const std::exception& error) {
-    services_.toasts.showToast(
-        QStringLiteral("error"),
-        QStringLiteral("Error saving group configuration: ") + QString::fromUtf8(error.what()),
-        kSaveErrorToastMs);
+    if (shown(self))
+      services.toasts.showToast(
+          QStringLiteral("error"),
+          QStringLiteral("Error saving group configuration: ") + QString::fromUtf8(error.what()),
+          kSaveErrorToastMs);
     co_return false;
   }
-  if (config.hasEntries() && showSuccess)
-    services_.toasts.showToast(QStringLiteral("success"), savedConfigurationText(config),
-                               kSavedToastMs);
+  if (config.hasEntries() && showSuccess && shown(self))
+    services.toasts.showToast(QStringLiteral("success"), savedConfigurationText(config),
+                              kSavedToastMs);
   co_return true;
 }
 

@@ -176,20 +176,23 @@ void SequenceExecutionScreenState::deselectAll() {
 }
 
 QCoro::Task<std::optional<GroupExecutionConfig>> SequenceExecutionScreenState::loadGroupConfig() {
+  QPointer<SequenceExecutionScreenState> self(this);
+  SequenceExecutionServices& services = services_;
   std::optional<GroupExecutionConfig> config;
   try {
-    const std::optional<SetupData> setup = co_await services_.data.loadSetupData();
+    const std::optional<SetupData> setup = co_await services.data.loadSetupData();
     if (setup && setup->groupExecutionConfig && setup->groupExecutionConfig->hasEntries())
       config = setup->groupExecutionConfig;
   } catch (const std::exception& failure) {
-    services_.toasts.showToast(
-        QStringLiteral("warning"),
-        QStringLiteral("Error loading group configuration: ") + errorText(failure), kMessageMs);
+    if (shown(self))
+      services.toasts.showToast(
+          QStringLiteral("warning"),
+          QStringLiteral("Error loading group configuration: ") + errorText(failure), kMessageMs);
     co_return std::nullopt;
   }
-  if (config)
-    debugLog(QStringLiteral("Automation ready: %1 groups configured")
-                 .arg(config->groupIndexes().size()));
+  if (config && shown(self))
+    self->debugLog(QStringLiteral("Automation ready: %1 groups configured")
+                       .arg(config->groupIndexes().size()));
   co_return config;
 }
 

@@ -22,8 +22,9 @@ QList<BillingLinkageRule> disablingRules() {
 BillingLinkagesScreenState::BillingLinkagesScreenState(SettingsServices& services)
     : ScreenState(services.dependencies().navigator, services.dependencies().languageState),
       services_(services),
-      service_(services.dependencies().clock, services.dependencies().tokenProvider,
-               services.dependencies().httpBase) {
+      service_(std::make_shared<BillingLinkageService>(services.dependencies().clock,
+                                                       services.dependencies().tokenProvider,
+                                                       services.dependencies().httpBase)) {
   loadLinkages();
   loadCatalogue();
 }
@@ -101,6 +102,7 @@ void BillingLinkagesScreenState::loadLinkages() {
 
 QCoro::Task<> BillingLinkagesScreenState::load() {
   QPointer<BillingLinkagesScreenState> self(this);
+  const std::shared_ptr<BillingLinkageService> service = service_;
   const quint64 generation = ++loadGeneration_;
   linkages_.reset();
   loadError_.clear();
@@ -108,7 +110,7 @@ QCoro::Task<> BillingLinkagesScreenState::load() {
   std::optional<QList<BillingLinkageEntry>> loaded;
   QString error;
   try {
-    loaded = co_await service_.load();
+    loaded = co_await service->load();
   } catch (const TirvaError& failure) {
     error = failure.message();
   } catch (const std::exception& failure) {
@@ -138,15 +140,16 @@ QObject* BillingLinkagesScreenState::openEditor(int index) {
 QCoro::Task<> BillingLinkagesScreenState::apply(QString triggerCode, int result,
                                                 QList<BillingLinkageRule> rules) {
   QPointer<BillingLinkagesScreenState> self(this);
+  const std::shared_ptr<BillingLinkageService> service = service_;
   busy_ = true;
   emit changed();
   std::optional<QString> error;
   try {
     if (result == BillingLinkageEditor::disable) rules = disablingRules();
     if (result == BillingLinkageEditor::revert)
-      co_await service_.reset(triggerCode);
+      co_await service->reset(triggerCode);
     else
-      co_await service_.save(triggerCode, rules);
+      co_await service->save(triggerCode, rules);
   } catch (const TirvaError& failure) {
     error = failure.message();
   } catch (const std::exception& failure) {

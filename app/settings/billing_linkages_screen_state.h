@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -67,7 +68,8 @@ private:
   std::optional<QString> descriptionOf(const QString& triggerCode) const;
 
   SettingsServices& services_;
-  BillingLinkageService service_;
+  // Shared with the calls: one still running when the page closes completes.
+  std::shared_ptr<BillingLinkageService> service_;
   std::optional<QList<BillingLinkageEntry>> linkages_;
   QString loadError_;
   bool busy_ = false;

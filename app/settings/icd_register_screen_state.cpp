@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QVariantMap>
 
 namespace tirva {
@@ -13,14 +12,15 @@ namespace tirva {
 IcdRegisterScreenState::IcdRegisterScreenState(SettingsServices& services)
     : ScreenState(services.dependencies().navigator, services.dependencies().languageState),
       services_(services),
-      service_(services.dependencies().clock, services.dependencies().tokenProvider,
-               services.dependencies().httpBase),
+      service_(std::make_shared<IcdRegisterService>(services.dependencies().clock,
+                                                    services.dependencies().tokenProvider,
+                                                    services.dependencies().httpBase)),
       pollTimer_(services.dependencies().clock.createTimer()) {
   connect(pollTimer_.get(), &ClockTimer::timeout, this, [this] {
-    if (!busy_ && isShown()) loadStatus();
+    if (!busy_ && isShown()) loadStatus(this);
   });
   pollTimer_->start(kPollInterval, false);
-  loadStatus();
+  loadStatus(this);
 }
 
 IcdRegisterScreenState::~IcdRegisterScreenState() = default;
@@ -29,8 +29,8 @@ void IcdRegisterScreenState::disposeState() {
   pollTimer_->stop();
 }
 
-QString IcdRegisterScreenState::rowsText(qint64 count) const {
-  return fillParameters(strings().tr(QStringLiteral("icdRegister.rows")),
+QString IcdRegisterScreenState::rowsText(const AppStrings& texts, qint64 count) {
+  return fillParameters(texts.tr(QStringLiteral("icdRegister.rows")),
                         {{QStringLiteral("count"), QString::number(count)}});
 }
 
@@ -47,7 +47,7 @@ QVariantList IcdRegisterScreenState::uploads() const {
       QStringList parts;
       if (upload.uploadedAt)
         parts << upload.uploadedAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-      if (upload.parsedRowCount) parts << rowsText(*upload.parsedRowCount);
+      if (upload.parsedRowCount) parts << rowsText(texts, *upload.parsedRowCount);
       subtitle = parts.join(QStringLiteral(" - "));
     }
     const QString action = upload.status == QStringLiteral("uploaded") ? QStringLiteral("seed")
@@ -63,25 +63,24 @@ QVariantList IcdRegisterScreenState::uploads() const {
 }
 
 // A failed status load keeps the list as it was, without a message.
-QCoro::Task<> IcdRegisterScreenState::loadStatus() {
-  QPointer<IcdRegisterScreenState> self(this);
+QCoro::Task<> IcdRegisterScreenState::loadStatus(Self self) {
+  const std::shared_ptr<IcdRegisterService> service = self->service_;
   try {
-    QList<IcdRegisterUpload> uploads = co_await service_.status();
-    if (!shown(self)) co_return;
-    uploads_ = std::move(uploads);
-    emit changed();
+    QList<IcdRegisterUpload> uploads = co_await service->status();
+    if (!self) co_return;
+    self->uploads_ = std::move(uploads);
+    emit self->changed();
   } catch (...) {
   }
 }
 
-QCoro::Task<> IcdRegisterScreenState::runBusyAction(QString labelKey,
+QCoro::Task<> IcdRegisterScreenState::runBusyAction(Self self, QString labelKey,
                                                     std::function<QCoro::Task<QString>()> action) {
-  QPointer<IcdRegisterScreenState> self(this);
-  busy_ = true;
-  busyLabel_ = strings().tr(labelKey);
-  lastInfo_.clear();
-  lastError_.clear();
-  emit changed();
+  self->busy_ = true;
+  self->busyLabel_ = self->strings().tr(labelKey);
+  self->lastInfo_.clear();
+  self->lastError_.clear();
+  emit self->changed();
   std::optional<QString> info;
   QString error;
   try {
@@ -91,13 +90,13 @@ QCoro::Task<> IcdRegisterScreenState::runBusyAction(QString labelKey,
   } catch (const std::exception& failure) {
     error = QString::fromUtf8(failure.what());
   }
-  if (!shown(self)) co_return;
-  if (info) lastInfo_ = *info;
-  lastError_ = error;
-  busy_ = false;
-  busyLabel_.clear();
-  emit changed();
-  co_await loadStatus();
+  if (!self) co_return;
+  if (info) self->lastInfo_ = *info;
+  self->lastError_ = error;
+  self->busy_ = false;
+  self->busyLabel_.clear();
+  emit self->changed();
+  co_await loadStatus(self);
 }
 
 void IcdRegisterScreenState::uploadFile(const QUrl& file) {
@@ -106,7 +105,7 @@ void IcdRegisterScreenState::uploadFile(const QUrl& file) {
   const QString name = QFileInfo(chosen).fileName();
   if (chosen.size() > IcdRegisterService::kMaxUploadBytes) {
     // Refused before it is read into memory.
-    runBusyAction(QStringLiteral("icdRegister.uploading"),
+    runBusyAction(this, QStringLiteral("icdRegister.uploading"),
                   [size = chosen.size()]() -> QCoro::Task<QString> {
                     IcdRegisterService::checkUploadSize(size);
                     co_return QString();
@@ -116,33 +115,36 @@ void IcdRegisterScreenState::uploadFile(const QUrl& file) {
   if (!chosen.open(QIODevice::ReadOnly)) return;
   const QByteArray bytes = chosen.readAll();
   if (bytes.isEmpty()) return;
-  runBusyAction(QStringLiteral("icdRegister.uploading"),
-                [this, name, bytes]() -> QCoro::Task<QString> {
-                  const IcdRegisterUpload upload = co_await service_.upload(name, bytes);
-                  co_return rowsText(upload.parsedRowCount.value_or(0));
+  // The actions hold what they use themselves: the page may close while they run.
+  runBusyAction(this, QStringLiteral("icdRegister.uploading"),
+                [service = service_, texts = strings(), name, bytes]() -> QCoro::Task<QString> {
+                  const IcdRegisterUpload upload = co_await service->upload(name, bytes);
+                  co_return rowsText(texts, upload.parsedRowCount.value_or(0));
                 });
 }
 
 void IcdRegisterScreenState::seedUpload(qint64 id) {
   if (busy_) return;
-  runBusyAction(QStringLiteral("icdRegister.seeding"), [this, id]() -> QCoro::Task<QString> {
-    const qint64 entries = co_await service_.seed(id);
-    co_return strings().tr(QStringLiteral("icdRegister.status.seeded")) + QStringLiteral(" (") +
-        QString::number(entries) + QLatin1Char(')');
-  });
+  runBusyAction(this, QStringLiteral("icdRegister.seeding"),
+                [service = service_, texts = strings(), id]() -> QCoro::Task<QString> {
+                  const qint64 entries = co_await service->seed(id);
+                  co_return texts.tr(QStringLiteral("icdRegister.status.seeded")) +
+                      QStringLiteral(" (") + QString::number(entries) + QLatin1Char(')');
+                });
 }
 
 void IcdRegisterScreenState::enableUpload(qint64 id) {
   if (busy_) return;
-  runBusyAction(QStringLiteral("icdRegister.enableAction"), [this, id]() -> QCoro::Task<QString> {
-    const QString note = co_await service_.enable(id);
-    // The register now active for the user reaches the consultation's code fields.
-    IcdRegisterVocabulary& vocabulary = services_.dependencies().codeCatalogs().icdRegister();
-    co_await vocabulary.ensureDiskCacheLoaded();
-    co_await vocabulary.reload();
-    co_return strings().tr(QStringLiteral("icdRegister.status.enabled")) + QStringLiteral(" - ") +
-        note;
-  });
+  IcdRegisterVocabulary& vocabulary = services_.dependencies().codeCatalogs().icdRegister();
+  runBusyAction(this, QStringLiteral("icdRegister.enableAction"),
+                [service = service_, texts = strings(), &vocabulary, id]() -> QCoro::Task<QString> {
+                  const QString note = co_await service->enable(id);
+                  // The register now active for the user reaches the consultation's code fields.
+                  co_await vocabulary.ensureDiskCacheLoaded();
+                  co_await vocabulary.reload();
+                  co_return texts.tr(QStringLiteral("icdRegister.status.enabled")) +
+                      QStringLiteral(" - ") + note;
+                });
 }
 
 }  // namespace tirva

@@ -20,7 +20,8 @@ class SettingsServices;
 // "/settings/icd-register": uploads a practice's own ICD register file and leads it through
 // the backend's steps (uploaded, seeded, enabled); after enabling, the consultation's register
 // vocabulary is loaded again. One action at a time; the list of uploads is polled every 30 s
-// while no action runs.
+// while no action runs. An action still running when the page closes completes (the client
+// lives as long as its calls); only its results are dropped.
 class IcdRegisterScreenState : public ScreenState {
   Q_OBJECT
   // {"id", "status", "title", "subtitle", "action" ("seed", "enable" or "")} per upload.
@@ -54,12 +55,16 @@ protected:
   void disposeState() override;
 
 private:
-  QString rowsText(qint64 count) const;
-  QCoro::Task<> loadStatus();
-  QCoro::Task<> runBusyAction(QString labelKey, std::function<QCoro::Task<QString>()> action);
+  using Self = StateGuard<IcdRegisterScreenState>;
+
+  static QString rowsText(const AppStrings& texts, qint64 count);
+  static QCoro::Task<> loadStatus(Self self);
+  // `action` answers the result's text; it runs to its end even when the page closes.
+  static QCoro::Task<> runBusyAction(Self self, QString labelKey,
+                                     std::function<QCoro::Task<QString>()> action);
 
   SettingsServices& services_;
-  IcdRegisterService service_;
+  std::shared_ptr<IcdRegisterService> service_;
   QList<IcdRegisterUpload> uploads_;
   bool busy_ = false;
   QString busyLabel_;

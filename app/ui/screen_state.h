@@ -14,10 +14,34 @@ namespace tirva {
 class LanguageState;
 class ScreenNavigation;
 
+// What a state's coroutine holds instead of `this`. A state's coroutine is a static member (or a
+// free function) that takes its state as `StateGuard<State> self`, so it has no `this` through
+// which a member could be reached by mistake; after every await it asks `if (!self) co_return;`
+// and only then goes on through `self->`. The guard turns false once the state is deleted or its
+// screen has left the stack (a covered screen is still shown). What the call needs from outside
+// the state (services, which live longer) is copied into locals before the first await; what
+// must happen even when the page went (a row written, a file stored) uses only those locals.
+template <typename State>
+class StateGuard {
+public:
+  // Implicit, so that a state starts its coroutine with `save(this, ...)`.
+  StateGuard(State* state) : state_(state) {}
+
+  explicit operator bool() const { return state_ && state_->isShown(); }
+  State* operator->() const {
+    Q_ASSERT(state_);  // reached after an await without asking first
+    return state_.data();
+  }
+  State* get() const { return state_.data(); }
+
+private:
+  QPointer<State> state_;
+};
+
 // The C++ half of one screen: the QML page shows it and forwards the user's actions. A screen
 // counts as shown while the route it was opened for is on the navigation stack and the state is
-// not disposed; every continuation after an await checks `shown(self)` before it touches the
-// screen. The state lives as long as its page: when the page leaves for good, the shell runs
+// not disposed; every continuation after an await goes through a `StateGuard` before it touches
+// the screen. The state lives as long as its page: when the page leaves for good, the shell runs
 // the disposal once and the state goes with the page.
 class ScreenState : public QObject {
   Q_OBJECT
@@ -41,6 +65,8 @@ protected:
   // (also those kept in lists and maps); then its route-observer subscription.
   virtual void disposeState() {}
 
+  // The same question for an older member coroutine that keeps a QPointer; new coroutines take
+  // a StateGuard.
   template <typename State>
   static bool shown(const QPointer<State>& self) {
     return self && self->isShown();

@@ -61,7 +61,8 @@ protected:
   ManualClock clock;
   RecordingToasts toasts;
   FakeCaptureHost host;
-  TargetCaptureController controller{automation, host, toasts, clock};
+  QObject owner;
+  TargetCaptureController controller{automation, host, toasts, clock, &owner};
 };
 
 TEST_F(TargetCaptureTest, ACaptureStoresATreePathTargetOnceEvenWithTwoHotkeyPresses) {
@@ -144,7 +145,7 @@ TEST_F(TargetCaptureTest, AnUnarmedPressOrAFailedCaptureRecordsNothing) {
   EXPECT_TRUE(toasts.shown.isEmpty());
 
   NativeAutomationService missing(folder.filePath("libuidrive_native.so"));
-  TargetCaptureController unbound{missing, host, toasts, clock};
+  TargetCaptureController unbound{missing, host, toasts, clock, &owner};
   unbound.arm("generic", window);
   runTask(unbound.captureTargetAtCursor());
   EXPECT_EQ(toasts.shown.back(), "error:Failed to capture target. Please try again.");

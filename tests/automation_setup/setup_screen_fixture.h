@@ -16,6 +16,8 @@
 #include "tests/automation/library_fixture.h"
 #include "tests/automation_setup_names/held_name_dialogs.h"
 #include "tests/support/automation_config_file.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/held_calls.h"
 #include "tests/support/run_task.h"
 
 #include <QFile>
@@ -138,6 +140,7 @@ protected:
   FakeTransferHotkey transferHotkey;
   std::optional<Json> preset;
   int presetQueries = 0;
+  HeldCalls heldPreset;
   QStringList restores;
   std::optional<CloudRestorePage> restorePage;  // what the last restore was handed
   HeldNameDialogs nameDialogs;
@@ -159,6 +162,7 @@ protected:
             transferHotkey.hotkey(),
             [this]() -> QCoro::Task<std::optional<Json>> {
               ++presetQueries;
+              co_await heldPreset.pass();
               co_return preset;
             },
             []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("praxisplus"); },

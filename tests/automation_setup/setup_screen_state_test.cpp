@@ -77,6 +77,37 @@ TEST_F(SetupScreenTest, ALibraryThatCannotBeOpenedShowsTheErrorAndRefusesCapture
   state.reset();
 }
 
+// A configuration file that exists but cannot be read shows the error view, so nothing on the
+// page can replace the sequence, groups and patient names it holds; the file stays as it was.
+TEST_F(SetupScreenTest, AnUnreadableConfigurationShowsTheErrorAndKeepsTheFileByteForByte) {
+  writeAutomationConfig(Json::parse(
+      R"({"version":"2.0","targets":[],"sequence":[{"type":"delay","parameters":{"milliseconds":100}}]})"));
+  const QByteArray unreadable = readFile(automationConfigPath());
+  open();
+
+  EXPECT_TRUE(state->errorMessage().startsWith(
+      "Error loading configuration: The automation configuration cannot be read"))
+      << state->errorMessage().toStdString();
+  EXPECT_FALSE(state->hasPreset());
+  EXPECT_FALSE(runTask(SetupScreenState::saveConfiguration(state.get())));
+  EXPECT_EQ(readFile(automationConfigPath()), unreadable);
+}
+
+// The page is left while its start waits for the preset lookup: what answers later reaches no
+// part of the deleted page.
+TEST_F(SetupScreenTest, LeavingThePageWhileItsStartWaitsTouchesNothingAfterwards) {
+  preset = Json{{"targets", Json::object()}};
+  heldPreset.hold();
+  state = std::make_unique<SetupScreenState>(deps);
+  ASSERT_TRUE(waitUntil([&] { return heldPreset.waiting() == 1; }));
+
+  leavePage(state, [this] { navigator.route.id = 0; });
+  heldPreset.release();
+  ASSERT_TRUE(waitUntil([&] { return heldPreset.waiting() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(toasts.shown.isEmpty()) << toasts.shown.join(u',').toStdString();
+}
+
 TEST_F(SetupScreenTest, SelectingAWindowWritesItsRecordAndTitleTargetAndKeepsTheRest) {
   writeAutomationConfig(storedSetup({{"befund", genericTarget("befund", "Befund")}}));
   const desktop_sim::Handle window = addPracticeWindow();
@@ -278,7 +309,7 @@ class CheckedBackups : public SetupScreenFixture,
 // The restore shows what a backup holds before it asks, and refuses one a run could not replay.
 TEST_P(CheckedBackups, AreDescribedOrRefusedBeforeTheQuestion) {
   open();
-  state->runRestoreFromCloud();
+  SetupScreenState::runRestoreFromCloud(state.get());
   ASSERT_TRUE(restorePage && restorePage->previewBackup);
   QString outcome;
   try {

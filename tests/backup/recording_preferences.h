@@ -3,17 +3,21 @@
 #include "app/platform/errors.h"
 #include "app/platform/preferences_store.h"
 
+#include "tests/support/held_calls.h"
+
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 
 namespace tirva::test {
 
-// Preferences in memory that record the keys written, in order, and fail writes of chosen keys.
+// Preferences in memory that record the keys written, in order, and fail writes of chosen keys;
+// a test can hold the writes open.
 class RecordingPreferences final : public PreferencesStore {
 public:
   QStringList writes;
   QSet<QString> failingKeys;
+  HeldCalls heldWrites;
 
   QCoro::Task<bool> contains(QString key) override { co_return values_.contains(key); }
   QCoro::Task<> remove(QString key) override {
@@ -30,6 +34,7 @@ protected:
     co_return *found;
   }
   QCoro::Task<> write(QString key, QVariant value) override {
+    co_await heldWrites.pass();
     record(key);
     values_.insert(key, value);
     co_return;

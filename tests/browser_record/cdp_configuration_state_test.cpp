@@ -62,7 +62,7 @@ protected:
   }
   void connect() {
     state->setEmrUrl(browser.pageAddress);
-    runTask(state->runConnect());
+    runTask(CdpConfigurationScreenState::runConnect(state.get()));
   }
   // Runs the discovery, moving the clock past its settling wait.
   void discover() {
@@ -122,7 +122,7 @@ TEST_F(CdpConfigurationStateTest, AMissingEndpointOrTabIsShownAndAFailedReconnec
   connect();
   ASSERT_TRUE(state->isConnected());
   state->setEmrUrl(QStringLiteral("no-such-record"));
-  runTask(state->runConnect());
+  runTask(CdpConfigurationScreenState::runConnect(state.get()));
   EXPECT_EQ(state->errorMessage(), "Failed to navigate to URL");
   EXPECT_FALSE(state->isConnected());
   state->discoverFields();
@@ -167,7 +167,7 @@ TEST_F(CdpConfigurationStateTest, SaveStoresEveryKeyWithNullsForUnsetOnesAndSche
   state->addNameSlot();
   pick(state->openSlotPicker(1), "#reason");
   EXPECT_EQ(state->mappedSummary(), "Mapped Fields: 3 / 6");
-  runTask(state->runSave());
+  runTask(CdpConfigurationScreenState::runSave(state.get()));
 
   const Json mappings = *parseJson(stored(CdpConfiguration::kFieldMappingsKey)->toUtf8());
   const Json expected{{"transcript", nullptr},
@@ -197,7 +197,7 @@ TEST_F(CdpConfigurationStateTest, ACorruptStoredPresetIsIgnoredAndTheNextSaveKee
   ASSERT_TRUE(waitUntil([&] { return clock().activeTimerCount() > 0; }));
   clock().advance(CdpConfigurationScreenState::kAutoConnectDelay);
   ASSERT_TRUE(waitUntil([&] { return state->isConnected(); }));
-  runTask(state->runSave());
+  runTask(CdpConfigurationScreenState::runSave(state.get()));
   EXPECT_EQ(stored(CdpConfiguration::kEmrUrlKey), browser.pageAddress);
   EXPECT_EQ(parseJson(stored(CdpConfiguration::kFieldMappingsKey)->toUtf8())->at("history"),
             "#reason");

@@ -92,8 +92,9 @@ TEST_F(AutomationConfigStoreTest, SaveWritesTheGoldenDocumentAndReadsBackEqual) 
 TEST_F(AutomationConfigStoreTest, NonEmptyGroupsAreWrittenAndMissingStampsReadTheSame) {
   SetupData data;
   data.emrWindow = Json::parse(R"({"status":"valid","searchCriteria":"Praxis"})");
-  data.groupExecutionConfig =
-      GroupExecutionConfig{.groupConfigs = {{2, SplitLongTextConfig{}}}, .groupSkipConditions = {}};
+  data.groupExecutionConfig = GroupExecutionConfig{.groupConfigs = {{2, SplitLongTextConfig{}}},
+                                                   .groupSkipConditions = {},
+                                                   .unreadSkipConditions = {}};
   ASSERT_TRUE(runTask(service.saveLocalConfig(data)));
   const Json written = Json::parse(readBytes(configPath).toStdString());
   EXPECT_EQ(written["groupExecutionConfig"].dump(),

@@ -48,7 +48,9 @@ protected:
 
 GroupExecutionConfig groups(QMap<int, MultiSendConfig> configs,
                             QMap<int, QString> conditions = {}) {
-  return {.groupConfigs = std::move(configs), .groupSkipConditions = std::move(conditions)};
+  return {.groupConfigs = std::move(configs),
+          .groupSkipConditions = std::move(conditions),
+          .unreadSkipConditions = {}};
 }
 
 TEST_F(NativeConfigRecordsTest, GroupReaderKeepsWhatItCanRead) {
@@ -104,6 +106,23 @@ TEST_F(NativeConfigRecordsTest, SkipConditionSyntax) {
   GroupExecutionConfig::fromJson(Json::parse(R"({"groupSkipConditions":{"7":"{icd[x]}"}})"));
   EXPECT_TRUE(log.contains(
       R"(Warning: Invalid skip condition syntax for group 7: "{icd[x]}". Condition ignored.)"));
+}
+
+// A condition the engine cannot read (here one with a trailing blank) is never applied, but the
+// next save writes it back as it was, with the readable ones.
+TEST_F(NativeConfigRecordsTest, AnUnreadableSkipConditionIsKeptAsWrittenButNotApplied) {
+  const Json stored =
+      Json::parse(R"({"groupConfigs":{},"groupSkipConditions":{"1":"{history} ","2":"{icd}"}})");
+  const std::optional<GroupExecutionConfig> config = GroupExecutionConfig::fromJson(stored);
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->groupSkipConditions, (QMap<int, QString>{{2, "{icd}"}}));
+  EXPECT_EQ(config->toJson(), stored);
+  EXPECT_TRUE(log.contains(
+      "Warning: The skip condition of group 1 stays stored as written until it is corrected."));
+  const Json onlyUnread = Json::parse(R"({"groupSkipConditions":{"7":"{icd[x]}"}})");
+  ASSERT_TRUE(GroupExecutionConfig::fromJson(onlyUnread));
+  EXPECT_EQ(GroupExecutionConfig::fromJson(onlyUnread)->toJson()["groupSkipConditions"],
+            onlyUnread["groupSkipConditions"]);
 }
 
 TEST_F(NativeConfigRecordsTest, DebugLogKeepsOnlyImportantMessages) {

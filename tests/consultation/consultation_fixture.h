@@ -105,6 +105,12 @@ protected:
   ConversationPageState* openFromList(const QString& patientId, const QString& ciphertext) {
     return open({{"patientId", patientId}, {"patientName", ciphertext}, {"fromHotkey", false}});
   }
+  // Leaves the screen as the shell does: its route goes, its state is disposed and deleted.
+  void closePage(ConversationPageState* page) {
+    navigator.pop();
+    page->dispose();
+    std::erase_if(pages, [page](const auto& owned) { return owned.get() == page; });
+  }
   static bool settled(ConversationPageState* page) {
     return page && !page->ui().isLoading() &&
            (page->isInitialized() || !page->errorMessage().isEmpty());

@@ -25,10 +25,10 @@ protected:
       GTEST_SKIP() << "chromium is not installed (scripts/bootstrap installs it)";
     chromium = std::make_unique<test::HeadlessChromium>(QUrl(recordAddress()));
     ASSERT_NE(chromium->port(), 0) << chromium->failure().toStdString();
-    client = std::make_unique<CdpClient>(
+    client = std::make_shared<CdpClient>(
         clock, network, CdpEndpoint{QStringLiteral("127.0.0.1"), chromium->port()});
     ASSERT_TRUE(connectWhenLoaded());
-    detection.activeCdp.set(client.get());
+    detection.activeCdp.set(client);
     runTask(preferences.setString(CdpConfiguration::kEmrUrlKey, recordAddress()));
     patientTexts << "Mustermann"
                  << "Erika"
@@ -68,7 +68,7 @@ protected:
   }
   QNetworkAccessManager network;
   std::unique_ptr<test::HeadlessChromium> chromium;
-  std::unique_ptr<CdpClient> client;
+  std::shared_ptr<CdpClient> client;
 };
 
 TEST_F(BrowserRecordTest, TheNameComesFromInlineEditableFieldsAndBrokenSelectorsAreLeftOut) {

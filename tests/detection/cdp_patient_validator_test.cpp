@@ -35,14 +35,15 @@ protected:
   Json fields = {{"field0", "Mustermann"}};
   QNetworkAccessManager network;
   FakeDevToolsServer server;
-  CdpClient client{clock, network, {QStringLiteral("127.0.0.1"), server.httpPort()}};
+  std::shared_ptr<CdpClient> client = std::make_shared<CdpClient>(
+      clock, network, CdpEndpoint{QStringLiteral("127.0.0.1"), server.httpPort()});
   CdpPatientValidator& reader = detection.browser;
 };
 
 TEST_F(CdpPatientValidatorTest, NothingIsReadWithoutAnActiveConnectionOrAnAddress) {
   EXPECT_EQ(runTask(reader.extractPatientName()), std::nullopt);
   EXPECT_TRUE(log.contains("[CDP_PATIENT_VALIDATOR] Services not initialized"));
-  detection.activeCdp.set(&client);
+  detection.activeCdp.set(client);
   runTask(preferences.remove(CdpConfiguration::kEmrUrlKey));
   EXPECT_EQ(runTask(reader.extractPatientName()), std::nullopt);
   EXPECT_TRUE(log.contains("[CDP_PATIENT_VALIDATOR] No EMR URL configured"));
@@ -50,7 +51,7 @@ TEST_F(CdpPatientValidatorTest, NothingIsReadWithoutAnActiveConnectionOrAnAddres
 }
 
 TEST_F(CdpPatientValidatorTest, AReusedConnectionIsCheckedAgainstTheConfiguredAddress) {
-  detection.activeCdp.set(&client);
+  detection.activeCdp.set(client);
   EXPECT_EQ(runTask(reader.extractPatientName()), "Mustermann");
   EXPECT_EQ(runTask(reader.extractPatientName()), "Mustermann");
   EXPECT_EQ(server.connectedPaths.size(), 1);  // still the record: reused
@@ -62,17 +63,23 @@ TEST_F(CdpPatientValidatorTest, AReusedConnectionIsCheckedAgainstTheConfiguredAd
       "[CDP_PATIENT_VALIDATOR] The connected tab no longer shows the record, reconnecting"));
 }
 
-TEST_F(CdpPatientValidatorTest, AClientThatGoesAwayLeavesNoActiveConnection) {
+// The browser settings' test page hands its connection over and closes (disconnecting it):
+// the patient hotkey then still reads through it, connecting it again.
+TEST_F(CdpPatientValidatorTest, AConnectionWhoseScreenClosedStillServesTheDetection) {
   {
-    CdpClient shortLived(clock, network, {QStringLiteral("127.0.0.1"), server.httpPort()});
-    detection.activeCdp.set(&shortLived);
+    auto screens = std::make_shared<CdpClient>(
+        clock, network, CdpEndpoint{QStringLiteral("127.0.0.1"), server.httpPort()});
+    detection.activeCdp.set(screens);
+    EXPECT_EQ(runTask(reader.extractPatientName()), "Mustermann");
+    screens->disconnect();
   }
-  EXPECT_EQ(runTask(reader.extractPatientName()), std::nullopt);
-  EXPECT_TRUE(log.contains("[CDP_PATIENT_VALIDATOR] Services not initialized"));
+  EXPECT_EQ(runTask(reader.extractPatientName()), "Mustermann");
+  EXPECT_FALSE(log.contains("[CDP_PATIENT_VALIDATOR] Services not initialized"));
+  EXPECT_EQ(server.connectedPaths.size(), 2);
 }
 
 TEST_F(CdpPatientValidatorTest, TheEmailNeedsAPresetWithAnEmailSelector) {
-  detection.activeCdp.set(&client);
+  detection.activeCdp.set(client);
   EXPECT_EQ(runTask(reader.extractPatientEmail()), std::nullopt);
   EXPECT_TRUE(log.contains("[CDP_PATIENT_VALIDATOR] No preset configuration found"));
 
@@ -97,7 +104,7 @@ TEST_F(CdpPatientValidatorTest, TheEmailNeedsAPresetWithAnEmailSelector) {
 }
 
 TEST_F(CdpPatientValidatorTest, AMissingEmailTabEndsTheReadBeforeAnyField) {
-  detection.activeCdp.set(&client);
+  detection.activeCdp.set(client);
   runTask(
       preferences.setString(CdpConfiguration::kPresetConfigurationKey,
                             R"({"emailSelector":"#mail","emailTabClickSelector":"text:Kontakt"})"));

@@ -3,12 +3,12 @@
 #include "app/config/automation_config_loader.h"
 #include "app/config/automation_config_path.h"
 #include "app/detection/patient_detection.h"
-#include "tests/support/simulated_automation_service.h"
 #include "app/platform/desktop.h"
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"
 #include "app/platform/simulated_native_desktop.h"
 #include "native/desktop_sim/desktop_sim.h"
+#include "tests/support/simulated_automation_service.h"
 
 #include "tests/support/automation_config_file.h"
 #include "tests/support/log_capture.h"
@@ -33,6 +33,8 @@ protected:
   }
 
   void TearDown() override {
+    // The shared browser connection goes before the test's own network does.
+    detection.activeCdp.set(nullptr);
     QStringList written = log.lines();
     written << automationLog();
     for (const QString& text : patientTexts)

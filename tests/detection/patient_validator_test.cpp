@@ -58,7 +58,7 @@ protected:
       return std::optional(
           FakeDevToolsServer::valueAnswer(request, {{"field0", "Bettina Brauer"}}));
     };
-    detection.activeCdp.set(&browser);
+    detection.activeCdp.set(browser);
   }
 
   EMRInfo detect(bool force = false) { return runTask(validator.extractEMRInfo(force)); }
@@ -66,7 +66,8 @@ protected:
   PatientValidator& validator = detection.validator;
   QNetworkAccessManager network;
   FakeDevToolsServer browserServer;
-  CdpClient browser{clock, network, {QStringLiteral("127.0.0.1"), browserServer.httpPort()}};
+  std::shared_ptr<CdpClient> browser = std::make_shared<CdpClient>(
+      clock, network, CdpEndpoint{QStringLiteral("127.0.0.1"), browserServer.httpPort()});
 };
 
 TEST_F(PatientValidatorTest, TheBrowserRecordBeatsTheRecordedTargets) {

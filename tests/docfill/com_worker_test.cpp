@@ -177,72 +177,62 @@ protected:
   }
 };
 
-TEST_F(HungCallTest, AHungCallAnswersBusyAndTheJobsBehindItRunOnAFreshThread) {
+// One worker, strictly one job after the other: the hung job's caller stops waiting, the job
+// makes no further call, and nothing else runs until the hung call has come back.
+TEST_F(HungCallTest, AHungCallGivesUpItsJobWhichCallsNothingMoreWhileTheOthersAreTurnedAway) {
   ComWorker worker(shortLimit());
   ObjectRef documents = documentsObject();
   sim.rules().hangCall(u"Count", 1);
   std::thread::id hungThread;
-  std::atomic<bool> lateResultArrived{false};
+  std::atomic<HResult> laterCall{hresult::kOk};
+  std::atomic<bool> jobEnded{false};
   std::promise<void> started;
   auto hung = std::async(std::launch::async, [&] {
-    return worker.runOnComThread([&] {
-      hungThread = std::this_thread::get_id();
-      started.set_value();
-      std::int32_t count = 0;
-      calls.getLongProperty(documents.get(), u"Count", count);
-      lateResultArrived = true;
-      return std::string("late");
-    });
-  });
-  started.get_future().wait();
-  std::thread::id nextThread;
-  auto next = std::async(std::launch::async, [&] {
-    return worker.runOnComThread([&] {
-      nextThread = std::this_thread::get_id();
-      return std::string("next");
-    });
-  });
-  EXPECT_EQ(hung.get(), kBusyAnswer);
-  EXPECT_EQ(next.get(), "next");
-  EXPECT_FALSE(lateResultArrived);
-  EXPECT_NE(nextThread, hungThread);
-  sim.rules().releaseHungCalls();
-  EXPECT_EQ(worker.runOnComThread([] { return std::string("after"); }), "after");
-  EXPECT_TRUE(eventually([&] { return lateResultArrived.load(); }))
-      << "the given-up thread finishes its job";
-}
-
-TEST_F(HungCallTest, JobsBehindAHungCallAnswerWorkerUnavailableWhenNoNewThreadStarts) {
-  ComWorkerOptions options = shortLimit();
-  int starts = 0;
-  options.startThread = [&starts](std::function<void()> body) {
-    if (++starts > 1)
-      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    return std::thread(std::move(body));
-  };
-  ComWorker worker(options);
-  ObjectRef documents = documentsObject();
-  sim.rules().hangCall(u"Count", 1);
-  std::promise<void> started;
-  std::atomic<bool> finished{false};
-  auto hung = std::async(std::launch::async, [&] {
-    return worker.runOnComThread([&] {
-      started.set_value();
-      std::int32_t count = 0;
-      calls.getLongProperty(documents.get(), u"Count", count);
-      finished = true;
-      return std::string("late");
-    });
+    return worker.runOnComThread(
+        [&] {
+          hungThread = std::this_thread::get_id();
+          started.set_value();
+          std::int32_t count = 0;
+          calls.getLongProperty(documents.get(), u"Count", count);
+          laterCall = calls.getLongProperty(documents.get(), u"Count", count);
+          jobEnded = true;
+          return std::string("late");
+        },
+        "given up");
   });
   started.get_future().wait();
   auto queued = std::async(std::launch::async, [&] {
     return worker.runOnComThread([] { return std::string("never"); });
   });
   waitForPending(worker, 1);
-  EXPECT_EQ(hung.get(), kBusyAnswer);
-  EXPECT_EQ(queued.get(), R"({"ok":false,"error":"worker_unavailable"})");
+
+  EXPECT_EQ(hung.get(), "given up");
+  EXPECT_EQ(queued.get(), kBusyAnswer);
+  EXPECT_EQ(worker.runOnComThread([] { return std::string("never either"); }), kBusyAnswer);
+  EXPECT_FALSE(jobEnded);
+
+  const std::size_t callsAtRelease = sim.rules().calls().size();
   sim.rules().releaseHungCalls();
-  EXPECT_TRUE(eventually([&] { return finished.load(); }));
+  ASSERT_TRUE(eventually([&] { return jobEnded.load(); }));
+  EXPECT_EQ(laterCall, hresult::kAbort);
+  EXPECT_EQ(sim.rules().calls().size(), callsAtRelease) << "the given-up job reached nothing";
+  std::string next;
+  std::thread::id nextThread;
+  ASSERT_TRUE(eventually([&] {
+    next = worker.runOnComThread([&] {
+      nextThread = std::this_thread::get_id();
+      return std::string("next");
+    });
+    return next != kBusyAnswer;
+  }));
+  EXPECT_EQ(next, "next");
+  EXPECT_EQ(nextThread, hungThread) << "the same one thread serves every job";
+  std::int32_t count = -1;
+  worker.runOnComThread([&] {
+    laterCall = calls.getLongProperty(documents.get(), u"Count", count);
+    return std::string();
+  });
+  EXPECT_EQ(laterCall, hresult::kOk) << "the next job calls the word processor again";
 }
 
 TEST_F(HungCallTest, ALongJobOfShortCallsIsNotGivenUp) {

@@ -1,8 +1,12 @@
 // The section replacement against the simulated word processor.
+#include "native/docfill/exports/request_frame.h"
+#include "native/docfill/worker/com_worker.h"
 #include "tests/docfill/job_fixture.h"
 #include "tests/docfill/section_letter_cases.h"
 
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace docfill {
 namespace {
@@ -65,6 +69,35 @@ TEST_F(SectionsJobTest, ReplacesTheBodiesKeepsThePlaceholderAndBoldsLabelsWhereT
   EXPECT_FALSE(instance->customRecord());
   ASSERT_TRUE(letter->undo(1));
   EXPECT_EQ(paragraphsOf(*letter), kSectionLetterParagraphs) << "one undo takes it all back";
+}
+
+// A write into the letter that hangs: its caller hears that the letter's state is unknown (never
+// "busy"), a second send meanwhile is turned away before it touches the letter, and the given-up
+// job calls nothing more once its write has come back. One job wrote, and only until it hung.
+TEST_F(SectionsJobTest, AHungWriteLeavesTheLetterToOneJobAndItsCallerToldTheStateIsUnknown) {
+  using namespace std::chrono_literals;
+  ComWorkerOptions options;
+  options.callLimit = 1s;  // only the held call outlasts it, also on a slow machine
+  ComWorker worker(options);
+  sim.rules().hangCall(u"HighlightColorIndex", 2);  // formatting the second section written
+  const std::string unknown = givenUpAnswer(GivenUp::unknownSections);
+  const auto send = [&] {
+    return worker.runOnComThread([this] { return replace(sectionRequest()); }, unknown);
+  };
+  auto first = std::async(std::launch::async, send);
+  EXPECT_EQ(first.get(),
+            R"({"ok":true,"result":"unknown","replaced":[],"skipped":[],"elapsed_ms":0})");
+  EXPECT_EQ(send(), ComWorker::busyAnswer());
+  const std::size_t callsAtRelease = sim.rules().calls().size();
+
+  sim.rules().releaseHungCalls();
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (worker.runOnComThread([] { return std::string("idle"); }) != "idle" &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::yield();
+
+  EXPECT_EQ(sim.rules().calls().size(), callsAtRelease) << "the given-up job wrote nothing more";
+  EXPECT_EQ(callsOf(u"HighlightColorIndex"), 2u);
 }
 
 TEST_F(SectionsJobTest, TheGuardRefusesAnEditedBodyAndTheRetryWithoutItSkipsIt) {

@@ -1,6 +1,7 @@
 #include "app/config/hotkey_preferences.h"
 #include "app/connectors/duria_client.h"
 #include "app/integrations/duria_config_section_state.h"
+#include "app/integrations/duria_section_store.h"
 #include "app/integrations/duria_system.h"
 #include "app/integrations/duria_test_send_state.h"
 #include "devstack/practice/duria_service.h"
@@ -48,13 +49,22 @@ protected:
     return paths;
   }
 
+  // Save & Connect with the stand-in's login, held at its first write to the secure store.
+  QCoro::Task<> startHeldSave(DuriaConfigSectionState& card) {
+    card.setUsername(kUser);
+    heldSecrets.held.hold();
+    QCoro::Task<> saving = DuriaConfigSectionState::save(&card, kPassword);
+    EXPECT_TRUE(waitUntil([&] { return heldSecrets.held.waiting() == 1; }));
+    return saving;
+  }
+
   devstack::DuriaService service{clock, kUser, kPassword};
 };
 
 TEST_F(DuriaConfigSectionTest, SaveAndConnectLogsInFetchesTopicsThenPractitionersAndActivates) {
   auto card = openCard();
   card->setUsername(kUser);
-  runTask(card->save(kPassword));
+  runTask(DuriaConfigSectionState::save(card.get(), kPassword));
 
   const QStringList paths = requestPaths();
   ASSERT_EQ(paths, (QStringList{"/login", "/possible-topics", "/get-practitioner"}));
@@ -77,6 +87,39 @@ TEST_F(DuriaConfigSectionTest, SaveAndConnectLogsInFetchesTopicsThenPractitioner
   EXPECT_TRUE(card->hasPractitioners());
 }
 
+// A topic mapping chosen while Save & Connect waits for its credentials stays: the road is
+// switched on over the configuration as it is stored then, not as it was when the save began.
+TEST_F(DuriaConfigSectionTest, AMappingSavedDuringSaveAndConnectIsKept) {
+  auto card = openCard();
+  QCoro::Task<> saving = startHeldSave(*card);
+  const std::function<void(DuriaConfiguration&)> mapAllergies = [](DuriaConfiguration& section) {
+    section.categoryTopicMap = {{"allergies", "X"}};
+  };
+  runTask(storeDuriaSection(deps, mapAllergies));
+  heldSecrets.held.release();
+  runTask(std::move(saving));
+
+  EXPECT_EQ(runTask(ApiIntegrationConfiguration::load(preferences))->activeProvider,
+            ApiProvider::duria);
+  EXPECT_EQ(storedSection().categoryTopicMap, (QMap<QString, QString>{{"allergies", "X"}}));
+}
+
+// The card is left while Save & Connect waits: the save still ends as stored (the login, the
+// road switched on), and nothing of it reaches the deleted card.
+TEST_F(DuriaConfigSectionTest, LeavingTheCardDuringSaveAndConnectStillStoresTheRoad) {
+  auto card = openCard();
+  QCoro::Task<> saving = startHeldSave(*card);
+
+  leavePage(card, [this] { navigation.route.reset(); });
+  heldSecrets.held.release();
+  runTask(std::move(saving));
+
+  EXPECT_EQ(runTask(ApiIntegrationConfiguration::load(preferences))->activeProvider,
+            ApiProvider::duria);
+  EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(preferences)), "api");
+  EXPECT_TRUE(toasts.shown.isEmpty());
+}
+
 struct SaveOutcome {
   const char* name;
   QString password;
@@ -93,7 +136,7 @@ TEST_P(DuriaSaveOutcomeTest, StoresTheSettingsAndActivatesOnlyAfterALogin) {
   const SaveOutcome& outcome = GetParam();
   auto card = openCard();
   card->setUsername(kUser);
-  runTask(card->save(outcome.password));
+  runTask(DuriaConfigSectionState::save(card.get(), outcome.password));
 
   EXPECT_EQ(storedSection().baseUrl, service.baseUrl().toString());
   EXPECT_EQ(runTask(secrets.read(DuriaClient::kUsernameKey)), kUser);
@@ -133,7 +176,7 @@ TEST_F(DuriaConfigSectionTest, ThePasswordNeverReachesTheStateOrTheLog) {
   LogCapture log;
   auto card = openCard();
   card->setUsername(kUser);
-  runTask(card->save(kPassword));
+  runTask(DuriaConfigSectionState::save(card.get(), kPassword));
   auto reopened = openCard();
 
   EXPECT_TRUE(reopened->passwordStored());
@@ -146,12 +189,12 @@ TEST_F(DuriaConfigSectionTest, ThePasswordNeverReachesTheStateOrTheLog) {
 TEST_F(DuriaConfigSectionTest, ATestSendWithOneRefusedTopicShowsThePartialResult) {
   auto card = openCard();
   card->setUsername(kUser);
-  runTask(card->save(kPassword));
+  runTask(DuriaConfigSectionState::save(card.get(), kPassword));
   auto* send = qobject_cast<DuriaTestSendState*>(card->testSend());
   ASSERT_TRUE(waitUntil([&] { return !send->loading(); }));
   service.refuseOnce(QStringLiteral("B"));
   send->setProperty("patientId", QStringLiteral("7"));
-  runTask(send->testSend());
+  runTask(DuriaTestSendState::testSend(send));
 
   EXPECT_EQ(service.countRequests(QStringLiteral("/write-casefile")), 2);
   EXPECT_EQ(send->resultKind(), "partial");
@@ -161,6 +204,27 @@ TEST_F(DuriaConfigSectionTest, ATestSendWithOneRefusedTopicShowsThePartialResult
   EXPECT_TRUE(send->resultFailures().first().startsWith("FAILED B: "));
   EXPECT_TRUE(toasts.shown.contains(
       QStringLiteral("warning|Sent 1/2 topic(s) to patient 7.|%1").arg(4000)));
+}
+
+// The mapping changes while a test send writes its casefiles: the card renews its test-send
+// part (the old one goes), and the send that was started still writes every topic.
+TEST_F(DuriaConfigSectionTest, ATestSendStillWritingWhenTheCardRenewsItCompletes) {
+  auto card = openCard();
+  card->setUsername(kUser);
+  runTask(DuriaConfigSectionState::save(card.get(), kPassword));
+  QPointer<DuriaTestSendState> send = qobject_cast<DuriaTestSendState*>(card->testSend());
+  ASSERT_TRUE(waitUntil([&] { return !send->loading(); }));
+  send->setProperty("patientId", QStringLiteral("7"));
+  heldSecrets.held.hold();
+  QCoro::Task<> sending = DuriaTestSendState::testSend(send.data());
+  ASSERT_TRUE(waitUntil([&] { return heldSecrets.held.waiting() >= 1; }));
+
+  card->mapCategory(QStringLiteral("history"), 2);
+  ASSERT_TRUE(waitUntil([&] { return send.isNull(); }));
+  heldSecrets.held.release();
+  runTask(std::move(sending));
+
+  EXPECT_EQ(service.countRequests(QStringLiteral("/write-casefile")), 2);
 }
 
 struct AddressEdit {

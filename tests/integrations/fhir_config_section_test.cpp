@@ -136,7 +136,8 @@ TEST_F(FhirConfigSectionTest, KeyStaysOutOfStateAndLogAndAnEmptyFieldKeepsIt) {
   EXPECT_FALSE(section->apiKeyStored());
 
   section->setProperty("trustedHost", QStringLiteral(" praxis.local:16567 "));
-  runTask(section->storeApiKey(QStringLiteral(" ") + kFhirApiKey + QStringLiteral(" ")));
+  runTask(FhirConfigSectionState::storeApiKey(
+      section.get(), QStringLiteral(" ") + kFhirApiKey + QStringLiteral(" ")));
 
   EXPECT_EQ(runTask(secrets.read(FhirSecrets::kApiKey)), kFhirApiKey);
   EXPECT_EQ(runTask(secrets.read(FhirSecrets::kTrustedHost)), QStringLiteral("praxis.local:16567"));
@@ -150,10 +151,26 @@ TEST_F(FhirConfigSectionTest, KeyStaysOutOfStateAndLogAndAnEmptyFieldKeepsIt) {
 
   // Saving only a cleared host keeps the key: the field never shows it, so empty means unchanged.
   section->setProperty("trustedHost", QString());
-  runTask(section->storeApiKey(QString()));
+  runTask(FhirConfigSectionState::storeApiKey(section.get(), QString()));
   EXPECT_EQ(runTask(secrets.read(FhirSecrets::kApiKey)), kFhirApiKey);
   EXPECT_FALSE(runTask(secrets.read(FhirSecrets::kTrustedHost)));
   EXPECT_TRUE(openSection()->apiKeyStored());
+}
+
+// The section is left while its key is being stored: the key is still stored, and nothing of
+// the answer reaches the deleted section.
+TEST_F(FhirConfigSectionTest, LeavingWhileTheKeyIsStoredStillStoresIt) {
+  auto section = openSection();
+  heldSecrets.held.hold();
+  QCoro::Task<> storing = FhirConfigSectionState::storeApiKey(section.get(), kFhirApiKey);
+  ASSERT_TRUE(waitUntil([&] { return heldSecrets.held.waiting() == 1; }));
+
+  leavePage(section, [this] { navigation.route.reset(); });
+  heldSecrets.held.release();
+  runTask(std::move(storing));
+
+  EXPECT_EQ(runTask(secrets.read(FhirSecrets::kApiKey)), kFhirApiKey);
+  EXPECT_TRUE(toasts.shown.isEmpty()) << toasts.shown.join(u',').toStdString();
 }
 
 TEST_F(FhirConfigSectionTest, ContextRowFollowsTheClockAndTheTestNeedsAValidContext) {
@@ -195,7 +212,7 @@ TEST_P(FhirConnectionTest, ReportsWhatTheLookupFound) {
   receiveContext();
   auto section = openSection();
 
-  runTask(section->runTestConnection());
+  runTask(FhirConfigSectionState::runTestConnection(section.get()));
 
   EXPECT_EQ(lastToast(), QStringLiteral("info|") + en.tr(QString::fromLatin1(GetParam().message)) +
                              QStringLiteral("|4000"));
@@ -215,7 +232,7 @@ TEST_F(FhirConfigSectionTest, ProtocolAndLastExportShowInTheDiagnosis) {
   EXPECT_FALSE(section->protocolRegistered());
   EXPECT_EQ(section->exportRow().value("kind"), QStringLiteral("none"));
 
-  runTask(section->runRegisterProtocol());
+  runTask(FhirConfigSectionState::runRegisterProtocol(section.get()));
   EXPECT_EQ(registrations, 1);
   EXPECT_TRUE(section->protocolRegistered());
 

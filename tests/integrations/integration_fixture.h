@@ -10,6 +10,7 @@
 #include "app/platform/secure_store.h"
 
 #include "tests/recording/screen_doubles.h"
+#include "tests/support/held_calls.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"
@@ -17,6 +18,31 @@
 #include <gtest/gtest.h>
 
 namespace tirva::test {
+
+// The secure store as the states see it: the fixture's memory store, whose calls a test can
+// hold open.
+class HeldSecureStore final : public SecureStore {
+public:
+  explicit HeldSecureStore(SecureStore& inner) : inner_(inner) {}
+
+  QCoro::Task<std::optional<QString>> read(QString key) override {
+    co_await held.pass();
+    co_return co_await inner_.read(std::move(key));
+  }
+  QCoro::Task<> write(QString key, QString value) override {
+    co_await held.pass();
+    co_await inner_.write(std::move(key), std::move(value));
+  }
+  QCoro::Task<> remove(QString key) override {
+    co_await held.pass();
+    co_await inner_.remove(std::move(key));
+  }
+
+  HeldCalls held;
+
+private:
+  SecureStore& inner_;
+};
 
 // What the API-integration screen's states work with, on the screen's route: preferences in a
 // temporary file, the secure store in memory, the clock at `start`, the registry tool answering
@@ -35,6 +61,7 @@ public:  // the case tables arrange their cases on the fixture
   TempFolder folder;
   ManualClock clock;
   MemorySecureStore secrets;
+  HeldSecureStore heldSecrets{secrets};
   SettingsPreferencesStore preferences{folder.filePath(QStringLiteral("preferences.ini"))};
   std::unique_ptr<LanguageState> language = LanguageState::create(preferences, "en");
   OneRouteNavigation navigation;
@@ -51,7 +78,7 @@ public:  // the case tables arrange their cases on the fixture
       toasts,
       clock,
       preferences,
-      secrets,
+      heldSecrets,
       contexts,
       fhirStatus,
       [this]() -> QCoro::Task<UrlProtocolStatus> {

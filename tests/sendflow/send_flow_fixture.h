@@ -31,6 +31,7 @@
 #include "devstack/backend/report_sender_endpoint.h"
 #include "devstack/practice/duria_service.h"
 #include "native/desktop_sim/desktop_sim.h"
+#include "tests/support/held_calls.h"
 #include "tests/support/simulated_automation_service.h"
 
 #include "tests/consultation/consultation_fixture.h"
@@ -79,7 +80,8 @@ public:
   }
 };
 
-// A route that notes what the patient's stored row held when it was called, then sends.
+// A route that notes what the patient's stored row held when it was called, then sends; a
+// test can hold its answer once the send is done (the screen may close meanwhile).
 class ObservedRoute final : public SendRoute {
 public:
   ObservedRoute(SendRoute& inner, std::function<Json()> storedRow)
@@ -87,11 +89,14 @@ public:
 
   QList<Json> rowsAtCall;
   QList<PatientFormData> forms;
+  HeldCalls heldAnswers;
 
   QCoro::Task<RouteOutcome> send(RouteRequest request) override {
     rowsAtCall.append(storedRow_());
     forms.append(request.form);
-    co_return co_await inner_.send(std::move(request));
+    RouteOutcome outcome = co_await inner_.send(std::move(request));
+    co_await heldAnswers.pass();
+    co_return outcome;
   }
 
 private:
@@ -116,8 +121,9 @@ public:
 };
 
 // The send flow composed as the application composes it, over the consultation fixture, the
-// process's simulated desktop (the one the UI automation library drives) with its UI automation, the backend's report stand-in, the REST practice
-// system's stand-in, the simulated word processor and a scripted automation sequence.
+// process's simulated desktop (the one the UI automation library drives) with its UI automation,
+// the backend's report stand-in, the REST practice system's stand-in, the simulated word processor
+// and a scripted automation sequence.
 class SendFlowFixture : public ConsultationFixture {
 protected:
   void SetUp() override {

@@ -65,6 +65,34 @@ TEST_F(SendFlowTest, AGdtSendSavesFirstSendsTheActiveCategoriesAndCompletes) {
   for (const QString& line : logs.lines()) EXPECT_FALSE(line.contains(QStringLiteral("Schmidt")));
 }
 
+// The doctor closes the screen while the written file's send is still answering: the patient's
+// row is still stamped with the send, but nothing is shown and nothing navigates.
+TEST_F(SendFlowTest, ASendCompletingAfterItsScreenClosedStillUpdatesTheRow) {
+  configureFileTransfer();
+  runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("gdt")));
+  runTask(preferences.setInt(QStringLiteral("post_send_expiration_minutes"), 30));
+  navigator.push(QStringLiteral("/settings"));  // where the doctor went back to
+  ConversationPageState* page = openPatient(kIdentifier, {{"history", "Husten"}});
+  const QDateTime sentAt = clock.now();
+  observedFileRoute.heldAnswers.hold();
+  page->send().press();
+  ASSERT_TRUE(waitUntil([&] { return observedFileRoute.heldAnswers.waiting() == 1; }));
+  EXPECT_EQ(exportedFiles(exportFolder), QStringList{QStringLiteral("TIRVA.gdt")});
+
+  closePage(page);
+  toasts.clear();
+  observedFileRoute.heldAnswers.release();
+
+  ASSERT_TRUE(
+      waitUntil([&] { return storedTime(storedPatient(patientId), "last_sent_at").isValid(); }));
+  const Json row = storedPatient(patientId);
+  EXPECT_EQ(storedTime(row, "last_sent_at"), sentAt);
+  EXPECT_EQ(storedTime(row, "expiration_datetime"), sentAt.addSecs(30 * 60));
+  EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u',').toStdString();
+  EXPECT_FALSE(justSent.consume());
+  EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/settings"));
+}
+
 // What a failed file route leaves: no completion, the screen open, the reason in a toast.
 TEST_F(SendFlowTest, AFileSendThatCannotRunCompletesNothing) {
   struct Case {

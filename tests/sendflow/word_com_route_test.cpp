@@ -4,6 +4,8 @@
 
 #include "tests/sendflow/send_flow_fixture.h"
 
+#include <QLibrary>
+
 #include <gtest/gtest.h>
 
 namespace tirva {
@@ -64,7 +66,47 @@ protected:
   static QString story(const wordsim::DocumentModel& letter) {
     return QString::fromStdU16String(letter.story());
   }
+  static bool wasCalled(std::u16string_view member) {
+    for (const wordsim::CallRecord& call : wordsim::WordSim::instance().rules().calls())
+      if (call.member == member) return true;
+    return false;
+  }
+  // Returns once the bridge has served every job queued before: it serves them in order.
+  static void waitForTheBridge() {
+    QLibrary library(QStringLiteral(DOCFILL_LIBRARY_FILE));
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    const auto list = reinterpret_cast<char* (*)()>(library.resolve("wordListOpenDocs"));
+    const auto release = reinterpret_cast<void (*)(char*)>(library.resolve("wordFreeString"));
+    ASSERT_TRUE(list && release);
+    release(list());
+  }
 };
+
+// The word processor stops answering while the letter is written: once the send's own limit
+// has passed, the doctor reads that the letter's state is unknown (it may be written after
+// all), never that Word was busy, and the send is not counted.
+TEST_F(WordComRouteTest, AHungWordProcessorGivesTheUnknownOutcomeNeverBusy) {
+  openLetter(u"");
+  ConversationPageState* page = openWithTemplate();
+  QStringList messages;
+  QObject::connect(&services, &ScreenServices::toastRequested,
+                   [&](const QString&, const QString& text, int) { messages << text; });
+  wordsim::WordSim::instance().rules().hangCall(u"HighlightColorIndex", 1);
+  page->send().press();
+  ASSERT_TRUE(test::waitUntil([] { return wasCalled(u"HighlightColorIndex"); }));
+
+  clock.advance(WordOutputService::kCallLimit);
+  ASSERT_TRUE(test::waitUntil([&] { return !page->send().sending(); }));
+  wordsim::WordSim::instance().rules().releaseHungCalls();
+  waitForTheBridge();
+
+  const AppStrings texts = AppStrings::of(language.get());
+  const QString shown = messages.join(u'\n');
+  EXPECT_TRUE(shown.contains(texts.tr(QStringLiteral("wordCom.unknown")))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(texts.tr(QStringLiteral("wordCom.busy"))));
+  EXPECT_FALSE(sendRecorded(storedPatient(patientId)));
+  EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/conversation"));
+}
 
 TEST_F(WordComRouteTest, ASendWritesEverySectionUnderItsHeadingAndCompletes) {
   wordsim::DocumentModel& letter = openLetter(u"");

@@ -7,13 +7,15 @@
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"
 #include "app/sequence_builder/sequence_builder_screen_state.h"
-#include "app/sequence_editor/action_editor_state.h"
 #include "app/sequence_builder/sequence_saving.h"
+#include "app/sequence_editor/action_editor_state.h"
 #include "app/sequence_execution/group_configuration_arguments.h"
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
 
 #include "tests/support/automation_config_file.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/held_calls.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"
@@ -99,9 +101,9 @@ protected:
   // The editor the page shows after `open` asked for it.
   ActionEditorState* openEditor(const std::function<void()>& open) {
     QPointer<ActionEditorState> editor;
-    const QMetaObject::Connection opened = QObject::connect(
-        builder(), &SequenceBuilderScreenState::actionEditorOpened,
-        [&](QObject* shown) { editor = qobject_cast<ActionEditorState*>(shown); });
+    const QMetaObject::Connection opened =
+        QObject::connect(builder(), &SequenceBuilderScreenState::actionEditorOpened,
+                         [&](QObject* shown) { editor = qobject_cast<ActionEditorState*>(shown); });
     open();
     QObject::disconnect(opened);
     return editor;
@@ -122,10 +124,19 @@ protected:
   ScreenServices services{navigator, *language};
   AutomationConfigLoader loader{clock};
   int writes = 0;
-  AutomationDataService data{clock, loader, {{}, [this] { ++writes; }}};
+  // Holds a save after its write, before it answers the screen.
+  test::HeldCalls heldWrites;
+  AutomationDataService data{
+      clock,
+      loader,
+      {[this]() -> QCoro::Task<> { co_await heldWrites.pass(); }, [this] { ++writes; }}};
   SequenceSaver saver{data, clock, [this] { return folder.filePath("errors.log"); }};
-  SequenceBuilderDependencies deps{navigator, *language, services,
-                                   services,   clock,     saver,
+  SequenceBuilderDependencies deps{navigator,
+                                   *language,
+                                   services,
+                                   services,
+                                   clock,
+                                   saver,
                                    [this] { return loadActionTargets(data); }};
   QQmlEngine engine;
   std::unique_ptr<QQuickWindow> window;
@@ -175,6 +186,46 @@ TEST_F(SequenceBuilderScreenTest, TenQuickEditsGiveOneSilentWriteHalfASecondAfte
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(storedDelays(), QList<qint64>(10, 500));
   EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'\n').toStdString();
+}
+
+// Edits made while a save runs are not lost when that save answers: the silent save after
+// them still runs and stores them all.
+TEST_F(SequenceBuilderScreenTest, TenEditsDuringASlowSaveAllReachTheFile) {
+  show(Json::array({delay(100)}));
+  heldWrites.hold();
+  builder()->save();
+  ASSERT_TRUE(waitUntil([&] { return heldWrites.waiting() == 1; }));
+  for (int edit = 0; edit < 10; ++edit) addDelay(builder());
+  heldWrites.release();
+  ASSERT_TRUE(waitUntil([&] { return !builder()->saving(); }));
+  EXPECT_TRUE(builder()->hasUnsavedChanges());
+
+  clock.advance(SequenceBuilderScreenState::kSilentSaveDelay);
+  ASSERT_TRUE(waitUntil([&] { return !builder()->hasUnsavedChanges(); }));
+  QList<qint64> expected{100};
+  expected.append(QList<qint64>(10, 500));
+  EXPECT_EQ(storedDelays(), expected);
+}
+
+// A stored sequence that did not load (one unreadable action) is never replaced by what the
+// screen shows: neither by an edit's silent save nor on leaving.
+TEST_F(SequenceBuilderScreenTest, ASequenceThatDidNotLoadIsKeptAfterAnAdd) {
+  show(Json::array({delay(100), Json{{"type", "delay"}}}));
+  const QByteArray stored = test::readFile(automationConfigPath());
+  ASSERT_TRUE(toasts.join(u'\n').contains("error: Error loading sequence: "))
+      << toasts.join(u'\n').toStdString();
+  addDelay(builder());
+  clock.advance(SequenceBuilderScreenState::kSilentSaveDelay);
+  QCoreApplication::processEvents();
+  builder()->save();
+  ASSERT_TRUE(waitUntil([&] { return !builder()->saving(); }));
+  EXPECT_TRUE(toasts.join(u'\n').contains("error: Error saving sequence: "));
+  addDelay(builder());
+  navigator.pop();
+  ASSERT_TRUE(waitForPage(QStringLiteral("/home")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(writes, 0);
+  EXPECT_EQ(test::readFile(automationConfigPath()), stored);
 }
 
 TEST_F(SequenceBuilderScreenTest, LeavingWithAPendingEditStillWritesIt) {

@@ -6,6 +6,7 @@
 #include "tests/settings/settings_fixture.h"
 
 #include <QDir>
+#include <QPointer>
 
 namespace tirva {
 namespace {
@@ -72,6 +73,27 @@ TEST_F(FileTransferScreenTest, EnterSavesReloadsTheWatcherAndSchedulesTheBackup)
   EXPECT_EQ(clock.activeTimerCount(), 1);
   clock.advance(std::chrono::milliseconds(9999));
   EXPECT_EQ(clock.activeTimerCount(), 1);  // the backup still waits
+}
+
+// The page is left while its save writes the settings: the backup and the watcher still follow
+// what was stored, and nothing of the save reaches the deleted page.
+TEST_F(FileTransferScreenTest, LeavingWhileTheSaveWritesStillReloadsTheWatcherAndBacksUp) {
+  open();
+  pickFolders();
+  preferences.heldWrites.hold();
+  click(QStringLiteral("saveButton"));
+  ASSERT_TRUE(waitUntil([&] { return preferences.heldWrites.waiting() == 1; }));
+
+  QPointer<QObject> closed(screenState());
+  navigator.pop();
+  ASSERT_TRUE(waitUntil([&] { return closed.isNull(); }));
+  preferences.heldWrites.release();
+
+  ASSERT_TRUE(waitUntil([&] { return watcherReloads == 1; }));
+  EXPECT_TRUE(stored().has_value());
+  EXPECT_EQ(clock.activeTimerCount(), 1);  // the backup waits its 10 s
+  EXPECT_FALSE(
+      hasToast(QStringLiteral("success"), QStringLiteral("Erfolgreich - Configuration applied")));
 }
 
 struct RefusedCase {

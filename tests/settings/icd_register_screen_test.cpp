@@ -96,6 +96,30 @@ TEST_F(IcdRegisterScreenTest, WithoutASessionNothingIsSent) {
   EXPECT_EQ(endpoint.requestPaths(), QStringList{QStringLiteral("/icd-register/status?limit=5")});
 }
 
+// Leaving the page while an upload waits for its call: the upload still reaches the backend,
+// and what it answers reaches no page.
+TEST_F(IcdRegisterScreenTest, AnUploadStillRunningWhenThePageClosesCompletes) {
+  open();
+  ASSERT_TRUE(waitUntil([&] { return endpoint.requestPaths().size() == 1; }));
+  const QString path = folder.filePath(QStringLiteral("register.csv"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("H66.9;Mittelohrentzündung\n");
+  file.close();
+  heldTokens.hold();
+  QMetaObject::invokeMethod(state(), "uploadFile", Q_ARG(QUrl, QUrl::fromLocalFile(path)));
+  ASSERT_TRUE(waitUntil([&] { return heldTokens.waiting() == 1; }));
+
+  QPointer<QObject> closed(state());
+  navigator.pop();
+  ASSERT_TRUE(waitUntil([&] { return closed.isNull(); }));
+  heldTokens.release();
+
+  ASSERT_TRUE(waitUntil([&] { return endpoint.requestPaths().size() == 2; }));
+  EXPECT_EQ(endpoint.requestPaths().last(), QStringLiteral("/icd-register"));
+  EXPECT_TRUE(waitUntil([&] { return heldTokens.waiting() == 0; }));
+}
+
 TEST_F(IcdRegisterScreenTest, TheListIsPolledEveryThirtySecondsWhileShown) {
   open();
   ASSERT_TRUE(waitUntil([&] { return endpoint.requestPaths().size() == 1; }));

@@ -24,6 +24,7 @@
 
 #include "tests/backup/recording_preferences.h"
 #include "tests/support/fake_machine_identity.h"
+#include "tests/support/held_calls.h"
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/qml_window.h"
@@ -99,7 +100,11 @@ protected:
         ReferralLinks{QUrl(QStringLiteral("https://tirva.example/empfehlung")),
                       QStringLiteral("empfehlung@tirva.example"),
                       QStringLiteral("support@tirva.example")},
-        developmentBuild, *noAudioWarning, [this] { return auth.getValidToken(); },
+        developmentBuild, *noAudioWarning,
+        [this]() -> QCoro::Task<std::optional<QString>> {
+          co_await heldTokens.pass();
+          co_return co_await auth.getValidToken();
+        },
         [this] { return backendBase; },
         [this]() -> PatientFormService& {
           if (!openForm) throw std::runtime_error("no consultation is open");
@@ -273,6 +278,8 @@ protected:
   SignInServices signIn{navigator, auth,    account.store, *language, clock,
                         clipboard, nullptr, services,      {}};
   QString backendBase = QStringLiteral("http://127.0.0.1:9");
+  // Holds the backend calls of the settings pages at their token, for leaving a page meanwhile.
+  HeldCalls heldTokens;
   PatientFormService* openForm = nullptr;
   // The practice system recorded for the account.
   std::optional<QString> userPvs;

@@ -36,6 +36,8 @@ HResult AutomationCalls::call(AutomationObject* object, const char16_t* member, 
                               const CallArguments& arguments,
                               AutomationValue* result) const noexcept {
   if (!object) return hresult::kPointer;
+  // A job given up while a call hung writes nothing after that call came back.
+  if (threadJobGivenUp()) return hresult::kAbort;
   MemberId id = 0;
   HResult outcome;
   {
@@ -45,6 +47,7 @@ HResult AutomationCalls::call(AutomationObject* object, const char16_t* member, 
   if (!succeeded(outcome)) return outcome;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     if (result) result->clear();
+    if (threadJobGivenUp()) return hresult::kAbort;
     {
       WatchedCall watched;
       outcome = object->invoke(id, kind, arguments, result);

@@ -15,7 +15,8 @@ namespace docfill {
 // The late-bound calls through which the library reaches every member of the word processor:
 // each looks its member up by name (every time; nothing is cached), makes up to three attempts
 // while the word processor answers busy, sleeping 100, 200 and 300 ms after a busy attempt,
-// and writes its output only when it succeeds. None of them throws.
+// and writes its output only when it succeeds. None of them throws. Once the worker gave up the
+// job they run for, they fail with E_ABORT before reaching the word processor.
 class AutomationCalls {
 public:
   using Sleep = std::function<void(std::chrono::milliseconds)>;

@@ -26,6 +26,10 @@ void setThreadCallWatch(CallWatch* watch) noexcept {
   threadWatch = watch;
 }
 
+bool threadJobGivenUp() noexcept {
+  return threadWatch && threadWatch->jobGivenUp();
+}
+
 WatchedCall::WatchedCall() noexcept : watch_(threadWatch) {
   if (watch_) watch_->enter();
 }

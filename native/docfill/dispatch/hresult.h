@@ -22,6 +22,7 @@ inline constexpr HResult kFalse = 1;
 inline constexpr HResult kNotImplemented = hresultFromBits(0x80004001);
 inline constexpr HResult kNoInterface = hresultFromBits(0x80004002);
 inline constexpr HResult kPointer = hresultFromBits(0x80004003);
+inline constexpr HResult kAbort = hresultFromBits(0x80004004);
 inline constexpr HResult kFail = hresultFromBits(0x80004005);
 inline constexpr HResult kOutOfMemory = hresultFromBits(0x8007000E);
 inline constexpr HResult kInvalidArgument = hresultFromBits(0x80070057);

@@ -19,11 +19,11 @@ char* wordReadDoc(const char* request) {
 }
 
 char* wordFillHighlights(const char* request) {
-  return answerRequest(request, fillHighlightsJob);
+  return answerRequest(request, fillHighlightsJob, GivenUp::unknownFill);
 }
 
 char* wordReplaceSections(const char* request) {
-  return answerRequest(request, replaceSectionsJob);
+  return answerRequest(request, replaceSectionsJob, GivenUp::unknownSections);
 }
 
 void wordFreeString(char* answer) {

@@ -3,6 +3,8 @@
 #include "native/docfill/answers/answer_memory.h"
 #include "native/docfill/answers/answer_words.h"
 #include "native/docfill/answers/error_answer.h"
+#include "native/docfill/answers/fill_answer.h"
+#include "native/docfill/answers/sections_answer.h"
 #include "native/docfill/worker/com_worker.h"
 
 #include <new>
@@ -40,11 +42,24 @@ std::optional<std::string> copyRequest(const char* request) {
   return std::string(request, length);
 }
 
-char* answerRequest(const char* request, RequestJob job) noexcept {
+std::string givenUpAnswer(GivenUp givenUp) {
+  switch (givenUp) {
+    case GivenUp::unknownFill:
+      return makeFillAnswer(answer::kResultUnknown, {}, {}, 0);
+    case GivenUp::unknownSections:
+      return makeSectionsAnswer(answer::kResultUnknown, {}, {}, 0);
+    case GivenUp::busy:
+      break;
+  }
+  return ComWorker::busyAnswer();
+}
+
+char* answerRequest(const char* request, RequestJob job, GivenUp givenUp) noexcept {
   return guardedAnswer([&]() -> std::string {
     std::optional<std::string> copy = copyRequest(request);
     if (!copy) return makeErrorAnswer(answer::kInvalidParam);
-    return comWorker().runOnComThread([job, text = std::move(*copy)] { return job(text); });
+    return comWorker().runOnComThread([job, text = std::move(*copy)] { return job(text); },
+                                      givenUpAnswer(givenUp));
   });
 }
 

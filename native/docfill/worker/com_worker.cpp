@@ -19,11 +19,13 @@
 namespace docfill {
 
 struct ComWorker::Job {
-  enum class State { queued, running, answered, failed, unavailable };
+  enum class State { queued, running, answered, failed, busy, unavailable };
 
-  explicit Job(Work work) : work(std::move(work)) {}
+  Job(Work work, std::string givenUpAnswer)
+      : work(std::move(work)), givenUpAnswer(std::move(givenUpAnswer)) {}
 
   Work work;
+  std::string givenUpAnswer;
   std::mutex mutex;
   std::condition_variable changed;
   State state = State::queued;
@@ -47,19 +49,24 @@ struct ComWorker::Job {
 struct ComWorker::WorkerThread {
   CallWatch watch;
   // Guarded by the shared mutex.
-  bool retired = false;  // given up while hung in a call
   bool ended = false;
   std::thread thread;
 };
 
 struct ComWorker::Shared {
   std::mutex mutex;
-  std::condition_variable wake;  // a job was queued, the worker stops, or a thread ended
+  std::condition_variable wake;  // a job was queued, the worker stops, or the thread ended
   std::deque<std::shared_ptr<Job>> queue;
   bool stop = false;
+  // A given-up job still occupies the thread: nothing else is taken until it ends.
+  bool givenUpJobRunning = false;
 };
 
-// Runs until the worker stops and the queue is empty, or until its thread is given up.
+std::string ComWorker::busyAnswer() {
+  return makeErrorAnswer(answer::kBusy);
+}
+
+// Runs until the worker stops and the queue is empty.
 void ComWorker::comWorkerLoop(const std::shared_ptr<Shared>& shared,
                               const std::shared_ptr<WorkerThread>& self) {
 #ifndef _WIN32
@@ -70,7 +77,7 @@ void ComWorker::comWorkerLoop(const std::shared_ptr<Shared>& shared,
     ComApartment apartment;
     setThreadCallWatch(&self->watch);
     std::unique_lock lock(shared->mutex);
-    while (!self->retired) {
+    for (;;) {
       shared->wake.wait(lock, [&] { return shared->stop || !shared->queue.empty(); });
       if (shared->queue.empty()) break;
       std::shared_ptr<Job> job = std::move(shared->queue.front());
@@ -95,6 +102,9 @@ void ComWorker::comWorkerLoop(const std::shared_ptr<Shared>& shared,
       });
       job.reset();
       lock.lock();
+      // Given up or not, the job has let go of the word processor: the next one starts afresh.
+      self->watch.resetJob();
+      shared->givenUpJobRunning = false;
     }
     setThreadCallWatch(nullptr);
   }
@@ -140,11 +150,12 @@ bool ComWorker::ensureThreadLocked() {
   }
 }
 
-std::string ComWorker::runOnComThread(Work work) {
-  auto job = std::make_shared<Job>(std::move(work));
+std::string ComWorker::runOnComThread(Work work, std::string givenUpAnswer) {
+  auto job = std::make_shared<Job>(std::move(work), std::move(givenUpAnswer));
   {
     std::lock_guard lock(shared_->mutex);
     if (shared_->stop || !ensureThreadLocked()) return makeErrorAnswer(answer::kWorkerUnavailable);
+    if (shared_->givenUpJobRunning) return busyAnswer();
     shared_->queue.push_back(job);
   }
   shared_->wake.notify_all();
@@ -171,7 +182,7 @@ std::string ComWorker::awaitAnswer(const std::shared_ptr<Job>& job,
         const auto deadline = *started + callLimit;
         if (now >= deadline) {
           lock.unlock();
-          if (abandon(job)) return makeErrorAnswer(answer::kBusy);
+          if (giveUp(job)) return std::move(job->givenUpAnswer);
           lock.lock();
           continue;
         }
@@ -183,6 +194,8 @@ std::string ComWorker::awaitAnswer(const std::shared_ptr<Job>& job,
   switch (job->state) {
     case Job::State::failed:
       std::rethrow_exception(job->error);
+    case Job::State::busy:
+      return busyAnswer();
     case Job::State::unavailable:
       return makeErrorAnswer(answer::kWorkerUnavailable);
     default:
@@ -190,22 +203,18 @@ std::string ComWorker::awaitAnswer(const std::shared_ptr<Job>& job,
   }
 }
 
-bool ComWorker::abandon(const std::shared_ptr<Job>& job) {
+// The hung job keeps the thread until its call comes back; the jobs behind it are not kept
+// waiting that long.
+bool ComWorker::giveUp(const std::shared_ptr<Job>& job) {
   std::lock_guard lock(shared_->mutex);
   {
     std::lock_guard jobLock(job->mutex);
     if (job->state != Job::State::running) return false;  // it finished meanwhile
-    job->runner->retired = true;
-    if (job->runner == current_) {
-      // The hung thread may come back into the library's code at any time, even after unload.
-      pinLibraryInMemory();
-      current_->thread.detach();
-      current_.reset();
-    }
+    job->runner->watch.giveUpJob();
   }
-  if (shared_->queue.empty() || ensureThreadLocked()) return true;
+  shared_->givenUpJobRunning = true;
   for (const std::shared_ptr<Job>& waiting : shared_->queue) {
-    waiting->update([&] { waiting->state = Job::State::unavailable; });
+    waiting->update([&] { waiting->state = Job::State::busy; });
   }
   shared_->queue.clear();
   return true;

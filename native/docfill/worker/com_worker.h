@@ -8,7 +8,7 @@
 
 namespace docfill {
 
-// How long one call into the word processor may take before the caller gives it up.
+// How long one call into the word processor may take before its caller stops waiting.
 inline constexpr std::chrono::milliseconds kCallTimeLimit{30'000};
 // How long stopping waits for a job that still runs.
 inline constexpr std::chrono::milliseconds kStopTimeLimit{10'000};
@@ -23,11 +23,13 @@ struct ComWorkerOptions {
   };
 };
 
-// The one single-threaded-apartment thread on which all word-processor work runs: jobs run one
-// at a time in the order they were queued, and every caller blocks until its own answer is
-// ready. A call into the word processor that hangs past the call limit answers "busy"; its
-// thread is given up (its late answer is discarded) and a new thread serves the jobs behind
-// it. Stopping drains the queue first.
+// The one single-threaded-apartment thread on which all word-processor work runs: jobs run
+// strictly one after the other in the order they were queued, and every caller blocks until its
+// own answer is ready. When a call into the word processor hangs past the call limit, its caller
+// stops waiting and gets the job's given-up answer; the job is given up: every later call it
+// makes fails before it reaches the word processor, so it writes nothing more and ends as soon
+// as the hung call returns. Until then the worker takes no other job: the jobs queued behind it
+// and every new call answer "busy". Stopping drains the queue first.
 class ComWorker {
 public:
   using Work = std::function<std::string()>;
@@ -38,7 +40,12 @@ public:
   ComWorker& operator=(const ComWorker&) = delete;
 
   // Queues `work` as one job and waits for its answer. An exception of the work reaches the caller.
-  std::string runOnComThread(Work work);
+  // `givenUpAnswer` is what the caller gets when a call of the job hangs: "busy" for a job that
+  // only reads; a job that writes says that the document's state is unknown.
+  std::string runOnComThread(Work work, std::string givenUpAnswer = busyAnswer());
+
+  // {"ok":false,"error":"busy"}
+  static std::string busyAnswer();
 
   // Jobs queued and not yet started.
   std::size_t pendingJobs() const;
@@ -52,7 +59,7 @@ private:
                             const std::shared_ptr<WorkerThread>& self);
   bool ensureThreadLocked();
   std::string awaitAnswer(const std::shared_ptr<Job>& job, std::chrono::milliseconds callLimit);
-  bool abandon(const std::shared_ptr<Job>& job);
+  bool giveUp(const std::shared_ptr<Job>& job);
 
   ComWorkerOptions options_;
   std::shared_ptr<Shared> shared_;

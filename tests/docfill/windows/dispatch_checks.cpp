@@ -136,9 +136,16 @@ void checkAHungCallOnTheWorker(Checks& checks) {
         return std::string("late");
       });
   CHECK(checks, hung == makeErrorAnswer("busy"));
-  CHECK(checks, worker.runOnComThread([] { return std::string("next"); }) == "next");
+  // The one thread is still held by the given-up job: nothing else runs meanwhile.
+  CHECK(checks,
+        worker.runOnComThread([] { return std::string("next"); }) == makeErrorAnswer("busy"));
   setup.sim.rules().releaseHungCalls();
   CHECK(checks, lateCall.wait_for(kLateCallLimit) == std::future_status::ready && lateCall.get());
+  std::string next = makeErrorAnswer("busy");
+  const auto until = std::chrono::steady_clock::now() + kLateCallLimit;
+  while (next == makeErrorAnswer("busy") && std::chrono::steady_clock::now() < until)
+    next = worker.runOnComThread([] { return std::string("next"); });
+  CHECK(checks, next == "next");
 }
 
 }  // namespace
