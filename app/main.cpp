@@ -436,7 +436,10 @@ int main(int argc, char* argv[]) {
     sequenceExecutor = std::make_unique<tirva::NativeSequenceExecutor>(
         tirva::SequenceRunServices{automation, runtime->automationData(), detection.windows,
                                    detectPracticeWindow, clock},
-        *automationCache, [&desktop] { return desktop.clipboardText(); });
+        *automationCache,
+        tirva::NativeSequenceExecutor::ClipboardKeeping{
+            [&desktop] { return desktop.clipboardText(); },
+            [&desktop] { return desktop.keyInputSettleTime(); }});
     sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
         clock,
         preferences,
