@@ -20,6 +20,7 @@
 #include "app/connectors/word_com_bindings.h"
 #include "app/connectors/word_import_service.h"
 #include "app/consultation/consultation_services.h"
+#include "app/consultation/import_switch_confirmation.h"
 #include "app/consultation/word_import_flow.h"
 #include "app/consultation/word_letter_import.h"
 #include "app/core/app_config.h"
@@ -423,6 +424,12 @@ int main(int argc, char* argv[]) {
         screens->templates.applyService(),
         [&] { return screens->templates.repository().loadUserQuickTemplates(); },
         screens->services});
+    // A launch link or a GDT file asks the doctor before it replaces a running consultation.
+    runtime->setImportSwitchConfirmation(
+        [&dialogs = screens->services, &language = container.languageState(),
+         &clock](QString identifier) {
+          return tirva::confirmImportSwitch(dialogs, language, clock, std::move(identifier));
+        });
     consultation->setLetterImportStep(
         [flow = wordImportFlow.get()](tirva::ConversationPageState& screen) {
           return flow->applyBoundTemplate(screen);
@@ -436,7 +443,10 @@ int main(int argc, char* argv[]) {
     sequenceExecutor = std::make_unique<tirva::NativeSequenceExecutor>(
         tirva::SequenceRunServices{automation, runtime->automationData(), detection.windows,
                                    detectPracticeWindow, clock},
-        *automationCache, [&desktop] { return desktop.clipboardText(); });
+        *automationCache,
+        tirva::NativeSequenceExecutor::ClipboardKeeping{
+            [&desktop] { return desktop.clipboardText(); },
+            [&desktop] { return desktop.keyInputSettleTime(); }});
     sendFlow = std::make_unique<tirva::SendFlowWiring>(tirva::SendFlowPlatform{
         clock,
         preferences,

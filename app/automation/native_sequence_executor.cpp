@@ -16,6 +16,7 @@
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -60,16 +61,43 @@ QString multiSendClassName(const MultiSendConfig& config) {
              : QStringLiteral("SendEachJsonKeyConfig");
 }
 
+// The actions that send keys to the practice system (the paste chords among them).
+bool sendsKeys(const QString& type) {
+  static const QSet<QString> kTypes{
+      QStringLiteral("pasteToTargetSimple"),  QStringLiteral("pasteToTargetWithVerify"),
+      QStringLiteral("pasteShiftInsert"),     QStringLiteral("sendKey"),
+      QStringLiteral("sendKeySequence"),      QStringLiteral("pasteToFocused"),
+      QStringLiteral("pasteToFocusedShiftInsert")};
+  return kTypes.contains(type);
+}
+
 }  // namespace
 
 NativeSequenceExecutor::NativeSequenceExecutor(SequenceRunServices services,
                                                AutomationCacheService& cache,
-                                               ClipboardReader readClipboard)
-    : services_(std::move(services)), cache_(cache), readClipboard_(std::move(readClipboard)) {}
+                                               ClipboardKeeping clipboard)
+    : services_(std::move(services)), cache_(cache), clipboard_(std::move(clipboard)) {}
+
+void NativeSequenceExecutor::noteKeyInput(const SequenceAction& action, std::optional<int> code) {
+  if (!sendsKeys(action.type)) return;
+  // The verified paste watched its text arrive in the field, after every key sent before it.
+  keysSettled_ = action.type == QLatin1String("pasteToTargetWithVerify") && code == 0;
+}
 
 void NativeSequenceExecutor::restoreClipboard(const std::optional<QString>& kept,
                                               bool sequenceSetsClipboard) {
   if (!kept || kept->isEmpty() || sequenceSetsClipboard) return;
+  if (!keysSettled_) {
+    const std::optional<std::chrono::milliseconds> settle =
+        clipboard_.keySettleTime ? clipboard_.keySettleTime() : std::nullopt;
+    if (!settle) {
+      logInfo(QStringLiteral("[SEQUENCE] Clipboard not restored: the last keys of the run may "
+                             "still be on their way to the practice system"));
+      return;
+    }
+    // On the desktop's own time, so that its input is handled meanwhile.
+    if (settle->count() > 0) services_.automation.delay(static_cast<int>(settle->count()));
+  }
   const int code = services_.automation.setClipboardText(*kept);
   logDebug(QStringLiteral("[SEQUENCE] Clipboard restored (%1 characters), result %2")
                .arg(kept->size())
@@ -130,7 +158,8 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeSequence(
       inputs.formData ? PatientFormDataAdapter::toPlaceholders(*inputs.formData, inputs.gender)
                       : samplePlaceholders();
   const std::optional<QString> keptClipboard =
-      readClipboard_ ? readClipboard_() : std::optional<QString>();
+      clipboard_.read ? clipboard_.read() : std::optional<QString>();
+  keysSettled_ = true;
   const bool sequenceSetsClipboard =
       std::any_of(actions.cbegin(), actions.cend(), [](const SequenceAction& action) {
         return action.type == QLatin1String("setClipboardText");
@@ -216,7 +245,9 @@ QCoro::Task<std::optional<ExecutionResult>> NativeSequenceExecutor::executeActio
     try {
       const SequenceAction resolved = applyTransformations(resolvePlaceholders(action, map), i,
                                                            transformationLog, services_.clock);
+      noteKeyInput(resolved, std::nullopt);  // sent, until the library says more
       const ActionOutcome outcome = co_await runner.executeAction(resolved);
+      noteKeyInput(resolved, outcome.code);
       automation.logActionWithTimestamp(describeForLog(resolved), outcome.code, elapsed(), started);
       appendLine(QStringLiteral("EXECUTED Action %1: %2").arg(i + 1).arg(describeSafely(action)));
       ++counters_.executed;

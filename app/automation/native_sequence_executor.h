@@ -5,6 +5,8 @@
 #include "app/automation/sequence_executor.h"
 #include "app/automation/sequence_groups.h"
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace tirva {
@@ -20,12 +22,19 @@ public:
   static inline const QString kBusyMessage =
       QStringLiteral("Another automation run is in progress");
 
-  // What the clipboard holds before a run (none when it cannot be read); the run writes the
-  // clipboard as it pastes and puts that text back when it ends.
-  using ClipboardReader = std::function<std::optional<QString>()>;
+  // The run writes the clipboard as it pastes and puts the doctor's text back when it ends,
+  // but only once its keys have reached the practice system: right after a verified paste, or
+  // after the desktop's settle time for keys. Without either the clipboard stays as the run
+  // left it: a paste handled late would otherwise insert the doctor's old text.
+  struct ClipboardKeeping {
+    // What the clipboard holds before a run; none when it cannot be read.
+    std::function<std::optional<QString>()> read;
+    // How long sent keys may take to be handled; none when the desktop cannot tell.
+    std::function<std::optional<std::chrono::milliseconds>()> keySettleTime;
+  };
 
   NativeSequenceExecutor(SequenceRunServices services, AutomationCacheService& cache,
-                         ClipboardReader readClipboard = {});
+                         ClipboardKeeping clipboard = {});
 
   QCoro::Task<ExecutionResult> executeSequence(QList<SequenceAction> actions, WindowHandle window,
                                                bool clearCache,
@@ -70,13 +79,17 @@ private:
   void writeSummary();
   void actionLog(const QString& line);
 
-  // Puts the doctor's clipboard text back, unless the sequence itself leaves a text there.
+  // Puts the doctor's clipboard text back, unless the sequence itself leaves a text there or
+  // its keys may still be on their way.
   void restoreClipboard(const std::optional<QString>& kept, bool sequenceSetsClipboard);
+  // Follows the keys the run sends: settled again only by a paste the library verified.
+  void noteKeyInput(const SequenceAction& action, std::optional<int> code);
 
   SequenceRunServices services_;
   AutomationCacheService& cache_;
-  ClipboardReader readClipboard_;
+  ClipboardKeeping clipboard_;
   bool running_ = false;
+  bool keysSettled_ = true;  // every key of the run is known to have been handled
   Counters counters_;
   QString logPath_;
 };

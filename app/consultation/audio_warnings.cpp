@@ -33,6 +33,7 @@ void AudioWarnings::recordingStarting() {
 void AudioWarnings::onFormChanged() {
   std::shared_ptr<const PatientFormData> next = services_.form.formValue();
   const std::shared_ptr<const PatientFormData> previous = std::exchange(previousForm_, next);
+  if (!services_.actsOnSession()) return;
   if (!audioQualityWarningShown_) checkUnclearMarkers(*next);
   showSaveError(previous.get(), *next);
 }
@@ -66,7 +67,7 @@ void AudioWarnings::showSaveError(const PatientFormData* previous, const Patient
 void AudioWarnings::onRecordingChanged() {
   const bool silent = services_.recording.state().silentAudioDetected;
   const bool wasSilent = std::exchange(previousSilent_, silent);
-  if (!silent || wasSilent || !services_.isShown()) return;
+  if (!silent || wasSilent || !services_.actsOnSession()) return;
   if (!services_.noAudioWarning.enabled()) {
     logInfo(QStringLiteral("[AUDIO_QUALITY] No-audio cue suppressed (disabled on this device)"));
     return;
@@ -77,7 +78,6 @@ void AudioWarnings::onRecordingChanged() {
 }
 
 void AudioWarnings::showToast(const QString& kind, const QString& title, const QString& text) {
-  if (!services_.isShown()) return;
   services_.toasts.showToast(kind, AppStrings::of(&services_.language).tr(title) + u'\n' + text,
                              kToastDurationMs);
 }

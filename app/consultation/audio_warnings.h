@@ -22,7 +22,8 @@ struct PatientFormData;
 //   same error shows again when it recurs;
 // - silence reported by the session: the cue and the no-audio dialog, unless the warning is
 //   switched off on this device.
-// Only changes after the screen was built count.
+// Only changes after the screen was built count, and only while the screen acts on the
+// session: a covered screen or one whose patient is not bound stays silent.
 class AudioWarnings : public QObject {
   Q_OBJECT
 public:
@@ -35,7 +36,7 @@ public:
     WarningSounds& sounds;
     ToastSink& toasts;
     const LanguageState& language;
-    std::function<bool()> isShown;  // the screen is still shown
+    std::function<bool()> actsOnSession;
   };
 
   explicit AudioWarnings(Services services, QObject* parent = nullptr);

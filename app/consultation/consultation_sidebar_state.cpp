@@ -32,7 +32,7 @@ ConsultationSidebarState::ConsultationSidebarState(ConsultationServices& service
       audioWarnings_(
           new AudioWarnings({services.recording.patientForm(), services.recording.recording(),
                              services.noAudioWarning, services.warningSounds, services.toasts,
-                             services.language, screen_.isShown},
+                             services.language, screen_.actsOnSession},
                             this)) {
   connect(&screen_.ui, &ConversationUiNotifier::changed, this, &ConsultationSidebarState::changed);
   connect(&services_.recording.patientForm(), &PatientFormService::formChanged, this,

@@ -36,6 +36,7 @@ public:
     MessageBarState& messages;
     std::function<QString()> patientId;  // the patient the screen shows
     std::function<bool()> isShown;
+    std::function<bool()> actsOnSession;  // the screen's warnings may sound and show
   };
 
   ConsultationSidebarState(ConsultationServices& services, Screen screen,

@@ -99,9 +99,11 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
            },
            [this](const QSet<QString>& keys) { cards_->setRegeneratingCategories(keys); }},
           this)),
-      sidebar_(new ConsultationSidebarState(
-          services, {*ui_, *messages_, [this] { return patientId_; }, [this] { return isShown(); }},
-          this)),
+      sidebar_(new ConsultationSidebarState(services,
+                                            {*ui_, *messages_, [this] { return patientId_; },
+                                             [this] { return isShown(); },
+                                             [this] { return actsOnSession(); }},
+                                            this)),
       send_(new SendControlState(*this, services)),
       hints_(new ConsultationHints(services.recording, this)),
       patientId_(parameters_.patientId),
@@ -138,6 +140,7 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
   }
   ui_->resetPatientView();
   recording.translation().reset();
+  resetStuckDictation();
   // Once the page is on screen: the binding of the patient, then the asynchronous opening.
   QTimer::singleShot(0, this, [this] {
     if (!isShown()) return;
@@ -147,6 +150,17 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
 }
 
 ConversationPageState::~ConversationPageState() = default;
+
+void ConversationPageState::resetStuckDictation() {
+  RecordingStateNotifier& session = services_.recording.recording();
+  const RecordingStateData& state = session.state();
+  const bool connectingWithoutPatient =
+      state.state == RecordingState::connecting && !state.patientId;
+  if (!state.targetFieldName && !connectingWithoutPatient) return;
+  logInfo(
+      QStringLiteral("[CONVERSATION_PAGE] Detected stuck field recording state, forcing reset"));
+  session.forceResetFieldRecording();
+}
 
 DocumentationCardServices ConversationPageState::cardServices() {
   RecordingSubsystem& recording = services_.recording;
@@ -172,7 +186,7 @@ DocumentationCardServices ConversationPageState::cardServices() {
           services_.send.flushEdits,
           services_.language,
           [this] { return patientId_; },
-          [this] { return isShown(); }};
+          [this] { return actsOnSession(); }};
 }
 
 QObject* ConversationPageState::microphonesObject() {
@@ -265,7 +279,7 @@ QCoro::Task<> ConversationPageState::readScreenPreferences() {
 }
 
 QCoro::Task<> ConversationPageState::runLetterImport() {
-  if (!services_.applyBoundTemplate || !initialized_ || wordImportInProgress_ || !isShown())
+  if (!services_.applyBoundTemplate || !initialized_ || wordImportInProgress_ || !actsOnSession())
     co_return;
   co_await services_.applyBoundTemplate(*this);
 }
@@ -292,13 +306,13 @@ QCoro::Task<> ConversationPageState::startOrStopRecording() {
   QPointer<ConversationPageState> self(this);
   session.setCallbacks(
       [self](const QString& text) {
-        if (shown(self)) self->services_.recording.coordinator().enqueue(text);
+        if (acts(self)) self->services_.recording.coordinator().enqueue(text);
       },
       [self](const QString& text) {
-        if (shown(self)) self->handleRecordingError(text);
+        if (acts(self)) self->handleRecordingError(text);
       },
       [self] {
-        if (shown(self)) self->services_.recording.patientForm().save();
+        if (acts(self)) self->services_.recording.patientForm().save();
       });
   if (ui_->translationArmed()) {
     ui_->expandSidebar();
@@ -437,8 +451,15 @@ void ConversationPageState::disposeState() {
 
 // ---- the letter import's pieces ----
 
+bool ConversationPageState::actsOnSession() const {
+  if (!isTopRoute() || patientId_.isEmpty()) return false;
+  RecordingSubsystem& recording = services_.recording;
+  return recording.recording().state().patientId == patientId_ &&
+         recording.patientForm().patientId() == patientId_;
+}
+
 bool ConversationPageState::isStillCurrent(const QString& patientId) const {
-  return isShown() && initialized_ && patientId_ == patientId;
+  return actsOnSession() && initialized_ && patientId_ == patientId;
 }
 
 void ConversationPageState::showWordImportError(const QString& messageKey) {
@@ -559,7 +580,7 @@ void ConversationPageState::showMessage(const QString& kind, const QString& text
 
 void ConversationPageState::showToast(const QString& kind, const QString& titleKey,
                                       const QString& textKey, int durationMs) {
-  if (!isShown()) return;
+  if (!actsOnSession()) return;
   const AppStrings texts = strings();
   services_.toasts.showToast(kind, texts.tr(titleKey) + u'\n' + texts.tr(textKey), durationMs);
 }

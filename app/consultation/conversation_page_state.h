@@ -139,8 +139,14 @@ public:
   // The answer of the replace confirmation dialog.
   Q_INVOKABLE void answerReplaceConfirmation(bool replace);
 
+  // The one rule for what every consultation screen shares with the others (the session's
+  // send requests, warnings, cues and live texts, the form's edits and loads, toasts): only
+  // the top screen whose patient both the session and the form are bound to acts on it. A
+  // covered screen, or one whose patient is not bound, stays alive but silent.
+  bool actsOnSession() const;
+
   // The pieces the letter import and the quick templates use.
-  // True while the screen is shown, has opened and still shows the patient `patientId`.
+  // True while the screen acts on the session, has opened and still shows `patientId`.
   bool isStillCurrent(const QString& patientId) const;
   void showWordImportError(const QString& messageKey);
   void showImportedWithoutTemplate();
@@ -203,6 +209,9 @@ private:
   QObject* hintsObject();
 
   // Opening.
+  // A dictation still set, or a session connecting without a patient, would block every
+  // recording of the new screen: it is ended first.
+  void resetStuckDictation();
   void afterFirstFrame();
   QCoro::Task<> openAsync();
   QCoro::Task<> readScreenPreferences();
@@ -235,6 +244,9 @@ private:
   QCoro::Task<> runRecategorizeAll();
   void applyRecategorization(const Json& answer, const QString& patientId);
 
+  static bool acts(const QPointer<ConversationPageState>& self) {
+    return self && self->actsOnSession();
+  }
   void showMessage(const QString& kind, const QString& text);
   void showToast(const QString& kind, const QString& titleKey, const QString& textKey,
                  int durationMs);

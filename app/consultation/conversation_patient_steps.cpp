@@ -200,8 +200,9 @@ QCoro::Task<> ConversationPageState::loadInitialPatientData() {
   bool recover = false;
   try {
     const Json row = co_await rows_.loadFormRow(id);
-    // A row of a patient this screen no longer shows is not loaded into the form.
-    if (!shown(self) || patientId_ != id) co_return;
+    // A row of a patient this screen no longer shows is not loaded into the form, nor into a
+    // form that another screen has bound meanwhile: a covered screen loads again when shown.
+    if (!acts(self) || patientId_ != id) co_return;
     const QString patientnumber = columnText(row, "patientnumber").value_or(QString());
     form.loadFromDatabase(row);
     if (encryptedPatientName_.isEmpty() && !patientnumber.isEmpty())
@@ -211,7 +212,7 @@ QCoro::Task<> ConversationPageState::loadInitialPatientData() {
     if (!encryptedPatientName_.isEmpty() && !patientnumber.isEmpty()) co_await decryptName();
     co_return;
   } catch (const DatabaseError& error) {
-    if (!shown(self)) co_return;
+    if (!acts(self)) co_return;
     if (error.code() == QLatin1String("PGRST116")) {
       logWarning(QStringLiteral("[PGRST116] Patient %1 not found in database").arg(id));
       services_.cache.remove(id);
@@ -230,7 +231,7 @@ QCoro::Task<> ConversationPageState::loadInitialPatientData() {
   } catch (...) {
     const QString text = describeError(std::current_exception());
     logWarning(QStringLiteral("Unexpected error loading initial data: ") + text);
-    if (!shown(self)) co_return;
+    if (!acts(self)) co_return;
     ui_->setLoading(false);
     showFormError(QStringLiteral("An unexpected error occurred loading data: ") + text);
   }

@@ -271,7 +271,7 @@ DocumentationCardInputs DocumentationCardListModel::cardInputs(const QString& ke
 }
 
 void DocumentationCardListModel::onChanged(const QString& key, const QString& text) {
-  if (!services_.isShown()) return;
+  if (!services_.actsOnSession()) return;
   services_.card.form.updateField(key, text, FieldUpdateSource::doctorTyping);
   services_.session.sendTemplateFieldUpdated(key, text);
 }

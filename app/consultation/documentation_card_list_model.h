@@ -34,8 +34,9 @@ struct DocumentationCardServices {
   const LanguageState& language;
   // The screen's patient id ("" while it has none).
   std::function<QString()> patientId;
-  // Whether the screen is still shown; edits of a screen that went are dropped.
-  std::function<bool()> isShown;
+  // Whether the screen acts on the session: the edits (and flushed edits) of a screen that went,
+  // is covered or whose patient the form no longer holds are dropped.
+  std::function<bool()> actsOnSession;
 };
 
 // The card area of the consultation screen: one row per documentation card and per box of

@@ -55,11 +55,13 @@ SendControlState::SendControlState(ConversationPageState& page, ConsultationServ
     sendable_ = sendable;
     emit sendableChanged();
   });
-  // The recording's send request runs the send once: it is cleared before the send starts, so
-  // the state changes of the send itself do not see it again.
+  // The recording's send request runs the send once, on the one screen that acts on the
+  // session: it is cleared before the send starts, so the state changes of the send itself do
+  // not see it again, and a covered screen neither clears nor takes it.
   RecordingStateNotifier& recording = services.recording.recording();
   connect(&recording, &RecordingStateNotifier::stateChanged, this, [this, &recording] {
     if (recording.state().pendingAction != RecordingAction::shouldShowSendDialog) return;
+    if (!page_.actsOnSession()) return;
     logInfo(QStringLiteral("ConversationPage: shouldShowSendDialog action triggered"));
     recording.clearPendingAction();
     sendConfirmation();

@@ -17,8 +17,9 @@ namespace tirva {
 
 namespace {
 
-bool shownScreen(const QPointer<ConversationPageState>& screen) {
-  return screen && screen->isShown();
+// The import writes the process-wide form: only through the screen that acts on it.
+bool actingScreen(const QPointer<ConversationPageState>& screen) {
+  return screen && screen->actsOnSession();
 }
 
 // Ends the screen's import mark on every path, also when a notice throws.
@@ -40,7 +41,7 @@ private:
 }  // namespace
 
 QCoro::Task<bool> WordImportFlow::applyBoundTemplate(ConversationPageState& screen) {
-  if (!screen.isInitialized() || screen.wordImportInProgress() || !screen.isShown())
+  if (!screen.isInitialized() || screen.wordImportInProgress() || !screen.actsOnSession())
     co_return false;
   ConsultationServices& consultation = screen.services();
   const QStringList names{screen.parameters().initialRawPatientIdentifier.value_or(QString()),
@@ -58,7 +59,7 @@ QCoro::Task<bool> WordImportFlow::applyBoundTemplate(ConversationPageState& scre
   } catch (...) {
     logWarning(QStringLiteral("[WORD_IMPORT] Template apply failed (") +
                errorTypeName(std::current_exception()) + u')');
-    if (shownScreen(self)) self->showWordImportError(QStringLiteral("wordCom.importApplyFailed"));
+    if (actingScreen(self)) self->showWordImportError(QStringLiteral("wordCom.importApplyFailed"));
   }
   if (recordAfterwards) co_await autoRecord(self);
   co_return true;
@@ -75,10 +76,10 @@ QCoro::Task<bool> WordImportFlow::applyImport(QPointer<ConversationPageState> sc
     for (const QuickTemplate& quickTemplate : templates) {
       if (quickTemplate.isWordTemplate()) candidates.append(quickTemplate);
     }
-    if (shownScreen(screen) && !candidates.isEmpty())
+    if (actingScreen(screen) && !candidates.isEmpty())
       chosen = co_await pickImportTemplate(std::move(candidates));
     if (!chosen) {
-      if (shownScreen(screen)) screen->showImportedWithoutTemplate();
+      if (actingScreen(screen)) screen->showImportedWithoutTemplate();
       co_return true;
     }
   } else {
@@ -87,7 +88,7 @@ QCoro::Task<bool> WordImportFlow::applyImport(QPointer<ConversationPageState> sc
     });
     if (named == templates.end() || !named->isWordTemplate()) {
       logInfo(QStringLiteral("[WORD_IMPORT] The letter's quick template is not available"));
-      if (shownScreen(screen))
+      if (actingScreen(screen))
         screen->showWordImportError(QStringLiteral("wordCom.importTemplateUnavailable"));
       co_return true;
     }
@@ -97,13 +98,13 @@ QCoro::Task<bool> WordImportFlow::applyImport(QPointer<ConversationPageState> sc
   const LanguageState& language = consultation.language;
   TemplateApplyRequest request{
       [screen, &language](TemplateReplaceRequest question) -> QCoro::Task<bool> {
-        if (!shownScreen(screen)) co_return false;
+        if (!actingScreen(screen)) co_return false;
         co_return co_await screen->confirmTemplateReplace(
             templateReplaceQuestion(AppStrings::of(&language), question));
       },
       form.formValue(),
       [screen](TemplateFillResult result) {
-        if (shownScreen(screen)) screen->onTemplateFillOutcome(result);
+        if (actingScreen(screen)) screen->onTemplateFillOutcome(result);
       },
       form,
       consultation.recording.recording(),
@@ -129,7 +130,7 @@ QCoro::Task<> WordImportFlow::autoRecord(QPointer<ConversationPageState> screen)
   try {
     const bool wanted =
         co_await HotkeyPreferences::loadAutoRecordOnHotkey(consultation.preferences);
-    if (!wanted || !shownScreen(screen) || screen->patientId().isEmpty()) co_return;
+    if (!wanted || !actingScreen(screen) || screen->patientId().isEmpty()) co_return;
     if (consultation.recording.recording().state().state != RecordingState::idle) co_return;
     co_await screen->startOrStopRecording();
   } catch (...) {

@@ -63,20 +63,8 @@ QCoro::Task<std::optional<WordImportCandidate>> WordLetterImport::chooseDocument
 }
 
 QCoro::Task<> WordLetterImport::importPatientOf(WordImportCandidate letter) {
-  // Shared with the import, which outlives its time limit: once the limit passed, it must not
-  // open a screen after the time-out toast.
-  auto abandoned = std::make_shared<bool>(false);
-  PatientImportService::StillWanted stillWanted = [abandoned] { return !*abandoned; };
-  QCoro::Task<PatientImportResult> import = services_.importer.importPatient(
-      letter.patientIdentifier, std::nullopt, std::nullopt, std::move(stillWanted));
-  PatientImportResult result;
-  try {
-    result = co_await withTimeout(services_.clock, kImportLimit, std::move(import),
-                                  QStringLiteral("Patient import"));
-  } catch (const TimeoutError&) {
-    *abandoned = true;
-    throw;
-  }
+  const PatientImportResult result =
+      co_await services_.importer.importWithin(kImportLimit, letter.patientIdentifier);
   if (!result.success) {
     logImport(QStringLiteral("Word import: the patient import did not succeed"));
     co_return;

@@ -245,23 +245,14 @@ QCoro::Task<std::optional<EMRInfo>> HotkeyService::extractEmrInfoViaCdp() {
 
 QCoro::Task<> HotkeyService::importWithinLimit(EMRInfo info) {
   QPointer<HotkeyService> self(this);
-  // Shared with the import, which outlives its time limit: once the limit passed, it must not
-  // open a screen after the time-out toast.
-  auto abandoned = std::make_shared<bool>(false);
   const std::optional<qint64> window =
       info.windowHandle != 0 ? std::optional<qint64>(static_cast<qint64>(info.windowHandle))
                              : std::nullopt;
   const std::optional<QString> insurance =
       info.insuranceType.isEmpty() ? std::nullopt : std::optional<QString>(info.insuranceType);
-  // Named first: GCC 12 mishandles a lambda made inside a co_await expression.
-  PatientImportService::StillWanted stillWanted = [abandoned] { return !*abandoned; };
-  QCoro::Task<PatientImportResult> import =
-      services_.importer.importPatient(info.patientName, window, insurance, std::move(stillWanted));
   try {
-    co_await withTimeout(services_.clock, kImportLimit, std::move(import),
-                         QStringLiteral("Patient import"));
+    co_await services_.importer.importWithin(kImportLimit, info.patientName, window, insurance);
   } catch (const TimeoutError&) {
-    *abandoned = true;
     logSearch(QStringLiteral("Import/navigate timed out after 5s"));
     if (self) showToast(Toast::importTimedOut);
   }

@@ -20,9 +20,26 @@ void logImport(const QString& text) {
   logInfo(QStringLiteral("PatientImportService: ") + text);
 }
 
-bool wanted(const PatientImportService::StillWanted& stillWanted) {
-  return !stillWanted || stillWanted();
+bool wanted(const PatientImportService::StillWanted& stillWanted,
+            std::chrono::milliseconds stillNeeded) {
+  return !stillWanted || stillWanted(stillNeeded);
 }
+
+// Between an import and its caller's time limit, whichever comes first: the import's claim
+// (it is about to switch) or the caller's abandonment (nothing may change any more).
+class ImportClaim {
+public:
+  bool claim() { return decide(State::claimed); }
+  bool abandon() { return decide(State::abandoned); }
+
+private:
+  enum class State { open, claimed, abandoned };
+  bool decide(State wanted) {
+    if (state_ == State::open) state_ = wanted;
+    return state_ == wanted;
+  }
+  State state_ = State::open;
+};
 
 }  // namespace
 
@@ -31,7 +48,7 @@ PatientImportService::PatientImportService(PatientImportServices services)
 
 bool PatientImportService::isImportedConsultation(const Route& route) {
   return route.name == kRoute &&
-         route.arguments.toMap().value(QStringLiteral("fromHotkey")).toBool();
+         route.arguments.toMap().value(QStringLiteral("imported")).toBool();
 }
 
 QCoro::Task<PatientImportResult> PatientImportService::importPatient(
@@ -48,19 +65,21 @@ QCoro::Task<PatientImportResult> PatientImportService::importPatient(
   std::optional<QString> patientId;
   try {
     patientId = co_await lookup_.findExistingPatient(identifier);
-    if (!wanted(stillWanted)) {
+    // Decided before anything of the session, the form or the screens changes: an import
+    // given up here leaves them exactly as they were, one that goes on is carried through.
+    if (!wanted(stillWanted, switchTime(patientId))) {
       logImport(QStringLiteral("Import no longer wanted by its caller - not navigating"));
       co_return PatientImportResult::failed(kAbandoned, patientId);
     }
     showPatientDetectedToast(patientId, identifier);
     co_await services_.windowFocus.bringAppToFront();
-    const Navigation navigation = co_await navigateToPatient(
-        windowHandle, std::move(insuranceType), patientId, identifier, std::move(stillWanted));
+    const Navigation navigation =
+        co_await navigateToPatient(windowHandle, std::move(insuranceType), patientId, identifier);
     switch (navigation) {
       case Navigation::navigated:
         co_return PatientImportResult::succeeded(patientId);
-      case Navigation::abandoned:
-        co_return PatientImportResult::failed(kAbandoned, patientId);
+      case Navigation::declined:
+        co_return PatientImportResult::failed(kDeclined, patientId);
       case Navigation::noContext:
         break;
     }
@@ -94,6 +113,19 @@ void PatientImportService::showImportError(const QString& errorText) {
       kErrorToastMs);
 }
 
+std::chrono::milliseconds PatientImportService::switchTime(
+    const std::optional<QString>& patientId) {
+  if (isSamePatient(patientId)) return std::chrono::milliseconds{0};
+  try {
+    if (services_.recording().recording().state().state == RecordingState::idle)
+      return std::chrono::milliseconds{0};
+  } catch (...) {
+    // No recording to stop.
+    return std::chrono::milliseconds{0};
+  }
+  return kStopRecordingLimit;
+}
+
 bool PatientImportService::isSamePatient(const std::optional<QString>& patientId) {
   if (!patientId || patientId->isEmpty()) return false;
   try {
@@ -103,6 +135,23 @@ bool PatientImportService::isSamePatient(const std::optional<QString>& patientId
               describeError(std::current_exception()));
     return false;
   }
+}
+
+QCoro::Task<bool> PatientImportService::switchAllowed(QString identifier) {
+  if (services_.origin != ImportOrigin::foreign) co_return true;
+  RecordingStateNotifier& session = services_.recording().recording();
+  if (session.state().state == RecordingState::idle) co_return true;
+  const std::pair<QString, quint64> request{identifier, session.sessionNumber()};
+  if (declined_ == request) {
+    logImport(QStringLiteral("Declined before during this recording - not opened"));
+    co_return false;
+  }
+  logImport(QStringLiteral("A recording runs - asking before an outside import replaces it"));
+  const bool allowed = services_.confirmSwitch && co_await services_.confirmSwitch(identifier);
+  logImport(allowed ? QStringLiteral("The doctor let the outside import replace the recording")
+                    : QStringLiteral("The doctor kept the recording - not opened"));
+  if (!allowed) declined_ = request;
+  co_return allowed;
 }
 
 QCoro::Task<> PatientImportService::prepareSwitch(std::optional<QString> patientId) {
@@ -127,9 +176,46 @@ QCoro::Task<> PatientImportService::prepareSwitch(std::optional<QString> patient
   }
 }
 
+QCoro::Task<PatientImportResult> PatientImportService::importWithin(
+    std::chrono::milliseconds limit, QString identifier, std::optional<qint64> windowHandle,
+    std::optional<QString> insuranceType) {
+  auto claim = std::make_shared<ImportClaim>();
+  auto outcome = std::make_shared<Settlement<PatientImportResult>>();
+  Clock& clock = services_.clock;
+  const qint64 deadlineMs = clock.elapsedMs() + limit.count();
+  // Named first: GCC 12 mishandles a lambda made inside a co_await expression.
+  StillWanted stillWanted = [claim, &clock, deadlineMs](std::chrono::milliseconds stillNeeded) {
+    // A switch that might not end within the limit is not begun.
+    if (clock.elapsedMs() + stillNeeded.count() > deadlineMs) {
+      claim->abandon();
+      return false;
+    }
+    return claim->claim();
+  };
+  settleFrom(importPatient(std::move(identifier), windowHandle, std::move(insuranceType),
+                           std::move(stillWanted)),
+             outcome);
+  std::optional<PatientImportResult> result;
+  try {
+    result = co_await withTimeout(services_.clock, limit, outcome->wait(),
+                                  QStringLiteral("Patient import"));
+  } catch (const TimeoutError&) {
+    if (claim->abandon()) throw;
+  }
+  if (!result) {
+    logImport(QStringLiteral("Time limit passed while the switch runs - waiting for its end"));
+    result = co_await outcome->wait();
+  }
+  // Given up early, because the switch could not have ended in time: a time-out all the same.
+  if (!result->success && result->errorMessage == kAbandoned)
+    throw TimeoutError(QStringLiteral("Patient import would not end within %1 ms")
+                           .arg(limit.count()));
+  co_return *result;
+}
+
 QCoro::Task<PatientImportService::Navigation> PatientImportService::navigateToPatient(
     std::optional<qint64> windowHandle, std::optional<QString> insuranceType,
-    std::optional<QString> patientId, QString identifier, StillWanted stillWanted) {
+    std::optional<QString> patientId, QString identifier) {
   if (!services_.screen.available()) {
     logImport(QStringLiteral("Navigation failed - context not available"));
     co_return Navigation::noContext;
@@ -140,22 +226,25 @@ QCoro::Task<PatientImportService::Navigation> PatientImportService::navigateToPa
                   .arg(*patientId));
     co_return Navigation::navigated;
   }
+  if (!co_await switchAllowed(identifier)) co_return Navigation::declined;
+  if (!services_.screen.available()) {
+    logImport(QStringLiteral("Navigation failed - context not available"));
+    co_return Navigation::noContext;
+  }
   co_await prepareSwitch(patientId);
 
-  QVariantMap arguments{{QStringLiteral("patientId"), patientId.value_or(QString())},
-                        {QStringLiteral("patientName"), QString()},
-                        {QStringLiteral("initialRawPatientIdentifier"), identifier},
-                        {QStringLiteral("fromHotkey"), true}};
+  // Only the doctor's own hotkey opens a screen that may start the microphone by itself.
+  QVariantMap arguments{
+      {QStringLiteral("patientId"), patientId.value_or(QString())},
+      {QStringLiteral("patientName"), QString()},
+      {QStringLiteral("initialRawPatientIdentifier"), identifier},
+      {QStringLiteral("imported"), true},
+      {QStringLiteral("fromHotkey"), services_.origin == ImportOrigin::hotkey}};
   if (windowHandle) arguments.insert(QStringLiteral("emrWindowHandle"), *windowHandle);
   if (insuranceType) arguments.insert(QStringLiteral("insuranceType"), *insuranceType);
   logImport(patientId ? QStringLiteral("Fast path complete for an existing patient")
                       : QStringLiteral("Slow path required for a new patient"));
 
-  // The stop above may take its 3 s; a caller that gave up meanwhile gets no new screen.
-  if (!wanted(stillWanted)) {
-    logImport(QStringLiteral("Import no longer wanted by its caller - not navigating"));
-    co_return Navigation::abandoned;
-  }
   if (!services_.screen.available()) {
     logImport(QStringLiteral("Navigation failed - context not available"));
     co_return Navigation::noContext;

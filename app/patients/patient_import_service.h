@@ -21,6 +21,14 @@ class RecordingSubsystem;
 class ScreenContext;
 struct Route;
 
+// Who asks for an import: the doctor's own global hotkey (with its letter import), or another
+// program (a launch link, a GDT file of the practice system).
+enum class ImportOrigin { hotkey, foreign };
+
+// Asks the doctor whether the patient of `identifier` may replace the running consultation
+// (the recording stops); true to go on.
+using ImportSwitchConfirmation = std::function<QCoro::Task<bool>(QString identifier)>;
+
 // What an import works with; everything outlives the service.
 struct PatientImportServices {
   Clock& clock;
@@ -30,6 +38,9 @@ struct PatientImportServices {
   ApplicationWindowFocus& windowFocus;
   // The state container's recording; throws while the container does not hold one.
   std::function<RecordingSubsystem&()> recording;
+  ImportOrigin origin = ImportOrigin::hotkey;
+  // A foreign import asks it before it stops a session; without it, it never does.
+  ImportSwitchConfirmation confirmSwitch = {};
 };
 
 // Turns an identifier read from outside (the practice system's window, a GDT file, a deep link,
@@ -37,7 +48,10 @@ struct PatientImportServices {
 // stored patient (ExistingPatientLookup), announces it in a toast, brings the application to
 // the front and pushes "/conversation", first closing the consultation screens of earlier
 // imports. The screen of the session's own patient stays as it is, and nothing opens before the
-// user has passed the second factor. Each caller owns its own instance. Log lines carry patient ids, never the identifier.
+// user has passed the second factor. Only the hotkey's screens record on their own; a foreign
+// import stops a running session only after the doctor confirmed (a patient declined is not
+// asked about again during that session). Each caller owns its own instance. Log lines carry
+// patient ids, never the identifier.
 class PatientImportService {
 public:
   static constexpr std::chrono::milliseconds kStopRecordingLimit{3000};
@@ -48,10 +62,14 @@ public:
       QStringLiteral("Navigation context not available");
   static inline const QString kAbandoned = QStringLiteral("Import abandoned by its caller");
   static inline const QString kNotSignedIn = QStringLiteral("No user logged in");
+  static inline const QString kDeclined =
+      QStringLiteral("Not opened: the doctor kept the running consultation");
 
-  // Whether the caller still waits for this import; a caller whose time limit passed says no,
-  // and the import then changes no screen.
-  using StillWanted = std::function<bool()>;
+  // Asked once, after the lookup and before the import touches the session, the form or the
+  // screens, with the time the switch may still take (the bounded stop of a running session):
+  // false (the caller gave up, or would before the switch is done) ends the import with nothing
+  // changed; true commits it to its end.
+  using StillWanted = std::function<bool(std::chrono::milliseconds stillNeeded)>;
 
   explicit PatientImportService(PatientImportServices services);
 
@@ -62,6 +80,14 @@ public:
                                                  std::optional<QString> insuranceType = {},
                                                  StillWanted stillWanted = {});
 
+  // `importPatient` for a caller with a time limit: an import that has not begun to switch
+  // when `limit` passes is given up with nothing changed (TimeoutError); one that has begun is
+  // carried through, and its result answered, so that no patient switch stops half done.
+  QCoro::Task<PatientImportResult> importWithin(std::chrono::milliseconds limit,
+                                                QString identifier,
+                                                std::optional<qint64> windowHandle = {},
+                                                std::optional<QString> insuranceType = {});
+
   // The error toast of a failed import.
   void showImportError(const QString& errorText);
 
@@ -69,18 +95,24 @@ public:
   static bool isImportedConsultation(const Route& route);
 
 private:
-  enum class Navigation { navigated, noContext, abandoned };
+  enum class Navigation { navigated, noContext, declined };
 
   void showPatientDetectedToast(const std::optional<QString>& patientId, const QString& identifier);
   QCoro::Task<Navigation> navigateToPatient(std::optional<qint64> windowHandle,
                                             std::optional<QString> insuranceType,
-                                            std::optional<QString> patientId, QString identifier,
-                                            StillWanted stillWanted);
+                                            std::optional<QString> patientId, QString identifier);
   bool isSamePatient(const std::optional<QString>& patientId);
+  // How long the switch to `patientId` may take: the stop's limit while another patient's
+  // session runs, else nothing.
+  std::chrono::milliseconds switchTime(const std::optional<QString>& patientId);
+  // A foreign import while a session runs: whether the doctor lets it replace the session.
+  QCoro::Task<bool> switchAllowed(QString identifier);
   QCoro::Task<> prepareSwitch(std::optional<QString> patientId);
 
   PatientImportServices services_;
   ExistingPatientLookup lookup_;
+  // The identifier the doctor declined, and the session it was declined for.
+  std::optional<std::pair<QString, quint64>> declined_;
 };
 
 }  // namespace tirva

@@ -64,6 +64,12 @@ bool Desktop::unregisterHotkey(int id) {
   return native_.keys->unregisterHotkey(id);
 }
 
+std::optional<std::chrono::milliseconds> Desktop::keyInputSettleTime() {
+  const std::optional<int> ms = native_.keys->keyInputSettleMs();
+  if (!ms || *ms < 0) return std::nullopt;
+  return std::chrono::milliseconds(*ms);
+}
+
 int Desktop::screenWidth() {
   return native_.overlays->screenWidth();
 }

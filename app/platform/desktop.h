@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -39,6 +40,8 @@ public:
   bool isKeyDown(int virtualKey);
   int registerHotkey(int virtualKey, unsigned modifiers, std::function<void()> pressed);
   bool unregisterHotkey(int id);
+  // How long keys sent to another program may take to be handled; none when unknown.
+  std::optional<std::chrono::milliseconds> keyInputSettleTime();
 
   // Overlay windows.
   int screenWidth();

@@ -50,6 +50,9 @@ public:
   // the chord cannot be registered (another program holds it).
   virtual int registerHotkey(int virtualKey, unsigned modifiers, std::function<void()> pressed) = 0;
   virtual bool unregisterHotkey(int id) = 0;
+  // How long keys sent to another program may take until that program has handled them; none
+  // when the system cannot tell (then nothing may count on their having arrived).
+  virtual std::optional<int> keyInputSettleMs() = 0;
 };
 
 enum class NativeOverlayKind { round, banner };

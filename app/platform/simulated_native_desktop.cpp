@@ -53,6 +53,10 @@ public:
     return desktop_.registerHotkey(virtualKey, modifiers, std::move(pressed));
   }
   bool unregisterHotkey(int id) override { return desktop_.unregisterHotkey(id); }
+  // The simulation handles keys at once unless a test delays them; it knows by how much.
+  std::optional<int> keyInputSettleMs() override {
+    return static_cast<int>(desktop_.keyDeliveryDelayMs());
+  }
 
 private:
   desktop_sim::Desktop& desktop_;

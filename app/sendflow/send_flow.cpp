@@ -54,6 +54,7 @@ QCoro::Task<std::optional<PreparedSend>> SendFlow::prepareSend(ConversationPageS
                         kNotReadyDuration);
     co_return std::nullopt;
   }
+  if (!checkSamePatient(page)) co_return std::nullopt;
   RecordingStateNotifier& recording = services_.recording.recording();
   if (recording.state().state != RecordingState::idle) {
     logInfo(kCheck + QStringLiteral("Force-stopping active recording before send"));
@@ -63,7 +64,7 @@ QCoro::Task<std::optional<PreparedSend>> SendFlow::prepareSend(ConversationPageS
   services_.flushEdits.bump();
   logInfo(QStringLiteral(">>> [SEND_CONFIRMATION] Saving form data to Supabase before export"));
   co_await services_.recording.patientForm().save();
-  if (!self) co_return std::nullopt;
+  if (!self || !checkSamePatient(page)) co_return std::nullopt;
   const PatientFormData form = services_.recording.patientForm().form();
   logInfo(kConfirmation + QDateTime::currentDateTime().toString(Qt::ISODateWithMs) +
           QStringLiteral(": Showing send confirmation dialog"));
@@ -201,6 +202,19 @@ QCoro::Task<PatientFormData> SendFlow::withoutInactiveCategories(PatientFormData
   co_return blankInactiveCategories(form, active);
 }
 
+bool SendFlow::checkSamePatient(ConversationPageState& page) {
+  const QString& pagePatient = page.patientId();
+  const bool same = services_.recording.patientForm().patientId() == pagePatient &&
+                    services_.recording.recording().state().patientId == pagePatient;
+  if (same) return true;
+  logWarning(kConfirmation +
+             QStringLiteral("Send refused: the screen, the form and the recording are bound to "
+                            "different patients"));
+  page.send().notices().showMessage(QStringLiteral("error"), QStringLiteral("send.patientMismatch"),
+                                    kMismatchDuration);
+  return false;
+}
+
 SendRoute& SendFlow::routeFor(const QString& mode) {
   if (mode == QLatin1String("word_com")) return services_.routes.wordProcessor;
   if (isFileTransferMode(mode)) return services_.routes.fileTransfer;
@@ -230,6 +244,11 @@ QCoro::Task<> SendFlow::executeSendAction(ConversationPageState& page, SendActio
     if (!self) co_return;
     if (cdp && (!action.browser || !action.cdpFieldMappings))
       throw TirvaError(QStringLiteral("CDP connection or field mappings not available"));
+    // The dialog and the blanking awaited: the form may have been bound to another patient.
+    if (!checkSamePatient(page)) {
+      if (action.browser) action.browser->disconnect();
+      co_return;
+    }
     const std::shared_ptr<CdpClient> browser = action.browser;
     // A named request: GCC 12 mishandles aggregate temporaries inside an awaited call.
     RouteRequest request{page,    std::move(form),         action.patientName,

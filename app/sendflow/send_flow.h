@@ -51,6 +51,7 @@ public:
   static constexpr std::chrono::milliseconds kCheckMessageDuration{3000};
   static constexpr std::chrono::milliseconds kNotReadyDuration{4000};
   static constexpr std::chrono::milliseconds kErrorDuration{4000};
+  static constexpr std::chrono::milliseconds kMismatchDuration{6000};
 
   explicit SendFlow(SendFlowServices services) : services_(std::move(services)) {}
 
@@ -69,6 +70,9 @@ private:
   QCoro::Task<PracticePatientCheck> checkBrowserPatient();
   QCoro::Task<PatientFormData> withoutInactiveCategories(PatientFormData form);
   SendRoute& routeFor(const QString& mode);
+  // Whether the page's patient is also the form's and the session's; otherwise it says why
+  // nothing is sent, so that no patient's documentation goes out under another's identity.
+  bool checkSamePatient(ConversationPageState& page);
 
   SendFlowServices services_;
 };

@@ -228,9 +228,12 @@ QCoro::Task<> AppRuntime::startServices() {
 }
 
 std::shared_ptr<PatientImportService> AppRuntime::makePatientImport() {
-  return std::make_shared<PatientImportService>(
-      PatientImportServices{platform_.clock, screenContext_, *client_, *patientIdentity_,
-                            *windowFocus_, containerRecording});
+  return std::make_shared<PatientImportService>(PatientImportServices{
+      platform_.clock, screenContext_, *client_, *patientIdentity_, *windowFocus_,
+      containerRecording, ImportOrigin::foreign, [this](QString identifier) -> QCoro::Task<bool> {
+        if (!importSwitchConfirmation_) co_return false;
+        co_return co_await importSwitchConfirmation_(std::move(identifier));
+      }});
 }
 
 void AppRuntime::composeGdtImport() {

@@ -2,6 +2,7 @@
 
 #include "app/config/automation_data_service.h"
 #include "app/detection/window_selection_presenter.h"
+#include "app/patients/patient_import_service.h"
 #include "app/patients/screen_context.h"
 #include "app/platform/desktop.h"
 #include "app/shell/startup_services.h"
@@ -118,9 +119,13 @@ public:
   // Brings the application's window to the front; exists once the services have started.
   ApplicationWindowFocus& windowFocus() { return *windowFocus_; }
 
-  // A patient import of its own, bound to the shell's screen context (the GDT import and the
-  // deep links make one per use); only after start-up's services exist.
+  // A patient import of its own for another program (the GDT import and the deep links make
+  // one per use), bound to the shell's screen context; only after start-up's services exist.
   std::shared_ptr<PatientImportService> makePatientImport();
+  // How such an import asks the doctor before it replaces a running consultation.
+  void setImportSwitchConfirmation(ImportSwitchConfirmation confirm) {
+    importSwitchConfirmation_ = std::move(confirm);
+  }
 
   // The shell went away: no screen context any more, then disposeAppServices (only what
   // exists; a second call does nothing).
@@ -145,6 +150,7 @@ private:
   std::unique_ptr<QNetworkAccessManager> network_;
   std::optional<WindowHandle> applicationWindow_;
   std::unique_ptr<ApplicationWindowFocus> windowFocus_;
+  ImportSwitchConfirmation importSwitchConfirmation_;
   AppServices services_;
 };
 

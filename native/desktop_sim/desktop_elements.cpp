@@ -27,6 +27,7 @@ void Desktop::resetElementsAndInput() {
   cursorY_ = 0;
   inputLog_.clear();
   inputCallsLeft_.reset();
+  keyDeliveryDelayMs_ = 0;
   layout_ = &KeyboardLayout::unitedStates();
   clock_.reset();
   com_.reset();

@@ -28,8 +28,35 @@ void Desktop::refuseInputAfter(std::size_t calls) {
 }
 
 std::size_t Desktop::sendKeyInput(const std::vector<KeyInput>& events) {
+  std::int64_t delayMs = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!takeInputCall()) return 0;
+    delayMs = clock_.isVirtual() ? keyDeliveryDelayMs_ : 0;
+    if (delayMs <= 0) {
+      deliverKeysLocked(events);
+      return events.size();
+    }
+  }
+  // Taken now, handled later: as a program that is busy reads its input queue.
+  clock_.at(clock_.nowMs() + delayMs, [this, events] {
+    std::lock_guard lock(mutex_);
+    deliverKeysLocked(events);
+  });
+  return events.size();
+}
+
+void Desktop::setKeyDeliveryDelay(std::int64_t ms) {
   std::lock_guard lock(mutex_);
-  if (!takeInputCall()) return 0;
+  keyDeliveryDelayMs_ = ms;
+}
+
+std::int64_t Desktop::keyDeliveryDelayMs() const {
+  std::lock_guard lock(mutex_);
+  return keyDeliveryDelayMs_;
+}
+
+void Desktop::deliverKeysLocked(const std::vector<KeyInput>& events) {
   for (const KeyInput& event : events) {
     using Kind = InputRecord::Kind;
     const ElementId focus = focusedLocked();
@@ -46,7 +73,6 @@ std::size_t Desktop::sendKeyInput(const std::vector<KeyInput>& events) {
     }
     inputLog_.push_back(record);
   }
-  return events.size();
 }
 
 void Desktop::keyDownLocked(std::uint16_t virtualKey) {

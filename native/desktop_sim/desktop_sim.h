@@ -217,6 +217,10 @@ public:
   // goes down at the cursor: the window there comes to the foreground and the element there
   // takes the focus. Each call answers the number of events taken: all, or none while refused.
   std::size_t sendKeyInput(const std::vector<KeyInput>& events);
+  // In virtual time, keys taken by sendKeyInput reach the focus only `ms` later (0: at once),
+  // as in a program that handles its input late; what a paste inserts is read then.
+  void setKeyDeliveryDelay(std::int64_t ms);
+  std::int64_t keyDeliveryDelayMs() const;
   std::size_t sendMouseInput(MouseButtonEvent event);
   void setCursorPos(int x, int y);
   std::pair<int, int> cursorPos() const;
@@ -267,6 +271,7 @@ private:
   ElementId focusedLocked() const;
   bool attachedLocked(std::uint32_t thread, std::uint32_t to) const;
   bool takeInputCall();
+  void deliverKeysLocked(const std::vector<KeyInput>& events);
   void keyDownLocked(std::uint16_t virtualKey);
   void typeLocked(ElementId element, const std::u16string& text);
 
@@ -302,6 +307,7 @@ private:
   int cursorY_ = 0;
   std::vector<InputRecord> inputLog_;
   std::optional<std::size_t> inputCallsLeft_;
+  std::int64_t keyDeliveryDelayMs_ = 0;
   const KeyboardLayout* layout_ = &KeyboardLayout::unitedStates();
 
   Clock clock_;

@@ -116,8 +116,14 @@ protected:
     co_return info;
   };
   AutomationCacheService cache{automation, loader, windows, [this] { return detect(); }, clock};
-  NativeSequenceExecutor executor{{automation, data, windows, [this] { return detect(); }, clock},
-                                  cache, [this] { return windowsDesktop.clipboardText(); }};
+  bool desktopTellsKeySettle = true;
+  NativeSequenceExecutor executor{
+      {automation, data, windows, [this] { return detect(); }, clock},
+      cache,
+      {[this] { return windowsDesktop.clipboardText(); },
+       [this] {
+         return desktopTellsKeySettle ? windowsDesktop.keyInputSettleTime() : std::nullopt;
+       }}};
 };
 
 TEST_F(SequenceExecutorTest, FiveActionsPasteTheHistoryAndTheJoinedCodesIntoTheirFields) {
@@ -273,6 +279,41 @@ TEST_F(SequenceExecutorTest, TheDoctorsClipboardTextIsBackAfterTheRun) {
     const ExecutionResult result = run(c.actions);
     EXPECT_EQ(result.success, c.succeeds) << result.toString().toStdString();
     EXPECT_EQ(desktop.clipboardText(), c.clipboardAfter);
+  }
+}
+
+// A practice system that handles its keys 50 ms late reads the clipboard only then: the text
+// it pastes is this consultation's, never what the doctor had copied before (possibly another
+// patient's), and the doctor's text comes back only once the keys have arrived.
+TEST_F(SequenceExecutorTest, APracticeSystemThatHandlesKeysLatePastesThisConsultationsText) {
+  const std::u16string earlier = u"Befund von Frau Keller";
+  const QString kNotRestored = QStringLiteral("[SEQUENCE] Clipboard not restored");
+  const struct {
+    const char* name;
+    Json paste;
+    bool desktopTellsSettle;
+    bool clipboardRestored;
+  } cases[] = {
+      {"a plain paste, settle time known", pasteInto("anamnese", "{history}"), true, true},
+      {"a verified paste", step("pasteToTargetWithVerify", {{"text", "{history}"}}, "anamnese"),
+       false, true},
+      {"a plain paste, settle time unknown", pasteInto("anamnese", "{history}"), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    practice->setField(u"anamnese", u"");
+    desktop.setKeyDeliveryDelay(50);
+    desktopTellsKeySettle = c.desktopTellsSettle;
+    desktop.setClipboard(earlier);
+    const qsizetype notRestoredBefore = log.lines().filter(kNotRestored).size();
+    const ExecutionResult result = run(Json::array({clickOn("anamnese"), c.paste}));
+    EXPECT_TRUE(result.success) << result.toString().toStdString();
+    desktop.clock().advance(200);  // every key still under way arrives
+    EXPECT_EQ(practice->field(u"anamnese"), sample(&PatientFormData::history));
+    EXPECT_EQ(desktop.clipboardText(), c.clipboardRestored ? earlier
+                                                           : sample(&PatientFormData::history));
+    EXPECT_EQ(log.lines().filter(kNotRestored).size() - notRestoredBefore,
+              c.clipboardRestored ? 0 : 1);
   }
 }
 

@@ -3,6 +3,7 @@
 // stopped, and left again.
 #include "tests/consultation/consultation_screen_fixture.h"
 
+#include "app/consultation/import_switch_confirmation.h"
 #include "app/consultation/microphone_choice.h"
 #include "tests/support/simulated_automation_service.h"
 #include "app/detection/window_utils.h"
@@ -218,6 +219,128 @@ TEST_F(ConsultationImportTest,
   ASSERT_TRUE(waitUntil([&] { return state() == fromList; }));
   EXPECT_TRUE(waitUntil([&] { return recording.recording().state().patientId == meier; }));
   EXPECT_TRUE(waitUntil([&] { return text("appBarTitle") == meierText; }));
+}
+
+// The list's consultation records while an import's time limit passes before the switch could
+// end (a slow lookup, then a stop that may take its whole limit): the import is given up
+// before it touches anything.
+TEST_F(ConsultationImportTest, AnImportGivenUpAtItsLimitLeavesTheRecordingConsultationAsItWas) {
+  runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
+  const QString meierCipher = encrypted(QStringLiteral("Meier, Hans 01.02.1970"));
+  const QString meier = seedPatient({{"patientnumber", meierCipher}});
+  const QString schmidt = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
+  showHome();
+  navigator.push(
+      QStringLiteral("/conversation"),
+      QVariantMap{{"patientId", meier}, {"patientName", meierCipher}, {"fromHotkey", false}});
+  ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+  QPointer<ConversationPageState> fromList = state();
+  fromList->toggleRecording();
+  ASSERT_TRUE(
+      runUntil([&] { return recording.recording().state().state == RecordingState::recording; }));
+  recording.patientForm().updateField(QStringLiteral("history"),
+                                      QStringLiteral("Ohrenschmerzen rechts"),
+                                      FieldUpdateSource::doctorTyping);
+  ASSERT_TRUE(runUntil([&] { return storedPatient(meier).at("history") == "Ohrenschmerzen rechts"; }));
+
+  capture.stopGate = std::make_shared<Settlement<void>>();  // the microphone is slow to stop
+  patients.cache().clear();  // the list warmed it: the lookup reads every row, slowly
+  const Json schmidtBefore = storedPatient(schmidt);
+  devstack.control(
+      "POST", "/faults",
+      Json{{"method", "GET"}, {"path", "/rest/v1/patients"}, {"latency_ms", 1500}, {"times", 2}});
+  bool timedOut = false;
+  const auto importing = [&]() -> QCoro::Task<> {
+    try {
+      co_await importer.importWithin(5s, QStringLiteral("Schmidt | Eva | 05.03.1980"));
+    } catch (const TimeoutError&) {
+      timedOut = true;
+    }
+  };
+  QCoro::Task<> running = importing();
+  run(3s, 100ms);  // the lookup is still under way; the clock stands while it ends
+  ASSERT_TRUE(waitUntil([&] {
+    return logs.contains(
+        "PatientImportService: Import no longer wanted by its caller - not navigating");
+  }));
+  ASSERT_TRUE(waitUntil([&] { return timedOut; }));
+  run(4s, 100ms);  // past every limit a half switch would have run into
+
+  EXPECT_EQ(state(), fromList);
+  EXPECT_EQ(navigator.depth(), 2);
+  EXPECT_EQ(recording.recording().state().state, RecordingState::recording);
+  EXPECT_EQ(recording.recording().state().patientId, meier);
+  EXPECT_EQ(recording.patientForm().patientId(), meier);
+  EXPECT_EQ(recording.patientForm().form().history, QStringLiteral("Ohrenschmerzen rechts"));
+  EXPECT_TRUE(fromList->actsOnSession());
+  EXPECT_EQ(storedPatient(meier).at("history"), "Ohrenschmerzen rechts");
+  EXPECT_EQ(storedPatient(schmidt), schmidtBefore);
+  capture.stopGate->setDone();
+}
+
+// A launch link (or a GDT file) while the doctor records: nothing stops until the doctor has
+// seen the patient's name and age and confirmed; a patient kept out is not asked about again
+// during that recording; the confirmed screen never starts the microphone by itself.
+TEST_F(ConsultationImportTest, AnOutsideImportWhileRecordingWaitsForTheDoctorAndNeverRecords) {
+  runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
+  runTask(preferences.setBool(QStringLiteral("auto_record_on_hotkey"), true));
+  PatientImportService linkImport{
+      {clock, screen, account.client, patients.identity(), focus,
+       [this]() -> RecordingSubsystem& { return recording; }, ImportOrigin::foreign,
+       [this](QString identifier) {
+         return confirmImportSwitch(services, *language, clock, std::move(identifier));
+       }}};
+  const QString meierCipher = encrypted(QStringLiteral("Meier, Hans 01.02.1970"));
+  const QString meier = seedPatient({{"patientnumber", meierCipher}});
+  showHome();
+  navigator.push(
+      QStringLiteral("/conversation"),
+      QVariantMap{{"patientId", meier}, {"patientName", meierCipher}, {"fromHotkey", false}});
+  ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+  QPointer<ConversationPageState> fromList = state();
+  fromList->toggleRecording();
+  ASSERT_TRUE(
+      runUntil([&] { return recording.recording().state().state == RecordingState::recording; }));
+  const auto stillRecordingMeier = [&] {
+    return state() == fromList &&
+           recording.recording().state().state == RecordingState::recording &&
+           recording.recording().state().patientId == meier &&
+           recording.patientForm().patientId() == meier;
+  };
+
+  std::optional<PatientImportResult> kept;
+  const QString schmidtAsLinked = QStringLiteral("Schmidt | Eva | 05.03.1980 | 4711");
+  QCoro::Task<> asking = [&]() -> QCoro::Task<> {
+    kept = co_await linkImport.importPatient(schmidtAsLinked);
+  }();
+  ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("importSwitchPatient")) != nullptr; }));
+  run(2s, 100ms);
+  EXPECT_TRUE(stillRecordingMeier());
+  EXPECT_EQ(text("importSwitchPatient"), schmidtAsLinked);
+  EXPECT_EQ(text("importSwitchAge"), QStringLiteral("44 Jahre"));
+  click(QStringLiteral("importSwitchKeep"));
+  ASSERT_TRUE(waitUntil([&] { return kept.has_value(); }));
+  EXPECT_FALSE(kept->success);
+  EXPECT_TRUE(stillRecordingMeier());
+  // The same link again during this recording: kept out without asking.
+  const PatientImportResult again = runTask(linkImport.importPatient(schmidtAsLinked));
+  EXPECT_FALSE(again.success);
+  EXPECT_TRUE(stillRecordingMeier());
+
+  std::optional<PatientImportResult> opened;
+  QCoro::Task<> confirming = [&]() -> QCoro::Task<> {
+    opened = co_await linkImport.importPatient(QStringLiteral("Neumann | Jonas | 12.12.2012 | 9"));
+  }();
+  ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("importSwitchOpen")) != nullptr; }));
+  EXPECT_EQ(text("importSwitchAge"), QStringLiteral("12 Jahre"));
+  click(QStringLiteral("importSwitchOpen"));
+  ASSERT_TRUE(runUntil([&] { return opened.has_value(); }));
+  EXPECT_TRUE(opened->success) << opened->toString().toStdString();
+  ASSERT_TRUE(runUntil([&] { return state() != fromList && state() && state()->isInitialized(); }));
+  EXPECT_FALSE(state()->parameters().fromHotkey);
+  run(3s, 100ms);  // past the automatic start and its retry
+  EXPECT_EQ(recording.recording().state().state, RecordingState::idle);
+  EXPECT_FALSE(logs.contains("[AUTO-RECORD] Starting"));
 }
 
 }  // namespace

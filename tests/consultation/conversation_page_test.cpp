@@ -2,6 +2,7 @@
 #include "tests/consultation/consultation_fixture.h"
 
 #include "app/patients/patient_cache.h"
+#include "devstack/backend/field_dictation_endpoint.h"
 
 using namespace std::chrono_literals;
 
@@ -147,6 +148,33 @@ TEST_F(ConversationPageTest, RecordingWithoutAPatientWarnsAndStartsNothing) {
   EXPECT_EQ(page->property("messageBar").value<QObject*>()->property("kind").toString(),
             QStringLiteral("warning"));
   EXPECT_EQ(endpoint.upgradeRequestCount(), 0);
+}
+
+// A dictation still running when another consultation opens would block that screen's every
+// recording: the opening ends it.
+TEST_F(ConversationPageTest, AScreenOpeningOverAStuckDictationEndsIt) {
+  devstack::FieldDictationEndpoint dictations{backend,
+                                              [](const QString& token) { return !token.isEmpty(); }};
+  const QString meier = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
+  ConversationPageState* first = openFromList(meier, encrypted(kSchmidt));
+  ASSERT_TRUE(waitSettled(first));
+  QCoro::Task<> dictating = [&]() -> QCoro::Task<> {
+    try {
+      co_await recording.recording().startFieldRecording(QStringLiteral("findings"), QString(),
+                                                         meier);
+    } catch (...) {
+      // Ended by the reset.
+    }
+  }();
+  ASSERT_TRUE(waitUntil([&] { return recording.recording().state().targetFieldName.has_value(); }));
+
+  openImport(QStringLiteral("Neumann, Jonas 12.12.2012"));
+
+  EXPECT_FALSE(recording.recording().state().targetFieldName.has_value());
+  EXPECT_EQ(recording.recording().state().state, RecordingState::idle);
+  EXPECT_TRUE(logs.contains(
+      "[CONVERSATION_PAGE] Detected stuck field recording state, forcing reset"));
+  run(1s);
 }
 
 // ---- the automatic start ----

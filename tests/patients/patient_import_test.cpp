@@ -35,6 +35,7 @@ TEST_F(PatientImportTest, AnUncachedEncryptedRowMatchesWarmsTheCacheAndOpensTheC
   EXPECT_EQ(topArguments(), (QVariantMap{{"patientId", id},
                                          {"patientName", ""},
                                          {"initialRawPatientIdentifier", kSchmidtAsRead},
+                                         {"imported", true},
                                          {"fromHotkey", true},
                                          {"emrWindowHandle", qint64(0x101)},
                                          {"insuranceType", "Privat"}}));
@@ -124,7 +125,7 @@ TEST_F(PatientImportTest, BeforeTheSecondFactorNothingOpensOverTheSignInScreens)
 
 TEST_F(PatientImportTest, ACallerThatGaveUpGetsNoScreen) {
   const PatientImportResult result =
-      test::runTask(importer.importPatient(kImportSchmidt, {}, {}, [] { return false; }));
+      test::runTask(importer.importPatient(kImportSchmidt, {}, {}, [](auto) { return false; }));
   EXPECT_FALSE(result.success);
   EXPECT_EQ(top().name, "/home");
   EXPECT_TRUE(toasts.isEmpty());

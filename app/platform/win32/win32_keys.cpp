@@ -42,6 +42,9 @@ public:
     return UnregisterHotKey(window_, id) != 0;
   }
 
+  // SendInput only queues the keys; when the receiving program reads them is its own affair.
+  std::optional<int> keyInputSettleMs() override { return std::nullopt; }
+
   void pressed(int id) {
     const auto found = hotkeys_.find(id);
     if (found == hotkeys_.end()) return;
