@@ -2,6 +2,7 @@
 
 #include "app/config/api_integration_configuration.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/connectors/fhir_address.h"
 #include "app/connectors/fhir_export_status.h"
 #include "app/connectors/fhir_secrets.h"
 #include "app/connectors/t2med_context.h"
@@ -102,6 +103,13 @@ void FhirConfigSectionState::saveApiKey(const QString& apiKey) {
 
 QCoro::Task<> FhirConfigSectionState::storeApiKey(QString apiKey) {
   QPointer<FhirConfigSectionState> self(this);
+  // The key goes only to this address: one that cannot be read would refuse every link.
+  if (!trustedHost_.trimmed().isEmpty() && !savedFhirAddress(trustedHost_)) {
+    if (isShown())
+      deps_.toasts.showToast(QStringLiteral("error"),
+                             strings().tr("fhir.config.trustedHostInvalid"), kMessageMs);
+    co_return;
+  }
   savingApiKey_ = true;
   emit changed();
   try {
@@ -206,7 +214,7 @@ QCoro::Task<> FhirConfigSectionState::runTestConnection() {
       showMessage(strings().tr("fhir.error.apiKeyMissing"));
     } else {
       const std::optional<Json> patient =
-          co_await FhirClient(deps_.clock).searchPatient(*key, *context);
+          co_await FhirClient(deps_.clock, deps_.secureStore).searchPatient(*key, *context);
       if (shown(self))
         showMessage(strings().tr(patient ? QStringLiteral("fhir.config.connectionOk")
                                          : QStringLiteral("fhir.error.contextInvalid")));

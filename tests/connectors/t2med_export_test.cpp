@@ -22,6 +22,7 @@ class T2medExportTest : public testing::Test {
 public:  // the refusal table arranges its cases on the fixture
   T2medExportTest() {
     runTask(FhirSecrets::saveApiKey(secrets, QStringLiteral(" ") + kApiKey + QStringLiteral(" ")));
+    runTask(FhirSecrets::saveTrustedHost(secrets, service.baseAddress()));
     form.history = QStringLiteral("Husten");
     form.ebmleistung = QStringLiteral("03000");
   }
@@ -36,9 +37,9 @@ public:  // the refusal table arranges its cases on the fixture
   ManualClock clock;
   MemorySecureStore secrets;
   T2medContextStore contexts{clock};
-  FhirClient client{clock};
   FhirExportStatusNotifier status{clock};
   devstack::FhirService service{clock, kApiKey};
+  FhirClient client{clock, secrets};
   PatientFormData form;
 };
 

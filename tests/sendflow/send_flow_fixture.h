@@ -116,8 +116,9 @@ public:
 };
 
 // The send flow composed as the application composes it, over the consultation fixture, the
-// process's simulated desktop (the one the UI automation library drives) with its UI automation, the backend's report stand-in, the REST practice
-// system's stand-in, the simulated word processor and a scripted automation sequence.
+// process's simulated desktop (the one the UI automation library drives) with its UI automation,
+// the backend's report stand-in, the REST practice system's stand-in, the simulated word processor
+// and a scripted automation sequence.
 class SendFlowFixture : public ConsultationFixture {
 protected:
   void SetUp() override {
@@ -215,7 +216,7 @@ protected:
   devstack::DuriaService duria{clock, kDuriaUser, kDuriaPassword};
   DuriaCasefileSender casefiles{account.store, clock};
   T2medContextStore t2medContexts{clock};
-  FhirClient fhirClient{clock};
+  FhirClient fhirClient{clock, account.store};
   FhirExportStatusNotifier fhirStatus{clock};
   ApiSendRoute apiRoute{{preferences,
                          exportPatients,
