@@ -106,8 +106,7 @@ void DuriaConfigSectionState::reportError(const QPointer<DuriaConfigSectionState
 
 bool DuriaConfigSectionState::insecureRemote() const {
   const QUrl url(baseUrl_.trimmed());
-  return url.scheme() != kHttps && !url.host().isEmpty() && !isLoopbackHost(url.host()) &&
-         !isLanHost(url.host());
+  return url.scheme() != kHttps && !url.host().isEmpty() && !isLoopbackHost(url.host());
 }
 
 QStringList DuriaConfigSectionState::textEncodingLabels() const {
