@@ -43,6 +43,7 @@
 #include "app/platform/clock.h"
 #include "app/platform/desktop.h"
 #include "app/platform/diagnostic_log.h"
+#include "app/platform/helper_programs.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
 #include "app/platform/program_runner.h"
@@ -318,6 +319,11 @@ int main(int argc, char* argv[]) {
   tirva::T2medContextStore t2medContexts(clock);
   tirva::FhirExportStatusNotifier fhirStatus(clock);
   tirva::ProcessProgramRunner registryTool;
+  // Explorer and Notepad by their full paths, with an argument list, never through a shell.
+  const tirva::HelperPrograms helperPrograms =
+      tirva::HelperPrograms::ofThisComputer([](QString program, QStringList arguments) {
+        return QProcess::startDetached(program, arguments);
+      });
   // The Windows desktop on Windows; elsewhere the desktop simulation, empty unless scripted
   // (TIRVA_DESKTOP_SCRIPT), whose hotkeys this application's own key presses reach.
   tirva::Desktop desktop(tirva::createPlatformNativeDesktop());
@@ -488,10 +494,7 @@ int main(int argc, char* argv[]) {
         std::make_unique<tirva::SequenceExecutionServices>(tirva::SequenceExecutionServices{
             navigator, container.languageState(), screens->services, clock, preferences,
             automation, runtime->automationData(), detection.windows, *sequenceExecutor,
-            [](QString program, QStringList arguments) {
-              // An argument list, never a shell: the log's path cannot become a command.
-              return QProcess::startDetached(program, arguments);
-            },
+            helperPrograms,
             [&](QList<tirva::SequenceAction> sequence, tirva::GroupExecutionConfig groups) {
               // Given even when empty: a configuration without entries removes the stored one.
               return sequenceSaver->saveSequenceToSetupData(std::move(sequence),
@@ -533,11 +536,7 @@ int main(int argc, char* argv[]) {
             [&] { backup->autoBackup.scheduleFileTransfer(); },
             [&] { return backup->presets.fetchPresetConfig(QStringLiteral("file_transfer")); },
             [&] { return runtime->hostedClient()->auth().currentUser().has_value(); },
-            backup->cloudRestore, makeBackupChoice,
-            [](QString program, QStringList arguments) {
-              // An argument list, never a shell: a folder name cannot become a command.
-              QProcess::startDetached(program, arguments);
-            }});
+            backup->cloudRestore, makeBackupChoice, helperPrograms});
     screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
     sequenceBuilder = std::make_unique<tirva::SequenceBuilderDependencies>(
         tirva::SequenceBuilderDependencies{
