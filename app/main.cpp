@@ -26,6 +26,7 @@
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
 #include "app/crash/crash_reporting.h"
+#include "app/crash/known_patient_texts.h"
 #include "app/detection/patient_detection.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
@@ -481,10 +482,13 @@ int main(int argc, char* argv[]) {
       if (automationCache) automationCache->clearCache();
     });
     consultation->setSendFlow(sendFlow->flow());
-    // A practice system's patient contexts belong to the signed-in doctor.
+    // A practice system's patient contexts and the patients known to the crash scrubbing belong
+    // to the signed-in doctor.
     QObject::connect(&runtime->hostedClient()->auth(), &tirva::HostedAuth::authStateChanged, &app,
                      [&t2medContexts](tirva::AuthChangeEvent event) {
-                       if (event == tirva::AuthChangeEvent::signedOut) t2medContexts.clear();
+                       if (event != tirva::AuthChangeEvent::signedOut) return;
+                       t2medContexts.clear();
+                       tirva::KnownPatientTexts::instance().clear();
                      });
     letterImport = std::make_unique<LetterImportWiring>(*runtime, screens->services,
                                                         consultation->wordImports(), clock);
