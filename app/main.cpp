@@ -199,12 +199,12 @@ struct ScreenWiring {
 // The settings' services, made once the consultation's no-audio warning switch exists.
 std::unique_ptr<tirva::SettingsServices> settingsServices(
     ScreenWiring& screens, tirva::Navigator& navigator, tirva::Clock& clock,
-    tirva::PreferencesStore& preferences, tirva::SecureStore& secureStore,
+    tirva::PreferencesStore& preferences, tirva::SecureStore& computerSecrets,
     tirva::NoAudioWarning& noAudioWarning, tirva::BackupServices& backup) {
   tirva::AuthService& auth = screens.auth;
   return std::make_unique<tirva::SettingsServices>(tirva::SettingsDependencies{
       navigator, tirva::GlobalProviderContainer::instance().languageState(), screens.services,
-      screens.services, clock, preferences, secureStore, auth, screens.links,
+      screens.services, clock, preferences, computerSecrets, auth, screens.links,
       tirva::ReferralLinks::configured(), kDevelopmentBuild, noAudioWarning,
       [&auth] { return auth.getValidToken(); }, [] { return tirva::AppConfig::baseApiUrl(); },
       []() -> tirva::PatientFormService& {
@@ -310,7 +310,7 @@ int main(int argc, char* argv[]) {
   const QString settingsDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   QDir().mkpath(settingsDir);
   tirva::SettingsPreferencesStore preferences(settingsDir + QStringLiteral("/preferences.ini"));
-  const std::unique_ptr<tirva::SecureStore> secureStore = makeSecureStore(clock);
+  const std::unique_ptr<tirva::SecureStore> deviceSecrets = makeSecureStore(clock);
   tirva::LocalDataOwners localData;
   tirva::Navigator navigator;
   tirva::DeepLinkQueue deepLinks;
@@ -370,7 +370,7 @@ int main(int argc, char* argv[]) {
   // Links are handled once the home screen has been reached, so the runtime exists by then.
   const auto linkDrain = std::make_unique<tirva::DeepLinkDrain>([&](QString link) {
     return processDeepLink(
-        {clock, *secureStore, preferences, t2medContexts, runtime->screenContext(),
+        {clock, runtime->accountSecrets(), preferences, t2medContexts, runtime->screenContext(),
          [&]() -> tirva::DeepLinkImport {
            std::shared_ptr<tirva::PatientImportService> import = runtime->makePatientImport();
            return [import](QString identifier) {
@@ -383,7 +383,7 @@ int main(int argc, char* argv[]) {
   tirva::StartupPlatform platform{
       clock,
       preferences,
-      *secureStore,
+      *deviceSecrets,
       localData,
       navigator,
       deepLinks,
@@ -412,11 +412,13 @@ int main(int argc, char* argv[]) {
     backup = std::make_unique<tirva::BackupServices>(clock, preferences, *runtime->hostedClient(),
                                                      runtime->automationData(),
                                                      tirva::createPlatformMachineIdentitySource());
-    authGates =
-        std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), *secureStore, localData);
-    screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock,
+    // Every secret below the hosted session belongs to the signed-in account.
+    tirva::SecureStore& accountSecrets = runtime->accountSecrets();
+    authGates = std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), accountSecrets,
+                                                         localData);
+    screens = std::make_unique<ScreenWiring>(*runtime, navigator, accountSecrets, localData, clock,
                                              preferences, *backup);
-    recording = std::make_unique<RecordingWiring>(*runtime, *secureStore, localData, clock);
+    recording = std::make_unique<RecordingWiring>(*runtime, accountSecrets, localData, clock);
     tirva::ProviderContainer& container = tirva::GlobalProviderContainer::instance();
     container.composeRecording(
         recording->platform(*runtime, clock, preferences, screens->services, navigator));
@@ -448,7 +450,7 @@ int main(int argc, char* argv[]) {
         clock,
         preferences,
         *runtime->hostedClient(),
-        *secureStore,
+        accountSecrets,
         navigator,
         screens->services,
         screens->services,
@@ -506,13 +508,13 @@ int main(int argc, char* argv[]) {
             }});
     screens->services.addStateFactories(tirva::sequenceExecutionScreenStates(*sequenceExecution));
     screens->services.addStateFactories(consultation->screenStates());
-    settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
+    settings = settingsServices(*screens, navigator, clock, preferences, *deviceSecrets,
                                 consultation->noAudioWarning(), *backup);
     screens->services.addStateFactories(settings->screenStates());
     integrations =
         std::make_unique<tirva::ApiIntegrationDependencies>(tirva::ApiIntegrationDependencies{
             navigator, container.languageState(), screens->services, clock, preferences,
-            *secureStore, t2medContexts, fhirStatus,
+            accountSecrets, t2medContexts, fhirStatus,
             [&registryTool] {
               return tirva::registerUrlProtocol(registryTool,
                                                 QCoreApplication::applicationFilePath());
