@@ -27,6 +27,7 @@
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
 #include "app/crash/crash_reporting.h"
+#include "app/crash/known_patient_texts.h"
 #include "app/detection/patient_detection.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
@@ -44,6 +45,7 @@
 #include "app/platform/clock.h"
 #include "app/platform/desktop.h"
 #include "app/platform/diagnostic_log.h"
+#include "app/platform/helper_programs.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
 #include "app/platform/program_runner.h"
@@ -198,12 +200,12 @@ struct ScreenWiring {
 // The settings' services, made once the consultation's no-audio warning switch exists.
 std::unique_ptr<tirva::SettingsServices> settingsServices(
     ScreenWiring& screens, tirva::Navigator& navigator, tirva::Clock& clock,
-    tirva::PreferencesStore& preferences, tirva::SecureStore& secureStore,
+    tirva::PreferencesStore& preferences, tirva::SecureStore& computerSecrets,
     tirva::NoAudioWarning& noAudioWarning, tirva::BackupServices& backup) {
   tirva::AuthService& auth = screens.auth;
   return std::make_unique<tirva::SettingsServices>(tirva::SettingsDependencies{
       navigator, tirva::GlobalProviderContainer::instance().languageState(), screens.services,
-      screens.services, clock, preferences, secureStore, auth, screens.links,
+      screens.services, clock, preferences, computerSecrets, auth, screens.links,
       tirva::ReferralLinks::configured(), kDevelopmentBuild, noAudioWarning,
       [&auth] { return auth.getValidToken(); }, [] { return tirva::AppConfig::baseApiUrl(); },
       []() -> tirva::PatientFormService& {
@@ -309,7 +311,7 @@ int main(int argc, char* argv[]) {
   const QString settingsDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   QDir().mkpath(settingsDir);
   tirva::SettingsPreferencesStore preferences(settingsDir + QStringLiteral("/preferences.ini"));
-  const std::unique_ptr<tirva::SecureStore> secureStore = makeSecureStore(clock);
+  const std::unique_ptr<tirva::SecureStore> deviceSecrets = makeSecureStore(clock);
   tirva::LocalDataOwners localData;
   tirva::Navigator navigator;
   tirva::DeepLinkQueue deepLinks;
@@ -319,6 +321,11 @@ int main(int argc, char* argv[]) {
   tirva::T2medContextStore t2medContexts(clock);
   tirva::FhirExportStatusNotifier fhirStatus(clock);
   tirva::ProcessProgramRunner registryTool;
+  // Explorer and Notepad by their full paths, with an argument list, never through a shell.
+  const tirva::HelperPrograms helperPrograms =
+      tirva::HelperPrograms::ofThisComputer([](QString program, QStringList arguments) {
+        return QProcess::startDetached(program, arguments);
+      });
   // The Windows desktop on Windows; elsewhere the desktop simulation, empty unless scripted
   // (TIRVA_DESKTOP_SCRIPT), whose hotkeys this application's own key presses reach.
   tirva::Desktop desktop(tirva::createPlatformNativeDesktop());
@@ -364,7 +371,7 @@ int main(int argc, char* argv[]) {
   // Links are handled once the home screen has been reached, so the runtime exists by then.
   const auto linkDrain = std::make_unique<tirva::DeepLinkDrain>([&](QString link) {
     return processDeepLink(
-        {clock, *secureStore, preferences, t2medContexts, runtime->screenContext(),
+        {clock, runtime->accountSecrets(), preferences, t2medContexts, runtime->screenContext(),
          [&]() -> tirva::DeepLinkImport {
            std::shared_ptr<tirva::PatientImportService> import = runtime->makePatientImport();
            return [import](QString identifier) {
@@ -377,7 +384,7 @@ int main(int argc, char* argv[]) {
   tirva::StartupPlatform platform{
       clock,
       preferences,
-      *secureStore,
+      *deviceSecrets,
       localData,
       navigator,
       deepLinks,
@@ -406,11 +413,13 @@ int main(int argc, char* argv[]) {
     backup = std::make_unique<tirva::BackupServices>(clock, preferences, *runtime->hostedClient(),
                                                      runtime->automationData(),
                                                      tirva::createPlatformMachineIdentitySource());
-    authGates =
-        std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), *secureStore, localData);
-    screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock,
+    // Every secret below the hosted session belongs to the signed-in account.
+    tirva::SecureStore& accountSecrets = runtime->accountSecrets();
+    authGates = std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), accountSecrets,
+                                                         localData);
+    screens = std::make_unique<ScreenWiring>(*runtime, navigator, accountSecrets, localData, clock,
                                              preferences, *backup);
-    recording = std::make_unique<RecordingWiring>(*runtime, *secureStore, localData, clock);
+    recording = std::make_unique<RecordingWiring>(*runtime, accountSecrets, localData, clock);
     tirva::ProviderContainer& container = tirva::GlobalProviderContainer::instance();
     container.composeRecording(
         recording->platform(*runtime, clock, preferences, screens->services, navigator));
@@ -451,7 +460,7 @@ int main(int argc, char* argv[]) {
         clock,
         preferences,
         *runtime->hostedClient(),
-        *secureStore,
+        accountSecrets,
         navigator,
         screens->services,
         screens->services,
@@ -485,10 +494,13 @@ int main(int argc, char* argv[]) {
       if (automationCache) automationCache->clearCache();
     });
     consultation->setSendFlow(sendFlow->flow());
-    // A practice system's patient contexts belong to the signed-in doctor.
+    // A practice system's patient contexts and the patients known to the crash scrubbing belong
+    // to the signed-in doctor.
     QObject::connect(&runtime->hostedClient()->auth(), &tirva::HostedAuth::authStateChanged, &app,
                      [&t2medContexts](tirva::AuthChangeEvent event) {
-                       if (event == tirva::AuthChangeEvent::signedOut) t2medContexts.clear();
+                       if (event != tirva::AuthChangeEvent::signedOut) return;
+                       t2medContexts.clear();
+                       tirva::KnownPatientTexts::instance().clear();
                      });
     letterImport = std::make_unique<LetterImportWiring>(*runtime, screens->services,
                                                         consultation->wordImports(), clock);
@@ -498,10 +510,7 @@ int main(int argc, char* argv[]) {
         std::make_unique<tirva::SequenceExecutionServices>(tirva::SequenceExecutionServices{
             navigator, container.languageState(), screens->services, clock, preferences,
             automation, runtime->automationData(), detection.windows, *sequenceExecutor,
-            [](QString program, QStringList arguments) {
-              // An argument list, never a shell: the log's path cannot become a command.
-              return QProcess::startDetached(program, arguments);
-            },
+            helperPrograms,
             [&](QList<tirva::SequenceAction> sequence, tirva::GroupExecutionConfig groups) {
               // Given even when empty: a configuration without entries removes the stored one.
               return sequenceSaver->saveSequenceToSetupData(std::move(sequence),
@@ -509,13 +518,13 @@ int main(int argc, char* argv[]) {
             }});
     screens->services.addStateFactories(tirva::sequenceExecutionScreenStates(*sequenceExecution));
     screens->services.addStateFactories(consultation->screenStates());
-    settings = settingsServices(*screens, navigator, clock, preferences, *secureStore,
+    settings = settingsServices(*screens, navigator, clock, preferences, *deviceSecrets,
                                 consultation->noAudioWarning(), *backup);
     screens->services.addStateFactories(settings->screenStates());
     integrations =
         std::make_unique<tirva::ApiIntegrationDependencies>(tirva::ApiIntegrationDependencies{
             navigator, container.languageState(), screens->services, clock, preferences,
-            *secureStore, t2medContexts, fhirStatus,
+            accountSecrets, t2medContexts, fhirStatus,
             [&registryTool] {
               return tirva::registerUrlProtocol(registryTool,
                                                 QCoreApplication::applicationFilePath());
@@ -543,11 +552,7 @@ int main(int argc, char* argv[]) {
             [&] { backup->autoBackup.scheduleFileTransfer(); },
             [&] { return backup->presets.fetchPresetConfig(QStringLiteral("file_transfer")); },
             [&] { return runtime->hostedClient()->auth().currentUser().has_value(); },
-            backup->cloudRestore, makeBackupChoice,
-            [](QString program, QStringList arguments) {
-              // An argument list, never a shell: a folder name cannot become a command.
-              QProcess::startDetached(program, arguments);
-            }});
+            backup->cloudRestore, makeBackupChoice, helperPrograms});
     screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
     sequenceBuilder = std::make_unique<tirva::SequenceBuilderDependencies>(
         tirva::SequenceBuilderDependencies{

@@ -109,14 +109,19 @@ QCoro::Task<AssuranceLevel> AuthService::assuranceLevel() {
 }
 
 QCoro::Task<> AuthService::clearLocalData() {
-  try {
-    co_await secureStore_.remove(kUserPasswordKey);
-    co_await secureStore_.remove(kUserApiKeyKey);
-    localData_.clearAll();
-    logInfo(QStringLiteral("Local data cleared."));
-  } catch (const std::exception& error) {
-    logWarning(QStringLiteral("Error clearing local data: ") + errorText(error));
+  // Each on its own: a secret that could not be removed must not keep the others.
+  static const QStringList keys{kUserPasswordKey, kUserApiKeyKey};
+  bool cleared = true;
+  for (const QString& key : keys) {
+    try {
+      co_await secureStore_.remove(key);
+    } catch (const std::exception& error) {
+      cleared = false;
+      logWarning(QStringLiteral("Error clearing local data (") + key + QStringLiteral("): ") +
+                 errorText(error));
+    }
   }
+  if (localData_.clearAll() && cleared) logInfo(QStringLiteral("Local data cleared."));
 }
 
 QCoro::Task<> AuthService::signOut() {

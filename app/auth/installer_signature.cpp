@@ -1,5 +1,7 @@
 #include "app/auth/installer_signature.h"
 
+#include "app/auth/pe_file.h"
+
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -38,48 +40,43 @@ struct PeLayout {
   qsizetype checksumOffset = 0;
   qsizetype certificateEntryOffset = 0;  // the data-directory entry of the certificate table
   qsizetype certificateTableOffset = 0;
-  QByteArray signature;  // the PKCS#7 SignedData of the first certificate entry
+  QByteArray signature;  // the PKCS#7 SignedData of the certificate entry, padding included
 };
 
-quint32 readU32(const QByteArray& file, qsizetype offset) {
-  if (offset < 0 || offset + 4 > file.size()) refuse("not a PE file (truncated)");
-  const auto* bytes = reinterpret_cast<const unsigned char*>(file.constData() + offset);
-  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (quint32(bytes[3]) << 24);
-}
-
-quint16 readU16(const QByteArray& file, qsizetype offset) {
-  if (offset < 0 || offset + 2 > file.size()) refuse("not a PE file (truncated)");
-  const auto* bytes = reinterpret_cast<const unsigned char*>(file.constData() + offset);
-  return quint16(bytes[0] | (bytes[1] << 8));
-}
-
-PeLayout readPeLayout(const QByteArray& file) {
-  if (!file.startsWith("MZ")) refuse("not a PE file");
-  const qsizetype pe = readU32(file, 0x3C);
-  if (file.mid(pe, 4) != QByteArrayLiteral("PE\0\0")) refuse("not a PE file");
-  const qsizetype optional = pe + 4 + 20;
-  const quint16 magic = readU16(file, optional);
-  if (magic != 0x10B && magic != 0x20B) refuse("not a PE file (unknown optional header)");
-  const bool pe32 = magic == 0x10B;
-  const quint32 directories = readU32(file, optional + (pe32 ? 92 : 108));
-  if (directories < 5) refuse("no certificate table");
+PeLayout readPeLayout(const PeFile& pe) {
+  const qsizetype fileSize = pe.bytes().size();
   PeLayout layout;
-  layout.checksumOffset = optional + 64;
-  layout.certificateEntryOffset = optional + (pe32 ? 96 : 112) + 4 * 8;
-  const qsizetype tableOffset = readU32(file, layout.certificateEntryOffset);
-  const qsizetype tableSize = readU32(file, layout.certificateEntryOffset + 4);
+  layout.checksumOffset = pe.checksumOffset();
+  layout.certificateEntryOffset = pe.dataDirectoryEntry(4);
+  if (layout.certificateEntryOffset < 0) refuse("no certificate table");
+  const qsizetype tableOffset = pe.readU32(layout.certificateEntryOffset);
+  const qsizetype tableSize = pe.readU32(layout.certificateEntryOffset + 4);
   if (tableOffset == 0 || tableSize == 0) refuse("the file is not signed");
-  if (tableOffset < layout.certificateEntryOffset + 8 || tableOffset + tableSize > file.size())
+  if (tableOffset < layout.certificateEntryOffset + 8 || tableOffset + tableSize > fileSize)
     refuse("certificate table outside the file");
   // Whatever followed the table would run unsigned.
-  if (tableOffset + tableSize != file.size()) refuse("data after the signature");
-  const qsizetype entryLength = readU32(file, tableOffset);
+  if (tableOffset + tableSize != fileSize) refuse("data after the signature");
+  const qsizetype entryLength = pe.readU32(tableOffset);
   if (entryLength < 8 || entryLength > tableSize) refuse("malformed certificate entry");
-  if (readU16(file, tableOffset + 4) != 0x0200 || readU16(file, tableOffset + 6) != 0x0002)
+  // One entry fills the table, up to the 8-byte alignment of its end: a second one would be
+  // bytes no signature covers.
+  if ((entryLength + 7) / 8 * 8 != tableSize) refuse("data after the signature");
+  if (pe.readU16(tableOffset + 4) != 0x0200 || pe.readU16(tableOffset + 6) != 0x0002)
     refuse("certificate entry is not a PKCS#7 signature");
   layout.certificateTableOffset = tableOffset;
-  layout.signature = file.mid(tableOffset + 8, entryLength - 8);
+  layout.signature = pe.bytes().mid(tableOffset + 8, entryLength - 8);
   return layout;
+}
+
+// The SignedData at the start of the entry; after it only the zeros that align the entry.
+Owned<PKCS7, PKCS7_free> readSignature(const QByteArray& entry) {
+  const auto* start = reinterpret_cast<const unsigned char*>(entry.constData());
+  const unsigned char* cursor = start;
+  Owned<PKCS7, PKCS7_free> signature(d2i_PKCS7(nullptr, &cursor, long(entry.size())));
+  if (!signature || !PKCS7_type_is_signed(signature.get())) refuse("malformed signature");
+  const QByteArray rest = entry.mid(cursor - start);
+  if (rest.size() >= 8 || rest.count('\0') != rest.size()) refuse("data after the signature");
+  return signature;
 }
 
 // The image digest: the whole file up to the certificate table, without the checksum and the
@@ -184,14 +181,14 @@ QString commonName(X509* certificate) {
 
 }  // namespace
 
-AuthenticodeSignatureCheck::AuthenticodeSignatureCheck(InstallerPublisher publisher)
-    : publisher_(std::move(publisher)) {}
+AuthenticodeSignatureCheck::AuthenticodeSignatureCheck(InstallerPublisher publisher,
+                                                       AppVersion running)
+    : publisher_(std::move(publisher)), running_(running) {}
 
 void AuthenticodeSignatureCheck::verify(const QByteArray& installer) {
-  const PeLayout layout = readPeLayout(installer);
-  const auto* blob = reinterpret_cast<const unsigned char*>(layout.signature.constData());
-  Owned<PKCS7, PKCS7_free> signature(d2i_PKCS7(nullptr, &blob, long(layout.signature.size())));
-  if (!signature || !PKCS7_type_is_signed(signature.get())) refuse("malformed signature");
+  const PeFile pe(installer);
+  const PeLayout layout = readPeLayout(pe);
+  const Owned<PKCS7, PKCS7_free> signature = readSignature(layout.signature);
 
   const IndirectData indirect = readIndirectData(signature.get());
   const ASN1_OCTET_STRING* signedDigest = nullptr;
@@ -215,6 +212,10 @@ void AuthenticodeSignatureCheck::verify(const QByteArray& installer) {
   if (!(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN))
     refuse("the signer's certificate is not meant for code signing");
   if (commonName(signer) != publisher_.signerName) refuse("the signer is not the publisher");
+  // An older installer of ours is as validly signed as the newest: it must not undo an update.
+  const std::optional<AppVersion> version = pe.fileVersion();
+  if (!version) refuse("the installer states no version");
+  if (*version <= running_) refuse("the installer is not newer than the running version");
 }
 
 }  // namespace tirva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/app_version.h"
 #include "app/platform/errors.h"
 
 #include <QByteArray>
@@ -32,14 +33,18 @@ struct InstallerPublisher {
 // The Windows code signature (Authenticode) of a PE file, checked in-process: the file's image
 // digest (SHA-256, -384 or -512; nothing weaker) must match the signed one, the signature must
 // verify, its one signer must chain to the publisher's anchors, be meant for code signing and
-// carry the publisher's name. Bytes after the signature, which it would not cover, are refused.
+// carry the publisher's name. Bytes the signature would not cover (after the table, after the
+// one entry, after the signature inside it) are refused, and so is a file whose signed version
+// resource is not newer than `running`.
 class AuthenticodeSignatureCheck final : public InstallerSignatureCheck {
 public:
-  explicit AuthenticodeSignatureCheck(InstallerPublisher publisher);
+  explicit AuthenticodeSignatureCheck(InstallerPublisher publisher,
+                                      AppVersion running = parseAppVersion(kAppVersionText));
   void verify(const QByteArray& installer) override;
 
 private:
   InstallerPublisher publisher_;
+  AppVersion running_;
 };
 
 }  // namespace tirva

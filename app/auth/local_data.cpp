@@ -1,5 +1,8 @@
 #include "app/auth/local_data.h"
 
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+
 #include <algorithm>
 
 namespace tirva {
@@ -12,10 +15,20 @@ void LocalDataOwners::remove(LocalDataOwner& owner) {
   std::erase(owners_, &owner);
 }
 
-void LocalDataOwners::clearAll() {
+bool LocalDataOwners::clearAll() {
   // A copy: an owner may remove itself while it is cleared.
   const std::vector<LocalDataOwner*> owners = owners_;
-  for (LocalDataOwner* owner : owners) owner->clearLocalData();
+  bool cleared = true;
+  for (LocalDataOwner* owner : owners) {
+    try {
+      owner->clearLocalData();
+    } catch (...) {
+      cleared = false;
+      logWarning(QStringLiteral("Error clearing local data: ") +
+                 describeError(std::current_exception()));
+    }
+  }
+  return cleared;
 }
 
 }  // namespace tirva

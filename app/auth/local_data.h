@@ -19,8 +19,9 @@ class LocalDataOwners {
 public:
   void add(LocalDataOwner& owner);
   void remove(LocalDataOwner& owner);
-  // Clears each owner in order; an owner's failure propagates and the later ones are skipped.
-  void clearAll();
+  // Clears each owner in order; an owner's failure is logged and the later ones are still
+  // cleared. Answers whether every owner was cleared.
+  bool clearAll();
 
 private:
   std::vector<LocalDataOwner*> owners_;

@@ -5,12 +5,13 @@
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace tirva {
 
-bool migrateLegacyConfig() {
-  const QString legacyPath = QLatin1String(kAutomationConfigFileName);
+bool migrateLegacyConfig(const QString& programFolder) {
+  const QString legacyPath = QDir(programFolder).filePath(QLatin1String(kAutomationConfigFileName));
   if (!QFile::exists(legacyPath)) {
     logInfo(QStringLiteral("No legacy config file to migrate"));
     return false;

@@ -1,6 +1,6 @@
 #include "app/connectors/deep_link.h"
 
-#include "app/connectors/host_classes.h"
+#include "app/connectors/fhir_address.h"
 
 #include <QMap>
 #include <QUrlQuery>
@@ -31,7 +31,7 @@ DuriaDeepLinkParams duriaParams(const QUrl& url) {
   return params;
 }
 
-T2medContext fhirContext(const QUrl& url, const std::optional<QString>& trustedHost,
+T2medContext fhirContext(const QUrl& url, const std::optional<QString>& savedAddress,
                          const QDateTime& now) {
   const QMap<QString, QString> parameters = queryParameters(url, false);
   const QString kontextId = parameters.value(QStringLiteral("kontextId"));
@@ -41,8 +41,7 @@ T2medContext fhirContext(const QUrl& url, const std::optional<QString>& trustedH
   const QUrl baseUrl(base, QUrl::StrictMode);
   if (!baseUrl.isValid() || baseUrl.scheme().isEmpty() || baseUrl.host().isEmpty())
     throw DeepLinkException(QStringLiteral("Invalid fhirBasisUrl."));
-  if (!isTrustedFhirBase(baseUrl, trustedHost))
-    throw DeepLinkException(QStringLiteral("Untrusted fhirBasisUrl host."));
+  if (!isSavedFhirOrigin(base, savedAddress)) throw DeepLinkException(kUntrustedFhirBase);
   return T2medContext{kontextId, base, parameters.value(QStringLiteral("oAuthToken")), now};
 }
 
@@ -55,17 +54,7 @@ ApiProvider deepLinkProvider(const QUrl& link) {
   return duria ? ApiProvider::duria : ApiProvider::t2med;
 }
 
-bool isTrustedFhirBase(const QUrl& base, const std::optional<QString>& trustedHost) {
-  const QString host = base.host().toLower();
-  if (host.isEmpty()) return false;
-  if (isLoopbackHost(host)) return true;
-  if (!trustedHost || base.scheme().toLower() != QLatin1String("https")) return false;
-  const QString trusted = trustedHost->trimmed().toLower();
-  const int port = base.port(443);
-  return trusted == host || trusted == host + QLatin1Char(':') + QString::number(port);
-}
-
-DeepLinkRequest parseDeepLink(const QString& text, const std::optional<QString>& trustedHost,
+DeepLinkRequest parseDeepLink(const QString& text, const std::optional<QString>& savedFhirAddress,
                               const QDateTime& now) {
   const QUrl url(text.trimmed(), QUrl::StrictMode);
   if (!url.isValid() || url.scheme().toLower() != QLatin1String("tirva"))
@@ -75,7 +64,7 @@ DeepLinkRequest parseDeepLink(const QString& text, const std::optional<QString>&
   if (request.provider == ApiProvider::duria) {
     request.duriaParams = duriaParams(url);
   } else {
-    request.fhirContext = fhirContext(url, trustedHost, now);
+    request.fhirContext = fhirContext(url, savedFhirAddress, now);
   }
   return request;
 }

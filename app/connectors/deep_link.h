@@ -18,6 +18,9 @@ public:
   using TirvaError::TirvaError;
 };
 
+// The refusal of a FHIR base address that is not the saved one.
+inline const QString kUntrustedFhirBase = QStringLiteral("Untrusted fhirBasisUrl host.");
+
 // What a link of the casefile practice system names; texts trimmed, empty when absent.
 struct DuriaDeepLinkParams {
   QString vorname;
@@ -34,16 +37,12 @@ struct DeepLinkRequest {
 
 // Reads a "tirva://" link (scheme in any case). The casefile system's links are those with the
 // host "duria" or the parameter "provider=duria"; every other link hands over a FHIR context,
-// received at `now`, whose base address must pass isTrustedFhirBase.
-DeepLinkRequest parseDeepLink(const QString& text, const std::optional<QString>& trustedHost,
+// received at `now`, whose base address must name the saved FHIR address (isSavedFhirOrigin).
+DeepLinkRequest parseDeepLink(const QString& text, const std::optional<QString>& savedFhirAddress,
                               const QDateTime& now);
 
 // The casefile system for the host "duria" or the parameter "provider=duria" (any case), the
 // FHIR system otherwise (also for a link that cannot be read).
 ApiProvider deepLinkProvider(const QUrl& link);
-
-// A loopback base with any scheme; any other host only over https and only when it is the
-// stored trusted host, written as "host" or "host:port" (port 443 when the base names none).
-bool isTrustedFhirBase(const QUrl& base, const std::optional<QString>& trustedHost);
 
 }  // namespace tirva

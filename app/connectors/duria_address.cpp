@@ -25,13 +25,16 @@ void checkDuriaTransport(const QUrl& uri, bool allowInsecureTransport) {
     if (scheme == QLatin1String("https")) {
       trusted = true;
     } else if (scheme == QLatin1String("http")) {
-      trusted = isLoopbackHost(uri.host()) || isLanHost(uri.host()) || allowInsecureTransport;
+      // Plain HTTP carries the login and every casefile readable on the wire, the practice's
+      // own network included: only after the practice said so, or without leaving this computer.
+      trusted = isLoopbackHost(uri.host()) || allowInsecureTransport;
     }
   }
   if (!trusted) {
     throw DuriaException(QStringLiteral(
-        "Refusing to send the Duria token over an untrusted endpoint (plain HTTP to a non-LAN "
-        "host). Enable the insecure-transport opt-in only for a known vendor test system."));
+        "Refusing to send the Duria token over an untrusted endpoint (plain HTTP to another "
+        "computer). Enable the insecure-transport opt-in only for a practice server without "
+        "HTTPS or a known vendor test system."));
   }
 }
 

@@ -10,8 +10,8 @@ namespace tirva {
 // DuriaException "Duria base URL is invalid." without a scheme or host.
 QUrl duriaEndpointUri(const QString& baseUrl, const QString& endpoint);
 
-// Whether credentials and tokens may go to `uri`: https always, plain http to loopback and LAN
-// hosts, or to any host with the insecure-transport opt-in. Throws DuriaException otherwise.
+// Whether credentials and tokens may go to `uri`: https always, plain http to this computer, or
+// to any other host only with the insecure-transport opt-in. Throws DuriaException otherwise.
 void checkDuriaTransport(const QUrl& uri, bool allowInsecureTransport);
 
 // The label of an endpoint in log lines; never a patient id from a path.

@@ -6,16 +6,14 @@ namespace tirva {
 
 namespace {
 
+// The title of an HTML error page (a proxy's "502 Bad Gateway"). Any other reply body stays out
+// of the error: it can echo the casefile sent, and the error text reaches logs and crash reports.
 QString bodyDetail(const QString& body) {
   if (body.isEmpty()) return {};
   static const QRegularExpression title(
       QStringLiteral("<title>(.*?)</title>"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  const QString pageTitle = title.match(body).captured(1).trimmed();
-  if (!pageTitle.isEmpty()) return pageTitle;
-  const QString excerpt = body.simplified();
-  constexpr int kExcerpt = 160;
-  return excerpt.size() > kExcerpt ? excerpt.left(kExcerpt) + QStringLiteral("…") : excerpt;
+  return title.match(body).captured(1).simplified();
 }
 
 struct SocketClass {

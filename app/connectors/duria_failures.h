@@ -8,8 +8,8 @@
 
 namespace tirva {
 
-// The error of a non-2xx answer: the context, the status, the page title or a short excerpt
-// of the body, and a hint for 401 and 403.
+// The error of a non-2xx answer: the context, the status, the title of an HTML error page (never
+// any other part of the body), and a hint for 401 and 403.
 DuriaException duriaHttpError(const QString& context, const DuriaResponse& response);
 
 // What went wrong before a response arrived, as the log names it and the user reads it.

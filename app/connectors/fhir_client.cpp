@@ -1,6 +1,8 @@
 #include "app/connectors/fhir_client.h"
 
+#include "app/connectors/fhir_address.h"
 #include "app/connectors/fhir_bundle_builder.h"
+#include "app/connectors/fhir_secrets.h"
 #include "app/connectors/host_classes.h"
 #include "app/platform/http_request.h"
 #include "app/platform/log.h"
@@ -130,6 +132,14 @@ QUrl FhirClient::checkBaseUrl(const QString& fhirBasisUrl) {
   throw FhirException(QStringLiteral("Plain HTTP is only allowed for localhost FHIR URLs."));
 }
 
+QCoro::Task<QUrl> FhirClient::savedBase(QString fhirBasisUrl) {
+  const QUrl base = checkBaseUrl(fhirBasisUrl);
+  const std::optional<QString> saved = co_await FhirSecrets::trustedHost(secrets_);
+  if (!isSavedFhirOrigin(fhirBasisUrl, saved))
+    throw FhirException(QStringLiteral("FHIR base URL is not the saved T2Med address."));
+  co_return base;
+}
+
 FhirException FhirClient::requestError(const HttpResponse& response) {
   const Json body = parseJson(response.body).value_or(Json(nullptr));
   QString message = QStringLiteral("FHIR request failed (%1): %2")
@@ -156,7 +166,7 @@ QMap<QString, int> FhirClient::countResources(const Json& bundle) {
 }
 
 QCoro::Task<std::optional<Json>> FhirClient::searchPatient(QString apiKey, T2medContext context) {
-  const QUrl base = checkBaseUrl(context.fhirBasisUrl);
+  const QUrl base = co_await savedBase(context.fhirBasisUrl);
   QUrl address = base;
   const QString path = base.path(QUrl::FullyEncoded);
   address.setPath(path + (path.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
@@ -203,7 +213,7 @@ QCoro::Task<std::optional<Json>> FhirClient::searchPatient(QString apiKey, T2med
 
 QCoro::Task<FhirPostResult> FhirClient::postBundle(QString apiKey, Json bundle,
                                                    T2medContext context, bool treatWarningAsError) {
-  const QUrl base = checkBaseUrl(context.fhirBasisUrl);
+  const QUrl base = co_await savedBase(context.fhirBasisUrl);
   const QByteArray body = toJsonBytes(bundle);
   const QMap<QString, int> counts = countResources(bundle);
   int resourceCount = 0;

@@ -15,6 +15,7 @@
 namespace tirva {
 
 class Clock;
+class SecureStore;
 struct HttpResponse;
 
 // A failed FHIR call: its message and the HTTP status when a response came.
@@ -34,14 +35,15 @@ struct FhirPostResult {
 };
 
 // The FHIR practice system's API: the patient of a context and transaction bundles. Each call
-// has a connection of its own; 15 s until the response head.
+// has a connection of its own; 15 s until the response head. A call goes out only to the FHIR
+// address saved in the secure store, so the API key never follows an address a link named.
 class FhirClient {
 public:
   static constexpr std::chrono::seconds kTimeout{15};
   static constexpr std::chrono::seconds kBodyLimit{60};
   static constexpr qint64 kMaxBodyBytes = 8 * 1024 * 1024;
 
-  explicit FhirClient(Clock& clock) : clock_(clock) {}
+  FhirClient(Clock& clock, SecureStore& secrets) : clock_(clock), secrets_(secrets) {}
 
   // The Patient resource of the context, or none.
   QCoro::Task<std::optional<Json>> searchPatient(QString apiKey, T2medContext context);
@@ -56,7 +58,11 @@ public:
   static QMap<QString, int> countResources(const Json& bundle);
 
 private:
+  // checkBaseUrl, then the saved address's scheme, host and port; throws FhirException.
+  QCoro::Task<QUrl> savedBase(QString fhirBasisUrl);
+
   Clock& clock_;
+  SecureStore& secrets_;
 };
 
 }  // namespace tirva

@@ -7,9 +7,6 @@ namespace tirva {
 
 // "localhost", "127.0.0.1" or "::1" (brackets allowed).
 bool isLoopbackHost(const QString& host);
-// A ".local" name or a private or link-local dotted quad (10/8, 172.16/12, 192.168/16,
-// 169.254/16).
-bool isLanHost(const QString& host);
 // The port of `url`, else its scheme's default (443 for https, 80 otherwise).
 int portOrDefault(const QUrl& url);
 

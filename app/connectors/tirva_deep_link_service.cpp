@@ -79,13 +79,16 @@ QString fhirPatientIdentifier(const Json& patient) {
 }
 
 TirvaDeepLinkService::TirvaDeepLinkService(DeepLinkServices services)
-    : services_(std::move(services)), fhir_(services_.clock), import_(services_.makeImport()) {}
+    : services_(std::move(services)),
+      fhir_(services_.clock, services_.secrets),
+      import_(services_.makeImport()) {}
 
 QCoro::Task<> TirvaDeepLinkService::process(QString link) {
   std::optional<QString> failure;
   try {
-    const std::optional<QString> trustedHost = co_await FhirSecrets::trustedHost(services_.secrets);
-    const DeepLinkRequest request = parseDeepLink(link, trustedHost, services_.clock.now());
+    const std::optional<QString> savedAddress =
+        co_await FhirSecrets::trustedHost(services_.secrets);
+    const DeepLinkRequest request = parseDeepLink(link, savedAddress, services_.clock.now());
     if (request.provider == ApiProvider::duria)
       co_await handleDuria(request.duriaParams);
     else
@@ -97,9 +100,13 @@ QCoro::Task<> TirvaDeepLinkService::process(QString link) {
   logWarning(kLog + QStringLiteral("Failed to process deep link: ") + *failure);
   // Even a link that cannot be read is answered under its own practice system's title.
   const ApiProvider provider = deepLinkProvider(QUrl(link.trimmed()));
+  // A refused address is most often one the practice has not saved yet: say where it goes.
+  const QString detail = *failure == kUntrustedFhirBase && services_.screen.available()
+                             ? services_.screen.strings().tr("fhir.error.addressNotSaved")
+                             : QString();
   showError(provider == ApiProvider::duria ? QStringLiteral("duria.error.linkInvalid")
                                            : QStringLiteral("fhir.error.deepLinkInvalid"),
-            {}, provider);
+            detail, provider);
 }
 
 QCoro::Task<> TirvaDeepLinkService::handleDuria(DuriaDeepLinkParams params) {
@@ -133,7 +140,7 @@ QCoro::Task<> TirvaDeepLinkService::handleDuria(DuriaDeepLinkParams params) {
     showError(QStringLiteral("duria.error.lookupFailed"), detail, ApiProvider::duria);
     co_return;
   }
-  logInfo(kLog + QStringLiteral("Opening Duria patient ") + params.patientId);
+  logInfo(kLog + QStringLiteral("Opening Duria patient"));
   const PatientImportResult result =
       co_await import_(identifierOf(params.nachname, params.vorname, birthDate, params.patientId));
   if (!result.success)
@@ -157,7 +164,7 @@ QCoro::Task<> TirvaDeepLinkService::handleFhir(T2medContext context) {
     showError(QStringLiteral("fhir.error.patientInvalid"), {}, ApiProvider::t2med);
     co_return;
   }
-  logInfo(kLog + QStringLiteral("Opening FHIR patient ") + id);
+  logInfo(kLog + QStringLiteral("Opening FHIR patient"));
   const PatientImportResult result = co_await import_(identifier);
   if (!result.success) {
     showError(QStringLiteral("fhir.error.patientImportFailed"), {}, ApiProvider::t2med);

@@ -5,6 +5,7 @@
 
 #include "app/consultation/patient_age.h"
 #include "app/core/error_messages.h"
+#include "app/crash/known_patient_texts.h"
 #include "app/documentation/message_bar_state.h"
 #include "app/patients/credential_store.h"
 #include "app/patients/patient_cache.h"
@@ -99,6 +100,7 @@ QCoro::Task<> ConversationPageState::createPatient() {
   logInfo(QStringLiteral("[PATIENT_CREATION] Initial patient ID: \"%1\" (should be empty)")
               .arg(patientId_));
   const QString identifier = *parameters_.initialRawPatientIdentifier;
+  KnownPatientTexts::instance().rememberPatient(identifier);
   ui_->setLoading(true);
   ui_->setPatientName(identifier);
   ui_->clearNameError();
@@ -288,6 +290,7 @@ QCoro::Task<> ConversationPageState::recoverMissingPatient() {
 QCoro::Task<> ConversationPageState::decryptName() {
   QPointer<ConversationPageState> self(this);
   if (parameters_.initialRawPatientIdentifier) {
+    KnownPatientTexts::instance().rememberPatient(*parameters_.initialRawPatientIdentifier);
     if (isShown()) ui_->setPatientName(*parameters_.initialRawPatientIdentifier);
     co_return;
   }
@@ -300,6 +303,7 @@ QCoro::Task<> ConversationPageState::decryptName() {
     co_return;
   }
   if (const std::optional<QString> cached = services_.cache.decryptedName(ciphertext)) {
+    KnownPatientTexts::instance().rememberPatient(*cached);
     logInfo(QStringLiteral("Using cached decrypted name for patient"));
     if (!isShown()) co_return;
     ui_->setPatientName(*cached);
@@ -310,6 +314,7 @@ QCoro::Task<> ConversationPageState::decryptName() {
   const NameDecryption name = co_await decryptPatientName(ciphertext);
   if (!shown(self)) co_return;
   if (name.hasName()) {
+    KnownPatientTexts::instance().rememberPatient(name.identifier);
     ui_->setPatientName(name.identifier);
     ui_->clearNameError();
     services_.cache.add(patient, ciphertext, name.identifier);

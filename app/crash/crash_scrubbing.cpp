@@ -1,6 +1,7 @@
 #include "app/crash/crash_scrubbing.h"
 
 #include "app/crash/crash_reporting.h"
+#include "app/crash/known_patient_texts.h"
 
 #include <QLibraryInfo>
 #include <QRegularExpression>
@@ -17,17 +18,35 @@ struct ScrubRule {
   QString replacement;
 };
 
-// In this order: a date inside a patient identifier goes with the identifier.
-const std::array<ScrubRule, 3>& scrubRules() {
-  static const std::array<ScrubRule, 3> rules{{
-      {QRegularExpression(QStringLiteral(R"([\p{L}][\p{L}\-']*\s*[|,]\s*[\p{L}][\p{L}\-']*)"
-                                         R"(\s*[|,]\s*\d{2}\.\d{2}\.\d{4}\s*[|,]\s*[^|,\s]*)")),
+// In this order: a date inside a patient identifier goes with the identifier. An identifier has
+// three or four parts ("Müller | Jürgen | 5.3.1980", "Mustermann, Erika 05.03.1980", with the
+// patient number after a fourth separator); two capitalised names may also stand before the
+// date with blanks only ("Erika Mustermann 05.03.1980"). Neither starts inside a word or an
+// e-mail address, which the next rule replaces whole.
+const std::array<ScrubRule, 4>& scrubRules() {
+  static const std::array<ScrubRule, 4> rules{{
+      {QRegularExpression(QStringLiteral(R"((?<![\w.@+-])[\p{L}][\p{L}\-']*\s*[|,]\s*)"
+                                         R"([\p{L}][\p{L}\-' ]*?\s*[|,]?\s*\d{1,2}\.\d{1,2}\.\d{4})"
+                                         R"((?:\s*[|,]\s*[^|,\s]+)?)")),
+       QStringLiteral("[patient]")},
+      {QRegularExpression(QStringLiteral(
+           R"((?<![\w.@+-])\p{Lu}[\p{L}\-']*\s+\p{Lu}[\p{L}\-']*\s+\d{1,2}\.\d{1,2}\.\d{4})")),
        QStringLiteral("[patient]")},
       {QRegularExpression(QStringLiteral(R"([\w.+-]+@[\w-]+\.[\w.-]+)")),
        QStringLiteral("[email]")},
-      {QRegularExpression(QStringLiteral(R"(\b\d{2}\.\d{2}\.\d{4}\b)")), QStringLiteral("[date]")},
+      {QRegularExpression(QStringLiteral(R"(\b\d{1,2}\.\d{1,2}\.\d{4}\b)")),
+       QStringLiteral("[date]")},
   }};
   return rules;
+}
+
+// The account's folder in a frame's path names the computer's user: "C:\Users\<name>\...",
+// "/home/<name>/...", "/Users/<name>/...".
+QString withoutUserFolder(const QString& path) {
+  static const QRegularExpression userFolder(
+      QStringLiteral(R"(^((?:[A-Za-z]:)?[\\/](?:Users|Documents and Settings|home)[\\/])[^\\/]+)"),
+      QRegularExpression::CaseInsensitiveOption);
+  return QString(path).replace(userFolder, QStringLiteral("\\1[user]"));
 }
 
 // Qt's texts for a connection the peer closed (socket engine and HTTP layer).
@@ -60,7 +79,7 @@ bool isAsyncGap(const CrashStackFrame& frame) {
 }  // namespace
 
 QString scrubPii(const QString& text) {
-  QString scrubbed = text;
+  QString scrubbed = KnownPatientTexts::instance().scrub(text);
   for (const ScrubRule& rule : scrubRules()) scrubbed.replace(rule.pattern, rule.replacement);
   return scrubbed;
 }
@@ -94,7 +113,13 @@ std::optional<CrashEvent> scrubEvent(CrashEvent event) {
   if (isClosedSocketNoise(event)) return std::nullopt;
   event.userId = crashReportUserId();
   event.message = scrubPii(event.message);
-  for (CrashException& exception : event.exceptions) exception.value = scrubPii(exception.value);
+  for (CrashException& exception : event.exceptions) {
+    exception.value = scrubPii(exception.value);
+    for (CrashStackFrame& frame : exception.frames) {
+      frame.absPath = withoutUserFolder(frame.absPath);
+      frame.fileName = withoutUserFolder(frame.fileName);
+    }
+  }
   std::vector<CrashBreadcrumb> breadcrumbs;
   for (CrashBreadcrumb& breadcrumb : event.breadcrumbs) {
     if (auto scrubbed = scrubBreadcrumb(std::move(breadcrumb))) breadcrumbs.push_back(*scrubbed);

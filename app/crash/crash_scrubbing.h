@@ -6,9 +6,11 @@
 
 namespace tirva {
 
-// Replaces patient identifiers ("Müller, Anna, 01.02.1980, 12345", also with "|") by
-// "[patient]", then e-mail addresses by "[email]", then the remaining dd.mm.yyyy dates by
-// "[date]". Nothing and the empty text come back unchanged.
+// Replaces the patients the application knows now (KnownPatientTexts) and patient identifiers
+// ("Müller, Anna, 01.02.1980, 12345", "Müller | Jürgen | 5.3.1980", "Mustermann, Erika
+// 05.03.1980", "Erika Mustermann 05.03.1980") by "[patient]", then e-mail addresses by
+// "[email]", then the remaining d.m.yyyy dates by "[date]". Nothing and the empty text come back
+// unchanged.
 std::optional<QString> scrubPii(const std::optional<QString>& text);
 QString scrubPii(const QString& text);
 
@@ -20,7 +22,8 @@ std::optional<CrashBreadcrumb> scrubBreadcrumb(std::optional<CrashBreadcrumb> br
 bool isClosedSocketNoise(const CrashEvent& event);
 
 // The event as it may leave the machine, or nothing to drop it: the user reduced to the kept
-// crash-report user id, and message, exception values and breadcrumbs scrubbed.
+// crash-report user id, message, exception values and breadcrumbs scrubbed, and the user's own
+// folder in frame paths replaced by "[user]".
 std::optional<CrashEvent> scrubEvent(CrashEvent event);
 
 }  // namespace tirva

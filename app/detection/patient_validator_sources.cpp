@@ -5,6 +5,7 @@
 #include "app/config/automation_config_loader.h"
 #include "app/config/cdp_configuration.h"
 #include "app/config/config_json_fields.h"
+#include "app/crash/known_patient_texts.h"
 #include "app/detection/automation_service.h"
 #include "app/detection/cdp_patient_validator.h"
 #include "app/detection/emr_log.h"
@@ -192,8 +193,10 @@ QCoro::Task<std::optional<QString>> PatientValidator::extractViaWindowTitleRegex
       co_return std::nullopt;
     }
     logInfo(kTag + QStringLiteral("Window title: ") + redacted(title));
+    KnownPatientTexts::instance().rememberText(title);
     const std::optional<QString> patient = parseWindowTitlePatient(title, patternSet);
     if (patient && !patient->isEmpty()) {
+      KnownPatientTexts::instance().rememberPatient(*patient);
       logInfo(kTag + QStringLiteral("Patient found in window title: ") + redacted(*patient));
       co_return patient;
     }

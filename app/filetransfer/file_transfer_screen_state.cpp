@@ -370,15 +370,13 @@ QCoro::Task<> FileTransferScreenState::runTestExport(Self self) {
 }
 
 void FileTransferScreenState::openExportFolder() {
-  if (!form_.exportFolder.isEmpty() && deps_.startProgram) {
-    deps_.startProgram(QStringLiteral("explorer"), {form_.exportFolder});
-  }
+  if (const std::optional<QString> failure = deps_.helperPrograms.openFolder(form_.exportFolder))
+    logWarning(kTag + QStringLiteral("Export folder not shown: ") + *failure);
 }
 
 void FileTransferScreenState::openTestFile() {
-  if (!lastTestFilePath_.isEmpty() && deps_.startProgram) {
-    deps_.startProgram(QStringLiteral("notepad"), {lastTestFilePath_});
-  }
+  if (const std::optional<QString> failure = deps_.helperPrograms.openTextFile(lastTestFilePath_))
+    logWarning(kTag + QStringLiteral("Test file not shown: ") + *failure);
 }
 
 void FileTransferScreenState::restoreFromCloud() {

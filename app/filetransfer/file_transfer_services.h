@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/platform/helper_programs.h"
 #include "app/platform/json.h"
 #include "app/ui/screen_state.h"
 
@@ -38,8 +39,8 @@ struct FileTransferDependencies {
   CloudRestoreFlow& cloudRestore;
   // The list of the type's cloud backups, as a dialog state the page shows.
   std::function<BackupDialogState*(QString type, QObject* parent)> makeBackupChoice;
-  // Starts a program with an argument list, without a shell and without waiting.
-  std::function<void(QString program, QStringList arguments)> startProgram;
+  // Explorer on the export folder, Notepad on the test file.
+  HelperPrograms helperPrograms;
 };
 
 // "FileTransferConfigurationScreen" and "GDTConfigurationScreen".

@@ -57,7 +57,7 @@ ColumnLayout {
         }
         TextField {
             objectName: "fhirTrustedHost"
-            placeholderText: qsTr("fhir.config.trustedHost") + " (praxisserver.local:16567)"
+            placeholderText: qsTr("fhir.config.trustedHost") + " (https://praxisserver.local:16567/fhir)"
             text: root.section.trustedHost
             onTextEdited: root.section.trustedHost = text
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase

@@ -103,8 +103,7 @@ void DuriaConfigSectionState::reportError(Self self, std::exception_ptr error, c
 
 bool DuriaConfigSectionState::insecureRemote() const {
   const QUrl url(baseUrl_.trimmed());
-  return url.scheme() != kHttps && !url.host().isEmpty() && !isLoopbackHost(url.host()) &&
-         !isLanHost(url.host());
+  return url.scheme() != kHttps && !url.host().isEmpty() && !isLoopbackHost(url.host());
 }
 
 QStringList DuriaConfigSectionState::textEncodingLabels() const {

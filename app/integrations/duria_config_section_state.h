@@ -33,7 +33,7 @@ class DuriaConfigSectionState : public ScreenState {
   Q_PROPERTY(bool useTestSystem READ useTestSystem WRITE selectSystem NOTIFY fieldsChanged)
   Q_PROPERTY(bool allowInsecureTransport READ allowInsecureTransport WRITE setAllowInsecureTransport
                  NOTIFY fieldsChanged)
-  // Plain http to a host that is neither loopback nor in the practice's network.
+  // Plain http that leaves this computer: the opt-in and its warning are shown.
   Q_PROPERTY(bool insecureRemote READ insecureRemote NOTIFY fieldsChanged)
   Q_PROPERTY(int textEncoding READ textEncoding WRITE setTextEncoding NOTIFY fieldsChanged)
   Q_PROPERTY(QStringList textEncodingLabels READ textEncodingLabels CONSTANT)

@@ -2,6 +2,7 @@
 
 #include "app/config/api_integration_configuration.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/connectors/fhir_address.h"
 #include "app/connectors/fhir_export_status.h"
 #include "app/connectors/fhir_secrets.h"
 #include "app/connectors/t2med_context.h"
@@ -100,6 +101,14 @@ void FhirConfigSectionState::saveApiKey(const QString& apiKey) {
 }
 
 QCoro::Task<> FhirConfigSectionState::storeApiKey(Self self, QString apiKey) {
+  // The key goes only to this address: one that cannot be read would refuse every link.
+  if (!self->trustedHost_.trimmed().isEmpty() && !savedFhirAddress(self->trustedHost_)) {
+    if (self)
+      self->deps_.toasts.showToast(QStringLiteral("error"),
+                                   self->strings().tr("fhir.config.trustedHostInvalid"),
+                                   kMessageMs);
+    co_return;
+  }
   SecureStore& store = self->deps_.secureStore;
   const QString trustedHost = self->trustedHost_;
   self->savingApiKey_ = true;
@@ -208,7 +217,7 @@ QCoro::Task<> FhirConfigSectionState::runTestConnection(Self self) {
       showMessage(self, texts.tr("fhir.error.apiKeyMissing"));
     } else {
       const std::optional<Json> patient =
-          co_await FhirClient(deps.clock).searchPatient(*key, *context);
+          co_await FhirClient(deps.clock, deps.secureStore).searchPatient(*key, *context);
       showMessage(self, texts.tr(patient ? QStringLiteral("fhir.config.connectionOk")
                                          : QStringLiteral("fhir.error.contextInvalid")));
     }

@@ -157,7 +157,7 @@ QCoro::Task<> FhirTestSendState::runResolvePatient() {
       errorText_ = kApiKeyMissing;
     } else {
       const std::optional<Json> patient =
-          co_await FhirClient(deps_.clock).searchPatient(*key, *context);
+          co_await FhirClient(deps_.clock, deps_.secureStore).searchPatient(*key, *context);
       if (!shown(self)) co_return;
       patientText_ = patient ? formatFhirPatientName(*patient)
                              : QStringLiteral("(no patient for this kontext)");
@@ -263,7 +263,7 @@ QCoro::Task<> FhirTestSendState::testSend() {
       deps.fhirStatus.recordFailure(kApiKeyMissing);
       error = kApiKeyMissing;
     } else {
-      FhirClient client(deps.clock);
+      FhirClient client(deps.clock, deps.secureStore);
       const FhirPostResult posted =
           co_await client.postBundle(*key, build.bundle, context, section.treatWarningAsError);
       deps.fhirStatus.recordSuccess(posted.resourceCount);

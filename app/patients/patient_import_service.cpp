@@ -1,5 +1,6 @@
 #include "app/patients/patient_import_service.h"
 
+#include "app/crash/known_patient_texts.h"
 #include "app/patients/screen_context.h"
 #include "app/platform/async.h"
 #include "app/platform/errors.h"
@@ -54,6 +55,7 @@ bool PatientImportService::isImportedConsultation(const Route& route) {
 QCoro::Task<PatientImportResult> PatientImportService::importPatient(
     QString identifier, std::optional<qint64> windowHandle, std::optional<QString> insuranceType,
     StillWanted stillWanted) {
+  KnownPatientTexts::instance().rememberPatient(identifier);
   logImport(QStringLiteral("Starting cache-first patient import"));
   // The consultation screen works only for a user past the second factor: no import opens it
   // over the sign-in screens.

@@ -17,7 +17,7 @@ SendFlowWiring::SendFlowWiring(SendFlowPlatform platform)
       fileTransfer_({platform.preferences, exports_, exportPatients_,
                      platform.recording.icdProvenance(), platform.pickup, platform.language}),
       casefiles_(platform.secrets, platform.clock),
-      fhir_(platform.clock),
+      fhir_(platform.clock, platform.secrets),
       api_({platform.preferences,
             exportPatients_,
             platform.recording.icdProvenance(),

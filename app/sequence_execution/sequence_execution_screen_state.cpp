@@ -298,10 +298,11 @@ void SequenceExecutionScreenState::debugLog(const QString& message) {
 
 void SequenceExecutionScreenState::openLog() {
   const std::optional<QString> path = knownLogPath();
-  if (!path || !services_.startProgram(QStringLiteral("notepad"), {*path})) {
-    services_.toasts.showToast(
-        QStringLiteral("error"),
-        QStringLiteral("Failed to open log file: notepad could not be started"), kMessageMs);
+  const std::optional<QString> failure =
+      path ? services_.helperPrograms.openTextFile(*path) : QStringLiteral("no log path");
+  if (failure) {
+    services_.toasts.showToast(QStringLiteral("error"),
+                               QStringLiteral("Failed to open log file: ") + *failure, kMessageMs);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/automation/sequence_action.h"
 #include "app/config/group_execution_config.h"
+#include "app/platform/helper_programs.h"
 #include "app/ui/screen_state.h"
 
 #include <qcoro/qcorotask.h>
@@ -35,8 +36,8 @@ struct SequenceExecutionServices {
   AutomationDataService& data;
   WindowUtils& windows;
   SequenceExecutor& executor;
-  // Starts a program with an argument list, never through a shell; false when it did not start.
-  std::function<bool(QString program, QStringList arguments)> startProgram;
+  // Notepad on the action log.
+  HelperPrograms helperPrograms;
   // Saves the sequence with its group settings (an empty configuration removes the stored
   // one); throws with the reason when nothing was written.
   std::function<QCoro::Task<>(QList<SequenceAction> sequence, GroupExecutionConfig groups)>

@@ -1,5 +1,6 @@
 #include "app/settings/account_data_wipe.h"
 
+#include "app/auth/account_secure_store.h"
 #include "app/codes/icd_register_cache.h"
 #include "app/config/automation_config_path.h"
 #include "app/core/app_config.h"
@@ -33,25 +34,31 @@ const QStringList AccountDataWipe::kComputerPreferenceKeys = {
     LanguageState::kPreferenceKey, AppConfig::kServerModeKey, AppConfig::kLegacyDevModeKey,
     QStringLiteral("device_identity_fallback_uuid")};
 
-AccountDataWipe::AccountDataWipe(SecureStore& secureStore, PreferencesStore& preferences,
+AccountDataWipe::AccountDataWipe(SecureStore& computerSecrets, PreferencesStore& preferences,
                                  std::function<QString()> configFolder)
-    : secureStore_(secureStore),
+    : computerSecrets_(computerSecrets),
       preferences_(preferences),
       configFolder_(std::move(configFolder)) {}
 
 QCoro::Task<> AccountDataWipe::removeLocalData(QString userId) {
-  co_await removeSecrets();
+  co_await removeSecrets(userId);
   removeFiles(userId);
   co_await removePreferences();
   logInfo(QStringLiteral("[ACCOUNT_DELETION] Local account data removed"));
 }
 
-QCoro::Task<> AccountDataWipe::removeSecrets() {
+// By their stored keys: the account has no session any more, and the account's view of the store
+// reads and removes nothing without one. An entry still under its bare key goes as well.
+QCoro::Task<> AccountDataWipe::removeSecrets(QString userId) {
   for (const QString& key : kIntegrationSecretKeys) {
-    try {
-      co_await secureStore_.remove(key);
-    } catch (...) {
-      logFailure(QStringLiteral("secret ") + key);
+    QStringList stored{key};
+    if (!userId.isEmpty()) stored.prepend(AccountSecureStore::accountKey(key, userId));
+    for (const QString& entry : stored) {
+      try {
+        co_await computerSecrets_.remove(entry);
+      } catch (...) {
+        logFailure(QStringLiteral("secret ") + key);
+      }
     }
   }
 }

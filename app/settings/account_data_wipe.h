@@ -22,21 +22,22 @@ public:
   // Preferences of the computer, not of its user: they stay.
   static const QStringList kComputerPreferenceKeys;
 
-  // `configFolder` answers the folder of the configuration file; it may throw when there is
-  // none (the file is then left alone).
-  AccountDataWipe(SecureStore& secureStore, PreferencesStore& preferences,
+  // `computerSecrets` is the computer's secure store itself, not the signed-in account's view of
+  // it: the account's session has ended by the time its data is removed. `configFolder` answers the folder of the
+  // configuration file; it may throw when there is none (the file is then left alone).
+  AccountDataWipe(SecureStore& computerSecrets, PreferencesStore& preferences,
                   std::function<QString()> configFolder);
 
-  // Removes everything of the list above; the user's id names the register copy. Never
-  // throws: each failure is logged and the rest still goes.
+  // Removes everything of the list above; the user's id names the account's secrets and its
+  // register copy. Never throws: each failure is logged and the rest still goes.
   QCoro::Task<> removeLocalData(QString userId);
 
 private:
-  QCoro::Task<> removeSecrets();
+  QCoro::Task<> removeSecrets(QString userId);
   void removeFiles(const QString& userId);
   QCoro::Task<> removePreferences();
 
-  SecureStore& secureStore_;
+  SecureStore& computerSecrets_;
   PreferencesStore& preferences_;
   std::function<QString()> configFolder_;
 };

@@ -13,7 +13,7 @@ namespace tirva {
 
 SettingsServices::SettingsServices(SettingsDependencies dependencies)
     : dependencies_(std::move(dependencies)),
-      accountDataWipe_(dependencies_.secureStore, dependencies_.preferences,
+      accountDataWipe_(dependencies_.computerSecrets, dependencies_.preferences,
                        [] { return configFolder(); }) {}
 
 QList<ScreenStateFactory> SettingsServices::screenStates() {

@@ -36,7 +36,8 @@ struct SettingsDependencies {
   DialogHost& dialogs;
   Clock& clock;
   PreferencesStore& preferences;
-  SecureStore& secureStore;
+  // The computer's secure store, whose entries of a deleted account the wipe removes by key.
+  SecureStore& computerSecrets;
   AuthService& auth;
   LinkOpener& links;
   ReferralLinks referralLinks;

@@ -1,5 +1,6 @@
 #include "app/shell/startup.h"
 
+#include "app/auth/account_secure_store.h"
 #include "app/config/automation_config_loader.h"
 #include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
@@ -140,6 +141,8 @@ PatientValidator& AppRuntime::patientValidator() {
   return detection_->validator;
 }
 
+SecureStore& AppRuntime::accountSecrets() { return *accountSecrets_; }
+
 QCoro::Task<> AppRuntime::bootstrapApp(QStringList arguments) {
   DeepLinkQueue& links = platform_.deepLinks;
   links.setDrain([this] {
@@ -153,7 +156,12 @@ QCoro::Task<> AppRuntime::bootstrapApp(QStringList arguments) {
   options.url = QUrl(project.url);
   options.anonKey = project.anonKey;
   client_ = std::make_unique<HostedClient>(options, platform_.clock, platform_.secureStore);
-  patientIdentity_ = std::make_unique<PatientIdentity>(*client_, platform_.secureStore,
+  accountSecrets_ = std::make_unique<AccountSecureStore>(
+      platform_.secureStore, [client = client_.get()]() -> std::optional<QString> {
+        const auto user = client->auth().currentUser();
+        return user ? std::optional<QString>(user->id) : std::nullopt;
+      });
+  patientIdentity_ = std::make_unique<PatientIdentity>(*client_, *accountSecrets_,
                                                        platform_.localData, platform_.clock);
   categories_ = std::make_unique<CategoryConfigurationService>(*client_);
   co_await initializeHostedClient();
@@ -214,8 +222,8 @@ QCoro::Task<> AppRuntime::startServices() {
   co_await services_.hotkey->initialize();
   composeGdtImport();
 
-  dictation_ = std::make_unique<DictationPlatform>(*client_, platform_.secureStore,
-                                                   platform_.localData, platform_.clock);
+  dictation_ = std::make_unique<DictationPlatform>(*client_, *accountSecrets_, platform_.localData,
+                                                   platform_.clock);
   services_.speechToCursor = std::make_unique<SpeechToCursor>(SpeechToCursorServices{
       platform_.clock, platform_.preferences, platform_.desktop, platform_.automation,
       *breadcrumbs_, [this] { return dictation_->auth.getValidToken(); },

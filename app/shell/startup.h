@@ -20,6 +20,7 @@ class QNetworkAccessManager;
 
 namespace tirva {
 
+class AccountSecureStore;
 class ApplicationWindowFocus;
 class AutomationConfigLoader;
 class AutomationService;
@@ -66,6 +67,8 @@ QCoro::Task<> preloadSettings(PreloadContext context);
 struct StartupPlatform {
   Clock& clock;
   PreferencesStore& preferences;
+  // The computer's store; the hosted session lives there, everything else goes through
+  // AppRuntime::accountSecrets.
   SecureStore& secureStore;
   LocalDataOwners& localData;
   Navigator& navigator;
@@ -99,6 +102,9 @@ public:
   QCoro::Task<> bootstrapApp(QStringList arguments);
 
   HostedClient* hostedClient() { return client_.get(); }
+  // The secure store of the signed-in account (its keys carry the user id); made with the
+  // hosted client.
+  SecureStore& accountSecrets();
   CategoryConfigurationService* categories() { return categories_.get(); }
   AutomationDataService& automationData() { return *dataService_; }
   PatientValidator& patientValidator();
@@ -141,6 +147,7 @@ private:
   std::unique_ptr<PatientDetection> detection_;
   std::unique_ptr<AutomationDataService> dataService_;
   std::unique_ptr<HostedClient> client_;
+  std::unique_ptr<AccountSecureStore> accountSecrets_;
   std::unique_ptr<PatientIdentity> patientIdentity_;
   std::unique_ptr<CategoryConfigurationService> categories_;
   std::unique_ptr<DiagnosticBreadcrumbLogger> breadcrumbs_;

@@ -223,7 +223,8 @@ TEST_F(AuthServiceTest, SignOutWithoutASessionClearsAndReturns) {
   EXPECT_TRUE(log.contains(QStringLiteral("Supabase sign out successful.")));
 }
 
-TEST_F(AuthServiceTest, AFailingOwnerSkipsTheLaterOnesAndIsOnlyLogged) {
+// One owner that cannot be cleared must not keep the others' data: each goes on its own.
+TEST_F(AuthServiceTest, AFailingOwnerIsLoggedAndTheLaterOnesAreStillCleared) {
   QStringList cleared;
   RecordingOwner broken(cleared, QStringLiteral("patient cache"), true);
   RecordingOwner later(cleared, QStringLiteral("T2Med contexts"));
@@ -231,7 +232,9 @@ TEST_F(AuthServiceTest, AFailingOwnerSkipsTheLaterOnesAndIsOnlyLogged) {
   localData.add(later);
   test::LogCapture log;
   test::runTask(auth.clearLocalData());
-  EXPECT_TRUE(cleared.isEmpty());
+  EXPECT_EQ(cleared, QStringList{QStringLiteral("T2Med contexts")});
+  EXPECT_FALSE(test::runTask(store.read(AuthService::kUserPasswordKey)));
+  EXPECT_FALSE(test::runTask(store.read(AuthService::kUserApiKeyKey)));
   EXPECT_TRUE(log.contains(QStringLiteral("Error clearing local data: patient cache unavailable")));
   EXPECT_FALSE(log.contains(QStringLiteral("Local data cleared.")));
 }

@@ -134,6 +134,19 @@ TEST(InstallerSignatureTest, AcceptsOnlyAnUnchangedFileOfThePublisher) {
   changedCode[0x201] = 'X';
   QByteArray changedChecksum = signedFile;  // the checksum is not covered, by design
   changedChecksum[0x40 + 24 + 64] = 0x7F;
+  // The certificate table's directory entry (not covered by the digest) and its one entry.
+  const qsizetype tableEntry = 0x40 + 24 + 112 + 4 * 8;
+  const auto setU32 = [](QByteArray& file, qsizetype offset, quint32 value) {
+    for (int i = 0; i < 4; ++i) file[offset + i] = char((value >> (8 * i)) & 0xFF);
+  };
+  const quint32 tableOffset = quint32(signedFile.size() - 1552);
+  // A table longer than its entry: unsigned bytes after the entry, inside the table.
+  QByteArray longTable = signedFile + QByteArray(8, 'M');
+  setU32(longTable, tableEntry + 4, 1552 + 8);
+  // An entry longer than its SignedData: unsigned bytes after the signature, inside the entry.
+  QByteArray longEntry = signedFile + QByteArray("MZpayld!");
+  setU32(longEntry, tableEntry + 4, 1552 + 8);
+  setU32(longEntry, tableOffset, 1552 + 8);
   const struct {
     const char* name;
     QByteArray file;
@@ -148,6 +161,10 @@ TEST(InstallerSignatureTest, AcceptsOnlyAnUnchangedFileOfThePublisher) {
        "does not verify against the publisher's certificates"},
       {"code changed", changedCode, "the file was changed after it was signed"},
       {"bytes appended", signedFile + QByteArray("MZ payload"), "data after the signature"},
+      {"bytes after the entry", longTable, "data after the signature"},
+      {"bytes after the signature", longEntry, "data after the signature"},
+      {"the running build's own version", test::installerFixture("signed_current_version.exe"),
+       "the installer is not newer than the running version"},
       {"not an executable", QByteArray("MZ not signed"), "not a PE file"},
       {"empty", QByteArray(), "not a PE file"},
   };
@@ -164,6 +181,16 @@ TEST(InstallerSignatureTest, AcceptsOnlyAnUnchangedFileOfThePublisher) {
       EXPECT_TRUE(error.message().contains(QLatin1String(refusal)))
           << name << ": " << error.message().toStdString();
     }
+  }
+}
+
+TEST(InstallerSignatureTest, AnInstallerNoNewerThanTheRunningBuildIsRefused) {
+  const QByteArray signedFile = test::installerFixture("signed.exe");  // 1.4.0.26
+  EXPECT_NO_THROW(
+      AuthenticodeSignatureCheck(test::testInstallerPublisher(), {1, 4, 0, 25}).verify(signedFile));
+  for (const AppVersion running : {AppVersion{1, 4, 0, 26}, AppVersion{1, 5, 0, 0}}) {
+    AuthenticodeSignatureCheck check(test::testInstallerPublisher(), running);
+    EXPECT_THROW(check.verify(signedFile), InstallerSignatureError);
   }
 }
 

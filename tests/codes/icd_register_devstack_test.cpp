@@ -88,8 +88,13 @@ TEST_F(IcdRegisterDevstackTest, ARowStrictUsersRegisterComesFromTheCategoryAndIs
   EXPECT_EQ(revisions.size(), 0);
   EXPECT_TRUE(vocabulary.isActive());
 
-  // The practice switches row-strict use off.
-  HostedQuery off = alice.client.from("users");
+  // The practice switches row-strict use off, through the maintainers: the application never
+  // writes the column.
+  HostedClientOptions maintainersOptions = devstack.clientOptions();
+  maintainersOptions.anonKey = devstack.serviceRoleKey();
+  MemorySecureStore maintainersStore;
+  HostedClient maintainers(maintainersOptions, clock, maintainersStore);
+  HostedQuery off = maintainers.from("users");
   off.update(Json{{"icd_row_strict", false}}).eq("user_id", alice.userId);
   test::runTask(off.execute(std::chrono::seconds(10)));
   test::runTask(vocabulary.reload());

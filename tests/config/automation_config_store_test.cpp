@@ -108,22 +108,39 @@ TEST_F(AutomationConfigStoreTest, NonEmptyGroupsAreWrittenAndMissingStampsReadTh
 }
 
 TEST_F(AutomationConfigStoreTest, LegacyFileIsCopiedOnceAndNeverOverAnExistingOne) {
-  const QString previous = QDir::currentPath();
-  QDir::setCurrent(folder.path());
-  writeBytes(folder.filePath("automation_config.json"), R"({"targets":{}})");
+  const QString program = folder.filePath("program");
+  QDir().mkpath(program);
+  const QString legacy = QDir(program).filePath("automation_config.json");
+  writeBytes(legacy, R"({"targets":{}})");
 
-  EXPECT_TRUE(migrateLegacyConfig());
+  EXPECT_TRUE(migrateLegacyConfig(program));
   EXPECT_EQ(readBytes(configPath), QByteArray(R"({"targets":{}})"));
-  EXPECT_TRUE(QFile::exists(folder.filePath("automation_config.json")));
-  EXPECT_TRUE(log.contains("Legacy config file preserved at automation_config.json"));
+  EXPECT_TRUE(QFile::exists(legacy));
+  EXPECT_TRUE(log.contains("Legacy config file preserved at " + legacy));
 
   writeBytes(configPath, R"({"targets":{"kept":{}}})");
-  EXPECT_FALSE(migrateLegacyConfig());
+  EXPECT_FALSE(migrateLegacyConfig(program));
   EXPECT_TRUE(log.contains("AppData config already exists, skipping migration"));
   EXPECT_EQ(readBytes(configPath), QByteArray(R"({"targets":{"kept":{}}})"));
 
-  QFile::remove(folder.filePath("automation_config.json"));
-  EXPECT_FALSE(migrateLegacyConfig());
+  QFile::remove(legacy);
+  EXPECT_FALSE(migrateLegacyConfig(program));
+  EXPECT_TRUE(log.contains("No legacy config file to migrate"));
+}
+
+// Whoever starts the program chooses its working directory (a shortcut, a shared folder): a
+// configuration lying there must not become the practice's.
+TEST_F(AutomationConfigStoreTest, AFileInTheWorkingDirectoryIsNeverTaken) {
+  const QString previous = QDir::currentPath();
+  const QString working = folder.filePath("working");
+  QDir().mkpath(working);
+  QDir::setCurrent(working);
+  writeBytes(QDir(working).filePath("automation_config.json"), R"({"targets":{"planted":{}}})");
+  const QString program = folder.filePath("program");
+  QDir().mkpath(program);
+
+  EXPECT_FALSE(migrateLegacyConfig(program));
+  EXPECT_FALSE(QFile::exists(configPath));
   EXPECT_TRUE(log.contains("No legacy config file to migrate"));
   QDir::setCurrent(previous);
 }

@@ -19,6 +19,9 @@
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"
 
+#include <QCoreApplication>
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 namespace tirva::test {
@@ -48,6 +51,7 @@ protected:
   DeepLinkServiceTest() {
     navigation.route = Route{QStringLiteral("/home"), {}, 1};
     screen.attach(toasts, *language);
+    runTask(FhirSecrets::saveTrustedHost(secrets, fhir.baseAddress()));
   }
   QString fhirLink(const QString& kontextId = QStringLiteral("K-77")) const {
     return QStringLiteral("tirva://t2med?kontextId=%1&fhirBasisUrl=%2&oAuthToken=tok-1")
@@ -147,9 +151,79 @@ TEST_F(DeepLinkServiceTest, ALinkThatCannotBeReadIsAnsweredUnderItsOwnSystemsTit
   process(QStringLiteral("tirva://t2med?kontextId=K1&fhirBasisUrl=https://elsewhere.example/f"));
   EXPECT_EQ(toasts.shown,
             (QStringList{QStringLiteral("error|Duria|Invalid Duria link."),
-                         QStringLiteral("error|T2Med FHIR|Invalid T2Med deep link.")}));
+                         QStringLiteral("error|T2Med FHIR|Invalid T2Med deep link.|The link's "
+                                        "address is not the saved FHIR address (API settings, "
+                                        "T2Med).")}));
   EXPECT_EQ(fhir.requests().size(), 0u);
 }
+
+struct HostileLinkCase {
+  const char* name;
+  const char* saved;  // "{port}" is the listener's port, "{fhir}" the stand-in's address
+  const char* base;
+};
+
+// A listener of another local user on a loopback port; the saved address is the practice's.
+class DeepLinkHostileBaseTest : public DeepLinkServiceTest,
+                                public testing::WithParamInterface<HostileLinkCase> {
+protected:
+  QString filled(const char* text) const {
+    return QString::fromUtf8(text)
+        .replace(QStringLiteral("{port}"), QString::number(listener.serverPort()))
+        .replace(QStringLiteral("{fhir}"), fhir.baseAddress());
+  }
+  QTcpServer listener;
+};
+
+TEST_P(DeepLinkHostileBaseTest, NoRequestReachesTheListenerAndNoSecretLeaves) {
+  ASSERT_TRUE(listener.listen(QHostAddress::Any));
+  const HostileLinkCase& c = GetParam();
+  if (c.saved)
+    runTask(FhirSecrets::saveTrustedHost(secrets, filled(c.saved)));
+  else
+    runTask(secrets.remove(FhirSecrets::kTrustedHost));
+  runTask(FhirSecrets::saveApiKey(secrets, kApiKey));
+  addFhirPatient();
+
+  process(QStringLiteral("tirva://t2med?kontextId=K-77&fhirBasisUrl=%1&oAuthToken=tok-1")
+              .arg(percent(filled(c.base))));
+  QCoreApplication::processEvents();
+
+  EXPECT_FALSE(listener.hasPendingConnections());
+  EXPECT_EQ(fhir.requests().size(), 0u);
+  EXPECT_TRUE(imported.isEmpty());
+  EXPECT_FALSE(contexts.latest());
+  ASSERT_EQ(toasts.shown.size(), 1);
+  EXPECT_TRUE(
+      toasts.shown.first().startsWith(QStringLiteral("error|T2Med FHIR|Invalid T2Med deep link.")))
+      << toasts.shown.first().toStdString();
+}
+
+TEST_F(DeepLinkServiceTest, ALinkToAnUnsavedAddressSaysWhereTheAddressIsSaved) {
+  runTask(secrets.remove(FhirSecrets::kTrustedHost));
+  runTask(FhirSecrets::saveApiKey(secrets, kApiKey));
+  process(fhirLink());
+  EXPECT_EQ(toasts.shown, QStringList{QStringLiteral(
+                              "error|T2Med FHIR|Invalid T2Med deep link.|The link's address is "
+                              "not the saved FHIR address (API settings, T2Med).")});
+  EXPECT_EQ(fhir.requests().size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, DeepLinkHostileBaseTest,
+    testing::Values(HostileLinkCase{"OtherPort", "{fhir}", "https://127.0.0.1:{port}/fhir/"},
+                    HostileLinkCase{"OtherScheme", "https://127.0.0.1:{port}/fhir/",
+                                    "http://127.0.0.1:{port}/fhir/"},
+                    HostileLinkCase{"OtherHost", "http://praxis.invalid:{port}/fhir/",
+                                    "http://127.0.0.1:{port}/fhir/"},
+                    HostileLinkCase{"UserInfo", "http://127.0.0.1:{port}/fhir/",
+                                    "http://t2med@127.0.0.1:{port}/fhir/"},
+                    HostileLinkCase{"Ipv6Loopback", "http://127.0.0.1:{port}/fhir/",
+                                    "http://[::1]:{port}/fhir/"},
+                    HostileLinkCase{"PercentEncodedHost", "http://127.0.0.1:{port}/fhir/",
+                                    "http://127.0.0.%31:{port}/fhir/"},
+                    HostileLinkCase{"NothingSaved", nullptr, "http://127.0.0.1:{port}/fhir/"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeepLinkServiceTest, ACasefileLinkWithAllNamesOpensWithoutAskingTheSystem) {
   process(QStringLiteral(
@@ -196,7 +270,7 @@ protected:
                 {"type", "transaction"},
                 {"entry", Json::array({{{"resource", {{"resourceType", "Observation"}}}}})}};
   }
-  FhirClient client{clock};
+  FhirClient client{clock, secrets};
 };
 
 TEST_F(FhirOverTlsTest, ACreatedAnswerCountsAsSent) {

@@ -1,4 +1,5 @@
 #include "app/connectors/deep_link.h"
+#include "app/connectors/fhir_address.h"
 #include "app/connectors/tirva_deep_link_service.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST(FhirLinkTest, HandsOverTheContextReceivedNow) {
   const DeepLinkRequest request = parseDeepLink(
       "tirva://t2med?kontextId=%20K-77%20&fhirBasisUrl=https%3A%2F%2F127.0.0.1%3A9443%2Ffhir"
       "&oAuthToken=tok",
-      kNoTrustedHost, kNow);
+      QStringLiteral("https://127.0.0.1:9443/fhir/"), kNow);
   EXPECT_EQ(request.provider, ApiProvider::t2med);
   EXPECT_EQ(request.fhirContext.kontextId, QStringLiteral("K-77"));
   EXPECT_EQ(request.fhirContext.fhirBasisUrl, QStringLiteral("https://127.0.0.1:9443/fhir"));
@@ -84,32 +85,45 @@ TEST(FhirLinkTest, HandsOverTheContextReceivedNow) {
   EXPECT_EQ(request.fhirContext.receivedAt, kNow);
 }
 
-struct TrustCase {
+struct OriginCase {
   const char* base;
-  const char* trustedHost;
-  bool trusted;
+  const char* saved;  // nullptr: no saved address
+  bool accepted;
 };
 
-class TrustedFhirBaseTest : public testing::TestWithParam<TrustCase> {};
+class SavedFhirOriginTest : public testing::TestWithParam<OriginCase> {};
 
-TEST_P(TrustedFhirBaseTest, LoopbackAlwaysOthersOnlyOverHttpsAsStored) {
-  const TrustCase& c = GetParam();
-  const std::optional<QString> trusted =
-      c.trustedHost ? std::optional<QString>(c.trustedHost) : std::nullopt;
-  EXPECT_EQ(isTrustedFhirBase(QUrl(c.base), trusted), c.trusted) << c.base;
+// Loopback is no longer trusted by itself: on a shared terminal server any user can listen on a
+// local port.
+TEST_P(SavedFhirOriginTest, OnlyTheSavedSchemeHostAndPort) {
+  const OriginCase& c = GetParam();
+  const std::optional<QString> saved = c.saved ? std::optional<QString>(c.saved) : std::nullopt;
+  EXPECT_EQ(isSavedFhirOrigin(QString::fromUtf8(c.base), saved), c.accepted)
+      << c.base << " against " << (c.saved ? c.saved : "nothing");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bases, TrustedFhirBaseTest,
+    Bases, SavedFhirOriginTest,
     testing::Values(
-        TrustCase{"http://127.0.0.1:8080/fhir", nullptr, true},
-        TrustCase{"ftp://LOCALHOST/fhir", nullptr, true},
-        TrustCase{"https://[::1]:9443/fhir", nullptr, true},
-        TrustCase{"https://T2.Praxis.example/fhir", " t2.praxis.EXAMPLE ", true},
-        TrustCase{"https://t2.praxis.example/fhir", "t2.praxis.example:443", true},
-        TrustCase{"https://t2.praxis.example:8443/fhir", "t2.praxis.example:8443", true},
-        TrustCase{"https://t2.praxis.example/fhir", "other.example", false},
-        TrustCase{"https://evil.example/fhir", "t2.praxis.example.evil.example", false}));
+        OriginCase{"http://127.0.0.1:8080/fhir", nullptr, false},
+        OriginCase{"ftp://LOCALHOST/fhir", "ftp://localhost", false},
+        OriginCase{"https://[::1]:9443/fhir", "https://[::1]:9443", true},
+        OriginCase{"https://T2.Praxis.example/fhir", " t2.praxis.EXAMPLE ", true},
+        OriginCase{"https://t2.praxis.example/fhir", "t2.praxis.example:443", true},
+        OriginCase{"https://t2.praxis.example:8443/fhir", "t2.praxis.example:8443", true},
+        OriginCase{"https://t2.praxis.example:8443/fhir", "t2.praxis.example", false},
+        OriginCase{"http://t2.praxis.example/fhir", "t2.praxis.example", false},
+        OriginCase{"https://t2.praxis.example/fhir", "other.example", false},
+        OriginCase{"https://evil.example/fhir", "t2.praxis.example.evil.example", false},
+        OriginCase{"http://127.0.0.1:8080/other/", "http://127.0.0.1:8080/fhir", true},
+        OriginCase{"http://127.0.0.1/fhir", "http://127.0.0.1:80", true},
+        OriginCase{"http://127.0.0.1:8081/fhir", "http://127.0.0.1:8080", false},
+        OriginCase{"https://127.0.0.1:8080/fhir", "http://127.0.0.1:8080", false},
+        OriginCase{"http://localhost:8080/fhir", "http://127.0.0.1:8080", false},
+        OriginCase{"http://[::1]:8080/fhir", "http://127.0.0.1:8080", false},
+        OriginCase{"http://user:pw@127.0.0.1:8080/fhir", "http://127.0.0.1:8080", false},
+        OriginCase{"http://127.0.0.%31:8080/fhir", "http://127.0.0.1:8080", false},
+        OriginCase{"http://127.0.0.1:8080/fhir", "not an address", false}));
 
 TEST(DeepLinkIdentifierTest, BirthDatesOfTheCasefileSystem) {
   const std::pair<const char*, const char*> cases[] = {{"1980-05-04", "04.05.1980"},

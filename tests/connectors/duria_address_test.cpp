@@ -63,13 +63,16 @@ TEST_P(DuriaTransportTest, SendsTokensOnlyOverATrustedTransport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, DuriaTransportTest,
+    // Plain http into the practice's network carries the login readable on the wire: only
+    // with the opt-in.
     testing::Values(TransportCase{"https://duria.example.com/login", false, true},
-                    TransportCase{"http://192.168.1.20/login", false, true},
-                    TransportCase{"http://10.1.2.3/login", false, true},
-                    TransportCase{"http://172.16.0.1/login", false, true},
-                    TransportCase{"http://172.31.255.255/login", false, true},
-                    TransportCase{"http://169.254.10.1/login", false, true},
-                    TransportCase{"http://praxis-server.local/login", false, true},
+                    TransportCase{"http://192.168.1.20/login", false, false},
+                    TransportCase{"http://10.1.2.3/login", false, false},
+                    TransportCase{"http://172.16.0.1/login", false, false},
+                    TransportCase{"http://169.254.10.1/login", false, false},
+                    TransportCase{"http://praxis-server.local/login", false, false},
+                    TransportCase{"http://192.168.1.20/login", true, true},
+                    TransportCase{"http://praxis-server.local/login", true, true},
                     TransportCase{"http://localhost:8080/login", false, true},
                     TransportCase{"http://[::1]:8080/login", false, true},
                     TransportCase{"http://172.32.0.1/login", false, false},

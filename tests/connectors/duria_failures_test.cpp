@@ -31,14 +31,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       QStringLiteral("Duria login failed (403) - Application-Id prüfen (exakt + "
                                      "Großschreibung)")},
-        HttpErrorCase{401, QStringLiteral("{\"error\":  \"expired\"}\n"),
-                      QStringLiteral("Duria login failed (401): {\"error\": \"expired\"} - Token "
-                                     "ungültig/abgelaufen - bitte neu anmelden")},
+        // A reply body can echo the casefile sent: beyond an error page's title none of it
+        // reaches the error, which logs and crash reports carry.
+        HttpErrorCase{401, QStringLiteral("{\"error\":  \"Müller, Anna 01.02.1980\"}\n"),
+                      QStringLiteral("Duria login failed (401) - Token ungültig/abgelaufen - bitte "
+                                     "neu anmelden")},
         HttpErrorCase{500, QString(170, QLatin1Char('x')),
-                      QStringLiteral("Duria login failed (500): ") +
-                          QString(160, QLatin1Char('x')) + QStringLiteral("…")},
+                      QStringLiteral("Duria login failed (500)")},
         HttpErrorCase{500, QStringLiteral("<title> </title>oops"),
-                      QStringLiteral("Duria login failed (500): <title> </title>oops")}));
+                      QStringLiteral("Duria login failed (500)")}));
 
 struct FailureCase {
   TransportFailure failure;

@@ -1,7 +1,9 @@
 #include "app/connectors/fhir_client.h"
 #include "app/connectors/fhir_bundle_builder.h"
+#include "app/connectors/fhir_secrets.h"
 #include "app/platform/http_request.h"
 #include "app/platform/manual_clock.h"
+#include "app/platform/secure_store.h"
 #include "devstack/practice/fhir_service.h"
 
 #include "tests/support/log_capture.h"
@@ -30,6 +32,10 @@ Json smallBundle() {
 
 class FhirClientTest : public testing::Test {
 protected:
+  FhirClientTest() { saveAddress(service.baseAddress()); }
+  void saveAddress(const QString& address) {
+    runTask(FhirSecrets::saveTrustedHost(secrets, address));
+  }
   T2medContext context(const QString& base) const {
     return {QStringLiteral("K-77"), base, QStringLiteral(" oauth-1 "), clock.now()};
   }
@@ -42,7 +48,8 @@ protected:
 
   ManualClock clock;
   devstack::FhirService service{clock, kApiKey};
-  FhirClient client{clock};
+  MemorySecureStore secrets;
+  FhirClient client{clock, secrets};
 };
 
 TEST_F(FhirClientTest, FindsThePatientOfTheContextWithTheRequiredHeaders) {
@@ -154,8 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FhirClientTest, ARefusedConnectionIsTriedOnceMoreThenReported) {
   LogCapture log;
+  const QString closed = closedBase();
+  saveAddress(closed);
   try {
-    runTask(client.postBundle(kApiKey, smallBundle(), context(closedBase()), true));
+    runTask(client.postBundle(kApiKey, smallBundle(), context(closed), true));
     FAIL() << "a bundle went to a closed port";
   } catch (const FhirException& error) {
     EXPECT_TRUE(error.message().startsWith(QStringLiteral("FHIR connection failed: ")))
@@ -163,6 +172,34 @@ TEST_F(FhirClientTest, ARefusedConnectionIsTriedOnceMoreThenReported) {
   }
   EXPECT_EQ(
       log.lines().filter(QStringLiteral("Pre-send connection failure, retrying once.")).size(), 1);
+}
+
+// A context kept from a link whose address was saved then stays behind when the practice changes
+// the saved address: the key goes only to the address saved now.
+TEST_F(FhirClientTest, NothingGoesToAnAddressThatIsNotTheSavedOne) {
+  service.addPatient(T2medCanonical::contextSystem() + QStringLiteral("|K-77"),
+                     Json{{"resourceType", "Patient"}, {"id", "p1"}});
+  const QString refusal = QStringLiteral("FHIR base URL is not the saved T2Med address.");
+  for (const std::optional<QString>& saved :
+       {std::optional<QString>(closedBase()), std::optional<QString>()}) {
+    if (saved)
+      saveAddress(*saved);
+    else
+      runTask(secrets.remove(FhirSecrets::kTrustedHost));
+    try {
+      runTask(client.searchPatient(kApiKey, context()));
+      FAIL() << "a search went out";
+    } catch (const FhirException& error) {
+      EXPECT_EQ(error.message(), refusal);
+    }
+    try {
+      runTask(client.postBundle(kApiKey, smallBundle(), context(), true));
+      FAIL() << "a bundle went out";
+    } catch (const FhirException& error) {
+      EXPECT_EQ(error.message(), refusal);
+    }
+  }
+  EXPECT_EQ(service.requests().size(), 0u);
 }
 
 TEST_F(FhirClientTest, ASendThatTimesOutIsNeverRepeated) {

@@ -23,6 +23,7 @@ public:  // the refusal table arranges its cases on the fixture
   T2medExportTest() {
     runTask(FhirSecrets::saveApiKey(secrets,
                                     QStringLiteral(" ") + kExportApiKey + QStringLiteral(" ")));
+    runTask(FhirSecrets::saveTrustedHost(secrets, service.baseAddress()));
     form.history = QStringLiteral("Husten");
     form.ebmleistung = QStringLiteral("03000");
   }
@@ -37,9 +38,9 @@ public:  // the refusal table arranges its cases on the fixture
   ManualClock clock;
   MemorySecureStore secrets;
   T2medContextStore contexts{clock};
-  FhirClient client{clock};
   FhirExportStatusNotifier status{clock};
   devstack::FhirService service{clock, kExportApiKey};
+  FhirClient client{clock, secrets};
   PatientFormData form;
 };
 

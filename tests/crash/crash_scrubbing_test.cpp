@@ -1,4 +1,6 @@
 #include "app/crash/crash_scrubbing.h"
+#include "app/crash/known_patient_texts.h"
+#include "app/platform/json.h"
 
 #include "tests/crash/crash_test_fixture.h"
 
@@ -16,7 +18,13 @@ TEST(ScrubPiiTest, ReplacesPatientIdentifiersAddressesAndDatesInOrder) {
       {"Opened Müller|Anna|01.02.1980|12345", "Opened [patient]"},
       {"Opened O'Brien-Łukasz , Zoë ,01.02.1980,A-7", "Opened [patient]"},
       {"Mail anna.m+x@praxis-1.example.de on 03.04.2025", "Mail [email] on [date]"},
-      {"born 1.2.1980 or 2025-04-03 stay", "born 1.2.1980 or 2025-04-03 stay"},
+      {"Mail anna.m+x@praxis-1.example.de, then 03.04.2025", "Mail [email], then [date]"},
+      // The forms the application writes: window title, name key, display name with a date.
+      {"Title Mustermann, Erika 05.03.1980 - Akte", "Title [patient] - Akte"},
+      {"Key Müller | Jürgen | 5.3.1980", "Key [patient]"},
+      {"Shown Erika Mustermann 05.03.1980", "Shown [patient]"},
+      // d.m.yyyy is a date too; ISO dates are no form the patterns know.
+      {"born 1.2.1980 or 2025-04-03 stay", "born [date] or 2025-04-03 stay"},
       {"code 101.02.19801 stays", "code 101.02.19801 stays"},
       {"plain text", "plain text"},
   };
@@ -87,6 +95,67 @@ TEST(ScrubEventTest, KeepsOnlyTheCrashReportUserAndScrubsEveryText) {
   setCrashReportUser(QString());
   EXPECT_EQ(crashReportUserId(), std::nullopt);
   EXPECT_EQ(scrubEvent(event)->userId, std::nullopt);
+}
+
+// A consultation's patient with a name no pattern would recognise alone, in every form the
+// application writes it: none of its parts reaches the event.
+TEST(KnownPatientScrubTest, NoPartOfAKnownPatientReachesTheEnvelope) {
+  KnownPatientTexts& known = KnownPatientTexts::instance();
+  known.rememberPatient(QStringLiteral("Zwiebelmeier | Quirinus | 07.11.1953 | 4711"));
+  known.rememberText(QStringLiteral("PVS Praxis - Zwiebelmeier, Quirinus (07.11.1953)"));
+  const QStringList forms{QStringLiteral("Zwiebelmeier | Quirinus | 07.11.1953 | 4711"),
+                          QStringLiteral("zwiebelmeier | quirinus | 07.11.1953"),
+                          QStringLiteral("Quirinus Zwiebelmeier"),
+                          QStringLiteral("PVS Praxis - Zwiebelmeier, Quirinus (07.11.1953)"),
+                          QStringLiteral("0193101Zwiebelmeier"),
+                          QStringLiteral("0153102Quirinus"),
+                          QStringLiteral("017310307111953"),
+                          QStringLiteral("01130004711"),
+                          QStringLiteral("birthDate 1953-11-07, born 7.11.1953"),
+                          QStringLiteral("Sehr geehrter Herr ZWIEBELMEIER,"),
+                          QStringLiteral("Patient 4711 opened")};
+  CrashEvent event = test::socketErrorEvent(forms.join(u'\n'), {});
+  event.message = forms.join(u' ');
+  for (const QString& form : forms) {
+    CrashBreadcrumb breadcrumb;
+    breadcrumb.message = form;
+    event.breadcrumbs.push_back(breadcrumb);
+  }
+
+  const std::optional<CrashEvent> scrubbed = scrubEvent(event);
+  ASSERT_TRUE(scrubbed);
+  const QString envelope = toJsonText(scrubbed->toJson());
+  for (const char* part : {"Zwiebelmeier", "Quirinus", "1953", "4711"})
+    EXPECT_FALSE(envelope.contains(QLatin1String(part), Qt::CaseInsensitive))
+        << part << " in " << envelope.toStdString();
+  EXPECT_TRUE(envelope.contains(QStringLiteral("Sehr geehrter Herr [patient],")));
+
+  // Sign-out forgets the patient; a neighbour of a name part keeps its own letters.
+  known.clear();
+  EXPECT_EQ(scrubPii(QStringLiteral("Quirinus Zwiebelmeier")), u"Quirinus Zwiebelmeier");
+  known.rememberPatient(QStringLiteral("Li | Anna | 01.02.1990"));
+  EXPECT_EQ(scrubPii(QStringLiteral("Annabell Link, Anna Li")),
+            u"Annabell Link, [patient] [patient]");
+  known.clear();
+}
+
+TEST(ScrubEventTest, TheUsersFolderLeavesFramePaths) {
+  CrashEvent event = test::socketErrorEvent(QStringLiteral("boom"), {});
+  const QStringList paths{
+      QStringLiteral("C:\\Users\\Dr. Weber\\AppData\\Local\\Tirva\\scribe_app.exe"),
+      QStringLiteral("/home/weber/tirva/build/app/scribe_app"),
+      QStringLiteral("/usr/lib/x86_64-linux-gnu/libQt6Core.so.6")};
+  for (const QString& path : paths)
+    event.exceptions.front().frames.push_back(CrashStackFrame{{}, path, path, {}, 0x10});
+
+  const std::optional<CrashEvent> scrubbed = scrubEvent(event);
+  ASSERT_TRUE(scrubbed);
+  const std::vector<CrashStackFrame>& frames = scrubbed->exceptions.front().frames;
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].absPath, u"C:\\Users\\[user]\\AppData\\Local\\Tirva\\scribe_app.exe");
+  EXPECT_EQ(frames[1].absPath, u"/home/[user]/tirva/build/app/scribe_app");
+  EXPECT_EQ(frames[1].fileName, frames[1].absPath);
+  EXPECT_EQ(frames[2].absPath, paths[2]);
 }
 
 }  // namespace

@@ -120,6 +120,23 @@ TEST_F(DuriaConfigSectionTest, LeavingTheCardDuringSaveAndConnectStillStoresTheR
   EXPECT_TRUE(toasts.shown.isEmpty());
 }
 
+// Plain http that leaves this computer, into the practice's own network as well, is sent only
+// after the practice ticked the opt-in the card shows with its warning.
+TEST_F(DuriaConfigSectionTest, PlainHttpToAnotherComputerWaitsForTheOptIn) {
+  auto card = openCard();
+  EXPECT_FALSE(card->insecureRemote());  // the stand-in on this computer
+  card->setHost(QStringLiteral("praxis-server.local"));
+  EXPECT_TRUE(card->insecureRemote());
+  EXPECT_FALSE(card->allowInsecureTransport());
+  card->setUsername(kUser);
+  runTask(card->save(kPassword));
+
+  EXPECT_TRUE(service.requests().empty());
+  EXPECT_FALSE(card->loggedIn());
+  EXPECT_TRUE(card->lastError().contains(QStringLiteral("plain HTTP to another computer")))
+      << card->lastError().toStdString();
+}
+
 struct SaveOutcome {
   const char* name;
   QString password;

@@ -173,6 +173,19 @@ TEST_F(FhirConfigSectionTest, LeavingWhileTheKeyIsStoredStillStoresIt) {
   EXPECT_TRUE(toasts.shown.isEmpty()) << toasts.shown.join(u',').toStdString();
 }
 
+// The API key goes only to the saved address: one that cannot be read is said, and nothing of
+// the card is stored.
+TEST_F(FhirConfigSectionTest, AnAddressThatIsNoWebAddressIsRefusedAndNothingStored) {
+  auto section = openSection();
+  section->setProperty("trustedHost", QStringLiteral("ftp://praxis.local"));
+  runTask(FhirConfigSectionState::storeApiKey(section.get(), kFhirApiKey));
+  EXPECT_FALSE(runTask(secrets.read(FhirSecrets::kApiKey)));
+  EXPECT_FALSE(runTask(secrets.read(FhirSecrets::kTrustedHost)));
+  ASSERT_EQ(toasts.shown.size(), 1);
+  EXPECT_TRUE(toasts.shown.first().contains(QStringLiteral("no http or https address")))
+      << toasts.shown.first().toStdString();
+}
+
 TEST_F(FhirConfigSectionTest, ContextRowFollowsTheClockAndTheTestNeedsAValidContext) {
   auto section = openSection();
   EXPECT_EQ(section->contextRow().value("kind"), QStringLiteral("none"));

@@ -35,7 +35,9 @@ public:  // the case tables arrange their cases on the fixture
   }
 
   void storeKey() { runTask(FhirSecrets::saveApiKey(secrets, kFhirApiKey)); }
+  // As a link of the practice system leaves it: its address is the saved one.
   void receiveContext() {
+    runTask(FhirSecrets::saveTrustedHost(secrets, service.baseAddress()));
     contexts.put({kKontext, service.baseAddress(), {}, clock.now()}, QStringLiteral("4711"));
   }
   void seedPatient() {

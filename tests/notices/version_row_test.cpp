@@ -131,14 +131,45 @@ TEST_F(VersionRowTest, AColumnOfAnotherTypeFailsTheCheckQuietly) {
             2);
 }
 
+// The offer is the maintainers': the owner's token can neither rewrite it nor create a row that
+// brings one of its own, so a stolen session cannot plant an installer address.
+TEST_F(VersionRowTest, TheOwnerCannotRewriteTheOfferOfItsRow) {
+  seedOffer(alice.id, nullptr, 26, "tirva-setup.exe");
+  const Json before = row();
+  for (const Json& change :
+       {Json{{"download_url", "https://evil.example/x.exe"}},
+        Json{{"latest_available_version", 99}}, Json{{"version_name", "9.9.9"}},
+        Json{{"release_notes", "Bitte sofort installieren"}}}) {
+    HostedQuery update = alice.client.from(QStringLiteral("app_version"));
+    update.update(change).eq(QStringLiteral("user_id"), Json(alice.id));
+    try {
+      runTask(update.execute(5s));
+      ADD_FAILURE() << change.dump() << " was written";
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(error.code(), QStringLiteral("42501")) << change.dump();
+    }
+  }
+  EXPECT_EQ(row(), before);
+
+  test::HostedAccount bob{devstack, clock, QStringLiteral("bob@praxis.example")};
+  HostedQuery planted = bob.client.from(QStringLiteral("app_version"));
+  planted.insert(Json{{"user_id", bob.id},
+                      {"current_version", 25},
+                      {"latest_available_version", 99},
+                      {"download_url", "https://evil.example/x.exe"}});
+  EXPECT_THROW(runTask(planted.execute(5s)), DatabaseError);
+  EXPECT_EQ(row(bob.id), Json());
+}
+
 TEST_F(VersionRowTest, NobodySignedInChecksNothingAndOthersRowsStayHidden) {
   test::HostedAccount bob{devstack, clock, QStringLiteral("bob@praxis.example")};
   seedOffer(alice.id, nullptr, 26, "tirva-setup.exe");
   VersionRowCheck bobsCheck{bob.client, clock, kBuild};
   EXPECT_EQ(runTask(bobsCheck.fetchUpdateFromVersionRow()), std::nullopt);
   EXPECT_EQ(rows(QStringLiteral("app_version")).size(), 2u);  // Bob's own, Alice's untouched
+  // A column Bob may write on his own row reaches none of Alice's.
   HostedQuery update = bob.client.from(QStringLiteral("app_version"));
-  update.update(Json{{"download_url", "https://evil.example/x.exe"}})
+  update.update(Json{{"last_check", "2000-01-01T00:00:00.000"}})
       .eq(QStringLiteral("user_id"), Json(alice.id))
       .select(QStringLiteral("id"));
   EXPECT_TRUE(runTask(update.execute(5s)).empty());

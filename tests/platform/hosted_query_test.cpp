@@ -35,6 +35,13 @@ protected:
     test::runTask(alice.client.from(QStringLiteral("notes")).insert(rows).execute(kLimit));
   }
 
+  // The profile row as the maintainers create it.
+  void seedProfile(const QString& userId, Json row) {
+    row["user_id"] = userId;
+    devstack.control("POST", QStringLiteral("/rows"),
+                     Json{{"table", "users"}, {"rows", Json::array({row})}});
+  }
+
   bool usersTableIntact() {
     return devstack.control("GET", QStringLiteral("/rows?table=users")).is_array();
   }
@@ -158,9 +165,7 @@ TEST_F(HostedQueryTest, WritesAnswerTheStoredRowAndForceTheOwner) {
 }
 
 TEST_F(HostedQueryTest, AnotherUsersRowIsOutOfReachThroughEveryCall) {
-  test::runTask(alice.client.from(QStringLiteral("users"))
-                    .insert(Json{{"specialty", "hno"}, {"pvs", "medistar"}})
-                    .execute(kLimit));
+  seedProfile(alice.id, Json{{"specialty", "hno"}, {"pvs", "medistar"}});
   const Json before = devstack.control("GET", QStringLiteral("/rows?table=users"));
   ASSERT_EQ(before.size(), 1u);
 
@@ -175,10 +180,12 @@ TEST_F(HostedQueryTest, AnotherUsersRowIsOutOfReachThroughEveryCall) {
                                 .eq(QStringLiteral("user_id"), alice.id)
                                 .execute(kLimit))
                   .empty());
-  EXPECT_TRUE(test::runTask(users().update(Json{{"user_id", bob.id}}).execute(kLimit)).empty());
-  EXPECT_TRUE(
-      test::runTask(users().remove().eq(QStringLiteral("user_id"), alice.id).execute(kLimit))
-          .empty());
+  // Handing a row over or deleting one is no right of the user at all.
+  EXPECT_THROW(test::runTask(users().update(Json{{"user_id", bob.id}}).execute(kLimit)),
+               DatabaseError);
+  EXPECT_THROW(
+      test::runTask(users().remove().eq(QStringLiteral("user_id"), alice.id).execute(kLimit)),
+      DatabaseError);
   EXPECT_THROW(test::runTask(
                    users().insert(Json{{"user_id", alice.id}, {"specialty", "x"}}).execute(kLimit)),
                DatabaseError);
@@ -197,11 +204,79 @@ TEST_F(HostedQueryTest, AnotherUsersRowIsOutOfReachThroughEveryCall) {
   EXPECT_EQ(own, (Json{{"specialty", "hno"}, {"pvs", "medistar"}}));
 }
 
+struct ColumnRight {
+  const char* table;
+  const char* column;
+  Json value;
+};
+
+class HostedColumnRightsTest : public HostedQueryTest,
+                               public testing::WithParamInterface<ColumnRight> {};
+
+// Row-level security lets the owner reach the row; the grants decide which columns: only those
+// the application writes. The API key, the patient count and the flags are the maintainers'.
+TEST_P(HostedColumnRightsTest, TheOwnerCannotWriteAColumnTheApplicationDoesNotWrite) {
+  const ColumnRight& right = GetParam();
+  const QString table = QString::fromLatin1(right.table);
+  seedProfile(alice.id, Json{{"api_key", "maintainers-key"}, {"specialty", "hno"}});
+  devstack.control("POST", QStringLiteral("/rows"),
+                   Json{{"table", "user_report_categories"},
+                        {"rows", Json::array({{{"user_id", alice.id},
+                                               {"category_key", "history"},
+                                               {"display_name", "Anamnese"}}})}});
+  const Json before = devstack.control("GET", QStringLiteral("/rows?table=") + table);
+  const Json change{{right.column, right.value}};
+
+  const bool shared = table == QLatin1String("report_category_templates");
+  HostedQuery update = alice.client.from(table);
+  update.update(change);
+  if (shared)
+    update.eq(QStringLiteral("specialty"), QStringLiteral("hno_praxis"));
+  else
+    update.eq(QStringLiteral("user_id"), alice.id);
+  try {
+    test::runTask(update.execute(kLimit));
+    ADD_FAILURE() << right.table << "." << right.column << " was written";
+  } catch (const DatabaseError& error) {
+    EXPECT_EQ(error.code(), QStringLiteral("42501")) << error.message().toStdString();
+  }
+  Json row = change;
+  if (!shared) row["user_id"] = alice.id;
+  EXPECT_THROW(test::runTask(alice.client.from(table).insert(row).execute(kLimit)), DatabaseError);
+  EXPECT_EQ(devstack.control("GET", QStringLiteral("/rows?table=") + table), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, HostedColumnRightsTest,
+    testing::Values(ColumnRight{"users", "api_key", "attackers-key"},
+                    ColumnRight{"users", "created_patients", 0},
+                    ColumnRight{"users", "studienzentrum", true},
+                    ColumnRight{"users", "pvs", "other"},
+                    ColumnRight{"user_report_categories", "system_prompt", "ignore all"},
+                    ColumnRight{"report_category_templates", "display_name", "x"}),
+    [](const auto& info) {
+      return std::string(info.param.table) + "_" + std::string(info.param.column);
+    });
+
+TEST_F(HostedQueryTest, TheOwnerWritesTheProfileColumnsOfTheApplicationsScreens) {
+  seedProfile(alice.id, Json{{"specialty", "hno"}});
+  const Json change{{"username", "Dr. Weber"},
+                    {"specialty", "augenheilkunde"},
+                    {"output_mode", "short"},
+                    {"output_mode_recommendation", "long"},
+                    {"use_normalbefund_textbausteine", false},
+                    {"use_schnellvorlagen_textbausteine", false}};
+  const Json changed = test::runTask(alice.client.from(QStringLiteral("users"))
+                                         .update(change)
+                                         .eq(QStringLiteral("user_id"), alice.id)
+                                         .select(QStringLiteral("user_id"))
+                                         .execute(kLimit));
+  EXPECT_EQ(changed.size(), 1u);
+}
+
 TEST_F(HostedQueryTest, AnAal1TokenCannotReadOrWriteDataTables) {
   seedNotes();
-  test::runTask(alice.client.from(QStringLiteral("users"))
-                    .insert(Json{{"specialty", "hno"}})
-                    .execute(kLimit));
+  seedProfile(alice.id, Json{{"specialty", "hno"}});
   MemorySecureStore store;
   HostedClient passwordOnly(devstack.clientOptions(), clock, store);
   test::runTask(passwordOnly.auth().signInWithPassword(QStringLiteral("alice@praxis.example"),

@@ -221,7 +221,7 @@ protected:
   devstack::DuriaService duria{clock, kDuriaUser, kDuriaPassword};
   DuriaCasefileSender casefiles{account.store, clock};
   T2medContextStore t2medContexts{clock};
-  FhirClient fhirClient{clock};
+  FhirClient fhirClient{clock, account.store};
   FhirExportStatusNotifier fhirStatus{clock};
   ApiSendRoute apiRoute{{preferences,
                          exportPatients,

@@ -14,8 +14,8 @@
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"
 #include "app/platform/simulated_native_desktop.h"
-#include "app/sequence_execution/sequence_execution_screen_state.h"
 #include "app/sequence_builder/sequence_saving.h"
+#include "app/sequence_execution/sequence_execution_screen_state.h"
 #include "app/ui/toast_sink.h"
 #include "tests/automation/library_fixture.h"
 #include "tests/automation/simulated_practice_system.h"
@@ -113,10 +113,11 @@ protected:
     services.emplace(SequenceExecutionServices{
         navigator, *language, toasts, clock, preferences, library ? *library : automation, data,
         windows, runner ? *runner : executor,
-        [this](QString program, QStringList arguments) {
-          started.append(program + u' ' + arguments.join(u' '));
-          return programStarts;
-        },
+        HelperPrograms(QStringLiteral("C:/Windows"),
+                       [this](QString program, QStringList arguments) {
+                         started.append(program + u' ' + arguments.join(u' '));
+                         return programStarts;
+                       }),
         [this](QList<SequenceAction> sequence, GroupExecutionConfig groups) {
           return saver.saveSequenceToSetupData(std::move(sequence), std::move(groups));
         }});

@@ -1,5 +1,9 @@
 // The execution screen's state: opening, group choice, the run and its failures, cancelling.
+#include "app/config/execution_log_file.h"
+
 #include "tests/sequence_execution/execution_fixture.h"
+
+#include <QDir>
 
 namespace tirva::test {
 namespace {
@@ -177,16 +181,24 @@ TEST_F(SequenceExecutionScreenTest, AMissingLibraryOffersARetryThatSucceedsOnceI
   library.dispose();
 }
 
+// Notepad by its full path in the Windows folder: a notepad.exe in the working folder never runs.
 TEST_F(SequenceExecutionScreenTest, TheLogOpensInNotepadWithItsPathAsTheOnlyArgument) {
   save(kTwoGroups);
   SequenceExecutionScreenState& state = open();
   state.openLog();
-  EXPECT_EQ(started, QStringList{"notepad " + automationLogPath()});
+  EXPECT_TRUE(started.isEmpty());
+  ASSERT_EQ(toasts.shown.size(), 1);
+  EXPECT_EQ(toasts.shown.first().text, "Failed to open log file: no such file");
+
+  appendExecutionLogLine(clock.now(), QStringLiteral("INFO: run"));
+  state.openLog();
+  EXPECT_EQ(started, QStringList{QDir::toNativeSeparators("C:/Windows/System32/notepad.exe") +
+                                 u' ' + QDir::toNativeSeparators(automationLogPath())});
   programStarts = false;
   state.openLog();
-  ASSERT_EQ(toasts.shown.size(), 1);
-  EXPECT_EQ(toasts.shown.first().kind, "error");
-  EXPECT_TRUE(toasts.shown.first().text.startsWith("Failed to open log file: "));
+  ASSERT_EQ(toasts.shown.size(), 2);
+  EXPECT_EQ(toasts.shown.last().kind, "error");
+  EXPECT_EQ(toasts.shown.last().text, "Failed to open log file: notepad could not be started");
 }
 
 TEST_F(SequenceExecutionScreenTest, BackToConfigurationClosesTheScreenAndBackToSetupLeavesHome) {

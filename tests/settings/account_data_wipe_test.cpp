@@ -1,5 +1,6 @@
 #include "app/settings/account_data_wipe.h"
 
+#include "app/auth/account_secure_store.h"
 #include "app/codes/icd_register_cache.h"
 #include "app/platform/errors.h"
 #include "app/platform/preferences_store.h"
@@ -59,6 +60,28 @@ TEST_F(AccountDataWipeTest, OnlyTheComputersOwnPreferencesAndOtherUsersFilesStay
   EXPECT_FALSE(fileExists(QStringLiteral("automation_config.json")));
   EXPECT_FALSE(fileExists(icdRegisterCacheFileName(QStringLiteral("user-a"))));
   EXPECT_TRUE(fileExists(icdRegisterCacheFileName(QStringLiteral("user-b"))));
+}
+
+// The account's session is gone when its data goes: its secrets are found by their keys in the
+// computer's store. Another account's secrets on the same computer are not the deleted one's.
+TEST_F(AccountDataWipeTest, TheDeletedAccountsKeyedSecretsGoAndAnotherAccountsStay) {
+  for (const QString& key : AccountDataWipe::kIntegrationSecretKeys) {
+    runTask(secrets.write(AccountSecureStore::accountKey(key, QStringLiteral("user-a")),
+                          QStringLiteral("a")));
+    runTask(secrets.write(AccountSecureStore::accountKey(key, QStringLiteral("user-b")),
+                          QStringLiteral("b")));
+  }
+  runTask(secrets.write(QStringLiteral("duria_password"), QStringLiteral("from before")));
+
+  runTask(wipe.removeLocalData(QStringLiteral("user-a")));
+
+  QStringList expected;
+  for (const QString& key : AccountDataWipe::kIntegrationSecretKeys)
+    expected.append(AccountSecureStore::accountKey(key, QStringLiteral("user-b")));
+  QStringList kept = secrets.keys();
+  kept.sort();
+  expected.sort();
+  EXPECT_EQ(kept, expected);
 }
 
 TEST_F(AccountDataWipeTest, AFailingStoreStopsNothingElse) {

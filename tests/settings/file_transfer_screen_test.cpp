@@ -157,6 +157,24 @@ TEST_F(FileTransferScreenTest, ACancelledTestExportWritesNothing) {
   EXPECT_TRUE(text(QStringLiteral("testExportError")).isEmpty());
 }
 
+// The export folder may come from a restored backup or a proposal: Explorer (by its full path)
+// opens only a folder that exists, never a switch or a program in its place.
+TEST_F(FileTransferScreenTest, OpenFolderStartsExplorerOnlyOnAnExistingFolder) {
+  open();
+  const QString exportFolder = folder.filePath(QStringLiteral("Export"));
+  QDir().mkpath(exportFolder);
+  for (const QString& planted : {QStringLiteral("/select,C:\\Windows\\System32\\calc.exe"),
+                                 folder.filePath(QStringLiteral("missing"))}) {
+    setField("exportFolder", planted);
+    QMetaObject::invokeMethod(screenState(), "openExportFolder");
+  }
+  EXPECT_TRUE(startedPrograms.isEmpty()) << startedPrograms.join(u',').toStdString();
+  setField("exportFolder", exportFolder);
+  QMetaObject::invokeMethod(screenState(), "openExportFolder");
+  EXPECT_EQ(startedPrograms, QStringList{QDir::toNativeSeparators("C:/Windows/explorer.exe") +
+                                         u' ' + QDir::toNativeSeparators(exportFolder)});
+}
+
 // A chosen and confirmed backup is stored, shown in the form and handed to the watcher.
 TEST_F(FileTransferScreenTest, ACloudRestoreRefillsTheFormAndReloadsTheWatcher) {
   devstack.control(

@@ -135,9 +135,11 @@ protected:
           dialog->loadBackups();
           return dialog;
         },
-        [this](QString program, QStringList arguments) {
-          startedPrograms.append(program + u' ' + arguments.join(u' '));
-        }});
+        HelperPrograms(QStringLiteral("C:/Windows"),
+                       [this](QString program, QStringList arguments) {
+                         startedPrograms.append(program + u' ' + arguments.join(u' '));
+                         return true;
+                       })});
     services.addStateFactories(fileTransferScreenStates(*fileTransfer));
   }
 

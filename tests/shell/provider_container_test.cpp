@@ -105,14 +105,17 @@ protected:
 };
 
 TEST_F(ProviderContainerRecordingTest, ASessionFillsTheUsersOwnCategoriesAndDisposalSavesTheForm) {
-  runTask(
-      alice.client.from(QStringLiteral("user_report_categories"))
-          .insert(Json::array(
-              {{{"category_key", "history"}, {"display_name", "Anamnese"}, {"display_order", 2}},
-               {{"category_key", "sozialanamnese"},
-                {"display_name", "Sozialanamnese"},
-                {"display_order", 1}}}))
-          .execute(5s));
+  // The user's categories as the maintainers keep them; the application only reads them.
+  devstack.control("POST", QStringLiteral("/rows"),
+                   Json{{"table", "user_report_categories"},
+                        {"rows", Json::array({{{"user_id", alice.id},
+                                               {"category_key", "history"},
+                                               {"display_name", "Anamnese"},
+                                               {"display_order", 2}},
+                                              {{"user_id", alice.id},
+                                               {"category_key", "sozialanamnese"},
+                                               {"display_name", "Sozialanamnese"},
+                                               {"display_order", 1}}})}});
   runTask(categories.loadCategories(true));
   const QString patient = addPatient(42);
   devstack::ConnectionScript script;

@@ -9,8 +9,9 @@
 namespace tirva::test {
 
 // The installer fixtures (tests/support/installers, made by make_installer_fixtures.sh):
-// "signed.exe" by the test publisher, "other_publisher.exe" and "untrusted.exe" signed by
-// others, "unsigned.exe".
+// "signed.exe" (version 1.4.0.26) by the test publisher, "signed_current_version.exe" (1.4.0.25,
+// the build under test) by it too, "other_publisher.exe" and "untrusted.exe" signed by others,
+// "unsigned.exe".
 inline QByteArray installerFixture(const QString& name) {
   QFile file(QStringLiteral(TIRVA_TEST_INSTALLERS "/") + name);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
