@@ -561,7 +561,7 @@ void ConversationPageState::showToast(const QString& kind, const QString& titleK
                                       const QString& textKey, int durationMs) {
   if (!isShown()) return;
   const AppStrings texts = strings();
-  services_.toasts.showToast(kind, texts.tr(titleKey) + u'\n' + texts.tr(textKey), durationMs);
+  services_.toasts.showToast(kind, texts.tr(titleKey), texts.tr(textKey), durationMs);
 }
 
 }  // namespace tirva

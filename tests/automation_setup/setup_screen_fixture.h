@@ -17,6 +17,7 @@
 #include "tests/automation_setup_names/held_name_dialogs.h"
 #include "tests/support/automation_config_file.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 
 #include <QFile>
 
@@ -24,8 +25,8 @@ namespace tirva::test {
 
 class RecordedToasts final : public ToastSink {
 public:
-  void showToast(const QString& kind, const QString& title, int) override {
-    shown << kind + u'|' + title;
+  void showToast(const QString& kind, const QString& title, const QString& text, int) override {
+    shown << kind + u'|' + test::toastLines(title, text);
   }
   QStringList shown;
 };

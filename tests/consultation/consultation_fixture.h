@@ -76,8 +76,8 @@ protected:
     endpoint.setDefaultScript(devstack::ConnectionScript::consultation());
     runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, true));
     QObject::connect(&services, &ScreenServices::toastRequested,
-                     [this](const QString& kind, const QString& title, int) {
-                       toasts.append(kind + u':' + title.section(u'\n', 0, 0));
+                     [this](const QString& kind, const QString& title, const QString&, int) {
+                       toasts.append(kind + u':' + title);
                      });
   }
   void TearDown() override {

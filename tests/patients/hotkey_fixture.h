@@ -36,6 +36,7 @@
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
@@ -80,10 +81,11 @@ protected:
                                                  {"api_key", kPatientApiKey}}})}});
     endpoint.setDefaultScript(devstack::ConnectionScript::consultation());
     runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, true));
-    QObject::connect(&services, &ScreenServices::toastRequested,
-                     [this](const QString& kind, const QString& text, int) {
-                       toasts.append(kind + u'|' + QString(text).replace(u'\n', u'|'));
-                     });
+    QObject::connect(
+        &services, &ScreenServices::toastRequested,
+        [this](const QString& kind, const QString& title, const QString& text, int) {
+          toasts.append(kind + u'|' + test::toastLines(title, text).replace(u'\n', u'|'));
+        });
     screen.attach(services, *language);
     navigator.push(QStringLiteral("/home"));
   }

@@ -16,6 +16,7 @@
 #include "tests/support/automation_config_file.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 #include "tests/support/temp_folder.h"
 
 #include <QQmlComponent>
@@ -50,8 +51,8 @@ protected:
     resetConfigPathForTesting();
     folder.bindVariable("APPDATA", "roaming");
     QObject::connect(&services, &ScreenServices::toastRequested,
-                     [this](const QString& kind, const QString& text, int) {
-                       toasts.append(kind + QStringLiteral(": ") + text);
+                     [this](const QString& kind, const QString& title, const QString& text, int) {
+                       toasts.append(kind + QStringLiteral(": ") + test::toastLines(title, text));
                      });
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();

@@ -14,14 +14,15 @@
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"
 #include "app/platform/simulated_native_desktop.h"
-#include "app/sequence_execution/sequence_execution_screen_state.h"
 #include "app/sequence_builder/sequence_saving.h"
+#include "app/sequence_execution/sequence_execution_screen_state.h"
 #include "app/ui/toast_sink.h"
 #include "tests/automation/library_fixture.h"
 #include "tests/automation/simulated_practice_system.h"
 #include "tests/sequence_execution/stack_navigation.h"
 #include "tests/support/automation_config_file.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -75,8 +76,8 @@ struct RecordedToast {
 };
 class RecordingToasts final : public ToastSink {
 public:
-  void showToast(const QString& kind, const QString& text, int) override {
-    shown.append({kind, text});
+  void showToast(const QString& kind, const QString& title, const QString& text, int) override {
+    shown.append({kind, test::toastLines(title, text)});
   }
   QList<RecordedToast> shown;
 };

@@ -28,6 +28,7 @@
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 #include "tests/support/temp_folder.h"
 
 #include <QQmlComponent>
@@ -75,8 +76,8 @@ protected:
     // The labels of the local backend name the port the application uses by default.
     AppConfig::setLocalPortForTesting(8000);
     QObject::connect(&services, &ScreenServices::toastRequested,
-                     [this](const QString& kind, const QString& text, int) {
-                       toasts.append({kind, text});
+                     [this](const QString& kind, const QString& title, const QString& text, int) {
+                       toasts.append({kind, toastLines(title, text)});
                      });
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
