@@ -23,6 +23,7 @@
 #include "app/consultation/word_import_flow.h"
 #include "app/consultation/word_letter_import.h"
 #include "app/core/app_config.h"
+#include "app/core/build_kind.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
 #include "app/crash/crash_reporting.h"
@@ -100,9 +101,9 @@ Q_IMPORT_QML_PLUGIN(Tirva_SequenceBuilderPlugin)
 namespace {
 
 #ifdef TIRVA_DEVELOPMENT_BUILD
-constexpr bool kDevelopmentBuild = true;
+constexpr tirva::BuildKind kBuildKind = tirva::BuildKind::development;
 #else
-constexpr bool kDevelopmentBuild = false;
+constexpr tirva::BuildKind kBuildKind = tirva::BuildKind::release;
 #endif
 
 // The desktop keyring through its session bus; without a session bus there is no keyring,
@@ -115,7 +116,8 @@ std::unique_ptr<tirva::SecureStore> makeSecureStore(tirva::Clock& clock) {
     return std::make_unique<tirva::KeychainSecureStore>(QStringLiteral("Tirva"), clock);
   auto store = std::make_unique<tirva::MemorySecureStore>();
   QFile seedFile(qEnvironmentVariable("TIRVA_SECRETS_SEED"));
-  if (!kDevelopmentBuild || seedFile.fileName().isEmpty() || !seedFile.open(QIODevice::ReadOnly))
+  if (kBuildKind != tirva::BuildKind::development || seedFile.fileName().isEmpty() ||
+      !seedFile.open(QIODevice::ReadOnly))
     return store;
   const std::optional<tirva::Json> seed = tirva::parseJson(seedFile.readAll());
   seedFile.remove();
@@ -203,7 +205,7 @@ std::unique_ptr<tirva::SettingsServices> settingsServices(
   return std::make_unique<tirva::SettingsServices>(tirva::SettingsDependencies{
       navigator, tirva::GlobalProviderContainer::instance().languageState(), screens.services,
       screens.services, clock, preferences, secureStore, auth, screens.links,
-      tirva::ReferralLinks::configured(), kDevelopmentBuild, noAudioWarning,
+      tirva::ReferralLinks::configured(), noAudioWarning,
       [&auth] { return auth.getValidToken(); }, [] { return tirva::AppConfig::baseApiUrl(); },
       []() -> tirva::PatientFormService& {
         return tirva::GlobalProviderContainer::instance().recording().patientForm();
@@ -296,7 +298,7 @@ std::optional<QString> configFolderIfKnown() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  tirva::installApplicationLogging(kDevelopmentBuild);
+  tirva::installApplicationLogging(kBuildKind);
   QGuiApplication app(argc, argv);
   QGuiApplication::setOrganizationName(QStringLiteral("Kovlen Sarl-s"));
   QGuiApplication::setApplicationName(QStringLiteral("Tirva"));

@@ -40,8 +40,6 @@ struct SettingsDependencies {
   AuthService& auth;
   LinkOpener& links;
   ReferralLinks referralLinks;
-  // Development builds only: the version footer unlocks the server-mode choice.
-  bool developerOptionsAvailable;
   // The run's no-audio warning switch, shared with the consultation screen.
   NoAudioWarning& noAudioWarning;
   // The access token for the maker's backend, refreshed near its expiry.

@@ -90,9 +90,9 @@ protected:
     AppConfig::resetForTesting();
   }
 
-  // The settings' services of a development build unless told otherwise; the form of the
-  // open consultation is `openForm` (none: no consultation is open).
-  void compose(bool developmentBuild = true) {
+  // The settings' services, the same in every build; the form of the open consultation is
+  // `openForm` (none: no consultation is open).
+  void compose() {
     // Made here, so it reads what the test stored before.
     noAudioWarning = std::make_unique<NoAudioWarning>(preferences);
     settings = std::make_unique<SettingsServices>(SettingsDependencies{
@@ -100,8 +100,7 @@ protected:
         ReferralLinks{QUrl(QStringLiteral("https://tirva.example/empfehlung")),
                       QStringLiteral("empfehlung@tirva.example"),
                       QStringLiteral("support@tirva.example")},
-        developmentBuild, *noAudioWarning, [this] { return auth.getValidToken(); },
-        [this] { return backendBase; },
+        *noAudioWarning, [this] { return auth.getValidToken(); }, [this] { return backendBase; },
         [this]() -> PatientFormService& {
           if (!openForm) throw std::runtime_error("no consultation is open");
           return *openForm;
