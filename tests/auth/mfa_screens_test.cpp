@@ -262,6 +262,7 @@ TEST_F(MfaManageScreenTest, FinishingWithASpecialtyLeadsHome) {
   const QString userId = devstack.createUser(kEmail, kPassword);
   devstack.control("POST", "/rows",
                    Json{{"table", "users"},
+                        {"on_conflict", "user_id"},
                         {"rows", Json::array({Json{{"user_id", userId}, {"specialty", "HNO"}}})}});
   test::runTask(auth.signIn(kEmail, kPassword));
   show("/mfa-setup");

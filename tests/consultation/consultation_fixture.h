@@ -69,6 +69,7 @@ protected:
     runTask(account.store.write(AuthService::kUserPasswordKey, sha256Hex(kAccountPassword)));
     devstack.control("POST", "/rows",
                      Json{{"table", "users"},
+                          {"on_conflict", "user_id"},
                           {"rows", Json::array({{{"user_id", account.id},
                                                  {"username", "Dr. Weber"},
                                                  {"specialty", "hno_praxis"},

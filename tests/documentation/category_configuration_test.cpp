@@ -71,6 +71,7 @@ protected:
     devstack.control(
         "POST", "/rows",
         Json{{"table", "users"},
+             {"on_conflict", "user_id"},
              {"rows", Json::array({Json{{"user_id", userId}, {"specialty", specialty}}})}});
   }
   int categoryQueries() { return categoryQueriesOf(devstack); }
@@ -149,6 +150,7 @@ TEST(CategoryServiceWithoutDefaultsTest, AnEmptyDefaultListIsCachedLikeAnyOther)
     devstack.control(
         "POST", "/rows",
         Json{{"table", "users"},
+             {"on_conflict", "user_id"},
              {"rows", Json::array({Json{{"user_id", account.userId}, {"specialty", specialty}}})}});
     CategoryConfigurationService service(account.client);
     EXPECT_TRUE(test::runTask(service.loadCategories(true)).isEmpty()) << email;

@@ -131,9 +131,12 @@ protected:
     return false;
   }
 
-  // The account's row of "users" and other tables, past the policies.
+  // The account's row of "users" and other tables, past the policies. The account's "users"
+  // row exists from its creation on: seeding it updates it.
   void seedRows(const char* table, const Json& rows) {
-    devstack.control("POST", "/rows", Json{{"table", table}, {"rows", rows}});
+    Json request{{"table", table}, {"rows", rows}};
+    if (QLatin1String(table) == QLatin1String("users")) request["on_conflict"] = "user_id";
+    devstack.control("POST", "/rows", request);
   }
   Json rows(const QString& table) {
     return devstack.control("GET", QStringLiteral("/rows?table=") + table);

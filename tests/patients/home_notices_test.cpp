@@ -201,6 +201,7 @@ TEST_F(HomeNoticesTest, AtNineteenNinetyNineTheFiveHundredMilestoneIsOfferedOnce
 TEST_F(HomeNoticesTest, AStudyCentreNeverGetsAMilestone) {
   devstack.control("POST", "/rows",
                    Json{{"table", "users"},
+                        {"on_conflict", "user_id"},
                         {"rows", Json::array({Json{{"user_id", account.id},
                                                    {"username", "Studie"},
                                                    {"api_key", test::kApiKey},
@@ -251,6 +252,7 @@ TEST_F(HomeNoticesTest, ProposalsFollowOneAnotherUntilAnotherScreenCoversTheHome
 TEST_F(HomeNoticesTest, ThePracticeSystemsDefaultsComeFirstThenTheStartupBackup) {
   devstack.control("POST", "/rows",
                    Json{{"table", "users"},
+                        {"on_conflict", "user_id"},
                         {"rows", Json::array({Json{{"user_id", account.id},
                                                    {"username", "Dr. Hals"},
                                                    {"api_key", test::kApiKey},

@@ -61,11 +61,13 @@ protected:
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
   }
 
-  // The user's row of "users"; `apiKey` empty leaves the column null.
+  // The user's row of "users"; `apiKey` empty makes the column null.
   void seedUser(const Json& username, const QString& apiKey = kApiKey) {
     Json row{{"user_id", account.id}, {"username", username}, {"created_patients", 1999}};
-    if (!apiKey.isEmpty()) row["api_key"] = apiKey;
-    devstack.control("POST", "/rows", Json{{"table", "users"}, {"rows", Json::array({row})}});
+    row["api_key"] = apiKey.isEmpty() ? Json(nullptr) : Json(apiKey);
+    devstack.control(
+        "POST", "/rows",
+        Json{{"table", "users"}, {"on_conflict", "user_id"}, {"rows", Json::array({row})}});
   }
   // A patient row of the user; answers its id.
   QString seedPatient(const QString& patientnumber, const QDateTime& createdAt,

@@ -76,6 +76,7 @@ protected:
     runTask(account.store.write(AuthService::kUserPasswordKey, sha256Hex(kAccountPassword)));
     devstack.control("POST", "/rows",
                      Json{{"table", "users"},
+                          {"on_conflict", "user_id"},
                           {"rows", Json::array({{{"user_id", account.id},
                                                  {"username", "Dr. Kern"},
                                                  {"api_key", kPatientApiKey}}})}});
