@@ -69,6 +69,7 @@
 #include "app/shell/startup.h"
 #include "app/templates/quick_template_repository.h"
 #include "app/templates/template_services.h"
+#include "app/transfer/export_pickup_notifier.h"
 
 #include <QDir>
 #include <QFile>
@@ -287,6 +288,15 @@ QCoro::Task<> importLetter(LetterImportWiring* wiring) {
   }
 }
 
+QCoro::Task<> startLoadedPatientRecording(tirva::ConsultationWiring* consultation,
+                                          QString patientId) {
+  if (consultation) {
+    co_await consultation->startRecordingOnShownScreen(std::move(patientId));
+  } else {
+    tirva::logInfo(QStringLiteral("Main: recording start pressed before the window was shown"));
+  }
+}
+
 std::optional<QString> configFolderIfKnown() {
   try {
     return tirva::configFolder();
@@ -399,6 +409,9 @@ int main(int argc, char* argv[]) {
         if (backup) backup->autoBackup.scheduleNative();
       }};
   platform.importFromWord = [&] { return importLetter(letterImport.get()); };
+  platform.startLoadedPatientRecording = [&](QString patientId) {
+    return startLoadedPatientRecording(consultation.get(), std::move(patientId));
+  };
   platform.showShell = [&] {
     tirva::GlobalProviderContainer::instance().composeExportPickup(clock, preferences);
     shell = std::make_unique<tirva::AppShell>(
@@ -411,6 +424,7 @@ int main(int argc, char* argv[]) {
         std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), *secureStore, localData);
     screens = std::make_unique<ScreenWiring>(*runtime, navigator, *secureStore, localData, clock,
                                              preferences, *backup);
+    screens->patients.setPickups(tirva::GlobalProviderContainer::instance().exportPickup());
     recording = std::make_unique<RecordingWiring>(*runtime, *secureStore, localData, clock);
     tirva::ProviderContainer& container = tirva::GlobalProviderContainer::instance();
     container.composeRecording(
@@ -471,7 +485,8 @@ int main(int argc, char* argv[]) {
         [&] { return std::make_shared<tirva::CdpClient>(clock, browserNetwork); },
         [&] {
           if (automationCache) automationCache->warmCache();
-        }});
+        },
+        screens->notices.justSent()});
     // Guarded: the cache goes before the consultation's services at the end of the run.
     consultation->setTargetCacheClear([&] {
       if (automationCache) automationCache->clearCache();
@@ -571,6 +586,7 @@ int main(int argc, char* argv[]) {
     screens->services.addStateFactories(tirva::browserRecordScreenStates(
         *browserRecord, {detection.activeCdp, detection.browser}));
     screens->services.addPagePart(tirva::kHomeAppBarPlace, tirva::kPractitionerSwitcherQml);
+    screens->services.addPagePart(tirva::kConsultationFeedbackPlace, tirva::kFeedbackDialogQml);
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));

@@ -173,7 +173,8 @@ protected:
             diagnostics,
             services,
             navigator,
-            TestAudio::defaultAssetFolder()};
+            TestAudio::defaultAssetFolder(),
+            [this] { return httpBase(); }};
   }
 
   LogCapture logs;

@@ -198,6 +198,28 @@ TEST_F(HomeNoticesTest, AtNineteenNinetyNineTheFiveHundredMilestoneIsOfferedOnce
   EXPECT_FALSE(popupOpen("referralDialog"));
 }
 
+// The home screen a successful send returns to looks again, once: the flag is read and cleared.
+TEST_F(HomeNoticesTest, TheHomeScreenASendReturnsToLooksForTheMilestoneAgain) {
+  seedUser("Dr. Hals");  // 1999 patients
+  notices.services().milestoneCheckDue = false;  // the run's first home screen has looked
+  notices.wiring.justSent().set();
+  showLoaded();
+  activate();
+  clock.advance(HomeNotices::kReferralDelay);
+  ASSERT_TRUE(opens("referralDialog"));
+  EXPECT_EQ(text("referralMilestone"), QStringLiteral("500"));
+  EXPECT_FALSE(notices.wiring.justSent().consume());
+
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  runTask(preferences.setBool(QStringLiteral("referral_milestone_seen_500"), false));
+  navigator.replaceAll(QStringLiteral("/home"));
+  ASSERT_TRUE(waitUntil([&] { return namesSettled() && page() != home; }));
+  home = page();
+  clock.advance(HomeNotices::kReferralDelay);
+  settle();
+  EXPECT_FALSE(popupOpen("referralDialog"));
+}
+
 TEST_F(HomeNoticesTest, AStudyCentreNeverGetsAMilestone) {
   devstack.control("POST", "/rows",
                    Json{{"table", "users"},
