@@ -271,6 +271,26 @@ TEST_F(HomeNoticesTest, ProposalsFollowOneAnotherUntilAnotherScreenCoversTheHome
                                  "Zweiter Vorschlag=pending"}));
 }
 
+// While an accepted proposal is applied, its button is disabled and shows its progress.
+TEST_F(HomeNoticesTest, TheAcceptButtonShowsItsProgressWhileTheProposalIsApplied) {
+  seedUser("Dr. Hals");
+  runTask(preferences.setBool(QStringLiteral("referral_milestone_seen_500"), true));
+  seedProposal("Neue GDT-Ordner", "2026-02-01T08:00:00+00:00");
+  devstack.control("POST", "/faults",
+                   Json{{"path", "/rest/v1/rpc/resolve_config_proposal"}, {"latency_ms", 1500}});
+  showLoaded();
+  clock.advance(HomeNotices::kProposalDelay);
+  ASSERT_TRUE(opens("configProposalDialog"));
+  EXPECT_FALSE(item("proposalAcceptBusy")->isVisible());
+
+  click("proposalAccept");
+  ASSERT_TRUE(waitUntil([&] { return item("proposalAcceptBusy")->isVisible(); }));
+  EXPECT_FALSE(item("proposalAccept")->isEnabled());
+  EXPECT_FALSE(item("proposalDecline")->isEnabled());
+  EXPECT_TRUE(waitUntil([&] { return !popupOpen("configProposalDialog"); }));
+  EXPECT_EQ(rows("automation_config_proposals").at(0).at("status"), "applied");
+}
+
 TEST_F(HomeNoticesTest, ThePracticeSystemsDefaultsComeFirstThenTheStartupBackup) {
   devstack.control("POST", "/rows",
                    Json{{"table", "users"},
