@@ -141,7 +141,7 @@ struct ScreenWiring {
       : auth(*runtime.hostedClient(), secureStore, localData),
         clipboard(clock),
         installerSignature(tirva::createPlatformInstallerSignatureCheck()),
-        updates(*runtime.hostedClient(), clock, *installerSignature, programs, QDir::tempPath(),
+        updates(*runtime.hostedClient(), clock, installerSignature.get(), programs, QDir::tempPath(),
                 [] { QCoreApplication::exit(0); }),
         services(navigator, tirva::GlobalProviderContainer::instance().languageState()),
         signIn(navigator, auth, secureStore,

@@ -19,6 +19,8 @@ using test::waitUntil;
 // The notices of the home screen in the shell's window, timed by the manual clock.
 class HomeNoticesTest : public test::HomeScreenFixture {
 protected:
+  explicit HomeNoticesTest(bool checksInstallers = true) : HomeScreenFixture(checksInstallers) {}
+
   void seed(const QString& table, const Json& row) {
     devstack.control("POST", "/rows", Json{{"table", table}, {"rows", Json::array({row})}});
   }
@@ -38,6 +40,16 @@ protected:
                              {"download_url", "tirva-setup.exe"},
                              {"version_name", versionName},
                              {"release_notes", "Schnellere Aufnahme"}});
+  }
+  // Build 26 offered as "1.4.26" with an installer of the test publisher, its dialog open.
+  void openSignedOffer() {
+    seedUser("Dr. Hals");
+    offerUpdate("1.4.26");
+    publish("tirva-setup.exe", test::installerFixture("signed.exe"));
+    showLoaded();
+    clock.advance(HomeNotices::kUpdateDelay);
+    ASSERT_TRUE(opens("updateDialog"));
+    EXPECT_EQ(text("updateVersionLine"), QStringLiteral("Version 1.4.26 ist verfügbar."));
   }
   void seedAnnouncement(const char* id, const char* createdAt, const char* videoUrl) {
     seed("announcements", Json{{"announcement_id", id},
@@ -98,18 +110,34 @@ TEST_F(HomeNoticesTest, TheRowsOfferOpensAfterTwoSecondsAndAnUnsignedInstallerIs
 }
 
 TEST_F(HomeNoticesTest, ASignedInstallerStartsWithItsArgumentsAndTheApplicationEnds) {
-  seedUser("Dr. Hals");
-  offerUpdate("1.4.26");
-  publish("tirva-setup.exe", test::installerFixture("signed.exe"));
-  showLoaded();
-  clock.advance(HomeNotices::kUpdateDelay);
-  ASSERT_TRUE(opens("updateDialog"));
-  EXPECT_EQ(text("updateVersionLine"), QStringLiteral("Version 1.4.26 ist verfügbar."));
+  openSignedOffer();
   click("updateInstall");
   ASSERT_TRUE(waitUntil([&] { return programs.quits == 1; }));
   ASSERT_EQ(programs.started.size(), 1);
   EXPECT_EQ(programs.started.first().mid(1),
             (QStringList{"/SILENT", "/CLOSEAPPLICATIONS", "/RESTARTAPPLICATIONS"}));
+}
+
+// Where no installer can be checked, the offer is announced with where to get it, and nothing
+// is downloaded.
+class UncheckedInstallersTest : public HomeNoticesTest {
+protected:
+  UncheckedInstallersTest() : HomeNoticesTest(false) {}
+};
+
+TEST_F(UncheckedInstallersTest, TheUpdateIsAnnouncedWithWhereToGetItAndNothingIsInstalled) {
+  openSignedOffer();
+  EXPECT_FALSE(item("updateInstall")->isVisible());
+  ASSERT_TRUE(item("updateManualInstall")->isVisible());
+  EXPECT_TRUE(text("updateManualInstall")
+                  .endsWith(QStringLiteral("/storage/v1/object/public/installers/tirva-setup.exe")))
+      << text("updateManualInstall").toStdString();
+  click("updateLater");
+  settle();
+  EXPECT_TRUE(programs.started.isEmpty());
+  EXPECT_EQ(devstack.countRequests(
+                "GET", QStringLiteral("/storage/v1/object/public/installers/tirva-setup.exe")),
+            0);
 }
 
 TEST_F(HomeNoticesTest, NoUpdateDialogOnceTheHomeScreenHasGone) {

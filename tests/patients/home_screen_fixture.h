@@ -46,7 +46,10 @@ inline const QString kApiKey = QStringLiteral("praxis-api-key-42");
 // API key in the user's row) over the devstack, driven the way a doctor would.
 class HomeScreenFixture : public ::testing::Test {
 protected:
-  HomeScreenFixture() { resetConfigPathForTesting(); }
+  // `checksInstallers`: whether this installation checks (and so can run) update installers.
+  explicit HomeScreenFixture(bool checksInstallers = true) : checksInstallers_(checksInstallers) {
+    resetConfigPathForTesting();
+  }
   ~HomeScreenFixture() override { resetConfigPathForTesting(); }
 
   void SetUp() override {
@@ -195,7 +198,8 @@ protected:
   AuthService auth{account.client, account.store, localData};
   Navigator navigator;
   ScreenServices services{navigator, *language};
-  TestNotices notices{clock, account, preferences, folder.path()};
+  const bool checksInstallers_;
+  TestNotices notices{clock, account, preferences, folder.path(), checksInstallers_};
   RecordingProgramStarter& programs = notices.programs;
   RecordingLinkOpener& links = notices.links;
   PatientWiring patients{navigator,     *language, auth,  account.client,
