@@ -24,3 +24,9 @@ revoke all on function public.create_users_row_for_new_account() from public, an
 create trigger create_users_row_after_account_insert
   after insert on auth.users
   for each row execute function public.create_users_row_for_new_account();
+
+-- Accounts created before this migration get their row now.
+insert into public.users (user_id, api_key)
+select id, replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', '')
+from auth.users
+on conflict (user_id) do nothing;

@@ -170,6 +170,10 @@ TEST(CategoryServiceWithoutDefaultsTest, AnEmptyDefaultListIsCachedLikeAnyOther)
 TEST_F(CategoryServiceTest, AMissingProfileRowGivesAnEmptyListAndCachesNothing) {
   test::DevstackAccount alice(devstack, clock, "alice@praxis.example");
   alice.reachAal2();
+  // Every account gets its row when it is created; this one's is gone since.
+  HostedQuery removal = alice.client.from(QStringLiteral("users"));
+  removal.remove().eq(QStringLiteral("user_id"), Json(alice.userId));
+  test::runTask(removal.execute(std::chrono::seconds(5)));
   CategoryConfigurationService service(alice.client);
   test::LogCapture log;
   EXPECT_TRUE(test::runTask(service.loadCategories()).isEmpty());

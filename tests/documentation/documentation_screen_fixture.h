@@ -138,6 +138,12 @@ protected:
     if (QLatin1String(table) == QLatin1String("users")) request["on_conflict"] = "user_id";
     devstack.control("POST", "/rows", request);
   }
+  // The account's "users" row goes, as for an account whose row was removed.
+  void removeProfileRow() {
+    HostedQuery removal = account.client.from(QStringLiteral("users"));
+    removal.remove().eq(QStringLiteral("user_id"), Json(account.id));
+    runTask(removal.execute(std::chrono::seconds(5)));
+  }
   Json rows(const QString& table) {
     return devstack.control("GET", QStringLiteral("/rows?table=") + table);
   }
