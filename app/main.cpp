@@ -12,7 +12,10 @@
 #include "app/backup/backup_services.h"
 #include "app/backup/config_backup_restore_dialog_state.h"
 #include "app/backup/pvs_template_picker_state.h"
+#include "app/browser_record/browser_record_services.h"
+#include "app/browser_record/devtools_check.h"
 #include "app/config/automation_config_path.h"
+#include "app/connectors/cdp_service.h"
 #include "app/connectors/fhir_export_status.h"
 #include "app/connectors/t2med_context.h"
 #include "app/connectors/tirva_deep_link_service.h"
@@ -24,6 +27,7 @@
 #include "app/consultation/word_import_flow.h"
 #include "app/consultation/word_letter_import.h"
 #include "app/core/app_config.h"
+#include "app/core/build_kind.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
 #include "app/crash/crash_reporting.h"
@@ -32,9 +36,6 @@
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/documentation_services.h"
 #include "app/filetransfer/file_transfer_services.h"
-#include "app/browser_record/browser_record_services.h"
-#include "app/browser_record/devtools_check.h"
-#include "app/connectors/cdp_service.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/notices/external_link.h"
 #include "app/notices/notice_services.h"
@@ -71,6 +72,7 @@
 #include "app/shell/startup.h"
 #include "app/templates/quick_template_repository.h"
 #include "app/templates/template_services.h"
+#include "app/transfer/export_pickup_notifier.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,9 +105,9 @@ Q_IMPORT_QML_PLUGIN(Tirva_SequenceBuilderPlugin)
 namespace {
 
 #ifdef TIRVA_DEVELOPMENT_BUILD
-constexpr bool kDevelopmentBuild = true;
+constexpr tirva::BuildKind kBuildKind = tirva::BuildKind::development;
 #else
-constexpr bool kDevelopmentBuild = false;
+constexpr tirva::BuildKind kBuildKind = tirva::BuildKind::release;
 #endif
 
 // The desktop keyring through its session bus; without a session bus there is no keyring,
@@ -118,7 +120,8 @@ std::unique_ptr<tirva::SecureStore> makeSecureStore(tirva::Clock& clock) {
     return std::make_unique<tirva::KeychainSecureStore>(QStringLiteral("Tirva"), clock);
   auto store = std::make_unique<tirva::MemorySecureStore>();
   QFile seedFile(qEnvironmentVariable("TIRVA_SECRETS_SEED"));
-  if (!kDevelopmentBuild || seedFile.fileName().isEmpty() || !seedFile.open(QIODevice::ReadOnly))
+  if (kBuildKind != tirva::BuildKind::development || seedFile.fileName().isEmpty() ||
+      !seedFile.open(QIODevice::ReadOnly))
     return store;
   const std::optional<tirva::Json> seed = tirva::parseJson(seedFile.readAll());
   seedFile.remove();
@@ -141,8 +144,8 @@ struct ScreenWiring {
       : auth(*runtime.hostedClient(), secureStore, localData),
         clipboard(clock),
         installerSignature(tirva::createPlatformInstallerSignatureCheck()),
-        updates(*runtime.hostedClient(), clock, *installerSignature, programs, QDir::tempPath(),
-                [] { QCoreApplication::exit(0); }),
+        updates(*runtime.hostedClient(), clock, installerSignature.get(), programs,
+                QDir::tempPath(), [] { QCoreApplication::exit(0); }),
         services(navigator, tirva::GlobalProviderContainer::instance().languageState()),
         signIn(navigator, auth, secureStore,
                tirva::GlobalProviderContainer::instance().languageState(), clock, clipboard,
@@ -206,8 +209,8 @@ std::unique_ptr<tirva::SettingsServices> settingsServices(
   return std::make_unique<tirva::SettingsServices>(tirva::SettingsDependencies{
       navigator, tirva::GlobalProviderContainer::instance().languageState(), screens.services,
       screens.services, clock, preferences, computerSecrets, auth, screens.links,
-      tirva::ReferralLinks::configured(), kDevelopmentBuild, noAudioWarning,
-      [&auth] { return auth.getValidToken(); }, [] { return tirva::AppConfig::baseApiUrl(); },
+      tirva::ReferralLinks::configured(), noAudioWarning, [&auth] { return auth.getValidToken(); },
+      [] { return tirva::AppConfig::baseApiUrl(); },
       []() -> tirva::PatientFormService& {
         return tirva::GlobalProviderContainer::instance().recording().patientForm();
       },
@@ -288,6 +291,15 @@ QCoro::Task<> importLetter(LetterImportWiring* wiring) {
   }
 }
 
+QCoro::Task<> startLoadedPatientRecording(tirva::ConsultationWiring* consultation,
+                                          QString patientId) {
+  if (consultation) {
+    co_await consultation->startRecordingOnShownScreen(std::move(patientId));
+  } else {
+    tirva::logInfo(QStringLiteral("Main: recording start pressed before the window was shown"));
+  }
+}
+
 std::optional<QString> configFolderIfKnown() {
   try {
     return tirva::configFolder();
@@ -299,7 +311,7 @@ std::optional<QString> configFolderIfKnown() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  tirva::installApplicationLogging(kDevelopmentBuild);
+  tirva::installApplicationLogging(kBuildKind);
   QGuiApplication app(argc, argv);
   QGuiApplication::setOrganizationName(QStringLiteral("Kovlen Sarl-s"));
   QGuiApplication::setApplicationName(QStringLiteral("Tirva"));
@@ -405,6 +417,9 @@ int main(int argc, char* argv[]) {
         if (backup) backup->autoBackup.scheduleNative();
       }};
   platform.importFromWord = [&] { return importLetter(letterImport.get()); };
+  platform.startLoadedPatientRecording = [&](QString patientId) {
+    return startLoadedPatientRecording(consultation.get(), std::move(patientId));
+  };
   platform.showShell = [&] {
     tirva::GlobalProviderContainer::instance().composeExportPickup(clock, preferences);
     shell = std::make_unique<tirva::AppShell>(
@@ -419,6 +434,7 @@ int main(int argc, char* argv[]) {
                                                          localData);
     screens = std::make_unique<ScreenWiring>(*runtime, navigator, accountSecrets, localData, clock,
                                              preferences, *backup);
+    screens->patients.setPickups(tirva::GlobalProviderContainer::instance().exportPickup());
     recording = std::make_unique<RecordingWiring>(*runtime, accountSecrets, localData, clock);
     tirva::ProviderContainer& container = tirva::GlobalProviderContainer::instance();
     container.composeRecording(
@@ -434,11 +450,11 @@ int main(int argc, char* argv[]) {
         [&] { return screens->templates.repository().loadUserQuickTemplates(); },
         screens->services});
     // A launch link or a GDT file asks the doctor before it replaces a running consultation.
-    runtime->setImportSwitchConfirmation(
-        [&dialogs = screens->services, &language = container.languageState(),
-         &clock](QString identifier) {
-          return tirva::confirmImportSwitch(dialogs, language, clock, std::move(identifier));
-        });
+    runtime->setImportSwitchConfirmation([&dialogs = screens->services,
+                                          &language = container.languageState(),
+                                          &clock](QString identifier) {
+      return tirva::confirmImportSwitch(dialogs, language, clock, std::move(identifier));
+    });
     consultation->setLetterImportStep(
         [flow = wordImportFlow.get()](tirva::ConversationPageState& screen) {
           return flow->applyBoundTemplate(screen);
@@ -488,7 +504,8 @@ int main(int argc, char* argv[]) {
         [&] { return std::make_shared<tirva::CdpClient>(clock, browserNetwork); },
         [&] {
           if (automationCache) automationCache->warmCache();
-        }});
+        },
+        screens->notices.justSent()});
     // Guarded: the cache goes before the consultation's services at the end of the run.
     consultation->setTargetCacheClear([&] {
       if (automationCache) automationCache->clearCache();
@@ -508,13 +525,11 @@ int main(int argc, char* argv[]) {
         runtime->automationData(), clock, [] { return tirva::automationLogPath(); });
     sequenceExecution =
         std::make_unique<tirva::SequenceExecutionServices>(tirva::SequenceExecutionServices{
-            navigator, container.languageState(), screens->services, clock, preferences,
-            automation, runtime->automationData(), detection.windows, *sequenceExecutor,
-            helperPrograms,
+            navigator, container.languageState(), screens->services, clock, preferences, automation,
+            runtime->automationData(), detection.windows, *sequenceExecutor, helperPrograms,
             [&](QList<tirva::SequenceAction> sequence, tirva::GroupExecutionConfig groups) {
               // Given even when empty: a configuration without entries removes the stored one.
-              return sequenceSaver->saveSequenceToSetupData(std::move(sequence),
-                                                            std::move(groups));
+              return sequenceSaver->saveSequenceToSetupData(std::move(sequence), std::move(groups));
             }});
     screens->services.addStateFactories(tirva::sequenceExecutionScreenStates(*sequenceExecution));
     screens->services.addStateFactories(consultation->screenStates());
@@ -554,8 +569,8 @@ int main(int argc, char* argv[]) {
             [&] { return runtime->hostedClient()->auth().currentUser().has_value(); },
             backup->cloudRestore, makeBackupChoice, helperPrograms});
     screens->services.addStateFactories(tirva::fileTransferScreenStates(*fileTransfer));
-    sequenceBuilder = std::make_unique<tirva::SequenceBuilderDependencies>(
-        tirva::SequenceBuilderDependencies{
+    sequenceBuilder =
+        std::make_unique<tirva::SequenceBuilderDependencies>(tirva::SequenceBuilderDependencies{
             navigator, container.languageState(), screens->services, screens->services, clock,
             *sequenceSaver, [&] { return tirva::loadActionTargets(runtime->automationData()); }});
     screens->services.addStateFactories(tirva::sequenceBuilderScreenStates(*sequenceBuilder));
@@ -581,9 +596,10 @@ int main(int argc, char* argv[]) {
             [] { return tirva::CategoryConfigurationService::cachedCategories(); },
             [&] { return runtime->categories()->loadCategories(); },
             [&] { backup->autoBackup.scheduleCdp(); }});
-    screens->services.addStateFactories(tirva::browserRecordScreenStates(
-        *browserRecord, {detection.activeCdp, detection.browser}));
+    screens->services.addStateFactories(
+        tirva::browserRecordScreenStates(*browserRecord, {detection.activeCdp, detection.browser}));
     screens->services.addPagePart(tirva::kHomeAppBarPlace, tirva::kPractitionerSwitcherQml);
+    screens->services.addPagePart(tirva::kConsultationFeedbackPlace, tirva::kFeedbackDialogQml);
     runtime->screenContext().attach(screens->services, container.languageState());
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));

@@ -42,9 +42,22 @@ Page {
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
+                    TextEdit {
+                        objectName: "updateAddress"
+                        visible: !page.screenState.updateInstallable
+                        text: page.screenState.updateAddress.length > 0
+                              ? "Not installed automatically. Get it here: "
+                                + page.screenState.updateAddress
+                              : "Not installed automatically. Please ask your IT support."
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
                 }
                 Button {
                     objectName: "updateDownload"
+                    visible: page.screenState.updateInstallable
                     text: "Download"
                     onClicked: page.screenState.downloadUpdate()
                 }

@@ -50,6 +50,12 @@ QString LoginScreenState::updateNotes() const {
   return updateInfo_ ? updateInfo_->releaseNotes.value_or(QString()) : QString();
 }
 
+QString LoginScreenState::updateAddress() const {
+  return updateInfo_ && services_.updates()
+             ? services_.updates()->installerAddressText(updateInfo_->downloadUrl)
+             : QString();
+}
+
 QVariantList LoginScreenState::factorChoices() const {
   QVariantList list;
   for (const HostedFactor& factor : choices_) {
@@ -73,7 +79,7 @@ void LoginScreenState::dismissUpdate() {
 }
 
 void LoginScreenState::downloadUpdate() {
-  if (updateInfo_ && services_.updates())
+  if (updateInfo_ && updateInstallable())
     services_.updates()->downloadAndInstall(updateInfo_->downloadUrl);
 }
 

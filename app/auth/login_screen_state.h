@@ -28,6 +28,9 @@ class LoginScreenState : public SignInScreenState {
   Q_PROPERTY(bool updateVisible READ updateVisible NOTIFY changed)
   Q_PROPERTY(QString updateTitle READ updateTitle NOTIFY changed)
   Q_PROPERTY(QString updateNotes READ updateNotes NOTIFY changed)
+  // Where this installation cannot install the offer itself, the banner says where it is had.
+  Q_PROPERTY(bool updateInstallable READ updateInstallable NOTIFY changed)
+  Q_PROPERTY(QString updateAddress READ updateAddress NOTIFY changed)
   Q_PROPERTY(QVariantList factorChoices READ factorChoices NOTIFY factorChoicesChanged)
 
 public:
@@ -40,6 +43,8 @@ public:
   bool updateVisible() const { return updateInfo_ && !updateDismissed_; }
   QString updateTitle() const;
   QString updateNotes() const;
+  bool updateInstallable() const { return services_.updates() && services_.updates()->canInstall(); }
+  QString updateAddress() const;
   QVariantList factorChoices() const;
   void setEmail(const QString& email);
   void setPassword(const QString& password);

@@ -22,6 +22,15 @@ bool isDigitRun(const QString& text) {
          std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// What a field's new text brings beside the digit it held: typed or pasted before or after it.
+// A replaced selection (or an empty field) brings the whole text.
+QString enteredText(const QString& held, const QString& text) {
+  if (held.isEmpty() || text.size() <= held.size()) return text;
+  if (text.startsWith(held)) return text.mid(held.size());
+  if (text.endsWith(held)) return text.left(text.size() - held.size());
+  return text;
+}
+
 // The hosted project's answer to a wrong or expired code: the normal case, not a fault.
 bool isRejectedCode(const std::exception_ptr& error) {
   try {
@@ -64,9 +73,12 @@ QVariantList MfaVerifyScreenState::allFactors() const {
 void MfaVerifyScreenState::enterText(int index, const QString& text) {
   if (index < 0 || index >= kCodeLength) return;
   int last = index;
-  if (isDigitRun(text)) {
-    for (int i = 0; i < text.size() && index + i < kCodeLength; ++i) {
-      digits_[index + i] = text.at(i);
+  const QString entered = enteredText(digits_[index], text);
+  const bool digits = isDigitRun(entered);
+  if (digits) {
+    // One typed digit replaces the field's; only a pasted run goes on into the next fields.
+    for (int i = 0; i < entered.size() && index + i < kCodeLength; ++i) {
+      digits_[index + i] = entered.at(i);
       last = index + i;
     }
     // The last attempt's message goes with the first digit of the next one.
@@ -74,11 +86,11 @@ void MfaVerifyScreenState::enterText(int index, const QString& text) {
       errorMessage_.clear();
       emit changed();
     }
-  } else {
+  } else if (text.isEmpty()) {
     digits_[index].clear();
-  }
+  }  // anything but digits is refused: the field keeps what it held
   emit digitsChanged();
-  if (!digits_[last].isEmpty() && last < kCodeLength - 1) emit focusRequested(last + 1);
+  if (digits && last < kCodeLength - 1) emit focusRequested(last + 1);
   if (codeComplete() && !isLoading_ && !autoSubmitting_) {
     autoSubmitting_ = true;
     verify();

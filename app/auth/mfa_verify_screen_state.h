@@ -38,8 +38,10 @@ public:
   QVariantList allFactors() const;
   bool canSwitchDevice() const { return allFactors_.size() >= 2; }
 
-  // What the user typed or pasted into field `index`: a single digit fills it, a pasted run of
-  // digits fills it and the fields after it, anything else leaves it empty.
+  // The new text of field `index` after the user typed or pasted into it: a typed digit
+  // replaces the field's digit and the focus moves on, a pasted run of digits fills it and the
+  // fields after it, an emptied field is empty, anything else is refused and the field keeps
+  // what it held.
   Q_INVOKABLE void enterText(int index, const QString& text);
   Q_INVOKABLE void verify();
   Q_INVOKABLE void clearCode();

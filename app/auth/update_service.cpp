@@ -1,6 +1,7 @@
 #include "app/auth/update_service.h"
 
 #include "app/auth/held_installer_file.h"
+#include "app/auth/installer_publisher.h"
 #include "app/core/app_version.h"
 #include "app/platform/errors.h"
 #include "app/platform/hosted_client.h"
@@ -44,13 +45,6 @@ QString decodeBody(const HttpResponse& response) {
   return decoder.decode(response.body);
 }
 
-class RefusingSignatureCheck final : public InstallerSignatureCheck {
-public:
-  void verify(const QByteArray&) override {
-    throw InstallerSignatureError(QStringLiteral("this platform runs no downloaded installer"));
-  }
-};
-
 // Written as a new file, then made read-only for everyone but its owner's execution.
 void writeInstaller(const QString& path, const QByteArray& content) {
   QFile file(path);
@@ -80,7 +74,18 @@ std::optional<UpdateInfo> updateFromManifest(const Json& manifest) {
 }
 
 std::unique_ptr<InstallerSignatureCheck> createPlatformInstallerSignatureCheck() {
-  return std::make_unique<RefusingSignatureCheck>();
+#if defined(Q_OS_WIN)
+  if (std::optional<InstallerPublisher> publisher = installationInstallerPublisher())
+    return std::make_unique<AuthenticodeSignatureCheck>(std::move(*publisher));
+#endif
+  return nullptr;
+}
+
+std::optional<InstallerPublisher> installationInstallerPublisher() {
+  const QByteArray anchors(TIRVA_INSTALLER_TRUST_ANCHORS);
+  const QString signer = QStringLiteral(TIRVA_INSTALLER_SIGNER_NAME);
+  if (anchors.trimmed().isEmpty() || signer.isEmpty()) return std::nullopt;
+  return InstallerPublisher{anchors, signer};
 }
 
 void DetachedProgramStarter::startDetached(const QString& program, const QStringList& arguments) {
@@ -88,7 +93,7 @@ void DetachedProgramStarter::startDetached(const QString& program, const QString
     throw TirvaError(QStringLiteral("cannot start ") + program);
 }
 
-UpdateService::UpdateService(HostedClient& client, Clock& clock, InstallerSignatureCheck& signature,
+UpdateService::UpdateService(HostedClient& client, Clock& clock, InstallerSignatureCheck* signature,
                              ProgramStarter& starter, QString downloadFolder,
                              std::function<void()> quit)
     : client_(client),
@@ -130,7 +135,19 @@ QUrl UpdateService::installerAddress(const QString& downloadEntry) const {
   return client_.storage().publicUrl(kBucket, downloadEntry);
 }
 
+QString UpdateService::installerAddressText(const QString& downloadEntry) const {
+  try {
+    return installerAddress(downloadEntry).toString();
+  } catch (const TirvaError&) {
+    return {};
+  }
+}
+
 QCoro::Task<bool> UpdateService::downloadAndInstall(QString downloadEntry) {
+  if (!signature_) {
+    logWarning(QStringLiteral("Update not installed: this installation checks no installer"));
+    co_return false;
+  }
   try {
     HttpRequest request;
     request.url = installerAddress(downloadEntry);
@@ -152,7 +169,7 @@ QCoro::Task<bool> UpdateService::downloadAndInstall(QString downloadEntry) {
     logInfo(QStringLiteral("Installer saved to: ") + path);
     HeldInstallerFile held(path);
     try {
-      signature_.verify(held.readAll());
+      signature_->verify(held.readAll());
     } catch (...) {
       logWarning(QStringLiteral("Installer signature check failed, not started: ") +
                  describeError(std::current_exception()));

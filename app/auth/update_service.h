@@ -45,9 +45,17 @@ public:
   void startDetached(const QString& program, const QStringList& arguments) override;
 };
 
-// The signature check of this platform. The Linux build is installed by its package manager
-// and runs no downloaded installer: its check refuses every file.
+// The signature check of this platform, or none where no downloaded installer can be checked
+// and run: a Windows build checks the Authenticode signature against the publisher its
+// installation names (installationInstallerPublisher); other platforms, whose package manager
+// updates them, and an installation that names no publisher have none, and an offered update
+// is only announced with the address it can be fetched from.
 std::unique_ptr<InstallerSignatureCheck> createPlatformInstallerSignatureCheck();
+
+// The publisher this installation trusts for update installers, a setting of the installation
+// (the build settings TIRVA_INSTALLER_TRUST_ANCHORS, a PEM file read when the build is
+// configured, and TIRVA_INSTALLER_SIGNER_NAME); none when no trust anchors are set.
+std::optional<InstallerPublisher> installationInstallerPublisher();
 
 // The public update check of the login screen and the installer download.
 class UpdateService {
@@ -61,9 +69,13 @@ public:
                                                          QStringLiteral("/CLOSEAPPLICATIONS"),
                                                          QStringLiteral("/RESTARTAPPLICATIONS")};
 
-  // `quit` ends the application once the installer has started.
-  UpdateService(HostedClient& client, Clock& clock, InstallerSignatureCheck& signature,
+  // `quit` ends the application once the installer has started. Without a `signature` check
+  // no installer is ever downloaded or started (canInstall is false).
+  UpdateService(HostedClient& client, Clock& clock, InstallerSignatureCheck* signature,
                 ProgramStarter& starter, QString downloadFolder, std::function<void()> quit);
+
+  // Whether this installation can check and start a downloaded installer.
+  bool canInstall() const { return signature_ != nullptr; }
 
   // The newer build offered by "latest.json" of the bucket, or none; failures are logged.
   QCoro::Task<std::optional<UpdateInfo>> fetchPublicUpdate();
@@ -71,13 +83,16 @@ public:
   // it open, checks the publisher's signature and starts it with `kInstallerArguments`, then
   // quits; false (logged) when the update cannot start. A refused file is deleted.
   QCoro::Task<bool> downloadAndInstall(QString downloadEntry);
+  // Where the offer's installer is fetched from (an https address or the object of the bucket);
+  // empty for an entry that names no valid address.
+  QString installerAddressText(const QString& downloadEntry) const;
 
 private:
   QUrl installerAddress(const QString& downloadEntry) const;
 
   HostedClient& client_;
   Clock& clock_;
-  InstallerSignatureCheck& signature_;
+  InstallerSignatureCheck* signature_;
   ProgramStarter& starter_;
   QString downloadFolder_;
   std::function<void()> quit_;

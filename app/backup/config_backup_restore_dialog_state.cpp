@@ -1,5 +1,6 @@
 #include "app/backup/config_backup_restore_dialog_state.h"
 
+#include "app/backup/backup_meta_line.h"
 #include "app/backup/device_identity.h"
 #include "app/backup/supabase_config_sync.h"
 #include "app/platform/log.h"
@@ -45,11 +46,13 @@ QVariantList ConfigBackupRestoreDialogState::entries() const {
   QVariantList list;
   if (!backups_) return list;
   for (const DeviceConfigBackup& backup : *backups_) {
-    list.append(QVariantMap{{QStringLiteral("id"), backup.id},
-                            {QStringLiteral("deviceName"), backup.deviceName.value_or(QString())},
-                            {QStringLiteral("createdAt"), backup.createdAt},
-                            {QStringLiteral("summary"), backup.summary.value_or(QString())},
-                            {QStringLiteral("thisDevice"), isThisDevice(backup)}});
+    const QString name = backup.deviceName.value_or(QString());
+    list.append(QVariantMap{
+        {QStringLiteral("id"), backup.id},
+        {QStringLiteral("title"), name.isEmpty() ? kUnknownDevice : name},
+        {QStringLiteral("subtitle"),
+         backupMetaLine(backup.createdAt, QStringLiteral("dd.MM.yyyy HH:mm"), backup.summary)},
+        {QStringLiteral("thisDevice"), isThisDevice(backup)}});
   }
   return list;
 }

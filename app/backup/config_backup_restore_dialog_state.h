@@ -17,13 +17,17 @@ class SupabaseConfigSync;
 
 // The dialog that lists the cloud backups of one configuration type of all the user's devices
 // (newest first, at most 30) and closes with the chosen backup's id. `busy` while loading; a
-// failed load shows kLoadFailedText.
+// failed load shows kLoadFailedText, an empty list kNoBackupsText.
 class ConfigBackupRestoreDialogState : public BackupDialogState {
   Q_OBJECT
   Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
+  Q_PROPERTY(bool loaded READ loaded NOTIFY entriesChanged)
 public:
   static inline const QString kLoadFailedText =
       QStringLiteral("Failed to load cloud backups. Please try again.");
+  static inline const QString kNoBackupsText =
+      QStringLiteral("No cloud backups found for this configuration type.");
+  static inline const QString kUnknownDevice = QStringLiteral("Unknown device");
 
   ConfigBackupRestoreDialogState(SupabaseConfigSync& sync, DeviceIdentity& identity,
                                  QString configType, QObject* parent = nullptr);
@@ -33,7 +37,9 @@ public:
   // None until loaded.
   const std::optional<std::vector<DeviceConfigBackup>>& backups() const { return backups_; }
   bool isThisDevice(const DeviceConfigBackup& backup) const;
-  // For the view: {"id", "deviceName", "createdAt", "summary", "thisDevice"} per backup.
+  bool loaded() const { return backups_.has_value(); }
+  // For the view, per backup: "id"; "title", the device's name or kUnknownDevice; "subtitle",
+  // the local time as "dd.MM.yyyy HH:mm" with the summary; "thisDevice".
   QVariantList entries() const;
 
   // Closes the dialog with the backup's id.

@@ -3,6 +3,7 @@
 #include "app/config/automation_config_path.h"
 #include "app/core/local_time_text.h"
 #include "app/platform/errors.h"
+#include "app/platform/log.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,17 @@ void appendExecutionLogLine(const QDateTime& time, const QString& text) {
     throw StorageError(QStringLiteral("Cannot append to ") + path + QStringLiteral(": ") +
                        file.errorString());
   }
+}
+
+void writeDebugLogLine(const QDateTime& time, const QString& source, const QString& message) {
+  const QString line = QStringLiteral("DEBUG [") + source + QStringLiteral("]: ") + message;
+  try {
+    appendExecutionLogLine(time, line);
+  } catch (...) {
+    logWarning(QStringLiteral("Failed to write debug log: ") +
+               describeError(std::current_exception()));
+  }
+  logInfo(line);
 }
 
 }  // namespace tirva

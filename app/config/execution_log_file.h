@@ -11,4 +11,8 @@ namespace tirva {
 // StorageError.
 void appendExecutionLogLine(const QDateTime& time, const QString& text);
 
+// A debug line of `source` ("ConversationPage"): "DEBUG [<source>]: <message>" in the shared
+// log and in the application's log. A line that cannot be written is only logged as such.
+void writeDebugLogLine(const QDateTime& time, const QString& source, const QString& message);
+
 }  // namespace tirva

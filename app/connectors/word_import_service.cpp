@@ -51,10 +51,8 @@ QString WordImportService::importErrorKey(const QString& code) {
 
 void WordImportService::showImportError(const QString& code) const {
   const AppStrings texts = AppStrings::of(&language_);
-  toasts_.showToast(
-      QStringLiteral("warning"),
-      texts.tr(QStringLiteral("wordCom.importErrorTitle")) + u'\n' + texts.tr(importErrorKey(code)),
-      4000);
+  toasts_.showToast(QStringLiteral("warning"), texts.tr(QStringLiteral("wordCom.importErrorTitle")),
+                    texts.tr(importErrorKey(code)), 4000);
 }
 
 }  // namespace tirva

@@ -37,9 +37,8 @@ Json sendRequestJson(const WordSendTarget& target, const DocMap& map,
 void showOutcome(const WordSendScreen& screen, const WordSendResult& result) {
   const AppStrings texts = AppStrings::of(&screen.language);
   const auto toast = [&](const char* kind, const char* title, int durationMs) {
-    screen.toasts.showToast(
-        QString::fromLatin1(kind),
-        texts.tr(QString::fromLatin1(title)) + u'\n' + texts.tr(result.messageKey()), durationMs);
+    screen.toasts.showToast(QString::fromLatin1(kind), texts.tr(QString::fromLatin1(title)),
+                            texts.tr(result.messageKey()), durationMs);
   };
   switch (result.disposition) {
     case WordComSendDisposition::noFills:
@@ -129,12 +128,10 @@ QCoro::Task<> WordOutputService::send(WordSendScreen screen, WordSendRequest req
   std::function<void()> showSuccess = [screen, result] {
     const AppStrings texts = AppStrings::of(&screen.language);
     screen.toasts.showToast(
-        QStringLiteral("success"),
-        texts.tr(QStringLiteral("wordCom.successTitle")) + u'\n' +
-            translateWithParams(
-                texts, QStringLiteral("wordCom.sent"),
-                {{QStringLiteral("filled"), QString::number(result.filledCount)},
-                 {QStringLiteral("skipped"), QString::number(result.skippedCount)}}),
+        QStringLiteral("success"), texts.tr(QStringLiteral("wordCom.successTitle")),
+        translateWithParams(texts, QStringLiteral("wordCom.sent"),
+                            {{QStringLiteral("filled"), QString::number(result.filledCount)},
+                             {QStringLiteral("skipped"), QString::number(result.skippedCount)}}),
         4000);
   };
   co_await completion(std::move(showSuccess));

@@ -4,13 +4,24 @@ import QtQuick.Layouts
 import Tirva.Ui
 
 // The consultation's header: back to the home screen (after leaving the consultation), the
-// patient's name, the consent checkbox where the practice asks for it, the gender toggle once
-// the gender is known or the user has quick templates, and the insurance toggle while a
-// billing category may be among the user's categories.
+// patient's name, the consent checkbox where the practice asks for it, the feedback button, the
+// gender toggle once the gender is known or the user has quick templates, and the insurance
+// toggle while a billing category may be among the user's categories.
 GradientAppBar {
     id: header
+    property var services: null
     property var screenState: null
     readonly property var ui: screenState ? screenState.ui : null
+
+    // The feedback dialog, the run's part for this place (it belongs to the settings); made
+    // afresh for each opening, so each starts with an empty message.
+    function openFeedback() {
+        const url = header.services ? header.services.pagePart("consultationFeedback") : ""
+        if (url.length === 0 || !header.screenState) return
+        feedbackDialog.setSource(url, { parent: header, services: header.services,
+                                        patientId: header.screenState.patientId })
+        if (feedbackDialog.item) feedbackDialog.item.open()
+    }
 
     title: screenState ? screenState.titleText : ""
     backToolTipText: qsTr("conversation.back")
@@ -26,6 +37,23 @@ GradientAppBar {
         text: qsTr("conversation.consentGiven")
         font.pixelSize: 12
         onToggled: header.screenState.consentGiven = checked
+    }
+    ToolButton {
+        objectName: "feedbackButton"
+        anchors.verticalCenter: parent.verticalCenter
+        contentItem: FeedbackIcon {}
+        Accessible.name: qsTr("feedback.tooltip")
+        ToolTip.visible: hovered
+        ToolTip.text: qsTr("feedback.tooltip")
+        ToolTip.delay: 500
+        onClicked: header.openFeedback()
+    }
+    Loader {
+        id: feedbackDialog
+        Connections {
+            target: feedbackDialog.item
+            function onClosed() { Qt.callLater(() => feedbackDialog.source = "") }
+        }
     }
     SegmentedToggle {
         objectName: "genderToggle"

@@ -21,6 +21,7 @@ Page {
     focus: true
 
     header: ConsultationHeader {
+        services: page.services
         screenState: page.screenState
     }
 

@@ -311,34 +311,69 @@ FocusScope {
         }
 
         // The text with its chips; a tap on a chip acts on its gap, anywhere else opens the
-        // editor.
-        Text {
-            id: richText
+        // editor. Words and chips flow into lines as the card's width allows.
+        Item {
             objectName: "card:" + root.key + ":text"
             visible: !root.editing && !root.card.structured && !root.showsLiveTranscript
             Layout.fillWidth: true
             Layout.minimumHeight: 49.5
-            textFormat: Text.RichText
-            text: root.card.bodyHtml
-            wrapMode: Text.Wrap
-            font.pixelSize: 15
-            lineHeight: 1.65
-            color: "#202124"
-
+            implicitHeight: bodyFlow.implicitHeight
             MouseArea {
                 anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: root.card.hoveredGap >= 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
-                function gapAt(x, y) {
-                    const link = richText.linkAt(x, y)
-                    return link.startsWith("gap:") ? parseInt(link.substring(4)) : -1
+                cursorShape: Qt.IBeamCursor
+                onClicked: root.card.startEditing()
+            }
+            Flow {
+                id: bodyFlow
+                width: parent.width
+                Repeater {
+                    model: root.card.bodyPieces
+                    delegate: Loader {
+                        required property var modelData
+                        readonly property var piece: modelData
+                        sourceComponent: modelData.kind === "chip" ? chipPiece
+                                       : modelData.kind === "break" ? breakPiece : wordPiece
+                    }
                 }
-                onPositionChanged: mouse => root.card.hoveredGap = gapAt(mouse.x, mouse.y)
-                onExited: root.card.hoveredGap = -1
-                onClicked: mouse => {
-                    const gap = gapAt(mouse.x, mouse.y)
-                    if (gap >= 0) root.card.activateGap(gap)
-                    else root.card.startEditing()
+            }
+            Component {
+                id: wordPiece
+                Text {
+                    text: parent.piece.text
+                    font.pixelSize: 15
+                    font.bold: parent.piece.bold
+                    font.underline: parent.piece.underlined
+                    lineHeight: 1.65
+                    color: parent.piece.muted ? "#9AA0A6" : "#202124"
+                }
+            }
+            Component {
+                id: breakPiece
+                Item { width: bodyFlow.width; height: 0 }
+            }
+            FontMetrics {
+                id: wordMetrics
+                font.pixelSize: 15
+            }
+            Component {
+                id: chipPiece
+                // A chip in the running text, centred on the line of the words beside it.
+                Item {
+                    id: chipSlot
+                    readonly property int gap: parent.piece.gap
+                    implicitWidth: chip.width
+                    implicitHeight: wordMetrics.height * 1.65
+                    TemplateGapChip {
+                        id: chip
+                        objectName: "card:" + root.key + ":gap:" + chipSlot.gap
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, bodyFlow.width)
+                        label: chipSlot.parent.piece.text
+                        kind: chipSlot.parent.piece.chipKind
+                        textColor: "#202124"
+                        tapAction: chipSlot.gap >= 0 ? function() { root.card.activateGap(chipSlot.gap) }
+                                                     : null
+                    }
                 }
             }
         }

@@ -78,7 +78,7 @@ void AudioWarnings::onRecordingChanged() {
 }
 
 void AudioWarnings::showToast(const QString& kind, const QString& title, const QString& text) {
-  services_.toasts.showToast(kind, AppStrings::of(&services_.language).tr(title) + u'\n' + text,
+  services_.toasts.showToast(kind, AppStrings::of(&services_.language).tr(title), text,
                              kToastDurationMs);
 }
 

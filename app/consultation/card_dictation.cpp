@@ -136,9 +136,8 @@ void CardDictation::setSwipeProgress(double progress) {
 
 void CardDictation::showError(const QString& messageKey) {
   toasts_.showToast(QStringLiteral("error"),
-                    ports_.translate(QStringLiteral("error.fieldRecordingTitle")) + u'\n' +
-                        ports_.translate(messageKey),
-                    kErrorToastMs);
+                    ports_.translate(QStringLiteral("error.fieldRecordingTitle")),
+                    ports_.translate(messageKey), kErrorToastMs);
 }
 
 bool CardDictation::targets(const RecordingStateData& state) const {

@@ -1,6 +1,12 @@
 #include "app/consultation/consultation_services.h"
 
 #include "app/consultation/conversation_page_state.h"
+#include "app/platform/log.h"
+#include "app/recording/recording_state.h"
+#include "app/recording/recording_state_notifier.h"
+#include "app/recording/recording_subsystem.h"
+
+#include <utility>
 
 namespace tirva {
 
@@ -26,11 +32,29 @@ ConsultationWiring::ConsultationWiring(ConsultationPlatform platform)
                 {}} {}
 
 QList<ScreenStateFactory> ConsultationWiring::screenStates() {
-  ConsultationServices* services = &services_;
-  return {{QStringLiteral("ConversationPage"), [services](const QVariant& arguments) {
-             return new ConversationPageState(
-                 *services, ConsultationParameters::fromRouteArguments(arguments));
+  return {{QStringLiteral("ConversationPage"), [this](const QVariant& arguments) {
+             screens_.removeAll(nullptr);
+             auto* screen = new ConversationPageState(
+                 services_, ConsultationParameters::fromRouteArguments(arguments));
+             screens_.append(screen);
+             return screen;
            }}};
+}
+
+QCoro::Task<> ConsultationWiring::startRecordingOnShownScreen(QString patientId) {
+  const RecordingState state = services_.recording.recording().state().state;
+  if (state != RecordingState::idle) {
+    logInfo(QStringLiteral("[RECORDING] Warning: Already in state %1, ignoring start request")
+                .arg(recordingStateName(state)));
+    co_return;
+  }
+  for (const QPointer<ConversationPageState>& screen : std::as_const(screens_)) {
+    if (screen && screen->isTopRoute() && screen->patientId() == patientId) {
+      co_await screen->startRecording();
+      co_return;
+    }
+  }
+  logInfo(QStringLiteral("[RECORDING] No consultation screen on top shows patient ") + patientId);
 }
 
 }  // namespace tirva

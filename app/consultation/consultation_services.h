@@ -13,6 +13,7 @@
 #include "app/ui/screen_state.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -117,8 +118,13 @@ public:
   NoAudioWarning& noAudioWarning() { return noAudioWarning_; }
   // "ConversationPage", the screen of "/conversation".
   QList<ScreenStateFactory> screenStates();
+  // The hotkey's start for the loaded patient: the consultation screen on top that shows
+  // `patientId` starts its recording as its record button would (its callbacks, microphone and
+  // documentation styles). Without such a screen, or while a session runs, nothing starts.
+  QCoro::Task<> startRecordingOnShownScreen(QString patientId);
 
 private:
+  QList<QPointer<ConversationPageState>> screens_;  // those made so far; gone ones are null
   WordImportNotifier wordImports_;
   QuickTemplatePresence quickTemplates_;
   RerunCategorizationService recategorization_;

@@ -23,6 +23,7 @@
 #include "app/recording/patient_form_service.h"
 #include "app/recording/recording_state_notifier.h"
 #include "app/recording/recording_subsystem.h"
+#include "app/recording/screenshot_service.h"
 #include "app/recording/session_error_text.h"
 #include "app/recording/translation_state.h"
 #include "app/recording/web_socket_coordinator.h"
@@ -106,6 +107,7 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
                                             this)),
       send_(new SendControlState(*this, services)),
       hints_(new ConsultationHints(services.recording, this)),
+      screenshots_(services.recording.createScreenshotService()),
       patientId_(parameters_.patientId),
       encryptedPatientName_(parameters_.patientName) {
   RecordingSubsystem& recording = services_.recording;
@@ -301,6 +303,11 @@ QCoro::Task<> ConversationPageState::startOrStopRecording() {
     co_await session.stop();
     co_return;
   }
+  co_await startRecording();
+}
+
+QCoro::Task<> ConversationPageState::startRecording() {
+  RecordingStateNotifier& session = services_.recording.recording();
   logInfo(QStringLiteral("[ConversationPage] Starting recording for patient: ") + patientId_);
   sidebar_->audioWarnings().recordingStarting();
   QPointer<ConversationPageState> self(this);
@@ -582,7 +589,7 @@ void ConversationPageState::showToast(const QString& kind, const QString& titleK
                                       const QString& textKey, int durationMs) {
   if (!actsOnSession()) return;
   const AppStrings texts = strings();
-  services_.toasts.showToast(kind, texts.tr(titleKey) + u'\n' + texts.tr(textKey), durationMs);
+  services_.toasts.showToast(kind, texts.tr(titleKey), texts.tr(textKey), durationMs);
 }
 
 }  // namespace tirva

@@ -28,6 +28,7 @@ class DocumentationCardListModel;
 struct DocumentationCardServices;
 class MessageBarState;
 class MicrophoneChoice;
+class ScreenshotService;
 class SendControlState;
 template <typename T>
 class Settlement;
@@ -55,6 +56,7 @@ struct ConsultationParameters {
 class ConversationPageState final : public ScreenState {
   Q_OBJECT
   Q_PROPERTY(QObject* ui READ uiObject CONSTANT)
+  Q_PROPERTY(QString patientId READ patientId NOTIFY changed)
   Q_PROPERTY(QObject* microphones READ microphonesObject CONSTANT)
   Q_PROPERTY(QObject* messageBar READ messageBarObject CONSTANT)
   Q_PROPERTY(QObject* cards READ cardsObject CONSTANT)
@@ -86,6 +88,7 @@ public:
   static constexpr std::chrono::milliseconds kAutoRecordDelay{500};
   static constexpr std::chrono::milliseconds kAutoRecordRetryDelay{1000};
   static constexpr std::chrono::milliseconds kMessageDuration{4000};
+  static constexpr int kScreenshotErrorToastMs = 3000;
   static constexpr std::chrono::milliseconds kCopyNoticeDuration{2000};
   static constexpr std::chrono::milliseconds kFillRetryMessageDuration{8000};
   static inline const QString kPatientNotFound =
@@ -159,6 +162,9 @@ public:
   // The record button's work: starts a recording while the session is idle (with the screen's
   // callbacks, microphone and documentation styles), otherwise stops it.
   QCoro::Task<> startOrStopRecording();
+  // Starts a recording of this screen's patient with the screen's callbacks, microphone and
+  // documentation styles.
+  QCoro::Task<> startRecording();
 
   // The automatic start after an import: once kAutoRecordDelay after its call, and when the
   // patient was not ready, once more kAutoRecordRetryDelay later.
@@ -231,6 +237,9 @@ private:
   QCoro::Task<> loadGenderAndTemplateBinding(QString patientId);
   QCoro::Task<> loadInitialDuration(QString patientId);
   QCoro::Task<> savePatientGender(std::optional<QString> gender, QString patientId);
+  // One picture of the practice-system window the patient was just created from, for the
+  // backend's recognition; not awaited by the opening.
+  QCoro::Task<> takeScreenshot();
   QCoro::Task<QString> requirePasswordHash(QString missingText, QString logLine);
   void showFormError(const QString& text);
 
@@ -262,6 +271,8 @@ private:
   ConsultationSidebarState* sidebar_;
   SendControlState* send_;  // after the message bar, which it shows its messages on
   ConsultationHints* hints_;
+  // Shared with a capture under way, which may outlast the screen.
+  std::shared_ptr<ScreenshotService> screenshots_;
 
   QString patientId_;
   QString encryptedPatientName_;

@@ -17,6 +17,7 @@
 #include "app/recording/patient_form_service.h"
 #include "app/recording/recording_state_notifier.h"
 #include "app/recording/recording_subsystem.h"
+#include "app/recording/screenshot_service.h"
 
 namespace tirva {
 
@@ -168,6 +169,7 @@ QCoro::Task<> ConversationPageState::createPatient() {
     bindPatient(patientId_);
     onPatientChanged();
     updatePatientAge(patientId_, identifier);
+    takeScreenshot();
     ui_->setLoading(false);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
@@ -182,6 +184,23 @@ QCoro::Task<> ConversationPageState::createPatient() {
     showFormError(
         translateWithParams(strings(), QStringLiteral("error.patientInitialization"),
                             {{QStringLiteral("error"), localizedErrorMessage(strings(), error)}}));
+  }
+}
+
+QCoro::Task<> ConversationPageState::takeScreenshot() {
+  QPointer<ConversationPageState> self(this);
+  const std::shared_ptr<ScreenshotService> service = screenshots_;
+  const std::optional<quint64> window =
+      parameters_.emrWindowHandle ? std::optional<quint64>(*parameters_.emrWindowHandle)
+                                  : std::nullopt;
+  try {
+    co_await service->captureAndSend(window, patientId_);
+  } catch (...) {
+    logWarning(QStringLiteral("Error in async screenshot handling: ") +
+               describeError(std::current_exception()));
+    if (!shown(self)) co_return;
+    showToast(QStringLiteral("warning"), QStringLiteral("conversation.screenshotErrorTitle"),
+              QStringLiteral("conversation.screenshotErrorDesc"), kScreenshotErrorToastMs);
   }
 }
 

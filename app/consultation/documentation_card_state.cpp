@@ -124,12 +124,6 @@ int DocumentationCardState::openGaps() const {
   return countOpenGaps(currentText(), inputs_.gender);
 }
 
-void DocumentationCardState::setHoveredGap(int gap) {
-  if (gap == hoveredGap_) return;
-  hoveredGap_ = gap;
-  emit changed();
-}
-
 bool DocumentationCardState::hasPendingAiVersion() const {
   return context_.protection.pendingAiVersion(key_).has_value();
 }
@@ -357,7 +351,6 @@ void DocumentationCardState::fillGap(const TemplateGap& gap, const QString& valu
 
 void DocumentationCardState::refreshSpans() {
   spans_ = buildTemplateSpans(currentText(), true, inputs_.gender);
-  hoveredGap_ = -1;
   emit changed();
 }
 

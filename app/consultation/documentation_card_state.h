@@ -79,8 +79,8 @@ class DocumentationCardState : public QObject {
   Q_PROPERTY(tirva::CodeEntryRows* rows READ rows CONSTANT)
   Q_PROPERTY(bool hasContent READ hasContent NOTIFY changed)
   Q_PROPERTY(int openGaps READ openGaps NOTIFY changed)
-  Q_PROPERTY(int hoveredGap READ hoveredGap WRITE setHoveredGap NOTIFY changed)
-  Q_PROPERTY(QString bodyHtml READ bodyHtml NOTIFY changed)
+  // The text with its template markers as words and chips (templateSpanPieces).
+  Q_PROPERTY(QVariantList bodyPieces READ bodyPieces NOTIFY changed)
   Q_PROPERTY(bool hasPendingAiVersion READ hasPendingAiVersion NOTIFY changed)
   Q_PROPERTY(bool rerunAvailable READ rerunAvailable CONSTANT)
   Q_PROPERTY(bool canRetry READ canRetry NOTIFY changed)
@@ -113,9 +113,7 @@ public:
   CodeEntryRows* rows() const;
   bool hasContent() const;
   int openGaps() const;
-  int hoveredGap() const { return hoveredGap_; }
-  void setHoveredGap(int gap);
-  QString bodyHtml() const { return templateSpansHtml(spans_, hoveredGap_); }
+  QVariantList bodyPieces() const { return templateSpanPieces(spans_); }
   const TemplateSpans& spans() const { return spans_; }
   bool hasPendingAiVersion() const;
   bool rerunAvailable() const { return static_cast<bool>(context_.rerun); }
@@ -195,7 +193,6 @@ private:
   std::unique_ptr<ClockTimer> sweepStart_;
   TemplateSpans spans_;
   std::optional<TemplateGap> askedGap_;
-  int hoveredGap_ = -1;
   bool sweeping_ = false;
   bool sweepRunning_ = false;
 };

@@ -61,8 +61,7 @@ void SendNotices::showMessageWith(const QString& kind, const QString& textKey,
 
 void SendNotices::showToast(const QString& kind, const QString& title, const QString& text,
                             std::chrono::milliseconds duration) {
-  if (screen_.isShown())
-    toasts_.showToast(kind, title + u'\n' + text, static_cast<int>(duration.count()));
+  if (screen_.isShown()) toasts_.showToast(kind, title, text, static_cast<int>(duration.count()));
 }
 
 }  // namespace tirva

@@ -4,6 +4,10 @@
 #include "app/core/value_text.h"
 #include "app/ui/text_runs.h"
 
+#include <QVariantMap>
+
+#include <utility>
+
 namespace tirva {
 
 namespace {
@@ -11,26 +15,6 @@ namespace {
 constexpr qsizetype kMaxChipText = 36;
 constexpr qsizetype kMaxOptionChips = 4;
 constexpr qsizetype kMaxOptionLabel = 42;
-
-struct ChipColors {
-  const char* text;
-  const char* background;
-  const char* hovered;
-};
-
-ChipColors chipColors(GapStyle style) {
-  switch (style) {
-    case GapStyle::filled:
-      return {"#0F6E56", "#E1F5EE", "#C5EBDC"};
-    case GapStyle::gender:
-      return {"#5B3E99", "#EFE9FB", "#EFE9FB"};
-    case GapStyle::option:
-      return {"#1A56A6", "#E8F0FC", "#CFDFF8"};
-    case GapStyle::open:
-      break;
-  }
-  return {"#8A5A00", "#FBF2DF", "#F3E1BA"};
-}
 
 void appendEmphasisSpans(QList<TemplateSpan>& spans, const QString& text) {
   for (const TextRun& run : buildMarkdownMarkerSpans(text)) {
@@ -67,39 +51,48 @@ GapStyle chipStyle(TemplateGapKind kind) {
   return GapStyle::open;
 }
 
-QString escapedText(const QString& text) {
-  return text.toHtmlEscaped().replace(u'\n', QLatin1String("<br/>"));
-}
-
-QString chipHtml(const TemplateSpan& span, bool hovered) {
-  const ChipColors colors = chipColors(span.style);
-  QString text = span.text.toHtmlEscaped();
-  text.replace(u' ', QChar(0x00A0));  // a chip stays on one line
-  const QString body = QStringLiteral(
-                           "<span style=\"background-color:%1; color:%2; font-weight:600\">"
-                           "&nbsp;%3&nbsp;</span>")
-                           .arg(QLatin1String(hovered ? colors.hovered : colors.background),
-                                QLatin1String(colors.text), text);
-  if (span.gap < 0) return body;
-  return QStringLiteral("<a href=\"gap:%1\" style=\"color:%2; text-decoration:none\">%3</a>")
-      .arg(span.gap)
-      .arg(QLatin1String(colors.text), body);
+// A text span as words, each with the blanks after it, and its line breaks: the pieces a line
+// may wrap between.
+void appendWords(QVariantList& pieces, const TemplateSpan& span) {
+  const auto word = [&span](const QString& text) {
+    return QVariantMap{{QStringLiteral("kind"), QStringLiteral("word")},
+                       {QStringLiteral("text"), text},
+                       {QStringLiteral("bold"), span.bold},
+                       {QStringLiteral("underlined"), span.underlined},
+                       {QStringLiteral("muted"), span.kind == TemplateSpan::Kind::separator}};
+  };
+  QString current;
+  for (const QChar character : span.text) {
+    if (character == u'\n') {
+      if (!current.isEmpty()) pieces.append(word(std::exchange(current, QString())));
+      pieces.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("break")}});
+      continue;
+    }
+    if (!character.isSpace() && !current.isEmpty() && current.back().isSpace())
+      pieces.append(word(std::exchange(current, QString())));
+    current += character;
+  }
+  if (!current.isEmpty()) pieces.append(word(current));
 }
 
 }  // namespace
 
-QString gapStyleText(GapStyle style) {
+QString gapStyleName(GapStyle style) {
   switch (style) {
     case GapStyle::filled:
-      return QStringLiteral("_GapStyle.filled");
+      return QStringLiteral("filled");
     case GapStyle::gender:
-      return QStringLiteral("_GapStyle.gender");
+      return QStringLiteral("gender");
     case GapStyle::option:
-      return QStringLiteral("_GapStyle.option");
+      return QStringLiteral("option");
     case GapStyle::open:
       break;
   }
-  return QStringLiteral("_GapStyle.open");
+  return QStringLiteral("open");
+}
+
+QString gapStyleText(GapStyle style) {
+  return QStringLiteral("_GapStyle.") + gapStyleName(style);
 }
 
 QString TemplateGap::toString() const {
@@ -166,27 +159,19 @@ TemplateSpans buildTemplateSpans(const QString& text, bool tappable,
   return result;
 }
 
-QString templateSpansHtml(const TemplateSpans& spans, int hoveredGap) {
-  QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
+QVariantList templateSpanPieces(const TemplateSpans& spans) {
+  QVariantList pieces;
   for (const TemplateSpan& span : spans.spans) {
-    switch (span.kind) {
-      case TemplateSpan::Kind::text: {
-        QString text = escapedText(span.text);
-        if (span.underlined) text = QStringLiteral("<u>") + text + QStringLiteral("</u>");
-        if (span.bold) text = QStringLiteral("<b>") + text + QStringLiteral("</b>");
-        html += text;
-        break;
-      }
-      case TemplateSpan::Kind::separator:
-        html += QStringLiteral("<span style=\"color:#9AA0A6\">") + escapedText(span.text) +
-                QStringLiteral("</span>");
-        break;
-      case TemplateSpan::Kind::chip:
-        html += chipHtml(span, span.gap >= 0 && span.gap == hoveredGap);
-        break;
+    if (span.kind != TemplateSpan::Kind::chip) {
+      appendWords(pieces, span);
+      continue;
     }
+    pieces.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("chip")},
+                              {QStringLiteral("text"), span.text},
+                              {QStringLiteral("chipKind"), gapStyleName(span.style)},
+                              {QStringLiteral("gap"), span.gap}});
   }
-  return html + QStringLiteral("</span>");
+  return pieces;
 }
 
 QString stripInlineEmphasis(const QString& text) {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QVariantList>
 #include <QString>
 
 #include <optional>
@@ -15,7 +16,8 @@ namespace tirva {
 // The look of one chip.
 enum class GapStyle { filled, open, gender, option };
 
-// "_GapStyle.filled" and so on.
+// "filled" and so on; gapStyleText gives "_GapStyle.filled".
+QString gapStyleName(GapStyle style);
 QString gapStyleText(GapStyle style);
 
 // One gap the doctor can act on: where its marker stood in the card's text when the chip was
@@ -58,9 +60,11 @@ struct TemplateSpans {
 TemplateSpans buildTemplateSpans(const QString& text, bool tappable,
                                  std::optional<PatientGender> gender);
 
-// The spans as rich text for a text item: each tappable chip is a link "gap:<index>", and the
-// chip of `hoveredGap` is drawn highlighted. Line breaks and spaces are kept.
-QString templateSpansHtml(const TemplateSpans& spans, int hoveredGap);
+// The spans as the card lays them out, one map per piece in order: {"kind": "word", "text"
+// (a word with the blanks after it), "bold", "underlined", "muted" (a separator)}, {"kind":
+// "chip", "text", "chipKind" ("filled", "open", "option", "gender"), "gap" (-1: no tap)} or
+// {"kind": "break"} for a line break. Blanks are kept.
+QVariantList templateSpanPieces(const TemplateSpans& spans);
 
 // The text with each emphasis "*...*" or "**...**" replaced by its inner text.
 QString stripInlineEmphasis(const QString& text);

@@ -120,6 +120,12 @@ void SpeechToCursor::log(const QString& text) const {
   logInfo(kTag + text);
 }
 
+void SpeechToCursor::logRecordingSnapshot(const QString& moment) const {
+  if (services_.recordingSnapshot)
+    log(QStringLiteral("Recording snapshot at ") + moment + QStringLiteral(": ") +
+        services_.recordingSnapshot());
+}
+
 void SpeechToCursor::trace(const QString& event, const std::optional<QString>& details) {
   services_.breadcrumbs.mark(kComponent, event, details, traceSession_);
 }
@@ -291,6 +297,7 @@ QCoro::Task<> SpeechToCursor::startRecording() {
   releasedDuringStart_ = false;
   phase_ = SpeechPhase::startRequested;
   log(QStringLiteral("=== SESSION #%1 START ===").arg(sessionCounter_));
+  logRecordingSnapshot(QStringLiteral("start"));
   log(QStringLiteral("_startRecording: _audioHelper already exists: ") + flag(helper_ != nullptr));
   isRecording_ = true;
   log(QStringLiteral("Recording started"));
@@ -486,6 +493,7 @@ QCoro::Task<> SpeechToCursor::stopRecordingAndInsert(QString caller) {
   phase_ = SpeechPhase::stopRequested;
   log(QStringLiteral("_stopRecordingAndInsert called - _isRecording=") + flag(isRecording_) +
       QStringLiteral(", caller=") + caller);
+  logRecordingSnapshot(QStringLiteral("stop"));
   if (isRecording_) {
     isRecording_ = false;
     log(QStringLiteral("Stopping recording..."));

@@ -78,6 +78,9 @@ struct SpeechToCursorServices {
   // Plays the sample consultation in place of the microphone while "use_test_audio" is set.
   AudioCaptureBackend& testAudio;
   DiagnosticLog& audioDiagnostics;
+  // The consultation recording's diagnostic line (describeRecordingSnapshot), logged when a
+  // dictation starts and stops; none logs nothing.
+  std::function<QString()> recordingSnapshot = {};
 };
 
 // Dictation into whichever text field has the keyboard focus, in any application: the
@@ -169,6 +172,8 @@ private:
   bool pasteInApp();
 
   void log(const QString& text) const;
+  // The consultation recording's state at the dictation's `moment` ("start", "stop").
+  void logRecordingSnapshot(const QString& moment) const;
   void trace(const QString& event, const std::optional<QString>& details = std::nullopt);
 
   SpeechToCursorServices services_;

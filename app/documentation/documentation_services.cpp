@@ -37,8 +37,7 @@ DocumentationServices::DocumentationServices(ScreenNavigation& navigator,
 
 void DocumentationServices::showToast(const QString& kind, const QString& title,
                                       const QString& message) const {
-  toasts_.showToast(kind, message.isEmpty() ? title : title + QLatin1Char('\n') + message,
-                    kToastDurationMs);
+  toasts_.showToast(kind, title, message, kToastDurationMs);
 }
 
 void DocumentationServices::refreshCategories() {

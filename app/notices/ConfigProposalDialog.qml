@@ -105,12 +105,34 @@ Dialog {
         Button {
             id: acceptButton
             objectName: "proposalAccept"
+            readonly property bool busy: !!dialog.proposal && dialog.proposal.busy
             highlighted: true
-            enabled: !!dialog.proposal && !dialog.proposal.busy
+            enabled: !!dialog.proposal && !busy
             text: qsTr("configProposal.accept")
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: dialog.notices.accept()
+            // While the answer is carried out, a small progress indicator takes the label's place.
+            contentItem: Item {
+                implicitWidth: acceptLabel.implicitWidth
+                implicitHeight: acceptLabel.implicitHeight
+                Label {
+                    id: acceptLabel
+                    anchors.centerIn: parent
+                    visible: !acceptButton.busy
+                    text: acceptButton.text
+                    font: acceptButton.font
+                    color: acceptButton.enabled ? "white" : "#5F6368"
+                }
+                BusyIndicator {
+                    objectName: "proposalAcceptBusy"
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    visible: acceptButton.busy
+                    running: visible
+                }
+            }
         }
     }
 }

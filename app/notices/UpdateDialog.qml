@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tirva.Core
 
-// The update offered in the user's version row: version and notes, "later" or "install now".
+// The update offered in the user's version row: version and notes, "later" or "install now";
+// where this installation cannot install it, where the update is to be had instead.
 Dialog {
     id: dialog
     required property var notice
@@ -15,7 +16,7 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 440, 440)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onOpened: installButton.forceActiveFocus()
+    onOpened: (installButton.visible ? installButton : laterButton).forceActiveFocus()
 
     ColumnLayout {
         anchors.fill: parent
@@ -35,10 +36,24 @@ Dialog {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
+        TextEdit {
+            objectName: "updateManualInstall"
+            visible: !dialog.notice.installable
+            text: dialog.notice.downloadAddress.length > 0
+                  ? I18n.withParams(qsTr("update.manualInstall"),
+                                    { address: dialog.notice.downloadAddress })
+                  : qsTr("update.manualInstallUnknown")
+            readOnly: true
+            selectByMouse: true
+            wrapMode: Text.Wrap
+            color: "#3C4043"
+            Layout.fillWidth: true
+        }
     }
 
     footer: DialogButtonBox {
         Button {
+            id: laterButton
             objectName: "updateLater"
             flat: true
             text: qsTr("update.later")
@@ -47,6 +62,7 @@ Dialog {
         Button {
             id: installButton
             objectName: "updateInstall"
+            visible: dialog.notice.installable
             highlighted: true
             text: qsTr("update.installNow")
             Keys.onReturnPressed: clicked()

@@ -20,7 +20,9 @@ void HomeNotices::start() {
   Clock& clock = services_.clock;
   clock.singleShot(kUpdateDelay, this, [this] { update_.check(); });
   clock.singleShot(kAnnouncementDelay, this, [this] { announcement_.show(); });
-  if (std::exchange(services_.milestoneCheckDue, false))
+  // The run's first home screen and every one a send returns to look for a milestone.
+  const bool returnedFromSend = services_.justSent.consume();
+  if (std::exchange(services_.milestoneCheckDue, false) || returnedFromSend)
     clock.singleShot(kReferralDelay, this, [this] { referral_.check(); });
   clock.singleShot(kProposalDelay, this, [this] { proposals_.poll(); });
   applyDefaultsThenBackUp();

@@ -16,7 +16,8 @@ struct NoticeServices;
 
 // The notices the home screen starts each time it is created, each after its own delay: the
 // update offer of the user's version row (2 s), the newest unseen announcement (3 s), the
-// referral milestone (4 s, once per run) and the configuration proposals (5 s). All but the
+// referral milestone (4 s; on the run's first home screen and on one a send returned to: the
+// just-sent flag, read and cleared here) and the configuration proposals (5 s). All but the
 // update open only while the home screen is on top: its route is the top route and none of
 // its dialogs is open. The practice-system defaults run at once, then the start-up backup.
 class HomeNotices : public QObject {

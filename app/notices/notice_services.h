@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/just_sent_flag.h"
 #include "app/notices/referral_invitation.h"
 #include "app/notices/version_row.h"
 
@@ -25,7 +26,10 @@ struct NoticeServices {
   BackupServices& backup;
   LinkOpener& links;
   ReferralLinks referralLinks;
-  // The referral milestones are looked at once per run, whoever signs in.
+  // Set by the completion after a send; the next home screen reads and clears it.
+  JustSentFlag& justSent;
+  // The referral milestones are looked at once per run, whoever signs in, and again on the
+  // home screen a send returns to.
   bool milestoneCheckDue = true;
 };
 
@@ -39,9 +43,12 @@ public:
   NoticeWiring& operator=(const NoticeWiring&) = delete;
 
   NoticeServices& services() { return services_; }
+  // What the send flow sets after a successful send.
+  JustSentFlag& justSent() { return justSent_; }
 
 private:
   VersionRowCheck versionRow_;
+  JustSentFlag justSent_;
   NoticeServices services_;
 };
 

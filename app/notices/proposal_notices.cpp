@@ -1,5 +1,6 @@
 #include "app/notices/proposal_notices.h"
 
+#include "app/backup/backup_meta_line.h"
 #include "app/backup/backup_services.h"
 #include "app/config/automation_modes.h"
 #include "app/notices/home_notices.h"
@@ -20,10 +21,7 @@ QString ProposalNotices::note() const {
 QString ProposalNotices::detailLine() const {
   if (!dialog_) return {};
   const ConfigProposal& proposal = dialog_->proposal();
-  QString line = proposal.createdAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
-  if (proposal.summary && !proposal.summary->isEmpty())
-    line += QStringLiteral("  ·  ") + *proposal.summary;
-  return line;
+  return backupMetaLine(proposal.createdAt, QStringLiteral("dd.MM.yyyy"), proposal.summary);
 }
 
 QString ProposalNotices::modeLabelKey() const {

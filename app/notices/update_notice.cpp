@@ -18,6 +18,14 @@ QString UpdateNotice::releaseNotes() const {
   return offer_ ? offer_->releaseNotes.value_or(QString()) : QString();
 }
 
+bool UpdateNotice::installable() const {
+  return services_.updates.canInstall();
+}
+
+QString UpdateNotice::downloadAddress() const {
+  return offer_ ? services_.updates.installerAddressText(offer_->downloadUrl) : QString();
+}
+
 QCoro::Task<> UpdateNotice::check() {
   QPointer<UpdateNotice> self(this);
   const std::optional<UpdateInfo> offer = co_await services_.versionRow.fetchUpdateFromVersionRow();
@@ -28,7 +36,7 @@ QCoro::Task<> UpdateNotice::check() {
 }
 
 void UpdateNotice::install() {
-  if (!offer_ || installing_) return;
+  if (!offer_ || installing_ || !installable()) return;
   installing_ = true;
   emit changed();
   runInstall(offer_->downloadUrl);

@@ -19,6 +19,10 @@ class UpdateNotice : public QObject {
   Q_PROPERTY(QString versionName READ versionName NOTIFY changed)
   Q_PROPERTY(QString releaseNotes READ releaseNotes NOTIFY changed)
   Q_PROPERTY(bool installing READ installing NOTIFY changed)
+  // Whether this installation can install the offer itself; otherwise the dialog says where the
+  // update is to be had (`downloadAddress`).
+  Q_PROPERTY(bool installable READ installable CONSTANT)
+  Q_PROPERTY(QString downloadAddress READ downloadAddress NOTIFY changed)
 
 public:
   UpdateNotice(NoticeServices& services, HomeNotices& home);
@@ -26,6 +30,8 @@ public:
   QString versionName() const;
   QString releaseNotes() const;
   bool installing() const { return installing_; }
+  bool installable() const;
+  QString downloadAddress() const;
 
   // Reads the row; an offer opens the dialog while the screen is still shown.
   QCoro::Task<> check();

@@ -17,6 +17,7 @@ SwipeDelegate {
     required property string failureKey
     required property string createdLabel
     required property bool sent
+    required property bool pickedUp
     signal openRequested
     signal deleteRequested
 
@@ -101,7 +102,12 @@ SwipeDelegate {
                 anchors.centerIn: parent
                 spacing: 4
                 AppIcon { name: "check"; size: 18; color: "#1E8E3E" }
-                Label { text: qsTr("patients.sent"); color: "#1E8E3E"; font.pixelSize: 12 }
+                Label {
+                    objectName: "sentChipText"
+                    text: row.pickedUp ? qsTr("patients.pickedUp") : qsTr("patients.sent")
+                    color: "#1E8E3E"
+                    font.pixelSize: 12
+                }
             }
         }
         IconButton {

@@ -44,6 +44,8 @@ QVariant PatientListModel::data(const QModelIndex& index, int role) const {
       return entry->createdLabel;
     case sentRole:
       return entry->sent;
+    case pickedUpRole:
+      return entry->sent && entry->patientId && pickedUp_ && pickedUp_(*entry->patientId);
     default:
       return {};
   }
@@ -56,7 +58,17 @@ QHash<int, QByteArray> PatientListModel::roleNames() const {
           {nameStateRole, "nameState"},
           {failureKeyRole, "failureKey"},
           {createdLabelRole, "createdLabel"},
-          {sentRole, "sent"}};
+          {sentRole, "sent"},
+          {pickedUpRole, "pickedUp"}};
+}
+
+void PatientListModel::setPickedUpCheck(std::function<bool(const QString& patientId)> check) {
+  pickedUp_ = std::move(check);
+  refreshPickups();
+}
+
+void PatientListModel::refreshPickups() {
+  if (!rows_.isEmpty()) emit dataChanged(index(0), index(count() - 1), {pickedUpRole});
 }
 
 void PatientListModel::setRows(QList<Row> rows) {

@@ -38,6 +38,7 @@ public:
     failureKeyRole,
     createdLabelRole,
     sentRole,
+    pickedUpRole,  // sent, and the practice system has taken the exported file
   };
 
   using QAbstractListModel::QAbstractListModel;
@@ -53,12 +54,17 @@ public:
   void setName(const QString& patientId, NameState state, const QString& text);
   // Recomputes every creation label (a new language, a new day).
   void relabel(const std::function<QString(const Row&)>& label);
+  // Whose export the practice system has picked up; none: nobody's.
+  void setPickedUpCheck(std::function<bool(const QString& patientId)> check);
+  // The pick-ups changed: every row's mark is read again.
+  void refreshPickups();
 
 signals:
   void countChanged();
 
 private:
   QList<Row> rows_;
+  std::function<bool(const QString& patientId)> pickedUp_;
 };
 
 }  // namespace tirva

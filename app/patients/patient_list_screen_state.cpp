@@ -4,6 +4,7 @@
 #include "app/core/error_messages.h"
 #include "app/core/language_state.h"
 #include "app/patients/patient_date_label.h"
+#include "app/patients/patient_pickups.h"
 #include "app/patients/patient_row_deletion.h"
 #include "app/platform/clock.h"
 #include "app/platform/errors.h"
@@ -61,12 +62,17 @@ PatientListScreenState::PatientListScreenState(PatientServices& services)
       notices_(services.notices, *this, this) {
   connect(&services_.languageState, &LanguageState::languageChanged, this,
           [this] { model_.relabel([this](const auto& row) { return createdLabel(row); }); });
+  if (PatientPickups* pickups = services_.pickups) {
+    model_.setPickedUpCheck([pickups](const QString& id) { return pickups->isPickedUp(id); });
+    pickupWatch_ = pickups->watchPickups(this, [this] { model_.refreshPickups(); });
+  }
   reloadPatients();
   loadUserInfo();
   notices_.start();
 }
 
 void PatientListScreenState::disposeState() {
+  disconnect(pickupWatch_);
   notices_.dispose();
 }
 

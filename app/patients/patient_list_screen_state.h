@@ -106,6 +106,7 @@ private:
 
   PatientServices& services_;
   PatientListModel model_;
+  QMetaObject::Connection pickupWatch_;
   quint64 loadGeneration_ = 0;
   bool loading_ = false;
   QString loadError_;

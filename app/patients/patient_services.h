@@ -18,6 +18,7 @@ class HostedClient;
 class LanguageState;
 class LocalDataOwners;
 struct NoticeServices;
+class PatientPickups;
 class ScreenNavigation;
 class SecureStore;
 
@@ -32,6 +33,8 @@ struct PatientServices {
   PatientCache& cache;
   Clock& clock;
   NoticeServices& notices;
+  // The pick-ups of exported documentation the list marks; none until composed.
+  PatientPickups* pickups = nullptr;
 };
 
 // The patient identity of the run: the secrets, the API key, the name crypto and the patient
@@ -74,6 +77,8 @@ public:
   PatientNameCrypto& crypto() { return identity_.crypto(); }
   // The states of the patient screens, by the screen names of the route table.
   QList<ScreenStateFactory> screenStates();
+  // The pick-ups every home screen shows from now on.
+  void setPickups(PatientPickups& pickups) { services_.pickups = &pickups; }
 
 private:
   PatientWiring(std::unique_ptr<PatientIdentity> ownIdentity, PatientIdentity* sharedIdentity,

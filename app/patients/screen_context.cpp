@@ -26,7 +26,7 @@ AppStrings ScreenContext::strings() const {
 bool ScreenContext::showToast(const QString& kind, const QString& title, const QString& text,
                               int durationMs) {
   if (!available()) return false;
-  toasts_->showToast(kind, title + u'\n' + text, durationMs);
+  toasts_->showToast(kind, title, text, durationMs);
   return true;
 }
 

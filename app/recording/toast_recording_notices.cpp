@@ -9,7 +9,7 @@ namespace tirva {
 bool ToastRecordingNotices::showWarning(const QString& titleKey, const QString& textKey) {
   if (!navigation_.current()) return false;
   const AppStrings strings = AppStrings::of(language_);
-  toasts_.showToast(QStringLiteral("warning"), strings.tr(titleKey) + u'\n' + strings.tr(textKey),
+  toasts_.showToast(QStringLiteral("warning"), strings.tr(titleKey), strings.tr(textKey),
                     kWarningMs);
   return true;
 }

@@ -71,6 +71,8 @@ struct SendFlowPlatform {
   std::function<std::shared_ptr<CdpClient>()> makeBrowserClient;
   // The target-cache warm-up ahead of a native send, not awaited.
   std::function<void()> warmTargetCache;
+  // Set after every successful send; the home screen reads and clears it.
+  JustSentFlag& justSent;
 };
 
 // The send flow and its routes for the run.
@@ -81,10 +83,8 @@ public:
   SendFlowWiring& operator=(const SendFlowWiring&) = delete;
 
   SendFlow& flow() { return flow_; }
-  JustSentFlag& justSent() { return justSent_; }
 
 private:
-  JustSentFlag justSent_;
   DocumentationExportService exports_;
   ExportPatientSource exportPatients_;
   SendCompletion completion_;

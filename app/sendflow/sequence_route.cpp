@@ -3,12 +3,14 @@
 #include "app/automation/insurance_billing_filter.h"
 #include "app/config/automation_data_service.h"
 #include "app/config/automation_modes.h"
+#include "app/config/execution_log_file.h"
 #include "app/config/setup_data.h"
 #include "app/consultation/conversation_page_state.h"
 #include "app/consultation/send_control_state.h"
 #include "app/core/app_strings.h"
 #include "app/detection/patient_validator.h"
 #include "app/detection/window_utils.h"
+#include "app/platform/clock.h"
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
 #include "app/platform/preferences_store.h"
@@ -84,8 +86,9 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
   const std::optional<GroupExecutionConfig> groups =
       co_await services_.setup.loadGroupExecutionConfig();
   if (groups && groups->hasEntries()) {
-    logInfo(QStringLiteral("DEBUG [ConversationPage]: Automation ready: %1 groups configured")
-                .arg(groups->groupIndexes().size()));
+    writeDebugLogLine(services_.clock.now(), QStringLiteral("ConversationPage"),
+                      QStringLiteral("Automation ready: %1 groups configured")
+                          .arg(groups->groupIndexes().size()));
   }
   const bool clearCache =
       (co_await services_.preferences.getBool(kClearCacheBeforeExecutionKey)).value_or(true);

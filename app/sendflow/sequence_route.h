@@ -14,6 +14,7 @@
 namespace tirva {
 
 class AutomationDataService;
+class Clock;
 class IcdProvenanceNotifier;
 class LanguageState;
 class PatientValidator;
@@ -49,6 +50,7 @@ struct SequenceRouteServices {
   WindowUtils& windows;
   IcdProvenanceNotifier& icdProvenance;
   const LanguageState& language;
+  Clock& clock;  // the time of the debug lines in the automation log
 };
 
 // "native" and every unknown mode: the recorded sequence runs with the form filtered by the

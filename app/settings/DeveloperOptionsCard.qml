@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Ui
 
-// The developer options of a development build, unlocked on the settings page: which backend
+// The developer options, unlocked on the settings page in every build: which backend
 // the application talks to. Choosing another one signs out. Texts are for developers only.
 Rectangle {
     id: card

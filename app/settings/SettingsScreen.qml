@@ -6,8 +6,8 @@ import Tirva.Notices
 import Tirva.Ui
 
 // "/settings": the links to the other settings pages, the switches of this computer, the
-// language, log-out and account deletion, and the version; in a development build five taps
-// on the version show the developer options until the page is left.
+// language, log-out and account deletion, and the version; five taps on the version show the
+// developer options (the automation hub's entry among them) until the page is left.
 Page {
     id: page
     required property var services

@@ -181,7 +181,6 @@ void SettingsScreenState::setLanguage(const QString& code) {
 }
 
 void SettingsScreenState::onVersionTapped() {
-  if (!services_.dependencies().developerOptionsAvailable) return;
   ++versionTapCount_;
   if (versionTapCount_ < kVersionTapsToUnlock || developerOptionsUnlocked_) return;
   developerOptionsUnlocked_ = true;

@@ -15,8 +15,9 @@ class ReferralInvitation;
 class SettingsServices;
 
 // The settings page ("/settings"): the device's switches and language, the links to the other
-// settings pages, log-out and account deletion, the version footer and, in development builds,
-// the developer options that five taps on the footer unlock for as long as the page lives.
+// settings pages, log-out and account deletion, the version footer and the developer options
+// (the automation hub's entry, the server mode) that five taps on the footer unlock, in every
+// build, for as long as the page lives.
 // A switch changes only once its value is stored; a failed write leaves it where it was.
 class SettingsScreenState : public ScreenState {
   Q_OBJECT
@@ -77,7 +78,7 @@ public:
   Q_INVOKABLE void setNoAudioWarning(bool enabled);
   Q_INVOKABLE void setLanguage(const QString& code);
   Q_INVOKABLE void onVersionTapped();
-  // Development builds: signs out, then switches to the mode of that stored name. A session is
+  // Once unlocked: signs out, then switches to the mode of that stored name. A session is
   // never offered to another backend than the one it was signed in for.
   Q_INVOKABLE void selectServerMode(const QString& name);
   Q_INVOKABLE void logout();

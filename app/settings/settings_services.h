@@ -28,6 +28,11 @@ class ScreenNavigation;
 class SecureStore;
 class ToastSink;
 
+// Where the consultation screen's header finds the feedback dialog it opens: a part of the
+// run (ScreenServices::addPagePart), so the consultation imports nothing of the settings.
+inline const QString kConsultationFeedbackPlace = QStringLiteral("consultationFeedback");
+inline const QString kFeedbackDialogQml = QStringLiteral("qrc:/Tirva/Settings/FeedbackDialog.qml");
+
 // What the settings page, its dialogs and the feedback dialog work with.
 struct SettingsDependencies {
   ScreenNavigation& navigator;
@@ -41,8 +46,6 @@ struct SettingsDependencies {
   AuthService& auth;
   LinkOpener& links;
   ReferralLinks referralLinks;
-  // Development builds only: the version footer unlocks the server-mode choice.
-  bool developerOptionsAvailable;
   // The run's no-audio warning switch, shared with the consultation screen.
   NoAudioWarning& noAudioWarning;
   // The access token for the maker's backend, refreshed near its expiry.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 
 // Toasts at the top of the window: information, success, warning or error, each for its own
-// duration.
+// duration; the title in bold with the text, when there is one, beneath it.
 Item {
     id: host
     property var services: null
@@ -14,9 +14,9 @@ Item {
     Connections {
         target: host.services
         ignoreUnknownSignals: true
-        function onToastRequested(kind, title, durationMs) {
+        function onToastRequested(kind, title, text, durationMs) {
             const uid = host.nextId++
-            toasts.append({ kind: kind, title: title, uid: uid })
+            toasts.append({ kind: kind, title: title, text: text, uid: uid })
             expiry.createObject(host, { interval: durationMs, uid: uid })
         }
     }
@@ -45,23 +45,37 @@ Item {
         Repeater {
             model: toasts
             Rectangle {
+                id: toast
                 required property string kind
                 required property string title
+                required property string text
                 objectName: "toast:" + kind
-                width: Math.min(host.width - 32, toastText.implicitWidth + 40)
-                height: toastText.implicitHeight + 24
+                width: Math.min(host.width - 32, toastLines.implicitWidth + 40)
+                height: toastLines.implicitHeight + 24
                 radius: 8
                 color: kind === "success" ? "#2E7D32"
                      : kind === "warning" ? "#ED6C02"
                      : kind === "info" ? "#1565C0" : "#B3261E"
-                Label {
-                    id: toastText
-                    objectName: "toastText"
+                Column {
+                    id: toastLines
                     anchors.centerIn: parent
-                    width: Math.min(implicitWidth, host.width - 72)
-                    text: parent.title
-                    color: "white"
-                    wrapMode: Text.Wrap
+                    spacing: 2
+                    Label {
+                        objectName: "toastTitle"
+                        width: Math.min(implicitWidth, host.width - 72)
+                        text: toast.title
+                        font.bold: toast.text.length > 0
+                        color: "white"
+                        wrapMode: Text.Wrap
+                    }
+                    Label {
+                        objectName: "toastText"
+                        visible: toast.text.length > 0
+                        width: Math.min(implicitWidth, host.width - 72)
+                        text: toast.text
+                        color: "white"
+                        wrapMode: Text.Wrap
+                    }
                 }
             }
         }

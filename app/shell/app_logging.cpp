@@ -6,8 +6,8 @@
 
 namespace tirva {
 
-void installApplicationLogging(bool developmentBuild) {
-  if (developmentBuild && qEnvironmentVariableIsSet("TIRVA_CONSOLE_LOG")) return;
+void installApplicationLogging(BuildKind build) {
+  if (build == BuildKind::development && qEnvironmentVariableIsSet("TIRVA_CONSOLE_LOG")) return;
   setLogHook([](LogLevel, const QString&) {});
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 }

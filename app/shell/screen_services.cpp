@@ -30,8 +30,9 @@ void ScreenServices::setLanguage(const QString& code) {
   languageState_.setLanguage(code);
 }
 
-void ScreenServices::showToast(const QString& kind, const QString& title, int durationMs) {
-  emit toastRequested(kind, title, durationMs);
+void ScreenServices::showToast(const QString& kind, const QString& title, const QString& text,
+                               int durationMs) {
+  emit toastRequested(kind, title, text, durationMs);
 }
 
 bool ScreenServices::showDialog(QObject* state, const QString& qmlFile) {

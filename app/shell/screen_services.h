@@ -41,7 +41,9 @@ public:
   // The language menu of the unauthenticated screens: stores the choice and applies it at once.
   Q_INVOKABLE void setLanguage(const QString& code);
 
-  void showToast(const QString& kind, const QString& title, int durationMs) override;
+  using ToastSink::showToast;
+  void showToast(const QString& kind, const QString& title, const QString& text,
+                 int durationMs) override;
   // Hands `state` to the window's DialogHost, which releases it when the dialog has closed.
   bool showDialog(QObject* state, const QString& qmlFile) override;
   // The DialogHost's release of a state it was handed (QML cannot delete a C++ object).
@@ -58,7 +60,8 @@ public:
 signals:
   void languageChanged();
   void localeChanged();
-  void toastRequested(const QString& kind, const QString& title, int durationMs);
+  void toastRequested(const QString& kind, const QString& title, const QString& text,
+                      int durationMs);
   void dialogRequested(QObject* dialogState, const QString& qmlFile);
 
 private:

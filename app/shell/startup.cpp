@@ -218,7 +218,7 @@ QCoro::Task<> AppRuntime::startServices() {
       platform_.clock, platform_.preferences, platform_.desktop, platform_.automation,
       *configLoader_, *detection_, *services_.patientImport, screenContext_, windowSelection_,
       recording, [this] { return std::make_unique<CdpClient>(platform_.clock, *network_); },
-      platform_.importFromWord});
+      platform_.importFromWord, platform_.startLoadedPatientRecording});
   co_await services_.hotkey->initialize();
   composeGdtImport();
 
@@ -229,7 +229,8 @@ QCoro::Task<> AppRuntime::startServices() {
       *breadcrumbs_, [this] { return dictation_->auth.getValidToken(); },
       [] { return AppConfig::baseWsUrl(); },
       [recording] { return recording().patientForm().patientId(); }, dictation_->microphone,
-      dictation_->testAudio, dictation_->audioDiagnostics});
+      dictation_->testAudio, dictation_->audioDiagnostics,
+      [] { return describeRecordingSnapshot(); }});
   co_await services_.speechToCursor->initialize();
   services_.speechToCursor->setInAppPasteCallback(pasteIntoFocusedField);
   logInfo(QStringLiteral("Main: Speech-to-Cursor service initialized"));

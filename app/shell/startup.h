@@ -89,6 +89,9 @@ struct StartupPlatform {
   std::function<void()> scheduleNativeBackup;
   // The letter import of the hotkey in the mode "word_com"; may be composed after start-up.
   std::function<QCoro::Task<>()> importFromWord = {};
+  // The hotkey in the mode "gdt": the recording of the patient the consultation screen shows;
+  // may be composed after start-up.
+  std::function<QCoro::Task<>(QString patientId)> startLoadedPatientRecording = {};
 };
 
 // Everything start-up creates, kept for the run. Destroying it tears the run down.

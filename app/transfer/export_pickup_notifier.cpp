@@ -135,6 +135,15 @@ void ExportPickupNotifier::dispose() {
   tracked_.clear();
 }
 
+bool ExportPickupNotifier::isPickedUp(const QString& patientId) const {
+  return state_.value(patientId, ExportPickupStatus::waiting) == ExportPickupStatus::pickedUp;
+}
+
+QMetaObject::Connection ExportPickupNotifier::watchPickups(QObject* context,
+                                                           std::function<void()> changed) {
+  return connect(this, &ExportPickupNotifier::stateChanged, context, std::move(changed));
+}
+
 QCoro::Task<> ExportPickupNotifier::restore() {
   const QPointer<ExportPickupNotifier> self(this);
   const std::shared_ptr<Stored> stored = stored_;

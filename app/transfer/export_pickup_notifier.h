@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/patients/patient_pickups.h"
 #include "app/platform/async.h"
 #include "app/transfer/export_pickup_status.h"
 
@@ -33,7 +34,7 @@ PathExistenceCheck fileExistenceOffThread();
 // container: created on first read, living for the run. Pick-ups survive restarts for 30 days
 // in the preferences "export_pickup_confirmations" (patient id to epoch milliseconds) and
 // "export_pickup_pending" (patient id to the path still waited for).
-class ExportPickupNotifier : public QObject {
+class ExportPickupNotifier : public QObject, public PatientPickups {
   Q_OBJECT
 public:
   static constexpr std::chrono::milliseconds kPollInterval = std::chrono::seconds(2);
@@ -61,6 +62,10 @@ public:
 
   // Cancels every poll; nothing is published afterwards. A second call does nothing.
   void dispose();
+
+  // The patient list's view: `pickedUp` only; waiting and timed out show as sent.
+  bool isPickedUp(const QString& patientId) const override;
+  QMetaObject::Connection watchPickups(QObject* context, std::function<void()> changed) override;
 
 signals:
   void stateChanged();

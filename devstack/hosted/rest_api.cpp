@@ -185,9 +185,12 @@ ApiResponse RestApi::procedure(const ApiRequest& request, const QString& name) {
   return ApiResponse{200, {{"Content-Type", "application/json"}}, result.scalar().value_or("null")};
 }
 
-Json RestApi::seed(const QString& name, const Json& rows) {
+Json RestApi::seed(const QString& name, const Json& rows, const QStringList& onConflict) {
   RestSqlBuilder builder(catalog_, name);
-  return run(builder.insert(RestQuery{}, rows, ConflictMode::none));
+  RestQuery query;
+  query.onConflict = onConflict;
+  return run(
+      builder.insert(query, rows, onConflict.isEmpty() ? ConflictMode::none : ConflictMode::merge));
 }
 
 Json RestApi::allRows(const QString& name) {

@@ -18,8 +18,10 @@ public:
 
   // Answers requests below /rest/v1; none for other paths.
   std::optional<ApiResponse> handle(const ApiRequest& request);
-  // Inserts rows as the database owner, past the policies (control API seeding).
-  tirva::Json seed(const QString& table, const tirva::Json& rows);
+  // Inserts rows as the database owner, past the policies (control API seeding). With
+  // `onConflict`, a row whose values in those columns exist already updates that row.
+  tirva::Json seed(const QString& table, const tirva::Json& rows,
+                   const QStringList& onConflict = {});
   // Every row of a table as the database owner (control API inspection).
   tirva::Json allRows(const QString& table);
 

@@ -23,7 +23,9 @@ protected:
   // A profile row, a patient and a version row of the account.
   void seedRowsOf(const QString& userId) {
     devstack.control("POST", "/rows",
-                     Json{{"table", "users"}, {"rows", Json::array({{{"user_id", userId}}})}});
+                     Json{{"table", "users"},
+                          {"on_conflict", "user_id"},
+                          {"rows", Json::array({{{"user_id", userId}}})}});
     devstack.control("POST", "/rows",
                      Json{{"table", "patients"},
                           {"rows", Json::array({{{"user_id", userId}, {"patientnumber", "x"}}})}});

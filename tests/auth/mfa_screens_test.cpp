@@ -104,6 +104,24 @@ TEST_F(MfaVerifyScreenTest, ANewDigitClearsTheLastCodesMessage) {
   EXPECT_FALSE(visible("errorMessage"));
 }
 
+// Each field holds one digit: typing into a filled one replaces its digit and moves on.
+TEST_F(MfaVerifyScreenTest, TypingIntoAFilledFieldReplacesItsDigitAndMovesOn) {
+  openVerification();
+  typeKeys("12");
+  item("digit0")->forceActiveFocus();
+  typeKeys("7");
+  EXPECT_EQ(text("digit0"), QStringLiteral("7"));
+  EXPECT_EQ(text("digit1"), QStringLiteral("2"));
+  EXPECT_TRUE(text("digit2").isEmpty());
+  EXPECT_TRUE(item("digit1")->hasActiveFocus());
+  typeKeys("x");  // refused: the digit stays, the focus too
+  EXPECT_EQ(text("digit1"), QStringLiteral("2"));
+  EXPECT_TRUE(item("digit1")->hasActiveFocus());
+  typeKeys("5");
+  EXPECT_EQ(text("digit1"), QStringLiteral("5"));
+  EXPECT_TRUE(item("digit2")->hasActiveFocus());
+}
+
 TEST_F(MfaVerifyScreenTest, APastedCodeFillsTheFieldsAndLettersAreRefused) {
   openVerification();
   QObject* state = screenState();
@@ -262,6 +280,7 @@ TEST_F(MfaManageScreenTest, FinishingWithASpecialtyLeadsHome) {
   const QString userId = devstack.createUser(kMfaEmail, kPassword);
   devstack.control("POST", "/rows",
                    Json{{"table", "users"},
+                        {"on_conflict", "user_id"},
                         {"rows", Json::array({Json{{"user_id", userId}, {"specialty", "HNO"}}})}});
   test::runTask(auth.signIn(kMfaEmail, kPassword));
   show("/mfa-setup");

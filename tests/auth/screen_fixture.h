@@ -162,7 +162,7 @@ protected:
   // Installers are checked for real against the test publisher; starting them is recorded.
   AuthenticodeSignatureCheck installerSignature{testInstallerPublisher()};
   RecordingProgramStarter programs;
-  UpdateService updates{client,   clock,         installerSignature,
+  UpdateService updates{client,   clock,         &installerSignature,
                         programs, folder.path(), [this] { ++programs.quits; }};
   int categoryReloads = 0;
   ScreenServices services{navigator, *language};

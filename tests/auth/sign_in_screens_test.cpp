@@ -336,7 +336,7 @@ TEST_F(RegistrationScreenTest, WithConfirmationRequiredTheToastShowsAndLoginRetu
   ASSERT_TRUE(waitForRoute("/login"));
   EXPECT_EQ(navigator.depth(), 1);
   EXPECT_EQ(test::runTask(store.read(AuthService::kUserPasswordKey)), sha256Hex(kPassword));
-  QQuickItem* toast = windowItem("toastText");
+  QQuickItem* toast = windowItem("toastTitle");
   ASSERT_TRUE(toast);
   EXPECT_EQ(toast->property("text").toString(),
             QStringLiteral("Registrierung erfolgreich! Sie können sich jetzt anmelden."));

@@ -199,9 +199,11 @@ TEST(InstallerSignatureTest, WithoutConfiguredAnchorsNothingIsAccepted) {
   EXPECT_THROW(check.verify(test::installerFixture("signed.exe")), InstallerSignatureError);
 }
 
-TEST(PlatformInstallerSignatureTest, TheLinuxBuildRefusesToRunAnyInstaller) {
-  const auto check = createPlatformInstallerSignatureCheck();
-  EXPECT_THROW(check->verify(test::installerFixture("signed.exe")), InstallerSignatureError);
+// Here no installer can be checked: the build composes no check (and names no publisher), so an
+// offered update is only announced.
+TEST(PlatformInstallerSignatureTest, TheLinuxBuildChecksAndRunsNoInstaller) {
+  EXPECT_EQ(createPlatformInstallerSignatureCheck(), nullptr);
+  EXPECT_FALSE(installationInstallerPublisher().has_value());
 }
 
 }  // namespace

@@ -6,14 +6,15 @@
 #include "app/ui/toast_sink.h"
 #include "tests/automation/library_fixture.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 
 namespace tirva::test {
 namespace {
 
 class RecordingToasts final : public ToastSink {
 public:
-  void showToast(const QString& kind, const QString& title, int) override {
-    shown << kind + u':' + title;
+  void showToast(const QString& kind, const QString& title, const QString& text, int) override {
+    shown << kind + u':' + test::toastLines(title, text);
   }
   QStringList shown;
 };

@@ -19,6 +19,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/held_calls.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 
 #include <QFile>
 
@@ -26,8 +27,8 @@ namespace tirva::test {
 
 class RecordedToasts final : public ToastSink {
 public:
-  void showToast(const QString& kind, const QString& title, int) override {
-    shown << kind + u'|' + title;
+  void showToast(const QString& kind, const QString& title, const QString& text, int) override {
+    shown << kind + u'|' + test::toastLines(title, text);
   }
   QStringList shown;
 };

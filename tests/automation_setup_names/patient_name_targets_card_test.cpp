@@ -9,6 +9,7 @@
 #include "tests/support/run_task.h"
 
 #include "tests/support/qml_window.h"
+#include "tests/support/shown_toast.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -28,8 +29,8 @@ Json nameTarget(const char* automationId, const char* status = "valid") {
 
 class CardToasts final : public ToastSink {
 public:
-  void showToast(const QString& kind, const QString& text, int) override {
-    shown.append(kind + u':' + text);
+  void showToast(const QString& kind, const QString& title, const QString& text, int) override {
+    shown.append(kind + u':' + test::toastLines(title, text));
   }
   QStringList shown;
 };

@@ -16,6 +16,7 @@
 #include "tests/backup/recording_preferences.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 
 #include <QNetworkAccessManager>
 #include <QQmlComponent>
@@ -29,9 +30,10 @@ namespace tirva {
 class BrowserRecordWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    QObject::connect(
-        &services, &ScreenServices::toastRequested,
-        [this](const QString& kind, const QString& text, int) { toasts << kind + u':' + text; });
+    QObject::connect(&services, &ScreenServices::toastRequested,
+                     [this](const QString& kind, const QString& title, const QString& text, int) {
+                       toasts << kind + u':' + test::toastLines(title, text);
+                     });
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
     });

@@ -13,6 +13,7 @@
 
 #include "tests/backup/recording_preferences.h"
 #include "tests/support/browser_session.h"
+#include "tests/support/shown_toast.h"
 
 namespace tirva {
 namespace {
@@ -28,8 +29,8 @@ struct Toast {
 
 class RecordingToasts final : public ToastSink {
 public:
-  void showToast(const QString& kind, const QString& title, int) override {
-    shown.append({kind, title});
+  void showToast(const QString& kind, const QString& title, const QString& text, int) override {
+    shown.append({kind, test::toastLines(title, text)});
   }
   bool has(const QString& kind, const QString& text) const {
     return std::any_of(shown.begin(), shown.end(),

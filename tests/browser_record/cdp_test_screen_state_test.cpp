@@ -26,7 +26,7 @@ using test::waitUntil;
 
 class NoToasts final : public ToastSink {
 public:
-  void showToast(const QString&, const QString&, int) override {}
+  void showToast(const QString&, const QString&, const QString&, int) override {}
 };
 
 class CdpTestScreenStateTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "tests/codes/register_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,9 @@ TEST(CodeFieldEntriesTest, OnlyCodeListsEnterCodeMode) {
 
 class RecordingToasts final : public ToastSink {
 public:
-  void showToast(const QString& kind, const QString& title, int durationMs) override {
-    shown << QStringLiteral("%1 %2 %3").arg(kind, title).arg(durationMs);
+  void showToast(const QString& kind, const QString& title, const QString& text,
+                 int durationMs) override {
+    shown << QStringLiteral("%1 %2 %3").arg(kind, test::toastLines(title, text)).arg(durationMs);
   }
   QStringList shown;
 };

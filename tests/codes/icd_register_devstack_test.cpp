@@ -39,6 +39,7 @@ protected:
     devstack.control(
         "POST", "/rows",
         Json{{"table", "users"},
+             {"on_conflict", "user_id"},
              {"rows", Json::array({Json{{"user_id", userId}, {"icd_row_strict", true}}})}});
     devstack.control("POST", "/rows",
                      Json{{"table", "user_report_categories"},

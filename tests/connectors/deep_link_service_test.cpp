@@ -17,6 +17,7 @@
 #include "tests/recording/screen_doubles.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
@@ -38,8 +39,8 @@ QString percent(const QString& text) {
 // Each toast as "kind|title|text".
 class LinkToasts final : public ToastSink {
 public:
-  void showToast(const QString& kind, const QString& title, int) override {
-    shown.append(kind + u'|' + QString(title).replace(u'\n', u'|'));
+  void showToast(const QString& kind, const QString& title, const QString& text, int) override {
+    shown.append(kind + u'|' + test::toastLines(title, text).replace(u'\n', u'|'));
   }
   QStringList shown;
 };

@@ -1,6 +1,7 @@
 // The screen's audio-quality warning, its save-error toast and its no-audio notice, over the
 // consultation fixture (a session answered by the backend stand-in, a manual clock).
 #include "tests/consultation/consultation_fixture.h"
+#include "tests/support/shown_toast.h"
 
 #include "app/consultation/audio_warnings.h"
 #include "app/consultation/consultation_sidebar_state.h"
@@ -30,11 +31,12 @@ protected:
     ConsultationFixture::SetUp();
     // Sessions are accepted and say nothing unless a test scripts them.
     endpoint.setDefaultScript(devstack::ConnectionScript{});
-    QObject::connect(&services, &ScreenServices::toastRequested,
-                     [this](const QString& kind, const QString& text, int durationMs) {
-                       shownToasts.append(kind + u':' + QString(text).replace(u'\n', " | "));
-                       toastDurations.append(durationMs);
-                     });
+    QObject::connect(
+        &services, &ScreenServices::toastRequested,
+        [this](const QString& kind, const QString& title, const QString& text, int durationMs) {
+          shownToasts.append(kind + u':' + test::toastLines(title, text).replace(u'\n', " | "));
+          toastDurations.append(durationMs);
+        });
   }
 
   ConversationPageState* openPatient() {

@@ -8,6 +8,7 @@
 
 #include "tests/codes/register_fixture.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/shown_toast.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@ namespace {
 
 class RecordingToasts final : public ToastSink {
 public:
-  void showToast(const QString& kind, const QString& title, int) override {
-    shown << kind + u' ' + title;
+  void showToast(const QString& kind, const QString& title, const QString& text, int) override {
+    shown << kind + u' ' + test::toastLines(title, text);
   }
   QStringList shown;
 };

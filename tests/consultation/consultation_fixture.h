@@ -69,6 +69,7 @@ protected:
     runTask(account.store.write(AuthService::kUserPasswordKey, sha256Hex(kAccountPassword)));
     devstack.control("POST", "/rows",
                      Json{{"table", "users"},
+                          {"on_conflict", "user_id"},
                           {"rows", Json::array({{{"user_id", account.id},
                                                  {"username", "Dr. Weber"},
                                                  {"specialty", "hno_praxis"},
@@ -76,8 +77,8 @@ protected:
     endpoint.setDefaultScript(devstack::ConnectionScript::consultation());
     runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, true));
     QObject::connect(&services, &ScreenServices::toastRequested,
-                     [this](const QString& kind, const QString& title, int) {
-                       toasts.append(kind + u':' + title.section(u'\n', 0, 0));
+                     [this](const QString& kind, const QString& title, const QString&, int) {
+                       toasts.append(kind + u':' + title);
                      });
   }
   void TearDown() override {
@@ -178,7 +179,8 @@ protected:
             diagnostics,
             services,
             navigator,
-            TestAudio::defaultAssetFolder()};
+            TestAudio::defaultAssetFolder(),
+            [this] { return httpBase(); }};
   }
 
   LogCapture logs;

@@ -37,18 +37,6 @@ protected:
     }
     devstack.control("POST", "/rows", Json{{"table", "user_report_categories"}, {"rows", stored}});
   }
-  // Where in a card's text the chip of `link` lies, found as the pointer would.
-  std::optional<QPointF> pointOfLink(QQuickItem* text, const QString& link) const {
-    for (qreal y = 2; y < text->height(); y += 3) {
-      for (qreal x = 2; x < text->width(); x += 3) {
-        QString found;
-        QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, found), Q_ARG(qreal, x),
-                                  Q_ARG(qreal, y));
-        if (found == link) return QPointF(x + 2, y);
-      }
-    }
-    return std::nullopt;
-  }
   // Every item named `name` in the visual tree below `root`, in tree order.
   static QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name) {
     QList<QQuickItem*> found;
@@ -176,10 +164,12 @@ TEST_F(DocumentationCardsScreenTest, ClearingAsksFirstAndAChipTapFillsItsGap) {
   ASSERT_TRUE(waitUntil([&] { return visible("card:recommendation:openGaps"); }));
   EXPECT_EQ(text("card:recommendation:openGapsText"), QStringLiteral("1 offen"));
 
-  QQuickItem* recommendation = item("card:recommendation:text");
-  const std::optional<QPointF> chip = pointOfLink(recommendation, QStringLiteral("gap:0"));
+  // The open gap is the template gap chip, tappable.
+  QQuickItem* chip = item("card:recommendation:gap:0");
   ASSERT_TRUE(chip);
-  clickOn(recommendation, chip);
+  EXPECT_EQ(chip->property("kind").toString(), QStringLiteral("open"));
+  EXPECT_EQ(chip->property("label").toString(), QStringLiteral("Tage"));
+  clickOn(chip);
   QObject* gapDialog = inside(item("card:recommendation"), "templateGapDialog");
   ASSERT_TRUE(waitUntil([&] { return gapDialog->property("opened").toBool(); }));
   ASSERT_TRUE(waitUntil([&] { return item("templateGapInput")->hasActiveFocus(); }));

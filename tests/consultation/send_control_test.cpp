@@ -10,6 +10,7 @@
 #include "app/transfer/export_result.h"
 
 #include "tests/support/fake_devtools_server.h"
+#include "tests/support/shown_toast.h"
 
 #include <QNetworkAccessManager>
 
@@ -30,10 +31,12 @@ protected:
   void SetUp() override {
     ConsultationFixture::SetUp();
     consultation.setSendFlow(flow);
-    QObject::connect(&services, &ScreenServices::toastRequested,
-                     [this](const QString& kind, const QString& text, int durationMs) {
-                       toastTexts.append(kind + u':' + text + u':' + QString::number(durationMs));
-                     });
+    QObject::connect(
+        &services, &ScreenServices::toastRequested,
+        [this](const QString& kind, const QString& title, const QString& text, int durationMs) {
+          toastTexts.append(kind + u':' + test::toastLines(title, text) + u':' +
+                            QString::number(durationMs));
+        });
   }
 
   // A patient from the list with a recommendation and a 65-minute recording, once it is loaded.

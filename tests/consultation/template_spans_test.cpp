@@ -104,15 +104,29 @@ TEST(TemplateSpansTest, WithoutATapActionNoChipIsTappableAndChoicesStayWhole) {
   EXPECT_EQ(describe(spans), QStringList({"[filled:1#-1]", " ", "[open:li / re#-1]"}));
 }
 
-TEST(TemplateSpansTest, RichTextEscapesTheTextAndLinksOnlyTappableChips) {
-  const TemplateSpans spans =
-      buildTemplateSpans(QStringLiteral("a < b\n[[Dauer]] [[?:opt]]"), true, std::nullopt);
-  const QString html = templateSpansHtml(spans, -1);
-  EXPECT_TRUE(html.contains(QStringLiteral("a &lt; b<br/>"))) << html.toStdString();
-  EXPECT_EQ(html.count(QStringLiteral("<a href=\"gap:")), 1) << html.toStdString();
-  EXPECT_TRUE(html.contains(QStringLiteral("href=\"gap:0\""))) << html.toStdString();
-  // The hovered chip is drawn in its own shade.
-  EXPECT_NE(templateSpansHtml(spans, 0), html);
+// The card lays the text out as words (each with its blanks), line breaks and gap chips; only a
+// tappable chip names its gap.
+TEST(TemplateSpansTest, ThePiecesAreWordsBreaksAndChipsAndOnlyTappableChipsNameAGap) {
+  const TemplateSpans spans = buildTemplateSpans(
+      QStringLiteral("a < *b*\n[[Dauer]] [[=rechts]] [[?:opt]]"), true, std::nullopt);
+  QStringList shown;
+  for (const QVariant& entry : templateSpanPieces(spans)) {
+    const QVariantMap piece = entry.toMap();
+    const QString kind = piece.value("kind").toString();
+    if (kind == QLatin1String("break")) {
+      shown << QStringLiteral("|");
+    } else if (kind == QLatin1String("chip")) {
+      shown << QStringLiteral("[%1:%2#%3]")
+                   .arg(piece.value("chipKind").toString(), piece.value("text").toString())
+                   .arg(piece.value("gap").toInt());
+    } else {
+      shown << piece.value("text").toString() +
+                   (piece.value("bold").toBool() ? QStringLiteral("(b)") : QString());
+    }
+  }
+  EXPECT_EQ(shown, QStringList({"a ", "< ", "b(b)", "|", "[open:Dauer#0]", " ", "[filled:rechts#1]",
+                                " ", "[open:opt#-1]"}))
+      << shown.join(u',').toStdString();
 }
 
 struct StripCase {

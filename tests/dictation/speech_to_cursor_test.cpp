@@ -128,7 +128,8 @@ protected:
         co_return copy;
       },
       [this] { return QStringLiteral("ws://127.0.0.1:%1").arg(port); }, [this] { return patient; },
-      microphone, testAudio, diagnostics}};
+      microphone, testAudio, diagnostics, [this] { return snapshot; }}};
+  QString snapshot = QStringLiteral("state=RecordingState.idle patientId=42");
 };
 
 TEST_F(SpeechToCursorTest, TheHotkeySettingsReachTheRunningDictationUntilItIsDisposed) {
@@ -166,6 +167,16 @@ TEST_F(SpeechToCursorTest, HoldToTalkStreamsTheExactTextsAndPastesTheTranscript)
   EXPECT_EQ(ctrlVs(), 1);
   EXPECT_EQ(stc.overlay().state(), OverlayState::hidden);
   EXPECT_EQ(microphone.recordersAlive(), 0);  // released after the stop
+}
+
+// The consultation recording's state goes into the log when a dictation starts and stops.
+TEST_F(SpeechToCursorTest, TheConsultationRecordingsStateIsLoggedAtStartAndStop) {
+  endpoint.scriptNextConnection(
+      devstack::SpeechToCursorScript::transcript(QStringLiteral("Diktat eins.")));
+  dictate();
+  ASSERT_TRUE(runUntil([this] { return idle(); }));
+  EXPECT_TRUE(logs.contains("[SpeechToCursor] Recording snapshot at start: " + snapshot));
+  EXPECT_TRUE(logs.contains("[SpeechToCursor] Recording snapshot at stop: " + snapshot));
 }
 
 TEST_F(SpeechToCursorTest, ATextBlockWithBoldPartsGoesOnTheClipboardAsHtmlToo) {

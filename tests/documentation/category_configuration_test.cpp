@@ -71,6 +71,7 @@ protected:
     devstack.control(
         "POST", "/rows",
         Json{{"table", "users"},
+             {"on_conflict", "user_id"},
              {"rows", Json::array({Json{{"user_id", userId}, {"specialty", specialty}}})}});
   }
   int categoryQueries() { return categoryQueriesOf(devstack); }
@@ -149,6 +150,7 @@ TEST(CategoryServiceWithoutDefaultsTest, AnEmptyDefaultListIsCachedLikeAnyOther)
     devstack.control(
         "POST", "/rows",
         Json{{"table", "users"},
+             {"on_conflict", "user_id"},
              {"rows", Json::array({Json{{"user_id", account.userId}, {"specialty", specialty}}})}});
     CategoryConfigurationService service(account.client);
     EXPECT_TRUE(test::runTask(service.loadCategories(true)).isEmpty()) << email;
@@ -168,6 +170,10 @@ TEST(CategoryServiceWithoutDefaultsTest, AnEmptyDefaultListIsCachedLikeAnyOther)
 TEST_F(CategoryServiceTest, AMissingProfileRowGivesAnEmptyListAndCachesNothing) {
   test::DevstackAccount alice(devstack, clock, "alice@praxis.example");
   alice.reachAal2();
+  // Every account gets its row when it is created; this one's is gone since.
+  HostedQuery removal = alice.client.from(QStringLiteral("users"));
+  removal.remove().eq(QStringLiteral("user_id"), Json(alice.userId));
+  test::runTask(removal.execute(std::chrono::seconds(5)));
   CategoryConfigurationService service(alice.client);
   test::LogCapture log;
   EXPECT_TRUE(test::runTask(service.loadCategories()).isEmpty());

@@ -14,6 +14,7 @@
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 #include "tests/support/temp_folder.h"
 
 #include <QQmlComponent>
@@ -42,8 +43,8 @@ protected:
     ASSERT_TRUE(devstack.isRunning());
     CategoryConfigurationService::clearCache();
     QObject::connect(&services, &ScreenServices::toastRequested,
-                     [this](const QString& kind, const QString& text, int) {
-                       toasts.append({kind, text});
+                     [this](const QString& kind, const QString& title, const QString& text, int) {
+                       toasts.append({kind, test::toastLines(title, text)});
                      });
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
@@ -130,9 +131,18 @@ protected:
     return false;
   }
 
-  // The account's row of "users" and other tables, past the policies.
+  // The account's row of "users" and other tables, past the policies. The account's "users"
+  // row exists from its creation on: seeding it updates it.
   void seedRows(const char* table, const Json& rows) {
-    devstack.control("POST", "/rows", Json{{"table", table}, {"rows", rows}});
+    Json request{{"table", table}, {"rows", rows}};
+    if (QLatin1String(table) == QLatin1String("users")) request["on_conflict"] = "user_id";
+    devstack.control("POST", "/rows", request);
+  }
+  // The account's "users" row goes, as for an account whose row was removed.
+  void removeProfileRow() {
+    HostedQuery removal = account.client.from(QStringLiteral("users"));
+    removal.remove().eq(QStringLiteral("user_id"), Json(account.id));
+    runTask(removal.execute(std::chrono::seconds(5)));
   }
   Json rows(const QString& table) {
     return devstack.control("GET", QStringLiteral("/rows?table=") + table);

@@ -147,6 +147,7 @@ TEST_F(ProfileScreenTest, TheStoredSpecialtyIsSelectedAndAnUnknownOneIsAddedByIt
 }
 
 TEST_F(ProfileScreenTest, WithoutAProfileRowLoadingAndSavingReportTheirFailures) {
+  removeProfileRow();
   open();
   EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [](const test::ShownToast& toast) {
     return toast.kind == "error" && toast.text.startsWith("Fehler beim Laden der Benutzerdaten\n");

@@ -86,6 +86,7 @@ TEST_F(TextBlocksScreenTest, NullSwitchesShowOnAndAFailedSwitchWriteRevertsTheSw
 }
 
 TEST_F(TextBlocksScreenTest, WithoutAProfileRowOrASignedInUserASwitchRevertsAndSaysSo) {
+  removeProfileRow();
   open();  // no users row: both switches show on
   toggle(item("quickTemplatesSwitch"));
   ASSERT_TRUE(test::waitUntil([&] { return checked(item("quickTemplatesSwitch")); }));

@@ -23,6 +23,7 @@ protected:
     devstack.control(
         "POST", "/rows",
         Json{{"table", "users"},
+             {"on_conflict", "user_id"},
              {"rows", Json::array({Json{{"user_id", account.id}, {"api_key", apiKey}}})}});
   }
   int userQueries() { return devstack.countRequests("GET", QStringLiteral("/rest/v1/users")); }

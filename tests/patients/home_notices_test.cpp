@@ -19,6 +19,8 @@ using test::waitUntil;
 // The notices of the home screen in the shell's window, timed by the manual clock.
 class HomeNoticesTest : public test::HomeScreenFixture {
 protected:
+  explicit HomeNoticesTest(bool checksInstallers = true) : HomeScreenFixture(checksInstallers) {}
+
   void seed(const QString& table, const Json& row) {
     devstack.control("POST", "/rows", Json{{"table", table}, {"rows", Json::array({row})}});
   }
@@ -38,6 +40,16 @@ protected:
                              {"download_url", "tirva-setup.exe"},
                              {"version_name", versionName},
                              {"release_notes", "Schnellere Aufnahme"}});
+  }
+  // Build 26 offered as "1.4.26" with an installer of the test publisher, its dialog open.
+  void openSignedOffer() {
+    seedUser("Dr. Hals");
+    offerUpdate("1.4.26");
+    publish("tirva-setup.exe", test::installerFixture("signed.exe"));
+    showLoaded();
+    clock.advance(HomeNotices::kUpdateDelay);
+    ASSERT_TRUE(opens("updateDialog"));
+    EXPECT_EQ(text("updateVersionLine"), QStringLiteral("Version 1.4.26 ist verfügbar."));
   }
   void seedAnnouncement(const char* id, const char* createdAt, const char* videoUrl) {
     seed("announcements", Json{{"announcement_id", id},
@@ -98,18 +110,34 @@ TEST_F(HomeNoticesTest, TheRowsOfferOpensAfterTwoSecondsAndAnUnsignedInstallerIs
 }
 
 TEST_F(HomeNoticesTest, ASignedInstallerStartsWithItsArgumentsAndTheApplicationEnds) {
-  seedUser("Dr. Hals");
-  offerUpdate("1.4.26");
-  publish("tirva-setup.exe", test::installerFixture("signed.exe"));
-  showLoaded();
-  clock.advance(HomeNotices::kUpdateDelay);
-  ASSERT_TRUE(opens("updateDialog"));
-  EXPECT_EQ(text("updateVersionLine"), QStringLiteral("Version 1.4.26 ist verfügbar."));
+  openSignedOffer();
   click("updateInstall");
   ASSERT_TRUE(waitUntil([&] { return programs.quits == 1; }));
   ASSERT_EQ(programs.started.size(), 1);
   EXPECT_EQ(programs.started.first().mid(1),
             (QStringList{"/SILENT", "/CLOSEAPPLICATIONS", "/RESTARTAPPLICATIONS"}));
+}
+
+// Where no installer can be checked, the offer is announced with where to get it, and nothing
+// is downloaded.
+class UncheckedInstallersTest : public HomeNoticesTest {
+protected:
+  UncheckedInstallersTest() : HomeNoticesTest(false) {}
+};
+
+TEST_F(UncheckedInstallersTest, TheUpdateIsAnnouncedWithWhereToGetItAndNothingIsInstalled) {
+  openSignedOffer();
+  EXPECT_FALSE(item("updateInstall")->isVisible());
+  ASSERT_TRUE(item("updateManualInstall")->isVisible());
+  EXPECT_TRUE(text("updateManualInstall")
+                  .endsWith(QStringLiteral("/storage/v1/object/public/installers/tirva-setup.exe")))
+      << text("updateManualInstall").toStdString();
+  click("updateLater");
+  settle();
+  EXPECT_TRUE(programs.started.isEmpty());
+  EXPECT_EQ(devstack.countRequests(
+                "GET", QStringLiteral("/storage/v1/object/public/installers/tirva-setup.exe")),
+            0);
 }
 
 TEST_F(HomeNoticesTest, NoUpdateDialogOnceTheHomeScreenHasGone) {
@@ -198,9 +226,32 @@ TEST_F(HomeNoticesTest, AtNineteenNinetyNineTheFiveHundredMilestoneIsOfferedOnce
   EXPECT_FALSE(popupOpen("referralDialog"));
 }
 
+// The home screen a successful send returns to looks again, once: the flag is read and cleared.
+TEST_F(HomeNoticesTest, TheHomeScreenASendReturnsToLooksForTheMilestoneAgain) {
+  seedUser("Dr. Hals");  // 1999 patients
+  notices.services().milestoneCheckDue = false;  // the run's first home screen has looked
+  notices.wiring.justSent().set();
+  showLoaded();
+  activate();
+  clock.advance(HomeNotices::kReferralDelay);
+  ASSERT_TRUE(opens("referralDialog"));
+  EXPECT_EQ(text("referralMilestone"), QStringLiteral("500"));
+  EXPECT_FALSE(notices.wiring.justSent().consume());
+
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  runTask(preferences.setBool(QStringLiteral("referral_milestone_seen_500"), false));
+  navigator.replaceAll(QStringLiteral("/home"));
+  ASSERT_TRUE(waitUntil([&] { return namesSettled() && page() != home; }));
+  home = page();
+  clock.advance(HomeNotices::kReferralDelay);
+  settle();
+  EXPECT_FALSE(popupOpen("referralDialog"));
+}
+
 TEST_F(HomeNoticesTest, AStudyCentreNeverGetsAMilestone) {
   devstack.control("POST", "/rows",
                    Json{{"table", "users"},
+                        {"on_conflict", "user_id"},
                         {"rows", Json::array({Json{{"user_id", account.id},
                                                    {"username", "Studie"},
                                                    {"api_key", test::kApiKey},
@@ -248,9 +299,30 @@ TEST_F(HomeNoticesTest, ProposalsFollowOneAnotherUntilAnotherScreenCoversTheHome
                                  "Zweiter Vorschlag=pending"}));
 }
 
+// While an accepted proposal is applied, its button is disabled and shows its progress.
+TEST_F(HomeNoticesTest, TheAcceptButtonShowsItsProgressWhileTheProposalIsApplied) {
+  seedUser("Dr. Hals");
+  runTask(preferences.setBool(QStringLiteral("referral_milestone_seen_500"), true));
+  seedProposal("Neue GDT-Ordner", "2026-02-01T08:00:00+00:00");
+  devstack.control("POST", "/faults",
+                   Json{{"path", "/rest/v1/rpc/resolve_config_proposal"}, {"latency_ms", 1500}});
+  showLoaded();
+  clock.advance(HomeNotices::kProposalDelay);
+  ASSERT_TRUE(opens("configProposalDialog"));
+  EXPECT_FALSE(item("proposalAcceptBusy")->isVisible());
+
+  click("proposalAccept");
+  ASSERT_TRUE(waitUntil([&] { return item("proposalAcceptBusy")->isVisible(); }));
+  EXPECT_FALSE(item("proposalAccept")->isEnabled());
+  EXPECT_FALSE(item("proposalDecline")->isEnabled());
+  EXPECT_TRUE(waitUntil([&] { return !popupOpen("configProposalDialog"); }));
+  EXPECT_EQ(rows("automation_config_proposals").at(0).at("status"), "applied");
+}
+
 TEST_F(HomeNoticesTest, ThePracticeSystemsDefaultsComeFirstThenTheStartupBackup) {
   devstack.control("POST", "/rows",
                    Json{{"table", "users"},
+                        {"on_conflict", "user_id"},
                         {"rows", Json::array({Json{{"user_id", account.id},
                                                    {"username", "Dr. Hals"},
                                                    {"api_key", test::kApiKey},

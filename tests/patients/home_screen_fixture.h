@@ -46,7 +46,10 @@ inline const QString kApiKey = QStringLiteral("praxis-api-key-42");
 // API key in the user's row) over the devstack, driven the way a doctor would.
 class HomeScreenFixture : public ::testing::Test {
 protected:
-  HomeScreenFixture() { resetConfigPathForTesting(); }
+  // `checksInstallers`: whether this installation checks (and so can run) update installers.
+  explicit HomeScreenFixture(bool checksInstallers = true) : checksInstallers_(checksInstallers) {
+    resetConfigPathForTesting();
+  }
   ~HomeScreenFixture() override { resetConfigPathForTesting(); }
 
   void SetUp() override {
@@ -61,11 +64,13 @@ protected:
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
   }
 
-  // The user's row of "users"; `apiKey` empty leaves the column null.
+  // The user's row of "users"; `apiKey` empty makes the column null.
   void seedUser(const Json& username, const QString& apiKey = kApiKey) {
     Json row{{"user_id", account.id}, {"username", username}, {"created_patients", 1999}};
-    if (!apiKey.isEmpty()) row["api_key"] = apiKey;
-    devstack.control("POST", "/rows", Json{{"table", "users"}, {"rows", Json::array({row})}});
+    row["api_key"] = apiKey.isEmpty() ? Json(nullptr) : Json(apiKey);
+    devstack.control(
+        "POST", "/rows",
+        Json{{"table", "users"}, {"on_conflict", "user_id"}, {"rows", Json::array({row})}});
   }
   // A patient row of the user; answers its id.
   QString seedPatient(const QString& patientnumber, const QDateTime& createdAt,
@@ -193,7 +198,8 @@ protected:
   AuthService auth{account.client, account.store, localData};
   Navigator navigator;
   ScreenServices services{navigator, *language};
-  TestNotices notices{clock, account, preferences, folder.path()};
+  const bool checksInstallers_;
+  TestNotices notices{clock, account, preferences, folder.path(), checksInstallers_};
   RecordingProgramStarter& programs = notices.programs;
   RecordingLinkOpener& links = notices.links;
   PatientWiring patients{navigator,     *language, auth,  account.client,

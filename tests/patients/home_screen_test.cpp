@@ -1,3 +1,5 @@
+#include "app/transfer/export_pickup_notifier.h"
+
 #include "tests/patients/home_screen_fixture.h"
 
 #include "tests/support/log_capture.h"
@@ -62,6 +64,38 @@ TEST_F(HomeScreenTest, DecryptedNamesAreListedAndAnUnreadableRowIsOneWarningNeve
         << line.toStdString();
   }
   test::saveScreenshot(window.get(), "home_patient_list");
+}
+
+// The home screen over the file export's pick-up tracking, whose exported file the test
+// removes (it outlives the window, which the fixture closes first).
+class HomePickupTest : public HomeScreenTest {
+protected:
+  bool fileThere = true;
+  ExportPickupNotifier pickups{clock, preferences, [this](QString) -> QCoro::Task<bool> {
+                                 co_return fileThere;
+                               }};
+};
+
+// A sent patient's chip says once the practice system has taken the exported file; while it
+// waits, and after the wait timed out, the patient shows as sent.
+TEST_F(HomePickupTest, ASentPatientsChipFollowsThePickUpOfItsExport) {
+  seedUser("Dr. Weiß");
+  const QString id = seedPatient(encrypted(kMueller), today(8, 15),
+                                 QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  runTask(pickups.restored());
+  patients.setPickups(pickups);
+  showLoaded();
+  const auto chipText = [&] {
+    return findVisual(item("patientRow:0"), "sentChipText")->property("text").toString();
+  };
+  EXPECT_EQ(chipText(), QStringLiteral("Gesendet"));
+
+  pickups.track(QStringLiteral("C:/GDT/out/patient.gdt"), id);
+  clock.advance(ExportPickupNotifier::kPollInterval);
+  EXPECT_EQ(chipText(), QStringLiteral("Gesendet"));
+  fileThere = false;
+  clock.advance(ExportPickupNotifier::kPollInterval);
+  EXPECT_TRUE(waitUntil([&] { return chipText() == QStringLiteral("Vom PVS übernommen"); }));
 }
 
 TEST_F(HomeScreenTest, AddingStoresOnlyOwnerAndCiphertextAndOpensThePatient) {
@@ -297,6 +331,10 @@ INSTANTIATE_TEST_SUITE_P(Usernames, GreetingTest,
                          greetingCaseName);
 
 TEST_F(HomeScreenTest, AMissingUserRowGreetsWithoutANameAndSaysWhy) {
+  // Every account gets its row when it is created; this one's is gone since.
+  HostedQuery removal = account.client.from(QStringLiteral("users"));
+  removal.remove().eq(QStringLiteral("user_id"), Json(account.id));
+  runTask(removal.execute(std::chrono::seconds(5)));
   show();
   ASSERT_TRUE(waitUntil([&] { return !messageText().isEmpty(); }));
   EXPECT_EQ(state()->greetingName(), QString());

@@ -36,6 +36,7 @@
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
@@ -75,15 +76,17 @@ protected:
     runTask(account.store.write(AuthService::kUserPasswordKey, sha256Hex(kAccountPassword)));
     devstack.control("POST", "/rows",
                      Json{{"table", "users"},
+                          {"on_conflict", "user_id"},
                           {"rows", Json::array({{{"user_id", account.id},
                                                  {"username", "Dr. Kern"},
                                                  {"api_key", kPatientApiKey}}})}});
     endpoint.setDefaultScript(devstack::ConnectionScript::consultation());
     runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, true));
-    QObject::connect(&services, &ScreenServices::toastRequested,
-                     [this](const QString& kind, const QString& text, int) {
-                       toasts.append(kind + u'|' + QString(text).replace(u'\n', u'|'));
-                     });
+    QObject::connect(
+        &services, &ScreenServices::toastRequested,
+        [this](const QString& kind, const QString& title, const QString& text, int) {
+          toasts.append(kind + u'|' + test::toastLines(title, text).replace(u'\n', u'|'));
+        });
     screen.attach(services, *language);
     navigator.push(QStringLiteral("/home"));
   }

@@ -33,15 +33,17 @@ public:
 };
 
 // The home screen's notices over the devstack: backup on a fake machine, installers checked
-// against the test publisher and started by a recorder, links recorded.
+// against the test publisher (or, unless `checksInstallers`, by no check, as where no installer
+// can be run) and started by a recorder, links recorded.
 struct TestNotices {
   TestNotices(ManualClock& clock, HostedAccount& account, PreferencesStore& preferences,
-              const QString& downloadFolder)
+              const QString& downloadFolder, bool checksInstallers = true)
       : loader(clock),
         setup(clock, loader, {}),
         backup(clock, preferences, account.client, setup, std::make_unique<FakeMachineIdentity>()),
         installerSignature(testInstallerPublisher()),
-        updates(account.client, clock, installerSignature, programs, downloadFolder,
+        updates(account.client, clock, checksInstallers ? &installerSignature : nullptr, programs,
+                downloadFolder,
                 [this] { ++programs.quits; }),
         wiring(clock, account.client, preferences, updates, backup, links,
                {QUrl(QStringLiteral("https://tirva.example/empfehlung")),

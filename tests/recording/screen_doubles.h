@@ -3,6 +3,8 @@
 #include "app/ui/screen_navigation.h"
 #include "app/ui/toast_sink.h"
 
+#include "tests/support/shown_toast.h"
+
 #include <QStringList>
 
 #include <optional>
@@ -12,8 +14,9 @@ namespace tirva::test {
 // The shell's toast host, recording each toast as "kind|title|duration".
 class RecordedToasts final : public ToastSink {
 public:
-  void showToast(const QString& kind, const QString& title, int durationMs) override {
-    shown.append(kind + u'|' + title + u'|' + QString::number(durationMs));
+  void showToast(const QString& kind, const QString& title, const QString& text,
+                 int durationMs) override {
+    shown.append(kind + u'|' + test::toastLines(title, text) + u'|' + QString::number(durationMs));
   }
   QStringList shown;
 };

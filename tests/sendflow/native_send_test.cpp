@@ -5,6 +5,7 @@
 #include "app/documentation/message_bar_state.h"
 #include "tests/automation/simulated_practice_system.h"
 #include "tests/sendflow/send_flow_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace tirva::test {
 namespace {
@@ -106,6 +107,20 @@ TEST_F(NativeSendTest, AMissingFieldKeepsTheConsultationOpenWithTheReason) {
   EXPECT_FALSE(onlyHome());
   EXPECT_TRUE(page->messageBar().text().contains(QLatin1String("Automatisierung fehlgeschlagen")))
       << page->messageBar().text().toStdString();
+}
+
+// The group settings of the sequence are noted in the automation log before the run.
+TEST_F(NativeSendTest, TheGroupSettingsOfTheSequenceAreNotedInTheAutomationLog) {
+  seedCategories({"history"});
+  sequence.actions = {SequenceAction::fromJson(step("clickTarget", "anamnese"))};
+  sequence.groups = GroupExecutionConfig{{}, {{7, QStringLiteral("{history}")}}};
+  ConversationPageState* page =
+      openPatient(QStringLiteral("Schmidt, Eva"), {{"history", "Husten"}});
+
+  send(*page);
+
+  EXPECT_TRUE(readFile(automationLogPath())
+                  .contains("] DEBUG [ConversationPage]: Automation ready: 1 groups configured\n"));
 }
 
 }  // namespace

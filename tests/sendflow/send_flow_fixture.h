@@ -54,6 +54,7 @@ inline QDateTime storedTime(const Json& row, const char* column) {
 class ScriptedSequence final : public SequenceSetupSource, public SequenceExecutor {
 public:
   QList<SequenceAction> actions;
+  std::optional<GroupExecutionConfig> groups;
   ExecutionResult result = ExecutionResult::succeeded(std::nullopt);
   QList<PatientFormData> runForms;
   QList<quint64> runWindows;
@@ -64,7 +65,8 @@ public:
     co_return copy;
   }
   QCoro::Task<std::optional<GroupExecutionConfig>> loadGroupExecutionConfig() override {
-    co_return std::nullopt;
+    std::optional<GroupExecutionConfig> copy = groups;
+    co_return copy;
   }
   QCoro::Task<ExecutionResult> executeSequence(QList<SequenceAction> run, WindowHandle window,
                                                bool clearCache,
@@ -237,7 +239,8 @@ protected:
   WordComSendRoute wordRoute{
       {wordOutput, services, wordDialogs, *language, categories, recording.recording()}};
   SequenceSendRoute sequenceRoute{{preferences, sequence, sequence, detection.validator,
-                                   detection.windows, recording.icdProvenance(), *language}};
+                                   detection.windows, recording.icdProvenance(), *language,
+                                   clock}};
   devstack::ReportSenderEndpoint reportEndpoint{
       backend, [](const QString& token) { return !token.isEmpty(); }};
   ReportEmailService reports{

@@ -18,6 +18,7 @@
 #include "tests/support/held_calls.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 #include "tests/support/temp_folder.h"
 
 #include <QQmlComponent>
@@ -52,8 +53,8 @@ protected:
     resetConfigPathForTesting();
     folder.bindVariable("APPDATA", "roaming");
     QObject::connect(&services, &ScreenServices::toastRequested,
-                     [this](const QString& kind, const QString& text, int) {
-                       toasts.append(kind + QStringLiteral(": ") + text);
+                     [this](const QString& kind, const QString& title, const QString& text, int) {
+                       toasts.append(kind + QStringLiteral(": ") + test::toastLines(title, text));
                      });
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();

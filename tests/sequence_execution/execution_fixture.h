@@ -22,6 +22,7 @@
 #include "tests/sequence_execution/stack_navigation.h"
 #include "tests/support/automation_config_file.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -75,8 +76,8 @@ struct RecordedToast {
 };
 class RecordingToasts final : public ToastSink {
 public:
-  void showToast(const QString& kind, const QString& text, int) override {
-    shown.append({kind, text});
+  void showToast(const QString& kind, const QString& title, const QString& text, int) override {
+    shown.append({kind, test::toastLines(title, text)});
   }
   QList<RecordedToast> shown;
 };

@@ -208,5 +208,61 @@ TEST_F(FileTransferScreenTest, ACloudRestoreRefillsTheFormAndReloadsTheWatcher) 
   EXPECT_EQ(stored()->format, FileTransferFormat::dbi);
 }
 
+// The list names each backup's device (or says it does not know it), its time and what it
+// holds, and marks this computer's.
+TEST_F(FileTransferScreenTest, TheRestoreListNamesEachDeviceAndMarksThisOne) {
+  const QString thisDevice = runTask(backupServices().identity.deviceId());
+  const auto backupOf = [&](const char* format, const Json& deviceId, const Json& deviceName,
+                            const char* createdAt) {
+    return Json{{"user_id", account.id},
+                {"config_json", {{"version", "2.0"}, {"fileTransferConfig", {{"format", format}}}}},
+                {"last_modified", "2026-01-15T09:00:00.000"},
+                {"device_id", deviceId},
+                {"device_name", deviceName},
+                {"config_hash", format},
+                {"config_type", config_type::kFileTransfer},
+                {"created_at", createdAt}};
+  };
+  devstack.control(
+      "POST", "/rows",
+      Json{{"table", "automation_config_backups"},
+           {"rows", Json::array({backupOf("gdt", thisDevice, "PRAXIS-1", "2026-01-15T08:00:00Z"),
+                                 backupOf("pegamed", nullptr, nullptr, "2026-01-14T07:30:00Z")})}});
+  open();
+  clickWithMouse(QStringLiteral("restoreFromCloud"));
+  ASSERT_TRUE(
+      waitUntil([&] { return test::findWindowItem(window.get(), QStringLiteral("backupEntry:1")); }));
+  const auto shown = [&](int row, const char* name) {
+    QQuickItem* entry = test::findWindowItem(window.get(), QStringLiteral("backupEntry:%1").arg(row));
+    return test::findItem(entry, QString::fromLatin1(name));
+  };
+  const auto localTime = [](const char* utc) {
+    return QDateTime::fromString(QString::fromLatin1(utc), Qt::ISODate)
+        .toLocalTime()
+        .toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+  };
+  EXPECT_EQ(shown(0, "backupTitle")->property("text").toString(), QStringLiteral("PRAXIS-1"));
+  EXPECT_EQ(shown(0, "backupSubtitle")->property("text").toString(),
+            localTime("2026-01-15T08:00:00Z") + QStringLiteral("  ·  GDT"));
+  EXPECT_TRUE(shown(0, "thisDeviceChip")->isVisible());
+  EXPECT_EQ(shown(1, "backupTitle")->property("text").toString(), QStringLiteral("Unknown device"));
+  EXPECT_EQ(shown(1, "backupSubtitle")->property("text").toString(),
+            localTime("2026-01-14T07:30:00Z") + QStringLiteral("  ·  PegaMed"));
+  EXPECT_FALSE(shown(1, "thisDeviceChip")->isVisible());
+}
+
+TEST_F(FileTransferScreenTest, WithoutBackupsTheRestoreListSaysSo) {
+  open();
+  clickWithMouse(QStringLiteral("restoreFromCloud"));
+  ASSERT_TRUE(waitUntil([&] {
+    QQuickItem* empty = test::findWindowItem(window.get(), QStringLiteral("backupsEmpty"));
+    return empty && empty->isVisible();
+  }));
+  EXPECT_EQ(test::findWindowItem(window.get(), QStringLiteral("backupsEmpty"))
+                ->property("text")
+                .toString(),
+            QStringLiteral("No cloud backups found for this configuration type."));
+}
+
 }  // namespace
 }  // namespace tirva

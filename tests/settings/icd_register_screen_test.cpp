@@ -58,6 +58,7 @@ TEST_F(IcdRegisterScreenTest, AnUploadIsSeededAndEnabledAndTheRegisterReachesThe
   devstack.control(
       "POST", "/rows",
       Json{{"table", "users"},
+           {"on_conflict", "user_id"},
            {"rows", Json::array({Json{{"user_id", account.id}, {"icd_row_strict", true}}})}});
   devstack.control(
       "POST", "/rows",

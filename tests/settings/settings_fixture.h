@@ -29,6 +29,7 @@
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
+#include "tests/support/shown_toast.h"
 #include "tests/support/temp_folder.h"
 
 #include <QQmlComponent>
@@ -76,8 +77,8 @@ protected:
     // The labels of the local backend name the port the application uses by default.
     AppConfig::setLocalPortForTesting(8000);
     QObject::connect(&services, &ScreenServices::toastRequested,
-                     [this](const QString& kind, const QString& text, int) {
-                       toasts.append({kind, text});
+                     [this](const QString& kind, const QString& title, const QString& text, int) {
+                       toasts.append({kind, toastLines(title, text)});
                      });
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
@@ -90,9 +91,9 @@ protected:
     AppConfig::resetForTesting();
   }
 
-  // The settings' services of a development build unless told otherwise; the form of the
-  // open consultation is `openForm` (none: no consultation is open).
-  void compose(bool developmentBuild = true) {
+  // The settings' services, the same in every build; the form of the open consultation is
+  // `openForm` (none: no consultation is open).
+  void compose() {
     // Made here, so it reads what the test stored before.
     noAudioWarning = std::make_unique<NoAudioWarning>(preferences);
     settings = std::make_unique<SettingsServices>(SettingsDependencies{
@@ -100,7 +101,7 @@ protected:
         ReferralLinks{QUrl(QStringLiteral("https://tirva.example/empfehlung")),
                       QStringLiteral("empfehlung@tirva.example"),
                       QStringLiteral("support@tirva.example")},
-        developmentBuild, *noAudioWarning,
+        *noAudioWarning,
         [this]() -> QCoro::Task<std::optional<QString>> {
           co_await heldTokens.pass();
           co_return co_await auth.getValidToken();

@@ -180,13 +180,21 @@ TEST_F(SettingsScreenTest, TheFifthTapUnlocksTheDeveloperOptionsOnceForThisOpeni
   EXPECT_FALSE(visible(QStringLiteral("developerOptions")));
 }
 
-TEST_F(SettingsScreenTest, AReleaseBuildHasNoDeveloperOptions) {
-  compose(false);
+// A practice's release build composes the settings as any other build: the hub and through it
+// every transfer mode's pages are reached from here.
+TEST_F(SettingsScreenTest, FiveTapsLeadToTheAutomationHubAndItsPagesInEveryBuild) {
   show();
-  tapVersion(7);
-  EXPECT_FALSE(visible(QStringLiteral("developerOptions")));
+  expandAdvanced();
   EXPECT_FALSE(visible(QStringLiteral("integrationEntry")));
-  EXPECT_TRUE(toasts.isEmpty());
+  tapVersion(5);
+  ASSERT_TRUE(visible(QStringLiteral("integrationEntry")));
+  click(QStringLiteral("integrationEntry"));
+  ASSERT_TRUE(waitForRoute(QStringLiteral("/automatisierung")));
+  ASSERT_TRUE(waitUntil([&] { return !screenState()->property("loading").toBool(); }));
+  settle();
+  click(QStringLiteral("automationTab:file_transfer"));
+  clickWithMouse(QStringLiteral("automationCard:/file-transfer/configuration"));
+  EXPECT_TRUE(waitForRoute(QStringLiteral("/file-transfer/configuration")));
 }
 
 TEST_F(SettingsScreenTest, ChoosingLocalStoresItSignsOutAndNamesTheMode) {

@@ -27,7 +27,7 @@ protected:
     QQmlComponent component(&engine);
     component.setData(R"(
       import QtQuick
-      import Tirva.Settings
+      import Tirva.Ui
       Window {
         property int taps: 0
         width: 480; height: 120; visible: true; color: "white"

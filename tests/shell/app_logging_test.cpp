@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(AppLoggingTest, AReleaseBuildWritesNoLineToTheConsoleEvenWithTheSwitch) {
-  installApplicationLogging(false);
+  installApplicationLogging(BuildKind::release);
   EXPECT_EQ(standardErrorOf([] {
               logError(QStringLiteral("Main: a line"));
               qWarning("a toolkit message");
@@ -51,12 +51,12 @@ TEST_F(AppLoggingTest, AReleaseBuildWritesNoLineToTheConsoleEvenWithTheSwitch) {
 }
 
 TEST_F(AppLoggingTest, ADevelopmentBuildPrintsWithTheSwitchOnly) {
-  installApplicationLogging(true);
+  installApplicationLogging(BuildKind::development);
   EXPECT_TRUE(
       standardErrorOf([] { logError(QStringLiteral("Main: a line")); }).contains("Main: a line"));
 
   qunsetenv("TIRVA_CONSOLE_LOG");
-  installApplicationLogging(true);
+  installApplicationLogging(BuildKind::development);
   EXPECT_EQ(standardErrorOf([] { logError(QStringLiteral("Main: a line")); }), QByteArray());
 }
 

@@ -4,16 +4,23 @@
 #include "app/crash/crash_reporter.h"
 #include "app/crash/crash_reporting.h"
 #include "app/detection/patient_validator.h"
+#include "app/dictation/speech_to_cursor.h"
 #include "app/documentation/category_configuration_service.h"
+#include "app/patients/screen_context.h"
+#include "app/platform/diagnostic_log.h"
+#include "app/platform/fake_audio_capture.h"
 #include "app/platform/manual_clock.h"
 #include "app/platform/preferences_store.h"
 #include "app/platform/secure_store.h"
 #include "app/platform/simulated_native_desktop.h"
+#include "app/recording/recording_state_notifier.h"
+#include "app/recording/recording_subsystem.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/navigator.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/route_observer.h"
+#include "app/shell/screen_services.h"
 #include "app/shell/startup.h"
 #include "tests/support/simulated_automation_service.h"
 
@@ -380,6 +387,61 @@ TEST_F(BootstrapTest, AHotkeyPressBeforeTheRecordingExistsEndsQuietly) {
   EXPECT_TRUE(log.contains("HotkeyService: Error accessing GlobalProviderContainer: "));
   EXPECT_TRUE(log.contains("HotkeyService: Flag reset in finally block"));
   EXPECT_EQ(navigator.depth(), 0);
+}
+
+// Start-up's runtime with the recording the shell composes into the state container, over the
+// runtime's hosted client and no backend.
+class BootstrapRecordingTest : public BootstrapTest {
+protected:
+  AppRuntime& bootstrapWithRecording(std::function<void(StartupPlatform&)> adjust = {}) {
+    writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
+    AppRuntime& app = makeRuntime(std::move(adjust));
+    test::runTask(app.bootstrapApp({"scribe_app"}));
+    LanguageState& language = GlobalProviderContainer::instance().languageState();
+    services = std::make_unique<ScreenServices>(navigator, language);
+    app.screenContext().attach(*services, language);
+    navigator.push(QStringLiteral("/home"));
+    GlobalProviderContainer::instance().composeRecording(
+        {clock, *app.hostedClient(),
+         []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+         [] { return QString(); }, capture, preferences, diagnostics, *services, navigator,
+         folder.path()});
+    return app;
+  }
+
+  FakeAudioCaptureBackend capture;
+  FileDiagnosticLog diagnostics{clock, [this]() -> QCoro::Task<QString> {
+                                  co_return folder.filePath(QStringLiteral("audio.log"));
+                                }};
+  std::unique_ptr<ScreenServices> services;
+};
+
+// The dictation logs the consultation recording's state, as the container describes it.
+TEST_F(BootstrapRecordingTest, TheDictationLogsTheConsultationRecordingsState) {
+  AppRuntime& app = bootstrapWithRecording();
+  GlobalProviderContainer::instance().recording().recording().setPatientId(QStringLiteral("27"));
+  test::LogCapture log;
+  app.services().speechToCursor->onHotkeyDown();
+  ASSERT_TRUE(test::waitUntil([&] { return log.contains("Recording snapshot at start: "); }));
+  EXPECT_TRUE(log.contains("Recording snapshot at start: " + describeRecordingSnapshot()));
+  EXPECT_TRUE(describeRecordingSnapshot().contains(QStringLiteral("state=")));
+}
+
+// The hotkey in the mode "gdt" hands the loaded patient to the composed recording start.
+TEST_F(BootstrapRecordingTest, TheHotkeyInModeGdtStartsTheLoadedPatientsRecording) {
+  test::runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("gdt")));
+  QStringList started;
+  AppRuntime& app = bootstrapWithRecording([&started](StartupPlatform& platform) {
+    platform.startLoadedPatientRecording = [&started](QString patientId) -> QCoro::Task<> {
+      started.append(patientId);
+      co_return;
+    };
+  });
+  GlobalProviderContainer::instance().recording().recording().setPatientId(QStringLiteral("27"));
+
+  ASSERT_TRUE(simulatedDesktop.pressHotkey(114, 0));  // F3
+  ASSERT_TRUE(test::waitUntil([&] { return !app.services().hotkey->isBusy(); }));
+  EXPECT_EQ(started, QStringList{QStringLiteral("27")});
 }
 
 struct StartupCoverRecorder : RouteAware {
