@@ -86,3 +86,25 @@ function(tirva_keep_generated_sources_out_of_unity_batches)
     endforeach()
   endwhile()
 endfunction()
+
+# tirva_add_fuzz_target(<target> DEPS <libs...>)
+# The fuzz target fuzz/<target>.cpp of the calling test folder: an LLVMFuzzerTestOneInput over
+# one kind of outside input, with its seeds in fuzz/<target>_corpus/ and its dictionary
+# fuzz/<target>.dict. Built with the project's compiler and the short driver of
+# tests/support/fuzz, it runs a few thousand inputs as the ctest test <target>_short. In the
+# clang build of tests/fuzz_long.sh (TIRVA_FUZZ_LIBFUZZER) it is a libFuzzer program instead.
+function(tirva_add_fuzz_target target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+  if(TIRVA_FUZZ_LIBFUZZER)
+    add_executable(${target} ${dir}/${target}.cpp)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${target} ${dir}/${target}.cpp
+                             ${PROJECT_SOURCE_DIR}/tests/support/fuzz/fuzz_driver.cpp)
+    add_test(NAME ${target}_short
+             COMMAND ${target} -runs=3000 -dict=${dir}/${target}.dict ${dir}/${target}_corpus)
+  endif()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+endfunction()

@@ -14,7 +14,35 @@ QString toJsonText(const Json& value) {
   return QString::fromUtf8(toJsonBytes(value));
 }
 
+namespace {
+
+// Whether the arrays and objects of `text` nest at most `limit` deep. Brackets inside strings
+// do not count; for any text the parser accepts this is its exact nesting.
+bool nestsWithin(const QByteArray& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<Json> parseJson(const QByteArray& text) {
+  if (!nestsWithin(text, kMaxJsonDepth)) return std::nullopt;
   Json parsed = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;

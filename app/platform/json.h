@@ -18,7 +18,13 @@ using Json = nlohmann::ordered_json;
 QByteArray toJsonBytes(const Json& value);
 QString toJsonText(const Json& value);
 
-// Parses UTF-8 JSON text; answers nothing for malformed input.
+// Arrays and objects nested deeper than this are refused: every copy, conversion and output of a
+// document recurses once per level, and a small file of 50,000 nested arrays would overflow the
+// stack. No document of ours comes near it.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses UTF-8 JSON text; answers nothing for malformed input and for a document nested deeper
+// than kMaxJsonDepth.
 std::optional<Json> parseJson(const QByteArray& text);
 
 // Bridges for QML and Qt APIs. Integers stay integers; objects keep their key order in Json

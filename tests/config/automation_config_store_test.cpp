@@ -223,6 +223,17 @@ TEST_F(AutomationConfigStoreTest, MalformedFilesAreReportedAndLeftUntouched) {
   EXPECT_EQ(readBytes(configPath), QByteArray("not json at all"));
 }
 
+// Both readers run at every start: a file that crashed them would crash every start.
+TEST_F(AutomationConfigStoreTest, ADeeplyNestedFileIsRefusedAndLeftAsItIs) {
+  const QByteArray nested =
+      "{\"targets\":{\"t1\":" + QByteArray(50'000, '[') + QByteArray(50'000, ']') + "}}";
+  writeBytes(configPath, nested);
+  EXPECT_EQ(runTask(loader.loadConfig()), std::nullopt);
+  EXPECT_TRUE(log.contains("AutomationConfigLoader: Error loading config: "));
+  EXPECT_EQ(runTask(service.loadSetupData()), std::nullopt);
+  EXPECT_EQ(readBytes(configPath), nested);
+}
+
 TEST_F(AutomationConfigStoreTest, BrokenGroupSectionCostsOnlyThatSection) {
   writeBytes(configPath, R"({"groupExecutionConfig":"text","windowTitlePatternSet":"B"})");
   const std::optional<SetupData> data = runTask(service.loadSetupData());

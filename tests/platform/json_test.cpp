@@ -21,6 +21,17 @@ TEST(JsonTest, MalformedTextParsesToNothing) {
   EXPECT_EQ((*parseJson("{\"a\":1}"))["a"].get<int>(), 1);
 }
 
+TEST(JsonTest, RefusesDocumentsNestedDeeperThanTheLimit) {
+  const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+  EXPECT_TRUE(parseJson(nested(kMaxJsonDepth)).has_value());
+  EXPECT_FALSE(parseJson(nested(kMaxJsonDepth + 1)).has_value());
+  EXPECT_FALSE(parseJson(nested(50'000)).has_value());
+  // Brackets inside texts, escaped quotes among them, are no nesting.
+  const QByteArray text = "{\"a\":\"\\\"" + QByteArray(100, '[') + "\"}";
+  ASSERT_TRUE(parseJson(text).has_value());
+  EXPECT_EQ((*parseJson(text))["a"].get<std::string>().size(), 101u);
+}
+
 TEST(JsonTest, VariantBridgeRoundTripsNestedValues) {
   const Json original = Json::parse(R"({"b":[1,2.5,"x",{"c":false}],"a":null})");
   const QVariant variant = toVariant(original);

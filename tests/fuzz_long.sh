@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The long fuzz runs, by hand: builds the fuzz targets with clang as libFuzzer programs under
+# AddressSanitizer and UndefinedBehaviorSanitizer (a build folder of their own, build/fuzz-clang)
+# and runs each from its seed corpus and dictionary.
+#   tests/fuzz_long.sh [runs] [target...]      (default: 1000000 runs of every target)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-1000000}
+shift || true
+# Each target and the test folder it lies in.
+declare -A folders=([config_reader_fuzz]=config [hosted_answers_fuzz]=platform)
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${!folders[@]}")
+build=build/fuzz-clang
+sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
+  -DTIRVA_FUZZ_LIBFUZZER=ON >/dev/null
+cmake --build "$build" -j "${TIRVA_FUZZ_JOBS:-3}" --target "${targets[@]}"
+for target in "${targets[@]}"; do
+  folder=tests/${folders[$target]}/fuzz
+  corpus=$build/corpus/$target
+  mkdir -p "$corpus"
+  cp "$folder/${target}_corpus/"* "$corpus/"
+  echo "== $target"
+  # Qt's own leaks at exit (plugin and thread-local caches) are no finding of ours.
+  ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen \
+    "$build/tests/${folders[$target]}/$target" -runs="$runs" -max_len=4096 \
+    -dict="$folder/$target.dict" -print_final_stats=1 "$corpus"
+done
