@@ -341,12 +341,16 @@ QCoro::Task<> SequenceBuilderScreenState::saveWithGroups(
     co_return;
   }
   const qsizetype groups = config->groupConfigs.size();
+  const bool removed = !config->hasEntries();
   try {
     co_await deps_.saver.saveSequenceToSetupData(model_.actions(), std::move(config));
     if (!shown(self)) co_return;
     toast(QStringLiteral("success"),
-          QStringLiteral("Sequence and group configuration saved with %1 configured groups")
-              .arg(groups),
+          removed ? QStringLiteral("Sequence saved without group configuration: every group runs "
+                                   "once")
+                  : QStringLiteral("Sequence and group configuration saved with %1 configured "
+                                   "groups")
+                        .arg(groups),
           4000);
   } catch (...) {
     if (!shown(self)) co_return;
