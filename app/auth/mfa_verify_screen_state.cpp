@@ -31,18 +31,6 @@ QString enteredText(const QString& held, const QString& text) {
   return text;
 }
 
-// The hosted project's answer to a wrong or expired code: the normal case, not a fault.
-bool isRejectedCode(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const AuthError& authError) {
-    return authError.errorCode() == QLatin1String("mfa_verification_failed") ||
-           authError.errorCode() == QLatin1String("mfa_challenge_expired");
-  } catch (...) {
-  }
-  return false;
-}
-
 }  // namespace
 
 MfaVerifyScreenState::MfaVerifyScreenState(SignInServices& services,
@@ -125,9 +113,9 @@ QCoro::Task<> MfaVerifyScreenState::runVerification() {
     // The backend's text only: the code itself is a secret.
     logWarning(QStringLiteral("[MfaVerifyScreen] Verification failed: ") + describeError(error));
     if (!shown(self)) co_return;
-    failWith(isRejectedCode(error) ? strings().tr(QStringLiteral("mfa.invalidCode"))
-                                   : strings().tr(QStringLiteral("error.unexpected")) +
-                                         QStringLiteral(": ") + describeError(error));
+    // A wrong or expired code ends here too: the hosted project's text says which it was.
+    failWith(strings().tr(QStringLiteral("error.unexpected")) + QStringLiteral(": ") +
+             describeError(error));
   }
 }
 

@@ -1,41 +1,15 @@
 #include "app/automation/action_transformations.h"
 
 #include "app/automation/content_transformer.h"
+#include "app/automation/error_stack.h"
 #include "app/platform/clock.h"
 #include "app/platform/errors.h"
-
-#include <execinfo.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace tirva {
 
 namespace {
 
 constexpr qint64 kSlowTransformationMs = 1;
-
-// The symbolised frames of a stack, innermost first.
-QString stackText(const StackAddresses& stack) {
-  if (stack.empty()) return QStringLiteral("(no stack)");
-  const std::unique_ptr<char*, decltype(&std::free)> symbols(
-      ::backtrace_symbols(stack.data(), static_cast<int>(stack.size())), std::free);
-  if (!symbols) return QStringLiteral("(no stack)");
-  QStringList frames;
-  for (size_t i = 0; i < stack.size(); ++i) frames.append(QString::fromLocal8Bit(symbols.get()[i]));
-  return frames.join(QStringLiteral(" | "));
-}
-
-// The stack our own errors kept where they were raised; for others, the handler's.
-StackAddresses stackOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const TirvaError& ours) {
-    return ours.stack();
-  } catch (...) {
-    return captureStack();
-  }
-}
 
 }  // namespace
 
@@ -69,7 +43,7 @@ SequenceAction applyTransformations(const SequenceAction& action, int index, Act
               QStringLiteral(", Content: [redacted, ") + QString::number(original.size()) +
               QStringLiteral(" characters], Error: ") + describeError(error),
           -1, 0);
-      log.logAction(QStringLiteral("TRANSFORMATION_ERROR_STACK: ") + stackText(stackOf(error)), -1,
+      log.logAction(QStringLiteral("TRANSFORMATION_ERROR_STACK: ") + errorStackText(error), -1,
                     0);
       log.logAction(QStringLiteral("TRANSFORMATION_FALLBACK: Using original content for ") +
                         action.type + u'.' + QString::fromStdString(key),

@@ -361,6 +361,9 @@ QString describeResultCode(int code, const QString& actionType) {
     case -4:
       reason = QStringLiteral("Cancelled by user");
       break;
+    case kTextNotInTarget:
+      reason = QStringLiteral("Text not found in target");
+      break;
     default:
       reason = QStringLiteral("Unknown error (code: %1)").arg(code);
   }

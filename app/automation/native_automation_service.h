@@ -110,6 +110,10 @@ private:
   std::optional<QString> lastError_;
 };
 
+// The runner's code for a "targetContainsPartialText" check whose target was read but does not
+// show the text; no status of the library has this value.
+constexpr int kTextNotInTarget = -5;
+
 // The text shown for an action that failed with this code.
 QString describeResultCode(int code, const QString& actionType);
 

@@ -4,6 +4,7 @@
 #include "app/automation/automation_cache_service.h"
 #include "app/automation/automation_errors.h"
 #include "app/automation/condition_evaluator.h"
+#include "app/automation/error_stack.h"
 #include "app/automation/multi_send.h"
 #include "app/automation/native_automation_service.h"
 #include "app/automation/patient_form_placeholders.h"
@@ -258,7 +259,8 @@ QCoro::Task<std::optional<ExecutionResult>> NativeSequenceExecutor::executeActio
       const QString message = QString::fromUtf8(error.what());
       automation.logActionWithTimestamp(describeSafely(action), -3, elapsed(), started);
       if (action.preprocessingConfig)
-        automation.logTransformationFailure(i, action.type, message, QString());
+        automation.logTransformationFailure(i, action.type, message,
+                                            errorStackText(std::current_exception()));
       co_return failedWithSummary((scope.group ? QStringLiteral("Unexpected error") + inGroup
                                                : QStringLiteral("Unexpected error")) +
                                       QStringLiteral(": ") + message,

@@ -362,7 +362,7 @@ QCoro::Task<ActionOutcome> SequenceActionRunner::executeAction(const SequenceAct
     const ActionOutcome outcome = co_await onTarget(action, check);
     // The check passes when the text is found (the library answers 1), fails when it is not.
     if (!wait && outcome.code >= 0)
-      co_return ActionOutcome{outcome.code == 1 ? 0 : -1, outcome.refreshedWindow};
+      co_return ActionOutcome{outcome.code == 1 ? 0 : kTextNotInTarget, outcome.refreshedWindow};
     co_return outcome;
   }
   if (type == u"setClipboardText")

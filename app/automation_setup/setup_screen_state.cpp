@@ -359,18 +359,25 @@ void SetupScreenState::startTargetCapture(const QString& type) {
     toast("error", QStringLiteral("Automation service not initialized"), kLongToastMs);
     return;
   }
+  QPointer<SetupScreenState> self(this);
+  const bool diverted = deps_.hotkey.divert && deps_.hotkey.divert([self] {
+    if (self) self->capture_.captureTargetAtCursor();
+  });
+  if (!diverted) {
+    // No key press could ever reach a capture: arming it would leave the page stuck.
+    logInfo(QStringLiteral("HotkeyService not available"));
+    toast("error",
+          QStringLiteral("Target capture needs the global hotkey, which is not available"),
+          kLongToastMs);
+    return;
+  }
   captureType_ = type;
   std::optional<WindowHandle> window;
   if (emrWindow_ && emrWindow_->contains("hwnd") && (*emrWindow_)["hwnd"].is_number_integer())
     window = (*emrWindow_)["hwnd"].get<WindowHandle>();
   capture_.arm(type, window);
   emit changed();
-  QPointer<SetupScreenState> self(this);
-  const bool diverted = deps_.hotkey.divert && deps_.hotkey.divert([self] {
-    if (self) self->capture_.captureTargetAtCursor();
-  });
-  logInfo(diverted ? QStringLiteral("Setup screen: Hotkey handler registered for target capture")
-                   : QStringLiteral("HotkeyService not available"));
+  logInfo(QStringLiteral("Setup screen: Hotkey handler registered for target capture"));
   const QString where = type == QLatin1String("insurance_type")
                             ? QStringLiteral(" while hovering over the insurance type field")
                         : type == QLatin1String("patient_name")

@@ -19,6 +19,23 @@ void scrubMember(Json& object, const char* key) {
   if (object.is_object() && object.contains(key)) scrubPatientTexts(object[key]);
 }
 
+void scrubText(Json& object, const char* key) {
+  if (!object.is_object()) return;
+  const auto text = object.find(key);
+  if (text != object.end() && text->is_string() && !text->get<QString>().isEmpty())
+    *text = scrubPatientText(text->get<QString>());
+}
+
+// What a recording read off the practice system's window: the element's AutomationId and the
+// class names along its path. What the user typed (names, ids, joining texts) stays as it is.
+void scrubRecordedElement(Json& record) {
+  if (!record.is_object() || !record.contains("nativeTarget")) return;
+  Json& native = record["nativeTarget"];
+  scrubText(native, "automationId");
+  if (!native.is_object() || !native.contains("treePath") || !native["treePath"].is_array()) return;
+  for (Json& level : native["treePath"]) scrubText(level, "className");
+}
+
 void normalizeUrlMember(Json& object, const char* key) {
   if (!object.is_object()) return;
   const auto url = object.find(key);
@@ -26,14 +43,13 @@ void normalizeUrlMember(Json& object, const char* key) {
 }
 
 void scrubNativeDocument(Json& document) {
-  const auto window = document.find("emrWindow");
-  if (window != document.end() && window->is_object()) {
-    const auto title = window->find("windowTitle");
-    if (title != window->end() && title->is_string() && !title->get<QString>().isEmpty())
-      *title = scrubPatientText(title->get<QString>());
+  if (document.contains("emrWindow")) {
+    Json& window = document["emrWindow"];
+    scrubText(window, "windowTitle");
+    scrubRecordedElement(window);
   }
-  scrubMember(document, "targets");
-  scrubMember(document, "patientNameConfig");
+  if (!document.contains("targets") || !document["targets"].is_object()) return;
+  for (Json& target : document["targets"]) scrubRecordedElement(target);
 }
 
 void scrubCdpDocument(Json& document) {

@@ -24,7 +24,7 @@ Json cdpFieldValue(const QString& selector, const QString& value) {
 
 const QMap<QString, QString>& testFieldValues() {
   static const QMap<QString, QString> kValues{
-      {"patientName", "Erika Beispiel"},
+      {"patientName", "Max Tervanko"},
       {"history",
        "Patient reports headaches for the past 3 days, no previous history of migraines."},
       {"findings", "Blood pressure 120/80, temperature 37°C, no neurological deficits."},

@@ -14,8 +14,8 @@ struct PatientFormData;
 // The made-up patient of the page's test export.
 struct TestExportPatient {
   QString patientId = QStringLiteral("5052");
-  QString lastName = QStringLiteral("Testpatient");
-  QString firstName = QStringLiteral("Erika");
+  QString lastName = QStringLiteral("Tervanko");
+  QString firstName = QStringLiteral("Max");
   QString dateOfBirth = QStringLiteral("01.01.1980");
 };
 

@@ -352,13 +352,17 @@ QCoro::Task<> SequenceBuilderScreenState::saveWithGroups(
   }
   SequenceSaver& saver = self->deps_.saver;
   const qsizetype groups = config->groupConfigs.size();
+  const bool removed = !config->hasEntries();
   try {
     if (!self->loaded_) throw StorageError(kNotLoaded);
     co_await saver.saveSequenceToSetupData(self->model_.actions(), std::move(config));
     if (!self) co_return;
     self->toast(QStringLiteral("success"),
-                QStringLiteral("Sequence and group configuration saved with %1 configured groups")
-                    .arg(groups),
+                removed ? QStringLiteral("Sequence saved without group configuration: every group "
+                                         "runs once")
+                        : QStringLiteral("Sequence and group configuration saved with %1 "
+                                         "configured groups")
+                              .arg(groups),
                 4000);
   } catch (...) {
     if (!self) co_return;

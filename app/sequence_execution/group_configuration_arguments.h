@@ -12,8 +12,8 @@
 
 namespace tirva {
 
-// What "/automatisierung/group-configuration" hands back: the built settings, or none
-// (cancelled, or nothing configured).
+// What "/automatisierung/group-configuration" hands back: the settings it saved (without
+// entries when every group runs once, which removed the stored ones), or none when cancelled.
 using GroupConfigurationCallback = std::function<void(std::optional<GroupExecutionConfig>)>;
 
 // The route's arguments: {"sequence": the actions, "onConfigurationComplete": the callback}.

@@ -152,8 +152,8 @@ void GroupConfigurationScreenState::next() {
 QCoro::Task<> GroupConfigurationScreenState::saveThenComplete() {
   QPointer<GroupConfigurationScreenState> self(this);
   if (!co_await validateAndSave(true) || !shown(self)) co_return;
-  const GroupExecutionConfig config = model_.buildConfig();
-  complete(config.hasEntries() ? std::optional(config) : std::nullopt);
+  // Also without entries: the opener then knows the stored settings went, not that nothing did.
+  complete(model_.buildConfig());
 }
 
 void GroupConfigurationScreenState::complete(std::optional<GroupExecutionConfig> config) {

@@ -202,9 +202,7 @@ long Desktop::sendTextMessage(Handle control, bool replaceAll, const std::u16str
     return 0;
   if (found->second.spec.readOnly) return 0;
   // The caret of a control nobody typed into stands at the end of its text.
-  if (replaceAll || found->second.allSelected) found->second.spec.value->clear();
-  found->second.allSelected = false;
-  *found->second.spec.value += text;
+  takeText(found->second, replaceAll, text);
   return replaceAll ? 1 : 0;
 }
 

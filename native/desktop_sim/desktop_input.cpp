@@ -109,10 +109,28 @@ void Desktop::keyDownLocked(std::uint16_t virtualKey) {
 void Desktop::typeLocked(ElementId element, const std::u16string& text) {
   const auto edit = elements_.find(element);
   if (edit == elements_.end() || !edit->second.spec.value || edit->second.spec.readOnly) return;
-  std::u16string& value = *edit->second.spec.value;
-  if (edit->second.allSelected) value.clear();
-  edit->second.allSelected = false;
-  value += text;
+  takeText(edit->second, false, text);
+}
+
+void Desktop::takeText(StoredElement& edit, bool replaceAll, const std::u16string& text) {
+  std::u16string& value = *edit.spec.value;
+  if (replaceAll || edit.allSelected) value.clear();
+  edit.allSelected = false;
+  std::u16string taken;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool crlf = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+    if (edit.spec.carriageReturnBreaks && (crlf || text[i] == u'\n')) {
+      taken += u'\r';
+      if (crlf) ++i;
+      continue;
+    }
+    taken += text[i];
+  }
+  if (const std::size_t limit = edit.spec.maxLength; limit > 0) {
+    const std::size_t room = value.size() < limit ? limit - value.size() : 0;
+    if (taken.size() > room) taken.resize(room);
+  }
+  value += taken;
 }
 
 std::size_t Desktop::sendMouseInput(MouseButtonEvent event) {

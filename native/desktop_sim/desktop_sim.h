@@ -274,6 +274,9 @@ private:
   void deliverKeysLocked(const std::vector<KeyInput>& events);
   void keyDownLocked(std::uint16_t virtualKey);
   void typeLocked(ElementId element, const std::u16string& text);
+  // The text an edit takes in place of its selection (all of it with `replaceAll`), as its
+  // limit and line-break form allow.
+  static void takeText(StoredElement& edit, bool replaceAll, const std::u16string& text);
 
   mutable std::mutex mutex_;
   Handle nextHandle_ = 0;

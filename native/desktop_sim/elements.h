@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@ struct ElementSpec {
   bool ownWindow = false;
   // Typed, pasted and sent text leaves the value as it is.
   bool readOnly = false;
+  // At most this many characters are kept of what is typed, pasted or sent (0: no limit).
+  std::size_t maxLength = 0;
+  // Line breaks it takes are kept as lone CRs, as in a rich-text control.
+  bool carriageReturnBreaks = false;
 };
 
 struct Element {

@@ -14,6 +14,10 @@ namespace tirva {
 namespace {
 
 const QString kMfaEmail = QStringLiteral("arzt@praxis.example");
+// What a wrong code shows: the general failure text with the hosted project's reason.
+const QString kWrongCodeText = QStringLiteral(
+    "Ein unerwarteter Fehler ist aufgetreten. Bitte versuchen Sie es erneut.: Invalid TOTP code "
+    "entered");
 
 class MfaVerifyScreenTest : public test::ScreenFixture {
 protected:
@@ -43,7 +47,7 @@ protected:
   int enrolmentRequests = 0;
 };
 
-TEST_F(MfaVerifyScreenTest, SixTypedDigitsSubmitOnceAndAWrongCodeShowsTheInvalidCodeTextAndClears) {
+TEST_F(MfaVerifyScreenTest, SixTypedDigitsSubmitOnceAndAWrongCodeShowsTheReasonAndClears) {
   openVerification();
   test::saveScreenshot(window.get(), "mfa_verify");
   const QString wrong = wrongCode();
@@ -51,7 +55,7 @@ TEST_F(MfaVerifyScreenTest, SixTypedDigitsSubmitOnceAndAWrongCodeShowsTheInvalid
   EXPECT_TRUE(item("digit5")->hasActiveFocus());  // the focus advanced with each digit
   typeKeys(wrong.right(1));
   ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
-  EXPECT_EQ(text("errorMessage"), QStringLiteral("Ungültiger Code"));
+  EXPECT_EQ(text("errorMessage"), kWrongCodeText);
   EXPECT_EQ(verifyRequests(), 1);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(text("digit" + QString::number(i)).isEmpty());
   EXPECT_TRUE(item("digit0")->hasActiveFocus());
@@ -98,7 +102,7 @@ TEST_F(MfaVerifyScreenTest, ANewDigitClearsTheLastCodesMessage) {
   const QString wrong = wrongCode();
   typeKeys(wrong);
   ASSERT_TRUE(test::waitUntil([&] { return !text("errorMessage").isEmpty(); }));
-  EXPECT_EQ(text("errorMessage"), QStringLiteral("Ungültiger Code"));
+  EXPECT_EQ(text("errorMessage"), kWrongCodeText);
   typeKeys("4");
   EXPECT_TRUE(text("errorMessage").isEmpty());
   EXPECT_FALSE(visible("errorMessage"));

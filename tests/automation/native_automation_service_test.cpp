@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultCase{-2, "verifySimple", "Invalid parameter for action: verifySimple"},
                       ResultCase{-3, "sendKey", "System error for action: sendKey"},
                       ResultCase{-4, "pasteText", "Cancelled by user for action: pasteText"},
+                      ResultCase{kTextNotInTarget, "targetContainsPartialText",
+                                 "Text not found in target for action: "
+                                 "targetContainsPartialText"},
                       ResultCase{7, "delay", "Unknown error (code: 7) for action: delay"}));
 
 }  // namespace

@@ -178,6 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "System error for action: clickTarget"},
         FailureCase{"textNotFound",
                     step("targetContainsPartialText", {{"searchText", "nirgends"}}, "anamnese"),
+                    "Text not found in target for action: targetContainsPartialText"},
+        FailureCase{"textCheckedInAnUnknownTarget",
+                    step("targetContainsPartialText", {{"searchText", "Befund"}}, "fehlt"),
                     "Target not found for action: targetContainsPartialText"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -189,6 +192,26 @@ TEST_F(SequenceExecutorTest, AMistypedParameterIsAFailureWithItsSummaryLine) {
       << result.toString().toStdString();
   EXPECT_EQ(result.failedStepIndex, 1);
   EXPECT_TRUE(logged("EXECUTION SUMMARY: Total actions: 2, Executed: 1, Skipped: 0"));
+}
+
+TEST_F(SequenceExecutorTest, AnUnexpectedErrorOfATransformedActionLogsItsStack) {
+  Json broken = step("delay", {{"milliseconds", "zehn"}});
+  broken["preprocessingConfig"] = {{"type", "join_json_keys"}, {"delimiter", "; "}};
+  const ExecutionResult result = run(Json::array({broken}));
+
+  ASSERT_FALSE(result.success);
+  EXPECT_TRUE(logged("TRANSFORMATION_UNEXPECTED_ERROR: Action[0] delay - Unexpected "
+                     "transformation failure: "));
+  const QString marker = QStringLiteral("TRANSFORMATION_UNEXPECTED_ERROR_STACK: ");
+  QString stack;
+  for (const QString& line : executionLog()) {
+    const qsizetype at = line.indexOf(marker);
+    if (at < 0) continue;
+    const qsizetype from = at + marker.size();
+    stack = line.mid(from, line.lastIndexOf(QStringLiteral(" | Result: ")) - from);
+  }
+  EXPECT_FALSE(stack.isEmpty());
+  EXPECT_NE(stack, QStringLiteral("(no stack)"));
 }
 
 TEST_F(SequenceExecutorTest, EscapeDuringTheSecondActionCancelsBeforeTheThird) {

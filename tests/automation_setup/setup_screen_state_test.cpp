@@ -225,15 +225,24 @@ TEST_F(SetupScreenTest, LeavingThePageWhileArmedOrAskingGivesTheHotkeyBack) {
   EXPECT_EQ(liveTargetInfoRecords(), 0);
 }
 
-TEST_F(SetupScreenTest, WithoutAHotkeyServiceCaptureModeIsOnUntilThePageIsLeft) {
+// No key press could reach the capture: the page says so and keeps its buttons usable.
+TEST_F(SetupScreenTest, WithoutAHotkeyServiceCaptureIsRefusedWithAnError) {
   transferHotkey.exists = false;
   open();
 
   state->startTargetCapture(QStringLiteral("generic"));
-  EXPECT_TRUE(state->capturing());
-  EXPECT_TRUE(log.contains(QStringLiteral("HotkeyService not available")));
-  state->releaseCapture();
   EXPECT_FALSE(state->capturing());
+  EXPECT_TRUE(state->captureType().isEmpty());
+  EXPECT_TRUE(log.contains(QStringLiteral("HotkeyService not available")));
+  EXPECT_TRUE(
+      toasts.shown.contains("error|Target capture needs the global hotkey, which is not available"));
+  EXPECT_TRUE(toasts.shown.filter(QStringLiteral("Press ")).isEmpty());
+  EXPECT_FALSE(log.contains(QStringLiteral("Setup screen: Hotkey handler cleared")));
+
+  transferHotkey.exists = true;  // the buttons still work once there is a hotkey
+  state->startTargetCapture(QStringLiteral("generic"));
+  EXPECT_TRUE(state->capturing());
+  EXPECT_TRUE(transferHotkey.handler);
 }
 
 TEST_F(SetupScreenTest, DeletingTheWindowTitleTargetLeavesTheWindow) {

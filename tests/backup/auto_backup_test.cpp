@@ -74,6 +74,8 @@ TEST_F(AutoBackupTest, TypesDebounceIndependently) {
   EXPECT_EQ(backupInserts(), 2);
 }
 
+// The window title and what a recording read off the practice system's window lose what can
+// name a patient; what the practice typed comes back on another workstation as it was.
 TEST_F(AutoBackupTest, ANativeBackupCarriesNoPatientDataAndLeavesTheConfigurationAlone) {
   runTask(saveWindowTitlePatternSet(preferences, QStringLiteral("A")));
   SetupData setupData;
@@ -82,10 +84,17 @@ TEST_F(AutoBackupTest, ANativeBackupCarriesNoPatientDataAndLeavesTheConfiguratio
       {"searchCriteria", "Praxis"},
       {"processName", "praxis.exe"},
       {"windowTitle", "Patient: Müller-Lüdenscheidt, Hans (123456) geb. 12.03.1985 [Fall (123)]"}};
-  setupData.targets = Json{{"patient_name",
-                            {{"friendlyName", "Name Meier, Eva 02.02.1960"},
-                             {"nativeTarget", {{"automationId", "txtName"}, {"x", 10}}}}}};
-  setupData.patientNameConfig = Json{{"targetIds", {"patient_name"}}, {"example", "(4711)"}};
+  setupData.targets = Json{
+      {"patient_name",
+       {{"friendlyName", "Diagnose, Befund 02.02.1960"},
+        {"nativeTarget",
+         {{"automationId", "lbl Meier, Eva (4711)"},
+          {"x", 10},
+          {"treePath",
+           {{{"controlType", 50032}, {"className", "TMain"}, {"index", 1}},
+            {{"controlType", 50020}, {"className", "Akte 12.03.1985"}, {"index", 2}}}}}}}},
+      {"befund", {{"friendlyName", "Befund (1234)"}, {"nativeTarget", {{"automationId", "txt"}}}}}};
+  setupData.patientNameConfig = Json{{"targetIds", {"patient_name"}}, {"separator", ", "}};
   ASSERT_TRUE(runTask(setup.saveLocalConfig(setupData)));  // schedules the native backup
   const QByteArray savedFile = configFileBytes();
 
@@ -95,10 +104,16 @@ TEST_F(AutoBackupTest, ANativeBackupCarriesNoPatientDataAndLeavesTheConfiguratio
   EXPECT_EQ(stored.at("emrWindow").at("windowTitle"),
             "Patient: Tervanko, Max (000000) geb. 01.01.1900 [Fall (123)]");
   EXPECT_EQ(stored.at("emrWindow").at("processName"), "praxis.exe");
-  EXPECT_EQ(stored.at("targets").at("patient_name").at("friendlyName"), "Tervanko, Max 01.01.1900");
-  EXPECT_EQ(stored.at("targets").at("patient_name").at("nativeTarget").at("automationId"),
-            "txtName");
-  EXPECT_EQ(stored.at("patientNameConfig").at("example"), "(000000)");
+  const Json& name = stored.at("targets").at("patient_name");
+  EXPECT_EQ(name.at("friendlyName"), "Diagnose, Befund 02.02.1960");
+  EXPECT_EQ(name.at("nativeTarget").at("automationId"), "Tervanko, Max (000000)");
+  EXPECT_EQ(name.at("nativeTarget").at("treePath").at(0).at("className"), "TMain");
+  EXPECT_EQ(name.at("nativeTarget").at("treePath").at(1).at("className"), "Akte 01.01.1900");
+  EXPECT_EQ(name.at("nativeTarget").at("treePath").at(1).at("index"), 2);
+  EXPECT_EQ(stored.at("targets").at("befund").at("friendlyName"), "Befund (1234)");
+  EXPECT_EQ(stored.at("targets").at("befund").at("nativeTarget").at("automationId"), "txt");
+  EXPECT_EQ(stored.at("patientNameConfig").at("separator"), ", ");
+  EXPECT_EQ(stored.at("patientNameConfig").at("targetIds"), Json::array({"patient_name"}));
   // The pattern set is migrated once and goes with the backup.
   EXPECT_EQ(stored.at("windowTitlePatternSet"), "C");
   EXPECT_EQ(runTask(preferences.getString(kWindowTitlePatternSetKey)), QStringLiteral("C"));

@@ -70,12 +70,10 @@ TEST(ScrubPatientTextTest, ReplacesNamesNumbersAndBirthDates) {
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(scrubPatientText(QString::fromUtf8(text)), QString::fromUtf8(expected)) << text;
 
-  Json nested = Json::parse(
-      R"({"friendlyName":"Feld: Meier, Eva","nativeTarget":{"x":3,"treePath":[{"className":"Meier, Eva"}]}})");
-  scrubPatientTexts(nested);
-  EXPECT_EQ(
-      nested.dump(),
-      R"({"friendlyName":"Feld: Tervanko, Max","nativeTarget":{"x":3,"treePath":[{"className":"Tervanko, Max"}]}})");
+  Json selectors = Json::parse(R"json(["[title=\"Meier, Eva\"]","#name",[{"x":"(4711)"}],3])json");
+  scrubPatientTexts(selectors);
+  EXPECT_EQ(selectors.dump(),
+            R"json(["[title=\"Tervanko, Max\"]","#name",[{"x":"(000000)"}],3])json");
 }
 
 TEST(ConfigSummaryTest, FirstNonEmptyValueWithItsLabel) {

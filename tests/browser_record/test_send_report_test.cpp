@@ -21,6 +21,7 @@ TEST(TestSendPlanTest, WritesMappedKeysSkipsUnsetOnesAndNeverTheName) {
   EXPECT_EQ(plan.data[0].second, testFieldValues().value("findings")) << "the later key wins";
   EXPECT_EQ(plan.data[1].second, "own_key") << "a key without test text writes its name";
   EXPECT_FALSE(plan.targets.contains("patientName"));
+  EXPECT_EQ(testFieldValues().value("patientName"), "Max Tervanko");  // made up, as the rest
   EXPECT_EQ(plan.targets.at("history"), cdpFieldValue("#a", testFieldValues().value("findings")));
   EXPECT_EQ(plan.targets.size(), 3u);
 }

@@ -52,6 +52,9 @@ TEST_P(TestExportNaming, WritesBesideOrOverEarlierFiles) {
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name), GetParam().folderAfter);
   const QByteArray content = readFile(path);
   EXPECT_TRUE(content.contains("01021980"));
+  // The made-up patient, never a real one's name.
+  EXPECT_TRUE(content.contains("Tervanko"));
+  EXPECT_TRUE(content.contains("Max"));
   EXPECT_TRUE(content.contains("TESTEXPORT"));
   EXPECT_EQ(readFile(folder.filePath(QStringLiteral("GDT_TEST(1).gdt"))), "old");
 }

@@ -317,6 +317,23 @@ TEST_F(SequenceBuilderScreenTest, AReportedConfigurationIsStoredWithTheSequence)
   EXPECT_EQ(runTask(data.loadSetupData())->groupExecutionConfig, config);
 }
 
+TEST_F(SequenceBuilderScreenTest, AConfigurationWithoutEntriesIsReportedAsRemoved) {
+  show(Json::array({delay(100)}));
+  GroupExecutionConfig stored;
+  stored.groupConfigs.insert(0, SplitLongTextConfig{40});
+  runTask(saver.saveSequenceToSetupData({SequenceAction::fromJson(delay(100))}, stored));
+  ASSERT_TRUE(runTask(data.loadSetupData())->groupExecutionConfig);
+  builder()->configureGroups();
+  ASSERT_TRUE(waitUntil([&] { return navigator.currentRouteName() == kGroupRoute; }));
+  groupConfigurationInputs(navigator.current()->arguments).onConfigurationComplete(
+      GroupExecutionConfig{});
+  ASSERT_TRUE(waitForPage(kRoute));
+  ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+  EXPECT_EQ(toasts, QStringList{"success: Sequence saved without group configuration: every "
+                                "group runs once"});
+  EXPECT_FALSE(runTask(data.loadSetupData())->groupExecutionConfig);
+}
+
 TEST_F(SequenceBuilderScreenTest, TheGroupRouteWithoutArgumentsShowsTheBuilder) {
   show(Json::array({delay(100)}));
   navigator.push(kGroupRoute);

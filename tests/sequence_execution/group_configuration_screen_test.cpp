@@ -31,7 +31,7 @@ protected:
   QList<std::optional<GroupExecutionConfig>> completions;
 };
 
-TEST_F(GroupConfigurationScreenTest, EveryGroupNoneSavesTheSequenceAloneAndHandsNone) {
+TEST_F(GroupConfigurationScreenTest, EveryGroupNoneSavesTheSequenceAloneAndHandsThatOn) {
   GroupExecutionConfig stored;
   stored.groupConfigs.insert(0, SplitLongTextConfig{40});
   Json document = {{"emrWindow", kEmrWindow},
@@ -43,7 +43,8 @@ TEST_F(GroupConfigurationScreenTest, EveryGroupNoneSavesTheSequenceAloneAndHands
   state.setExecutionType(0, GroupSettings::kNone);
   next();
   ASSERT_EQ(completions.size(), 1);
-  EXPECT_FALSE(completions.first().has_value());
+  ASSERT_TRUE(completions.first().has_value());  // saved, not cancelled
+  EXPECT_FALSE(completions.first()->hasEntries());
   EXPECT_TRUE(toasts.shown.isEmpty());
   const Json saved = storedDocument();
   EXPECT_FALSE(saved.contains("groupExecutionConfig")) << saved.dump();

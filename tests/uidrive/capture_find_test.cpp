@@ -75,7 +75,36 @@ TEST_F(CaptureFindTest, TheThirdOfThreeIdenticalSiblingsGetsIndexThreeAndIsFound
   EXPECT_EQ(textIn(window, target), u"drei");
   target.childIndex[1] = 4;
   EXPECT_EQ(textIn(window, target), std::nullopt);
-  EXPECT_EQ(logCount("index 4 exceeds child count 3"), 1u);
+  EXPECT_EQ(logCount("Tree path FAILED at level 2: no element found with index 4"), 1u);
+  setFieldText(target.className[1], u"");  // by control type alone: a position in the list
+  EXPECT_EQ(textIn(window, target), std::nullopt);
+  EXPECT_EQ(logCount("Tree path FAILED at level 2: index 4 exceeds child count 3"), 1u);
+}
+
+// A level of control type 0 asks for all children: its index counts every one of them, and the
+// child at that place must carry the level's class name.
+TEST_F(CaptureFindTest, AnyControlTypeCountsEveryChildAndChecksTheClassAtTheIndex) {
+  desktop.addElement(window, {.controlType = desktop_sim::kPaneControlType,
+                              .className = u"Panel",
+                              .bounds = {0, 0, 800, 5}});
+  addEdit(window, u"", {10, 10, 200, 30}, u"eins");
+  addEdit(window, u"", {10, 40, 200, 60}, u"zwei");
+  TargetInfo target{};
+  target.identificationMethod = 3;
+  target.pathLength = 2;
+  target.controlType[0] = kWindowControlType;
+  setFieldText(target.className[0], u"TMain");
+  setFieldText(target.className[1], u"Edit");
+  struct Case {
+    int index;
+    std::optional<std::u16string> found;
+  };
+  const Case cases[] = {{0, u"eins"}, {2, u"eins"}, {3, u"zwei"}, {1, std::nullopt}};
+  for (const Case& c : cases) {
+    target.childIndex[1] = c.index;
+    EXPECT_EQ(textIn(window, target), c.found) << c.index;
+  }
+  EXPECT_EQ(logCount("Tree path FAILED at level 2: no element found with index 1"), 1u);
 }
 
 TEST_F(CaptureFindTest, StoredPathsOutsideTheirLimitsAreNotWalked) {

@@ -36,7 +36,8 @@ TEST_F(PasteVerifyTest, AValueArrivingThirtyMillisecondsAfterThePasteVerifiesInT
   EXPECT_EQ(logCount("Clipboard text retrieved: 12 characters"), 1u);
 }
 
-TEST_F(PasteVerifyTest, OnlyAChangedValueHoldingTheWholeTextVerifies) {
+// "Befund links" has 12 code units: its second half is " links".
+TEST_F(PasteVerifyTest, AValueWithTheSecondHalfOrWithinTheTextVerifies) {
   struct Case {
     const char* name;
     std::u16string before;
@@ -44,10 +45,12 @@ TEST_F(PasteVerifyTest, OnlyAChangedValueHoldingTheWholeTextVerifies) {
     int code;
   };
   const Case cases[] = {
-      {"never changes", u"", std::nullopt, kUidriveFailure},
-      {"already there", u"Befund links", std::nullopt, kUidriveFailure},
-      {"a fragment arrives", u"", u"Befund", kUidriveFailure},
+      {"never shows a value", u"", std::nullopt, kUidriveFailure},
+      {"already there", u"Befund links", std::nullopt, kUidriveSuccess},
+      {"a part of the text", u"", u"Befund", kUidriveSuccess},
       {"whole text after other text", u"Alt", u"Alt Befund links", kUidriveSuccess},
+      {"second half after other text", u"", u"Kein Befund links", kUidriveSuccess},
+      {"first half and something else", u"", u"Befund rechts", kUidriveFailure},
   };
   for (const Case& c : cases) {
     desktop.reset();
@@ -66,6 +69,51 @@ TEST_F(PasteVerifyTest, OnlyAChangedValueHoldingTheWholeTextVerifies) {
   }
 }
 
+// Controls that take a paste in their own way: each paste arrives as well as the control allows,
+// and neither export calls that a failure.
+TEST_F(PasteVerifyTest, ControlsThatReshapeOrHideTheTextStillTakeThePaste) {
+  const std::u16string text = u"Zeile eins\r\nZeile zwei";
+  struct Case {
+    const char* name;
+    desktop_sim::ElementSpec control;
+    int verified;
+    std::u16string shown;
+  };
+  const desktop_sim::ElementSpec edit{.controlType = desktop_sim::kEditControlType,
+                                      .className = u"Edit",
+                                      .automationId = u"befund",
+                                      .value = u"",
+                                      .bounds = {10, 10, 210, 30},
+                                      .ownWindow = true};
+  auto richText = edit;
+  richText.carriageReturnBreaks = true;
+  auto limited = edit;
+  limited.maxLength = 10;
+  auto valueless = edit;
+  valueless.value = std::nullopt;
+  const Case cases[] = {
+      {"rich text", richText, kUidriveSuccess, u"Zeile eins\rZeile zwei"},
+      {"ten characters at most", limited, kUidriveSuccess, u"Zeile eins"},
+      {"no value", valueless, kUidriveFailure, u"<none>"},
+  };
+  for (const Case& c : cases) {
+    for (const int mode : {0, 1}) {
+      const auto field = desktop.addElement(window, c.control);
+      EXPECT_EQ(pasteToTargetDirect(library, &target, window, text.c_str(), mode), kUidriveSuccess)
+          << c.name << ", mode " << mode;
+      EXPECT_EQ(valueOf(field), c.shown) << c.name << ", mode " << mode;
+      desktop.removeElement(field);
+    }
+    const auto field = desktop.addElement(window, c.control);
+    desktop.setClipboard(text);
+    EXPECT_EQ(pasteToTargetWithVerifyEx(library, &target, window, 150), c.verified) << c.name;
+    EXPECT_EQ(valueOf(field), c.shown) << c.name;
+    desktop.removeElement(field);
+    library.cache().clear(library.log());
+  }
+  EXPECT_EQ(logCount("getInputTargetText returned null (poll #1)"), 1u);
+}
+
 TEST_F(PasteVerifyTest, ARealPasteIntoAnEditVerifiesAndEscapeStopsTheWait) {
   const auto field = addEdit(window, u"befund", {10, 10, 210, 30});
   desktop.setClipboard(u"Befund links");
@@ -80,7 +128,7 @@ TEST_F(PasteVerifyTest, ARealPasteIntoAnEditVerifiesAndEscapeStopsTheWait) {
   EXPECT_EQ(logCount("clickTarget failed with code: -4"), 1u);
 }
 
-TEST_F(PasteVerifyTest, TheDirectPasteReadsBackWhatTheControlTook) {
+TEST_F(PasteVerifyTest, TheDirectPasteReplacesOrInsertsAndAnswersSuccessEitherWay) {
   const auto control = [&](bool readOnly) {
     return desktop.addElement(window, {.controlType = desktop_sim::kEditControlType,
                                        .className = u"Edit",
@@ -94,21 +142,22 @@ TEST_F(PasteVerifyTest, TheDirectPasteReadsBackWhatTheControlTook) {
     const char* name;
     bool readOnly;
     int mode;
-    int code;
     std::u16string shown;
   };
-  const Case cases[] = {{"replace", false, 0, kUidriveSuccess, u"neu"},
-                        {"replace, any other mode", false, -1, kUidriveSuccess, u"neu"},
-                        {"insert", false, 1, kUidriveSuccess, u"alt neu"},
-                        {"refused", true, 0, kUidriveFailure, u"alt "}};
+  const Case cases[] = {{"replace", false, 0, u"neu"},
+                        {"replace, any other mode", false, -1, u"neu"},
+                        {"insert", false, 1, u"alt neu"},
+                        {"ignored by the control", true, 0, u"alt "}};
   for (const Case& c : cases) {
     const auto field = control(c.readOnly);
-    EXPECT_EQ(pasteToTargetDirect(library, &target, window, u"neu", c.mode), c.code) << c.name;
+    EXPECT_EQ(pasteToTargetDirect(library, &target, window, u"neu", c.mode), kUidriveSuccess)
+        << c.name;
     EXPECT_EQ(valueOf(field), c.shown) << c.name;
     desktop.removeElement(field);
   }
   EXPECT_EQ(pasteToTargetDirect(library, &target, window, nullptr, 0), kUidriveInvalidParameter);
   EXPECT_EQ(pasteToTargetDirect(library, &target, 0, u"neu", 0), kUidriveInvalidParameter);
+  EXPECT_EQ(pasteToTargetDirect(library, &target, window, u"neu", 0), kUidriveNotFound);
 }
 
 TEST_F(PasteVerifyTest, TheSimplePasteNeedsOnlyAWindow) {
@@ -134,7 +183,21 @@ TEST_F(PasteVerifyTest, CopyBackComparesTheFocusedFieldsCopyTolerantly) {
   EXPECT_EQ(verifySimple(library, u"Befund links", 0), kUidriveInvalidParameter);
 }
 
-TEST(CopyMatchTest, TheWholeNormalisedExpectedTextMustBeInTheCopy) {
+// A verify step whose text is empty for this consultation (an empty placeholder) passes, on an
+// empty field as on one with text.
+TEST_F(PasteVerifyTest, NothingExpectedMatchesAnyField) {
+  const auto field = addEdit(window, u"befund", {10, 10, 210, 30});
+  desktop.focusElement(field);
+  for (const std::u16string shown : {u"", u" \n", u"Befund links"}) {
+    desktop.setElementValue(field, shown);
+    for (const char16_t* expected : {u"", u" \r\n", u"{}"}) {
+      EXPECT_EQ(verifySimple(library, expected, window), kUidriveSuccess)
+          << std::string(shown.begin(), shown.end());
+    }
+  }
+}
+
+TEST(CopyMatchTest, EitherNormalisedTextMustHoldTheOther) {
   struct Case {
     std::u16string copy;
     std::u16string expected;
@@ -143,10 +206,13 @@ TEST(CopyMatchTest, TheWholeNormalisedExpectedTextMustBeInTheCopy) {
   const Case cases[] = {
       {u"Befund\nlinks", u"Befund links", true},
       {u"befund links, oben", u"BEFUND LINKS", true},
-      {u"Befund", u"Befund links", false},  // a fragment of what should be there
-      {u" \r\n ", u"Befund", false},        // a blank field
-      {u"Befund", u" \n", false},           // nothing to compare
-      {u"Жалоба", u"Жалоба", false},        // nothing survives normalising
+      {u"Befund", u"Befund links", true},   // a field that cut the text short
+      {u"Befund rechts", u"Befund links", false},
+      {u" \r\n ", u"Befund", false},        // a blank field is not the text
+      {u"Befund", u" \n", true},            // nothing to look for
+      {u"Befund", u"", true},               // a placeholder empty in this consultation
+      {u" ", u"", true},
+      {u"Жалоба", u"Жалоба", true},         // nothing survives normalising
       {u"Ärztin", u"ärztin", false},        // umlauts keep their case
       {u"Größe: 1,80 m!", u"größe:1,80m!", true},
   };

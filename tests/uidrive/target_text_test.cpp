@@ -65,6 +65,46 @@ TEST_F(TargetTextTest, ContainsAsksEitherWayAndEqualityExactly) {
   EXPECT_EQ(targetContainsText(library, &missing, window, u"x"), kUidriveNotFound);
 }
 
+// An empty field reads as empty, but it holds no text to compare: no check finds a search text
+// in it and no wait on it ends before its time.
+TEST_F(TargetTextTest, AnEmptyFieldContainsNoSearchText) {
+  addField(u"", u"Diagnose");
+  struct Case {
+    const char* name;
+    std::function<int()> check;
+    int code;
+  };
+  const Case cases[] = {
+      {"contains partial", [&] { return targetContainsPartialText(library, &target, window, u"J32"); },
+       kUidriveNotFound},
+      {"contains an empty text",
+       [&] { return targetContainsPartialText(library, &target, window, u""); }, kUidriveNotFound},
+      {"contains", [&] { return targetContainsText(library, &target, window, u""); },
+       kUidriveNotFound},
+      {"wait for partial",
+       [&] { return waitForTargetContainsPartialText(library, &target, window, u"J32", 0); },
+       kUidriveFailure},
+      {"wait for an empty text",
+       [&] { return waitForTargetContainsPartialText(library, &target, window, u"", 0); },
+       kUidriveFailure},
+      {"wait for equal", [&] { return waitForTargetContainsText(library, &target, window, u"", 0); },
+       kUidriveFailure},
+      {"wait for a change from empty",
+       [&] { return waitForFieldChange(library, &target, window, u"", 0); }, kUidriveFailure},
+      {"wait for a change from a text",
+       [&] { return waitForFieldChange(library, &target, window, u"alt", 0); }, kUidriveFailure},
+  };
+  for (const Case& c : cases) {
+    const std::int64_t start = desktop.clock().nowMs();
+    EXPECT_EQ(c.check(), c.code) << c.name;
+    if (c.code == kUidriveFailure) {
+      EXPECT_GE(desktop.clock().nowMs() - start, kDefaultWaitMs) << c.name;
+    }
+  }
+  EXPECT_EQ(isTargetEmpty(library, &target, window), 1);
+  EXPECT_EQ(waitForFieldEmpty(library, &target, window, 0), kUidriveSuccess);
+}
+
 TEST_F(TargetTextTest, WaitsHoldWhenTheFieldChangesAndRunOutOtherwise) {
   const auto field = addField(u"alt", u"");
   desktop.clock().at(40, [&] { desktop.setElementValue(field, u"neu"); });

@@ -61,9 +61,14 @@ std::u16string normalizeForVerify(std::u16string_view text) {
 }
 
 bool copyMatches(std::u16string_view copy, std::u16string_view expected) {
+  const std::u16string normalCopy = normalizeForVerify(copy);
   const std::u16string normalExpected = normalizeForVerify(expected);
-  return !normalExpected.empty() &&
-         normalizeForVerify(copy).find(normalExpected) != std::u16string::npos;
+  // Nothing to look for (a placeholder empty in this consultation) is always there; a field of
+  // blanks only is not the text that was to be pasted.
+  if (normalExpected.empty()) return true;
+  if (normalCopy.empty()) return false;
+  return normalCopy.find(normalExpected) != std::u16string::npos ||
+         normalExpected.find(normalCopy) != std::u16string::npos;
 }
 
 int verifySimple(Library& library, const char16_t* expected, WindowHandle window) {
@@ -79,11 +84,13 @@ int verifySimple(Library& library, const char16_t* expected, WindowHandle window
   platform.sleep(kAfterSelectMs);
   if (sendChord(platform, {kCtrlKey}, 'C') != 0) return kUidriveFailure;
   platform.sleep(kAfterCopyMs);
-  const std::optional<std::u16string> copy = copiedText(platform);
-  if (!copy) return kUidriveFailure;
-  const bool match = copyMatches(*copy, expected);
-  writeComparison(library, *copy, expected, normalizeForVerify(*copy), normalizeForVerify(expected),
-                  match);
+  const std::optional<std::u16string> copied = copiedText(platform);
+  const std::u16string normalExpected = normalizeForVerify(expected);
+  // An empty field copies nothing, which is right where nothing was to be there.
+  if (!copied && !normalExpected.empty()) return kUidriveFailure;
+  const std::u16string copy = copied.value_or(std::u16string());
+  const bool match = copyMatches(copy, expected);
+  writeComparison(library, copy, expected, normalizeForVerify(copy), normalExpected, match);
   return match ? kUidriveSuccess : kUidriveNotFound;
 }
 

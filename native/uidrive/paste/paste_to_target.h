@@ -12,14 +12,16 @@ constexpr int kDefaultPasteWaitMs = 150;
 // Ctrl+V to whatever has the focus; nothing is clicked or looked up.
 int pasteToTargetSimple(Library& library, const TargetInfo* target, WindowHandle window);
 
-// Clicks the target, pastes, and watches its value until it has changed and holds the whole
-// clipboard text: 0 then, -3 at the time-out (kDefaultPasteWaitMs below 1), -4 on Escape, -1
-// when the target is not found (before anything is pasted), or the click's failure.
+// Clicks the target, pastes, and watches its value until it holds the second half of the
+// clipboard text or is a part of it (line breaks compared as one, whatever their form): 0
+// then, -3 at the time-out (kDefaultPasteWaitMs below 1) or for a field without a value, -4 on
+// Escape, -1 when the target is not found (before anything is pasted), or the click's failure.
 int pasteToTargetWithVerifyEx(Library& library, const TargetInfo* target, WindowHandle window,
                               int timeoutMs);
 
 // Sets the control's text by window message (mode 1 inserts at the caret, any other replaces
-// all) and reads it back: -3 when the control did not take it.
+// all): 0 whatever the control answered, -1 when the target or its window control is not
+// found.
 int pasteToTargetDirect(Library& library, const TargetInfo* target, WindowHandle window,
                         const char16_t* text, int mode);
 

@@ -13,17 +13,30 @@ constexpr int kAutomationIdMethod = 0;
 constexpr int kCoordinatesMethod = 2;
 constexpr int kTreePathMethod = 3;
 
-// The child a level names: the idx-th match (the first when idx is 0) among children that
-// already meet the level's control type and class name.
-ElementRef chooseChild(Library& library, std::vector<ElementRef>& children, int level, int index,
-                       std::uint32_t start) {
-  if (index == 0) return std::move(children.front());
-  if (index <= static_cast<int>(children.size())) return std::move(children[index - 1]);
-  library.log().datedDebug(
-      formatted("[FindElementByTreePath] Tree path FAILED at level %d: ", level + 1) +
-      formatted("index %d exceeds child count %zu, time: %ums", index, children.size(),
-                library.platform().tickCount() - start));
-  return nullptr;
+// The child a level names among the children that met its condition. Without a class name an
+// index is a plain position in that list. With one, every child counts towards the index and
+// the child at that position must carry the class name (index 0: the first that does).
+ElementRef chooseChild(Library& library, std::vector<ElementRef>& children, int level,
+                       const std::u16string& className, int index, std::uint32_t start) {
+  Platform& platform = library.platform();
+  const auto failed = [&](const std::u16string& why) -> ElementRef {
+    library.log().datedDebug(
+        formatted("[FindElementByTreePath] Tree path FAILED at level %d: ", level + 1) + why +
+        formatted(", time: %ums", platform.tickCount() - start));
+    return nullptr;
+  };
+  if (className.empty() && index >= 1) {
+    if (index > static_cast<int>(children.size()))
+      return failed(formatted("index %d exceeds child count %zu", index, children.size()));
+    return std::move(children[index - 1]);
+  }
+  for (std::size_t k = 1; k <= children.size(); ++k) {
+    ElementRef& child = children[k - 1];
+    const bool matches =
+        className.empty() || platform.textProperty(*child, TextProperty::className) == className;
+    if (matches && (index == 0 || static_cast<int>(k) == index)) return std::move(child);
+  }
+  return failed(formatted("no element found with index %d", index));
 }
 
 ElementRef findByCoordinates(Library& library, const TargetInfo& target, WindowHandle window) {
@@ -124,20 +137,8 @@ ElementRef findByTreePath(Library& library, WindowHandle window, const TargetInf
                      className);
       return nullptr;
     }
-    // A true condition (control type 0) still matches the class name child by child.
-    if (controlType == 0 && !className.empty()) {
-      std::erase_if(*children, [&](const ElementRef& child) {
-        return platform.textProperty(*child, TextProperty::className) != className;
-      });
-      if (children->empty()) {
-        log.datedDebug(
-            formatted("[FindElementByTreePath] Tree path FAILED at level %d: no "
-                      "element found with index %d, time: %ums",
-                      level + 1, target->childIndex[level], platform.tickCount() - start));
-        return nullptr;
-      }
-    }
-    ElementRef child = chooseChild(library, *children, level, target->childIndex[level], start);
+    ElementRef child =
+        chooseChild(library, *children, level, className, target->childIndex[level], start);
     if (!child) return nullptr;
     current = std::move(child);
   }

@@ -32,6 +32,15 @@ bool allWhiteSpace(const std::u16string& text) {
   return true;
 }
 
+// The text the comparisons work on: an empty field has none, so it neither contains nor is
+// contained in a search text, and a wait on it goes on polling.
+std::optional<std::u16string> comparableText(Library& library, const TargetInfo* target,
+                                             WindowHandle window) {
+  std::optional<std::u16string> text = targetText(library, target, window);
+  if (text && text->empty()) return std::nullopt;
+  return text;
+}
+
 int timeoutOr(int timeoutMs) {
   return timeoutMs < 1 ? kDefaultWaitMs : timeoutMs;
 }
@@ -83,7 +92,7 @@ int isTargetEmpty(Library& library, const TargetInfo* target, WindowHandle windo
 int targetContainsPartialText(Library& library, const TargetInfo* target, WindowHandle window,
                               const char16_t* text) {
   if (!target || !text) return kUidriveInvalidParameter;
-  const auto shown = targetText(library, target, window);
+  const auto shown = comparableText(library, target, window);
   if (!shown) return kUidriveNotFound;
   return eitherContains(*shown, text) ? 1 : 0;
 }
@@ -91,7 +100,7 @@ int targetContainsPartialText(Library& library, const TargetInfo* target, Window
 int targetContainsText(Library& library, const TargetInfo* target, WindowHandle window,
                        const char16_t* text) {
   if (!target || !text) return kUidriveInvalidParameter;
-  const auto shown = targetText(library, target, window);
+  const auto shown = comparableText(library, target, window);
   if (!shown) return kUidriveNotFound;
   return *shown == text ? 1 : 0;
 }
@@ -109,7 +118,7 @@ int waitForFieldChange(Library& library, const TargetInfo* target, WindowHandle 
                        const char16_t* previous, int timeoutMs) {
   if (!target || !previous) return kUidriveInvalidParameter;
   return waited(library.platform(), timeoutMs, [&] {
-    const auto shown = targetText(library, target, window);
+    const auto shown = comparableText(library, target, window);
     return shown && *shown != previous;
   });
 }

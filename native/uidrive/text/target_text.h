@@ -19,7 +19,8 @@ constexpr int kPollPauseMs = 2;
 std::optional<std::u16string> targetText(Library& library, const TargetInfo* target,
                                          WindowHandle window);
 
-// 1 yes, 0 no, -1 no text, -2 null argument.
+// 1 yes, 0 no, -1 no text, -2 null argument. The comparisons and the waits other than
+// waitForFieldEmpty take an empty text as no text: an empty field contains nothing.
 int isTargetEmpty(Library& library, const TargetInfo* target, WindowHandle window);
 int targetContainsPartialText(Library& library, const TargetInfo* target, WindowHandle window,
                               const char16_t* text);
