@@ -43,8 +43,7 @@ SequenceAction applyTransformations(const SequenceAction& action, int index, Act
               QStringLiteral(", Content: [redacted, ") + QString::number(original.size()) +
               QStringLiteral(" characters], Error: ") + describeError(error),
           -1, 0);
-      log.logAction(QStringLiteral("TRANSFORMATION_ERROR_STACK: ") + errorStackText(error), -1,
-                    0);
+      log.logAction(QStringLiteral("TRANSFORMATION_ERROR_STACK: ") + errorStackText(error), -1, 0);
       log.logAction(QStringLiteral("TRANSFORMATION_FALLBACK: Using original content for ") +
                         action.type + u'.' + QString::fromStdString(key),
                     0, 0);

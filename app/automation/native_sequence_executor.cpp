@@ -65,9 +65,9 @@ QString multiSendClassName(const MultiSendConfig& config) {
 // The actions that send keys to the practice system (the paste chords among them).
 bool sendsKeys(const QString& type) {
   static const QSet<QString> kTypes{
-      QStringLiteral("pasteToTargetSimple"),  QStringLiteral("pasteToTargetWithVerify"),
-      QStringLiteral("pasteShiftInsert"),     QStringLiteral("sendKey"),
-      QStringLiteral("sendKeySequence"),      QStringLiteral("pasteToFocused"),
+      QStringLiteral("pasteToTargetSimple"),      QStringLiteral("pasteToTargetWithVerify"),
+      QStringLiteral("pasteShiftInsert"),         QStringLiteral("sendKey"),
+      QStringLiteral("sendKeySequence"),          QStringLiteral("pasteToFocused"),
       QStringLiteral("pasteToFocusedShiftInsert")};
   return kTypes.contains(type);
 }
@@ -92,8 +92,9 @@ void NativeSequenceExecutor::restoreClipboard(const std::optional<QString>& kept
     const std::optional<std::chrono::milliseconds> settle =
         clipboard_.keySettleTime ? clipboard_.keySettleTime() : std::nullopt;
     if (!settle) {
-      logInfo(QStringLiteral("[SEQUENCE] Clipboard not restored: the last keys of the run may "
-                             "still be on their way to the practice system"));
+      logInfo(
+          QStringLiteral("[SEQUENCE] Clipboard not restored: the last keys of the run may "
+                         "still be on their way to the practice system"));
       return;
     }
     // On the desktop's own time, so that its input is handled meanwhile.

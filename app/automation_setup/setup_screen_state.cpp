@@ -366,8 +366,7 @@ void SetupScreenState::startTargetCapture(const QString& type) {
   if (!diverted) {
     // No key press could ever reach a capture: arming it would leave the page stuck.
     logInfo(QStringLiteral("HotkeyService not available"));
-    toast("error",
-          QStringLiteral("Target capture needs the global hotkey, which is not available"),
+    toast("error", QStringLiteral("Target capture needs the global hotkey, which is not available"),
           kLongToastMs);
     return;
   }

@@ -48,8 +48,7 @@ PatientImportService::PatientImportService(PatientImportServices services)
     : services_(std::move(services)), lookup_(services_.client, services_.identity) {}
 
 bool PatientImportService::isImportedConsultation(const Route& route) {
-  return route.name == kRoute &&
-         route.arguments.toMap().value(QStringLiteral("imported")).toBool();
+  return route.name == kRoute && route.arguments.toMap().value(QStringLiteral("imported")).toBool();
 }
 
 QCoro::Task<PatientImportResult> PatientImportService::importPatient(
@@ -210,8 +209,8 @@ QCoro::Task<PatientImportResult> PatientImportService::importWithin(
   }
   // Given up early, because the switch could not have ended in time: a time-out all the same.
   if (!result->success && result->errorMessage == kAbandoned)
-    throw TimeoutError(QStringLiteral("Patient import would not end within %1 ms")
-                           .arg(limit.count()));
+    throw TimeoutError(
+        QStringLiteral("Patient import would not end within %1 ms").arg(limit.count()));
   co_return *result;
 }
 
@@ -236,12 +235,11 @@ QCoro::Task<PatientImportService::Navigation> PatientImportService::navigateToPa
   co_await prepareSwitch(patientId);
 
   // Only the doctor's own hotkey opens a screen that may start the microphone by itself.
-  QVariantMap arguments{
-      {QStringLiteral("patientId"), patientId.value_or(QString())},
-      {QStringLiteral("patientName"), QString()},
-      {QStringLiteral("initialRawPatientIdentifier"), identifier},
-      {QStringLiteral("imported"), true},
-      {QStringLiteral("fromHotkey"), services_.origin == ImportOrigin::hotkey}};
+  QVariantMap arguments{{QStringLiteral("patientId"), patientId.value_or(QString())},
+                        {QStringLiteral("patientName"), QString()},
+                        {QStringLiteral("initialRawPatientIdentifier"), identifier},
+                        {QStringLiteral("imported"), true},
+                        {QStringLiteral("fromHotkey"), services_.origin == ImportOrigin::hotkey}};
   if (windowHandle) arguments.insert(QStringLiteral("emrWindowHandle"), *windowHandle);
   if (insuranceType) arguments.insert(QStringLiteral("insuranceType"), *insuranceType);
   logImport(patientId ? QStringLiteral("Fast path complete for an existing patient")

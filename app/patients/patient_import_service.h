@@ -83,8 +83,7 @@ public:
   // `importPatient` for a caller with a time limit: an import that has not begun to switch
   // when `limit` passes is given up with nothing changed (TimeoutError); one that has begun is
   // carried through, and its result answered, so that no patient switch stops half done.
-  QCoro::Task<PatientImportResult> importWithin(std::chrono::milliseconds limit,
-                                                QString identifier,
+  QCoro::Task<PatientImportResult> importWithin(std::chrono::milliseconds limit, QString identifier,
                                                 std::optional<qint64> windowHandle = {},
                                                 std::optional<QString> insuranceType = {});
 

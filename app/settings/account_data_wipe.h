@@ -23,8 +23,9 @@ public:
   static const QStringList kComputerPreferenceKeys;
 
   // `computerSecrets` is the computer's secure store itself, not the signed-in account's view of
-  // it: the account's session has ended by the time its data is removed. `configFolder` answers the folder of the
-  // configuration file; it may throw when there is none (the file is then left alone).
+  // it: the account's session has ended by the time its data is removed. `configFolder` answers the
+  // folder of the configuration file; it may throw when there is none (the file is then left
+  // alone).
   AccountDataWipe(SecureStore& computerSecrets, PreferencesStore& preferences,
                   std::function<QString()> configFolder);
 

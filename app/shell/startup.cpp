@@ -141,7 +141,9 @@ PatientValidator& AppRuntime::patientValidator() {
   return detection_->validator;
 }
 
-SecureStore& AppRuntime::accountSecrets() { return *accountSecrets_; }
+SecureStore& AppRuntime::accountSecrets() {
+  return *accountSecrets_;
+}
 
 QCoro::Task<> AppRuntime::bootstrapApp(QStringList arguments) {
   DeepLinkQueue& links = platform_.deepLinks;

@@ -200,8 +200,9 @@ TEST_F(SequenceExecutorTest, AnUnexpectedErrorOfATransformedActionLogsItsStack) 
   const ExecutionResult result = run(Json::array({broken}));
 
   ASSERT_FALSE(result.success);
-  EXPECT_TRUE(logged("TRANSFORMATION_UNEXPECTED_ERROR: Action[0] delay - Unexpected "
-                     "transformation failure: "));
+  EXPECT_TRUE(
+      logged("TRANSFORMATION_UNEXPECTED_ERROR: Action[0] delay - Unexpected "
+             "transformation failure: "));
   const QString marker = QStringLiteral("TRANSFORMATION_UNEXPECTED_ERROR_STACK: ");
   QString stack;
   for (const QString& line : executionLog()) {
@@ -333,8 +334,8 @@ TEST_F(SequenceExecutorTest, APracticeSystemThatHandlesKeysLatePastesThisConsult
     EXPECT_TRUE(result.success) << result.toString().toStdString();
     desktop.clock().advance(200);  // every key still under way arrives
     EXPECT_EQ(practice->field(u"anamnese"), sample(&PatientFormData::history));
-    EXPECT_EQ(desktop.clipboardText(), c.clipboardRestored ? earlier
-                                                           : sample(&PatientFormData::history));
+    EXPECT_EQ(desktop.clipboardText(),
+              c.clipboardRestored ? earlier : sample(&PatientFormData::history));
     EXPECT_EQ(log.lines().filter(kNotRestored).size() - notRestoredBefore,
               c.clipboardRestored ? 0 : 1);
   }

@@ -120,12 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, TargetCaptureRefusalTest,
     ::testing::Values(
         CaptureRefusalCase{QStringLiteral("   "), true,
-                    "warning:Target capture cancelled - no name provided", 0},
-        CaptureRefusalCase{std::nullopt, true, "warning:Target capture cancelled - no name provided", 0},
+                           "warning:Target capture cancelled - no name provided", 0},
+        CaptureRefusalCase{std::nullopt, true,
+                           "warning:Target capture cancelled - no name provided", 0},
         CaptureRefusalCase{QStringLiteral("Befund"), true,
-                    "warning:A target with name \"Befund\" already exists. Please choose a "
-                    "different name.",
-                    0},
+                           "warning:A target with name \"Befund\" already exists. Please choose a "
+                           "different name.",
+                           0},
         // The save's own toast tells the user; no success follows it.
         CaptureRefusalCase{QStringLiteral("Diagnose"), false, "info:Capturing target...", 1}));
 

@@ -234,8 +234,8 @@ TEST_F(SetupScreenTest, WithoutAHotkeyServiceCaptureIsRefusedWithAnError) {
   EXPECT_FALSE(state->capturing());
   EXPECT_TRUE(state->captureType().isEmpty());
   EXPECT_TRUE(log.contains(QStringLiteral("HotkeyService not available")));
-  EXPECT_TRUE(
-      toasts.shown.contains("error|Target capture needs the global hotkey, which is not available"));
+  EXPECT_TRUE(toasts.shown.contains(
+      "error|Target capture needs the global hotkey, which is not available"));
   EXPECT_TRUE(toasts.shown.filter(QStringLiteral("Press ")).isEmpty());
   EXPECT_FALSE(log.contains(QStringLiteral("Setup screen: Hotkey handler cleared")));
 

@@ -5,7 +5,6 @@
 
 #include "app/consultation/import_switch_confirmation.h"
 #include "app/consultation/microphone_choice.h"
-#include "tests/support/simulated_automation_service.h"
 #include "app/detection/window_utils.h"
 #include "app/patients/application_window_focus.h"
 #include "app/patients/patient_import_service.h"
@@ -14,6 +13,7 @@
 #include "app/platform/desktop.h"
 #include "app/platform/simulated_native_desktop.h"
 #include "native/desktop_sim/desktop_sim.h"
+#include "tests/support/simulated_automation_service.h"
 
 using namespace std::chrono_literals;
 
@@ -241,7 +241,8 @@ TEST_F(ConsultationImportTest, AnImportGivenUpAtItsLimitLeavesTheRecordingConsul
   recording.patientForm().updateField(QStringLiteral("history"),
                                       QStringLiteral("Ohrenschmerzen rechts"),
                                       FieldUpdateSource::doctorTyping);
-  ASSERT_TRUE(runUntil([&] { return storedPatient(meier).at("history") == "Ohrenschmerzen rechts"; }));
+  ASSERT_TRUE(
+      runUntil([&] { return storedPatient(meier).at("history") == "Ohrenschmerzen rechts"; }));
 
   capture.stopGate = std::make_shared<Settlement<void>>();  // the microphone is slow to stop
   patients.cache().clear();  // the list warmed it: the lookup reads every row, slowly

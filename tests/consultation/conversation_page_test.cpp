@@ -153,8 +153,8 @@ TEST_F(ConversationPageTest, RecordingWithoutAPatientWarnsAndStartsNothing) {
 // A dictation still running when another consultation opens would block that screen's every
 // recording: the opening ends it.
 TEST_F(ConversationPageTest, AScreenOpeningOverAStuckDictationEndsIt) {
-  devstack::FieldDictationEndpoint dictations{backend,
-                                              [](const QString& token) { return !token.isEmpty(); }};
+  devstack::FieldDictationEndpoint dictations{
+      backend, [](const QString& token) { return !token.isEmpty(); }};
   const QString meier = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
   ConversationPageState* first = openFromList(meier, encrypted(kSchmidt));
   ASSERT_TRUE(waitSettled(first));
@@ -172,8 +172,8 @@ TEST_F(ConversationPageTest, AScreenOpeningOverAStuckDictationEndsIt) {
 
   EXPECT_FALSE(recording.recording().state().targetFieldName.has_value());
   EXPECT_EQ(recording.recording().state().state, RecordingState::idle);
-  EXPECT_TRUE(logs.contains(
-      "[CONVERSATION_PAGE] Detected stuck field recording state, forcing reset"));
+  EXPECT_TRUE(
+      logs.contains("[CONVERSATION_PAGE] Detected stuck field recording state, forcing reset"));
   run(1s);
 }
 

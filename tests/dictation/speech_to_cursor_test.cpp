@@ -2,7 +2,6 @@
 
 #include "app/config/dictation_hotkey_control.h"
 #include "app/config/hotkey_preferences.h"
-#include "tests/support/simulated_automation_service.h"
 #include "app/dictation/diagnostic_breadcrumb_logger.h"
 #include "app/platform/diagnostic_log.h"
 #include "app/platform/fake_audio_capture.h"
@@ -11,6 +10,7 @@
 #include "app/platform/simulated_native_desktop.h"
 #include "devstack/backend/speech_to_cursor_endpoint.h"
 #include "native/desktop_sim/desktop_sim.h"
+#include "tests/support/simulated_automation_service.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

@@ -17,8 +17,8 @@
 namespace tirva {
 namespace {
 
-using test::runTask;
 using test::readFile;
+using test::runTask;
 using test::writeFile;
 
 struct NamingCase {

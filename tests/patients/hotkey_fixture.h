@@ -6,7 +6,6 @@
 #include "app/config/automation_config_path.h"
 #include "app/core/language_state.h"
 #include "app/detection/patient_detection.h"
-#include "tests/support/simulated_automation_service.h"
 #include "app/detection/window_selection_dialog_state.h"
 #include "app/detection/window_selection_presenter.h"
 #include "app/patients/application_window_focus.h"
@@ -30,6 +29,7 @@
 #include "app/shell/screen_services.h"
 #include "devstack/backend/session_endpoint.h"
 #include "native/desktop_sim/desktop_sim.h"
+#include "tests/support/simulated_automation_service.h"
 
 #include "tests/support/automation_config_file.h"
 #include "tests/support/hosted_account.h"

@@ -72,7 +72,7 @@ TEST_F(SendFlowTest, ASendCompletingAfterItsScreenClosedStillUpdatesTheRow) {
   runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("gdt")));
   runTask(preferences.setInt(QStringLiteral("post_send_expiration_minutes"), 30));
   navigator.push(QStringLiteral("/settings"));  // where the doctor went back to
-  ConversationPageState* page = openPatient(kIdentifier, {{"history", "Husten"}});
+  ConversationPageState* page = openPatient(kFlowIdentifier, {{"history", "Husten"}});
   const QDateTime sentAt = clock.now();
   observedFileRoute.heldAnswers.hold();
   page->send().press();

@@ -34,8 +34,8 @@ protected:
   // The doctor's consultation from the list (recording first when asked, stopped as an import
   // stops it), then the import of another patient above it.
   void openBoth(bool kellerRecordsFirst = false) {
-    kellerId = seedPatient({{"patientnumber", encrypted(kKeller)},
-                            {"history", "Knieschmerzen links seit dem Sturz"}});
+    kellerId = seedPatient(
+        {{"patientnumber", encrypted(kKeller)}, {"history", "Knieschmerzen links seit dem Sturz"}});
     keller = openFromList(kellerId, encrypted(kKeller));
     ASSERT_TRUE(waitSettled(keller));
     if (kellerRecordsFirst) {
@@ -101,8 +101,7 @@ TEST_F(TwoScreensTest, OnlyTheTopScreenSoundsItsAudioWarnings) {
   openBoth(true);
 
   QSignalSpy kellerNotices(&keller->sidebar(), &ConsultationSidebarState::noAudioNoticeRequested);
-  QSignalSpy schmidtNotices(&schmidt->sidebar(),
-                            &ConsultationSidebarState::noAudioNoticeRequested);
+  QSignalSpy schmidtNotices(&schmidt->sidebar(), &ConsultationSidebarState::noAudioNoticeRequested);
   devstack::ConnectionScript script;
   script.onFirstAudio = {QStringLiteral(R"({"status":"no_audio_warning","state":"warning"})")};
   endpoint.scriptNextConnection(script);
@@ -140,8 +139,9 @@ TEST_F(TwoScreensTest, ASendOfAScreenWhosePatientIsNotTheFormsIsRefusedAndSendsN
                            "erneut."));
   EXPECT_FALSE(storedTime(storedPatient(kellerId), "expiration_datetime").isValid());
   EXPECT_FALSE(storedTime(storedPatient(schmidtId), "expiration_datetime").isValid());
-  EXPECT_TRUE(logs.contains("Send refused: the screen, the form and the recording are bound to "
-                            "different patients"));
+  EXPECT_TRUE(
+      logs.contains("Send refused: the screen, the form and the recording are bound to "
+                    "different patients"));
 }
 
 }  // namespace

@@ -325,8 +325,8 @@ TEST_F(SequenceBuilderScreenTest, AConfigurationWithoutEntriesIsReportedAsRemove
   ASSERT_TRUE(runTask(data.loadSetupData())->groupExecutionConfig);
   builder()->configureGroups();
   ASSERT_TRUE(waitUntil([&] { return navigator.currentRouteName() == kGroupRoute; }));
-  groupConfigurationInputs(navigator.current()->arguments).onConfigurationComplete(
-      GroupExecutionConfig{});
+  groupConfigurationInputs(navigator.current()->arguments)
+      .onConfigurationComplete(GroupExecutionConfig{});
   ASSERT_TRUE(waitForPage(kRoute));
   ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
   EXPECT_EQ(toasts, QStringList{"success: Sequence saved without group configuration: every "

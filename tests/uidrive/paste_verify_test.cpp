@@ -206,14 +206,14 @@ TEST(CopyMatchTest, EitherNormalisedTextMustHoldTheOther) {
   const Case cases[] = {
       {u"Befund\nlinks", u"Befund links", true},
       {u"befund links, oben", u"BEFUND LINKS", true},
-      {u"Befund", u"Befund links", true},   // a field that cut the text short
+      {u"Befund", u"Befund links", true},  // a field that cut the text short
       {u"Befund rechts", u"Befund links", false},
-      {u" \r\n ", u"Befund", false},        // a blank field is not the text
-      {u"Befund", u" \n", true},            // nothing to look for
-      {u"Befund", u"", true},               // a placeholder empty in this consultation
+      {u" \r\n ", u"Befund", false},  // a blank field is not the text
+      {u"Befund", u" \n", true},      // nothing to look for
+      {u"Befund", u"", true},         // a placeholder empty in this consultation
       {u" ", u"", true},
-      {u"Жалоба", u"Жалоба", true},         // nothing survives normalising
-      {u"Ärztin", u"ärztin", false},        // umlauts keep their case
+      {u"Жалоба", u"Жалоба", true},   // nothing survives normalising
+      {u"Ärztin", u"ärztin", false},  // umlauts keep their case
       {u"Größe: 1,80 m!", u"größe:1,80m!", true},
   };
   for (const Case& c : cases)

@@ -75,7 +75,8 @@ TEST_F(TargetTextTest, AnEmptyFieldContainsNoSearchText) {
     int code;
   };
   const Case cases[] = {
-      {"contains partial", [&] { return targetContainsPartialText(library, &target, window, u"J32"); },
+      {"contains partial",
+       [&] { return targetContainsPartialText(library, &target, window, u"J32"); },
        kUidriveNotFound},
       {"contains an empty text",
        [&] { return targetContainsPartialText(library, &target, window, u""); }, kUidriveNotFound},
@@ -87,7 +88,8 @@ TEST_F(TargetTextTest, AnEmptyFieldContainsNoSearchText) {
       {"wait for an empty text",
        [&] { return waitForTargetContainsPartialText(library, &target, window, u"", 0); },
        kUidriveFailure},
-      {"wait for equal", [&] { return waitForTargetContainsText(library, &target, window, u"", 0); },
+      {"wait for equal",
+       [&] { return waitForTargetContainsText(library, &target, window, u"", 0); },
        kUidriveFailure},
       {"wait for a change from empty",
        [&] { return waitForFieldChange(library, &target, window, u"", 0); }, kUidriveFailure},

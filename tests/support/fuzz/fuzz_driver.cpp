@@ -59,7 +59,8 @@ Bytes mutate(Bytes input, const std::vector<Bytes>& tokens, const std::vector<By
         if (at < input.size()) input[at] = static_cast<uint8_t>(random());
         break;
       case 1:
-        input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(random()));
+        input.insert(input.begin() + static_cast<std::ptrdiff_t>(at),
+                     static_cast<uint8_t>(random()));
         break;
       case 2:
         if (at < input.size())
