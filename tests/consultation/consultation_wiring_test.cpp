@@ -13,7 +13,7 @@ using test::runTask;
 using test::waitUntil;
 using ScriptedConsultation = devstack::ScriptedConsultation;
 
-const QString kMeier = QStringLiteral("Meier, Anna 01.02.1970");
+const QString kWiringMeier = QStringLiteral("Meier, Anna 01.02.1970");
 
 class ConsultationWiringTest : public test::ConsultationFixture {
 protected:
@@ -82,7 +82,7 @@ TEST_F(ConsultationWiringTest, NoRecordingStartsForAPatientNoScreenShowsOnTop) {
   QString covered;
   openListPatient(kSchmidt, covered);
   QString shown;
-  openListPatient(kMeier, shown);
+  openListPatient(kWiringMeier, shown);
 
   runTask(consultation.startRecordingOnShownScreen(covered));
   runTask(consultation.startRecordingOnShownScreen(QStringLiteral("999")));

@@ -19,7 +19,7 @@ using test::kSchmidt;
 using test::waitUntil;
 using ScriptedConsultation = devstack::ScriptedConsultation;
 
-const QString kConsent = QStringLiteral("Pat. willigte zur Aufnahme mit Tirva ein.");
+const QString kCardsConsent = QStringLiteral("Pat. willigte zur Aufnahme mit Tirva ein.");
 
 class DocumentationCardsScreenTest : public test::ConsultationScreenFixture {
 protected:
@@ -138,7 +138,7 @@ TEST_F(DocumentationCardsScreenTest,
   hover(item("card:history"));
   ASSERT_TRUE(waitUntil([&] { return visible("card:history:copy"); }));
   clickOn(item("card:history:copy"));
-  const QString history = QStringLiteral("Halsschmerzen seit drei Tagen.\n") + kConsent;
+  const QString history = QStringLiteral("Halsschmerzen seit drei Tagen.\n") + kCardsConsent;
   EXPECT_EQ(QGuiApplication::clipboard()->text(), history);
   // A text that holds the consent line already gets no second one.
   recording.patientForm().updateField(QStringLiteral("history"), history,

@@ -7,7 +7,7 @@
 namespace tirva {
 namespace {
 
-const QString kConsent = QStringLiteral("Pat. willigte zur Aufnahme mit Tirva ein.");
+const QString kCopyConsent = QStringLiteral("Pat. willigte zur Aufnahme mit Tirva ein.");
 const QString kDuration = QStringLiteral("Gesprächsdauer: 07:30");
 
 struct CopyCase {
@@ -34,20 +34,20 @@ INSTANTIATE_TEST_SUITE_P(
                       {" J03.9 ", " Akute Tonsillitis "}, {"", "ohne Code"}, {"R07.0", " "}}},
                  "J03.9: Akute Tonsillitis\nR07.0"},
         CopyCase{"consent_appended",
-                 {"history", "Halsschmerzen.", std::nullopt, true, kConsent},
+                 {"history", "Halsschmerzen.", std::nullopt, true, kCopyConsent},
                  "Halsschmerzen.\nPat. willigte zur Aufnahme mit Tirva ein."},
         CopyCase{"consent_alone_for_an_empty_history",
-                 {"history", "", std::nullopt, true, kConsent},
+                 {"history", "", std::nullopt, true, kCopyConsent},
                  "Pat. willigte zur Aufnahme mit Tirva ein."},
         CopyCase{"consent_not_twice",
                  {"history", "Halsschmerzen.\nPat. willigte zur Aufnahme mit Tirva ein.",
-                  std::nullopt, true, kConsent},
+                  std::nullopt, true, kCopyConsent},
                  "Halsschmerzen.\nPat. willigte zur Aufnahme mit Tirva ein."},
         CopyCase{"consent_switched_off",
-                 {"history", "Halsschmerzen.", std::nullopt, false, kConsent},
+                 {"history", "Halsschmerzen.", std::nullopt, false, kCopyConsent},
                  "Halsschmerzen."},
         CopyCase{"consent_only_for_the_history",
-                 {"findings", "Rachen.", std::nullopt, true, kConsent},
+                 {"findings", "Rachen.", std::nullopt, true, kCopyConsent},
                  "Rachen."},
         CopyCase{"duration_for_the_recommendation",
                  {"recommendation", "Wiedervorstellung.", std::nullopt, false, {}, true, kDuration},

@@ -23,7 +23,7 @@ using test::kSchmidt;
 using test::runTask;
 using test::waitUntil;
 
-const QString kConsent = QStringLiteral("Pat. willigte zur Aufnahme mit Tirva ein.");
+const QString kSendConsent = QStringLiteral("Pat. willigte zur Aufnahme mit Tirva ein.");
 const QString kRecommendation = QStringLiteral("Kontrolle in einer Woche.");
 
 class SendControlTest : public test::ConsultationFixture {
@@ -76,7 +76,7 @@ TEST_F(SendControlTest, ADirectModeHandsOverAtOnceAndOnlyTheSentCopyCarriesTheLi
   for (const SendAction& action : flow.actions) {
     EXPECT_EQ(action.patientName, kSchmidt);
     // The consent line alone in the empty history; each send adds the lines again.
-    EXPECT_EQ(action.form.history, kConsent);
+    EXPECT_EQ(action.form.history, kSendConsent);
     EXPECT_EQ(action.form.recommendation, kRecommendation + "\nGesprächsdauer: 1:05:00");
     EXPECT_FALSE(action.browser);
     EXPECT_FALSE(action.windowHandle.has_value());

@@ -129,7 +129,7 @@ TEST_F(DuriaConfigSectionTest, PlainHttpToAnotherComputerWaitsForTheOptIn) {
   EXPECT_TRUE(card->insecureRemote());
   EXPECT_FALSE(card->allowInsecureTransport());
   card->setUsername(kUser);
-  runTask(card->save(kPassword));
+  runTask(DuriaConfigSectionState::save(card.get(), kPassword));
 
   EXPECT_TRUE(service.requests().empty());
   EXPECT_FALSE(card->loggedIn());

@@ -113,7 +113,7 @@ TEST_F(NativeSendTest, AMissingFieldKeepsTheConsultationOpenWithTheReason) {
 TEST_F(NativeSendTest, TheGroupSettingsOfTheSequenceAreNotedInTheAutomationLog) {
   seedCategories({"history"});
   sequence.actions = {SequenceAction::fromJson(step("clickTarget", "anamnese"))};
-  sequence.groups = GroupExecutionConfig{{}, {{7, QStringLiteral("{history}")}}};
+  sequence.groups = GroupExecutionConfig{{}, {{7, QStringLiteral("{history}")}}, {}};
   ConversationPageState* page =
       openPatient(QStringLiteral("Schmidt, Eva"), {{"history", "Husten"}});
 

@@ -90,7 +90,9 @@ TEST_F(WordComRouteTest, AHungWordProcessorGivesTheUnknownOutcomeNeverBusy) {
   ConversationPageState* page = openWithTemplate();
   QStringList messages;
   QObject::connect(&services, &ScreenServices::toastRequested,
-                   [&](const QString&, const QString& text, int) { messages << text; });
+                   [&](const QString&, const QString& title, const QString& text, int) {
+                     messages << title + u'\n' + text;
+                   });
   wordsim::WordSim::instance().rules().hangCall(u"HighlightColorIndex", 1);
   page->send().press();
   ASSERT_TRUE(test::waitUntil([] { return wasCalled(u"HighlightColorIndex"); }));
