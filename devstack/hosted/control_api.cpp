@@ -61,11 +61,13 @@ ApiResponse ControlApi::route(const ApiRequest& request, const Json& body) {
     return ApiResponse::json(200, Json{{"auth_code", authCode ? Json(*authCode) : Json(nullptr)}});
   }
   if (method == "POST" && path == QLatin1String("/rows")) {
-    // "on_conflict" (columns separated by ","): rows that exist already are updated, as the
-    // profile row every account gets when it is created.
-    const QString onConflict = QString::fromStdString(body.value("on_conflict", std::string()));
+    // "on_conflict" (columns separated by ","): rows that exist already are updated. Every
+    // account gets its profile row when it is created, so a seeded "users" row updates it.
+    const QString table = body.at("table").get<QString>();
+    const QString onConflict = QString::fromStdString(body.value(
+        "on_conflict", table == QLatin1String("users") ? std::string("user_id") : std::string()));
     return ApiResponse::json(
-        201, rest_.seed(body.at("table").get<QString>(), body.at("rows"),
+        201, rest_.seed(table, body.at("rows"),
                         onConflict.isEmpty() ? QStringList() : onConflict.split(QLatin1Char(','))));
   }
   if (method == "GET" && path == QLatin1String("/rows")) {

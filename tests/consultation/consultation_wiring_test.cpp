@@ -46,7 +46,7 @@ TEST_F(ConsultationWiringTest, APatientCreatedFromThePracticeWindowSendsOnePictu
                                       {"fromHotkey", true}});
   ASSERT_TRUE(waitSettled(page));
   ASSERT_FALSE(page->patientId().isEmpty());
-  ASSERT_TRUE(runUntil([&] { return !screenshots.uploads().empty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !screenshots.uploads().empty(); }));
 
   ASSERT_EQ(screenshots.uploads().size(), 1u);
   const devstack::ReceivedUpload& upload = screenshots.uploads().front();

@@ -27,7 +27,7 @@ QSet<QString> parameterNames(const char16_t* text) {
 }
 
 TEST(TranslationTableTest, HoldsEveryKeyWithGermanAndEnglishWhereGiven) {
-  ASSERT_EQ(kTranslationRowCount, 1074u);
+  ASSERT_EQ(kTranslationRowCount, 1085u);
   std::size_t withEnglish = 0;
   std::size_t withParameters = 0;
   for (std::size_t i = 0; i < kTranslationRowCount; ++i) {
@@ -42,8 +42,8 @@ TEST(TranslationTableTest, HoldsEveryKeyWithGermanAndEnglishWhereGiven) {
       EXPECT_EQ(parameterNames(row.en), german);
     }
   }
-  EXPECT_EQ(withEnglish, 716u);
-  EXPECT_EQ(withParameters, 86u);
+  EXPECT_EQ(withEnglish, 727u);
+  EXPECT_EQ(withParameters, 88u);
 }
 
 TEST(AppStringsTest, FallsBackFromTheLanguageToGermanToTheKey) {

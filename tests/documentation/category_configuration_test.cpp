@@ -171,9 +171,7 @@ TEST_F(CategoryServiceTest, AMissingProfileRowGivesAnEmptyListAndCachesNothing) 
   test::DevstackAccount alice(devstack, clock, "alice@praxis.example");
   alice.reachAal2();
   // Every account gets its row when it is created; this one's is gone since.
-  HostedQuery removal = alice.client.from(QStringLiteral("users"));
-  removal.remove().eq(QStringLiteral("user_id"), Json(alice.userId));
-  test::runTask(removal.execute(std::chrono::seconds(5)));
+  devstack.removeRows(QStringLiteral("users"), QStringLiteral("user_id"), alice.userId);
   CategoryConfigurationService service(alice.client);
   test::LogCapture log;
   EXPECT_TRUE(test::runTask(service.loadCategories()).isEmpty());

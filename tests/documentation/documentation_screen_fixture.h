@@ -140,9 +140,7 @@ protected:
   }
   // The account's "users" row goes, as for an account whose row was removed.
   void removeProfileRow() {
-    HostedQuery removal = account.client.from(QStringLiteral("users"));
-    removal.remove().eq(QStringLiteral("user_id"), Json(account.id));
-    runTask(removal.execute(std::chrono::seconds(5)));
+    devstack.removeRows(QStringLiteral("users"), QStringLiteral("user_id"), account.id);
   }
   Json rows(const QString& table) {
     return devstack.control("GET", QStringLiteral("/rows?table=") + table);

@@ -55,6 +55,8 @@ TEST_F(ApiKeyServiceTest, ConcurrentCallersShareOneQuery) {
 }
 
 TEST_F(ApiKeyServiceTest, WithoutAKeyTheAnswerIsEmptyAndTheReasonLogged) {
+  // The key lives in the profile row; this account's row is gone.
+  devstack.removeRows(QStringLiteral("users"), QStringLiteral("user_id"), account.id);
   EXPECT_EQ(runTask(apiKeys.fetchApiKey()), QString());
   EXPECT_TRUE(log.contains("API Key Fetch Error: Supabase query failed - "));
 

@@ -331,9 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Usernames, GreetingTest,
 
 TEST_F(HomeScreenTest, AMissingUserRowGreetsWithoutANameAndSaysWhy) {
   // Every account gets its row when it is created; this one's is gone since.
-  HostedQuery removal = account.client.from(QStringLiteral("users"));
-  removal.remove().eq(QStringLiteral("user_id"), Json(account.id));
-  runTask(removal.execute(std::chrono::seconds(5)));
+  devstack.removeRows(QStringLiteral("users"), QStringLiteral("user_id"), account.id);
   show();
   ASSERT_TRUE(waitUntil([&] { return !messageText().isEmpty(); }));
   EXPECT_EQ(state()->greetingName(), QString());

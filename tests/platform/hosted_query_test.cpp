@@ -166,12 +166,15 @@ TEST_F(HostedQueryTest, WritesAnswerTheStoredRowAndForceTheOwner) {
 
 TEST_F(HostedQueryTest, AnotherUsersRowIsOutOfReachThroughEveryCall) {
   seedProfile(alice.id, Json{{"specialty", "hno"}, {"pvs", "medistar"}});
-  const Json before = devstack.control("GET", QStringLiteral("/rows?table=users"));
-  ASSERT_EQ(before.size(), 1u);
-
+  // Every account comes with its own row: Bob sees his and nothing of Alice's.
   Account bob(devstack, clock, QStringLiteral("bob@praxis.example"));
+  const Json before = devstack.control("GET", QStringLiteral("/rows?table=users"));
+  ASSERT_EQ(before.size(), 2u);
+
   auto users = [&] { return bob.client.from(QStringLiteral("users")); };
-  EXPECT_TRUE(test::runTask(users().select().execute(kLimit)).empty());
+  const Json visible = test::runTask(users().select().execute(kLimit));
+  ASSERT_EQ(visible.size(), 1u);
+  EXPECT_EQ(visible[0].at("user_id"), Json(bob.id));
   EXPECT_TRUE(
       test::runTask(users().select().eq(QStringLiteral("user_id"), alice.id).execute(kLimit))
           .empty());

@@ -84,8 +84,10 @@ void HostedDevstack::stop() {
 namespace {
 
 // One blocking request of `method` on `path` (with its query) below `base`.
+// A `key` goes along as the project's API key and bearer token.
 std::pair<int, QByteArray> sendBlocking(const QUrl& base, const QByteArray& method,
-                                        const QString& path, const Json& body) {
+                                        const QString& path, const Json& body,
+                                        const QString& key = {}) {
   QNetworkAccessManager network;
   QUrl target = base;
   const qsizetype question = path.indexOf(QLatin1Char('?'));
@@ -93,6 +95,10 @@ std::pair<int, QByteArray> sendBlocking(const QUrl& base, const QByteArray& meth
   if (question >= 0) target.setQuery(path.mid(question + 1));
   QNetworkRequest request(target);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  if (!key.isEmpty()) {
+    request.setRawHeader("apikey", key.toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
+  }
   QNetworkReply* reply =
       network.sendCustomRequest(request, method, body.is_null() ? QByteArray() : toJsonBytes(body));
   QEventLoop loop;
@@ -119,6 +125,15 @@ Json HostedDevstack::control(const QByteArray& method, const QString& path, cons
     return nullptr;
   }
   return jsonOf(answer);
+}
+
+void HostedDevstack::removeRows(const QString& table, const QString& column, const QString& value) {
+  const auto [status, answer] =
+      sendBlocking(url_, "DELETE", QStringLiteral("/rest/v1/%1?%2=eq.%3").arg(table, column, value),
+                   nullptr, serviceRoleKey_);
+  if (status < 200 || status >= 300)
+    ADD_FAILURE() << "removing rows of " << table.toStdString() << " failed: " << status << " "
+                  << answer.toStdString();
 }
 
 std::pair<int, Json> HostedDevstack::get(const QString& pathAndQuery) {

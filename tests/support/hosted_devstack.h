@@ -40,6 +40,9 @@ public:
   std::pair<int, Json> get(const QString& pathAndQuery);
   // A call of the control API; answers its JSON (null for an empty answer).
   Json control(const QByteArray& method, const QString& path, const Json& body = nullptr);
+  // Removes the rows of `table` whose `column` equals `value`, with the maintainers' rights (an
+  // account may not delete its own profile row).
+  void removeRows(const QString& table, const QString& column, const QString& value);
   // A confirmed account; answers its user id.
   QString createUser(const QString& email, const QString& password);
   // Requests of `method` on `path` so far, optionally only those with the query item.

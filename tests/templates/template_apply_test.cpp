@@ -159,6 +159,8 @@ TEST_F(TemplateApplyTest, TextsOfFieldsWithoutACategoryAreLeftOut) {
 }
 
 TEST_F(TemplateApplyTest, WithoutAnyCategoryEveryFieldIsApplied) {
+  // An account whose profile row is gone has no categories at all.
+  devstack.removeRows(QStringLiteral("users"), QStringLiteral("user_id"), account.id);
   const QuickTemplate prescription =
       quickTemplate(QStringLiteral("tpl-r"), QStringLiteral("Rezept"), {{"rezept", "Amoxicillin"}});
   apply(prescription);
