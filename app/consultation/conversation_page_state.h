@@ -40,7 +40,9 @@ struct ConsultationParameters {
   // The identifier in clear as the practice system showed it; only when opened by an import.
   std::optional<QString> initialRawPatientIdentifier;
   std::optional<qint64> emrWindowHandle;
-  bool fromHotkey = false;  // opened by an import (hotkey, GDT file, deep link)
+  // Opened by the doctor's own global hotkey, so the screen may start recording by itself;
+  // imports of other programs (GDT files, launch links) open it with false.
+  bool fromHotkey = false;
   std::optional<QString> insuranceType;
 
   // From the arguments of "/conversation" (a map with the names above).

@@ -170,6 +170,19 @@ protected:
     const PatientImportResult result = runTask(importer.importPatient(identifier));
     ASSERT_TRUE(result.success) << result.toString().toStdString();
   }
+  // The doctor's consultation of `id` from the list, recording on the microphone (which, unlike
+  // the test audio, runs until it is stopped).
+  void recordFromTheList(const QString& id, const QString& cipher) {
+    runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
+    showHome();
+    navigator.push(QStringLiteral("/conversation"),
+                   QVariantMap{{"patientId", id}, {"patientName", cipher}, {"fromHotkey", false}});
+    ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
+    fromList = state();
+    fromList->toggleRecording();
+    ASSERT_TRUE(
+        runUntil([&] { return recording.recording().state().state == RecordingState::recording; }));
+  }
 
   ScreenContext screen{navigator};
   desktop_sim::Desktop sim;
@@ -179,6 +192,7 @@ protected:
   ApplicationWindowFocus focus{desktop, windows, preferences, {}, 1};
   PatientImportService importer{{clock, screen, account.client, patients.identity(), focus,
                                  [this]() -> RecordingSubsystem& { return recording; }}};
+  QPointer<ConversationPageState> fromList;
 };
 
 TEST_F(ConsultationImportTest,
@@ -192,7 +206,7 @@ TEST_F(ConsultationImportTest,
       QStringLiteral("/conversation"),
       QVariantMap{{"patientId", meier}, {"patientName", meierCipher}, {"fromHotkey", false}});
   ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
-  QPointer<ConversationPageState> fromList = state();
+  fromList = state();
 
   const QString schmidtAsRead = QStringLiteral("Schmidt | Eva | 05.03.1980");
   import(schmidtAsRead);
@@ -225,24 +239,15 @@ TEST_F(ConsultationImportTest,
 // end (a slow lookup, then a stop that may take its whole limit): the import is given up
 // before it touches anything.
 TEST_F(ConsultationImportTest, AnImportGivenUpAtItsLimitLeavesTheRecordingConsultationAsItWas) {
-  runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
   const QString meierCipher = encrypted(QStringLiteral("Meier, Hans 01.02.1970"));
   const QString meier = seedPatient({{"patientnumber", meierCipher}});
   const QString schmidt = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
-  showHome();
-  navigator.push(
-      QStringLiteral("/conversation"),
-      QVariantMap{{"patientId", meier}, {"patientName", meierCipher}, {"fromHotkey", false}});
-  ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
-  QPointer<ConversationPageState> fromList = state();
-  fromList->toggleRecording();
-  ASSERT_TRUE(
-      runUntil([&] { return recording.recording().state().state == RecordingState::recording; }));
+  ASSERT_NO_FATAL_FAILURE(recordFromTheList(meier, meierCipher));
   recording.patientForm().updateField(QStringLiteral("history"),
                                       QStringLiteral("Ohrenschmerzen rechts"),
                                       FieldUpdateSource::doctorTyping);
-  ASSERT_TRUE(
-      runUntil([&] { return storedPatient(meier).at("history") == "Ohrenschmerzen rechts"; }));
+  runTask(recording.patientForm().save());
+  ASSERT_EQ(storedPatient(meier).at("history"), "Ohrenschmerzen rechts");
 
   capture.stopGate = std::make_shared<Settlement<void>>();  // the microphone is slow to stop
   patients.cache().clear();  // the list warmed it: the lookup reads every row, slowly
@@ -283,7 +288,6 @@ TEST_F(ConsultationImportTest, AnImportGivenUpAtItsLimitLeavesTheRecordingConsul
 // seen the patient's name and age and confirmed; a patient kept out is not asked about again
 // during that recording; the confirmed screen never starts the microphone by itself.
 TEST_F(ConsultationImportTest, AnOutsideImportWhileRecordingWaitsForTheDoctorAndNeverRecords) {
-  runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
   runTask(preferences.setBool(QStringLiteral("auto_record_on_hotkey"), true));
   PatientImportService linkImport{
       {clock, screen, account.client, patients.identity(), focus,
@@ -293,15 +297,7 @@ TEST_F(ConsultationImportTest, AnOutsideImportWhileRecordingWaitsForTheDoctorAnd
        }}};
   const QString meierCipher = encrypted(QStringLiteral("Meier, Hans 01.02.1970"));
   const QString meier = seedPatient({{"patientnumber", meierCipher}});
-  showHome();
-  navigator.push(
-      QStringLiteral("/conversation"),
-      QVariantMap{{"patientId", meier}, {"patientName", meierCipher}, {"fromHotkey", false}});
-  ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
-  QPointer<ConversationPageState> fromList = state();
-  fromList->toggleRecording();
-  ASSERT_TRUE(
-      runUntil([&] { return recording.recording().state().state == RecordingState::recording; }));
+  ASSERT_NO_FATAL_FAILURE(recordFromTheList(meier, meierCipher));
   const auto stillRecordingMeier = [&] {
     return state() == fromList &&
            recording.recording().state().state == RecordingState::recording &&
