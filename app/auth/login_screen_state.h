@@ -43,7 +43,9 @@ public:
   bool updateVisible() const { return updateInfo_ && !updateDismissed_; }
   QString updateTitle() const;
   QString updateNotes() const;
-  bool updateInstallable() const { return services_.updates() && services_.updates()->canInstall(); }
+  bool updateInstallable() const {
+    return services_.updates() && services_.updates()->canInstall();
+  }
   QString updateAddress() const;
   QVariantList factorChoices() const;
   void setEmail(const QString& email);

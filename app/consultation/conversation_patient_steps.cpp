@@ -186,9 +186,9 @@ QCoro::Task<> ConversationPageState::createPatient() {
 QCoro::Task<> ConversationPageState::takeScreenshot() {
   QPointer<ConversationPageState> self(this);
   const std::shared_ptr<ScreenshotService> service = screenshots_;
-  const std::optional<quint64> window =
-      parameters_.emrWindowHandle ? std::optional<quint64>(*parameters_.emrWindowHandle)
-                                  : std::nullopt;
+  const std::optional<quint64> window = parameters_.emrWindowHandle
+                                            ? std::optional<quint64>(*parameters_.emrWindowHandle)
+                                            : std::nullopt;
   try {
     co_await service->captureAndSend(window, patientId_);
   } catch (...) {

@@ -18,32 +18,35 @@ protected:
     services.addStateFactories(settings.screenStates());
     services.addPagePart(kConsultationFeedbackPlace, kFeedbackDialogQml);
   }
-  QObject* feedbackDialog() const { return window->findChild<QObject*>("feedbackDialog"); }
+  // The dialog the header loaded, where the window keeps it.
+  QObject* feedbackDialog() const {
+    QObject* dialog = page() ? page()->findChild<QObject*>("feedbackDialog") : nullptr;
+    return dialog ? dialog : window->findChild<QObject*>("feedbackDialog");
+  }
 
   devstack::FeedbackEndpoint feedback{backend,
                                       [](const QString& token) { return !token.isEmpty(); }};
-  SettingsServices settings{SettingsDependencies{
-      navigator, *language, services, services, clock, preferences, account.store, auth,
-      notices.links,
-      ReferralLinks{QUrl(QStringLiteral("https://tirva.example/empfehlung")),
-                    QStringLiteral("empfehlung@tirva.example"),
-                    QStringLiteral("support@tirva.example")},
-      consultation.noAudioWarning(), [this] { return auth.getValidToken(); },
-      [this] { return httpBase(); }, [this]() -> PatientFormService& {
-        return recording.patientForm();
-      },
-      [this]() -> CodeCatalogs& { return codeCatalogs; },
-      []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-      []() -> PvsTemplatePickerState* { return nullptr; }}};
+  SettingsServices settings{
+      SettingsDependencies{navigator, *language, services, services, clock, preferences,
+                           account.store, auth, notices.links,
+                           ReferralLinks{QUrl(QStringLiteral("https://tirva.example/empfehlung")),
+                                         QStringLiteral("empfehlung@tirva.example"),
+                                         QStringLiteral("support@tirva.example")},
+                           consultation.noAudioWarning(), [this] { return auth.getValidToken(); },
+                           [this] { return httpBase(); },
+                           [this]() -> PatientFormService& { return recording.patientForm(); },
+                           [this]() -> CodeCatalogs& { return codeCatalogs; },
+                           []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+                           []() -> PvsTemplatePickerState* { return nullptr; }}};
 };
 
 TEST_F(FeedbackButtonTest, TheButtonOpensTheDialogForThisPatientAndTheMessageGoesOut) {
-  const QString id = seedPatient({{"patientnumber", encrypted(test::kSchmidt)},
-                                  {"findings", "Trommelfell reizlos"}});
+  const QString id = seedPatient(
+      {{"patientnumber", encrypted(test::kSchmidt)}, {"findings", "Trommelfell reizlos"}});
   showConsultation(id);
   clickOn(item(QStringLiteral("feedbackButton")));
-  ASSERT_TRUE(waitUntil(
-      [&] { return feedbackDialog() && feedbackDialog()->property("opened").toBool(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return feedbackDialog() && feedbackDialog()->property("opened").toBool(); }));
   EXPECT_EQ(feedbackDialog()->property("patientId").toString(), id);
 
   typeText(QStringLiteral("Befund fehlt"));

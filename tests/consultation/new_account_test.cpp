@@ -33,10 +33,10 @@ protected:
     ASSERT_TRUE(waitForRoute("/login"));
     click(QStringLiteral("registerButton"));
     ASSERT_TRUE(waitForRoute("/register"));
-    for (const auto& [field, value] : {std::pair{"emailField", kNewEmail},
-                                       std::pair{"confirmEmailField", kNewEmail},
-                                       std::pair{"passwordField", kNewPassword},
-                                       std::pair{"confirmPasswordField", kNewPassword}}) {
+    for (const auto& [field, value] :
+         {std::pair{"emailField", kNewEmail}, std::pair{"confirmEmailField", kNewEmail},
+          std::pair{"passwordField", kNewPassword},
+          std::pair{"confirmPasswordField", kNewPassword}}) {
       QQuickItem* input = item(QString::fromLatin1(field));
       input->setProperty("text", value);
       QMetaObject::invokeMethod(input, "textEdited");
@@ -53,22 +53,21 @@ protected:
   SecretClipboard clipboard{clock};
   SignInServices signIn{navigator, auth,    account.store, *language, clock,
                         clipboard, nullptr, services,      {}};
-  DocumentationServices documentation{navigator,  *language,      services, clock,
+  DocumentationServices documentation{navigator,   *language,      services,  clock,
                                       preferences, account.client, categories};
 };
 
 TEST_F(NewAccountTest, ARegisteredAccountKeepsItsProfileAndGetsItsSpecialtysCategories) {
-  devstack.control(
-      "POST", "/rows",
-      Json{{"table", "report_category_templates"},
-           {"rows", Json::array({{{"specialty", "augenheilkunde"},
-                                  {"category_key", "vorderabschnitt"},
-                                  {"display_name", "Vorderabschnitt"},
-                                  {"display_order", 1}},
-                                 {{"specialty", "augenheilkunde"},
-                                  {"category_key", "augenhintergrund"},
-                                  {"display_name", "Augenhintergrund"},
-                                  {"display_order", 2}}})}});
+  devstack.control("POST", "/rows",
+                   Json{{"table", "report_category_templates"},
+                        {"rows", Json::array({{{"specialty", "augenheilkunde"},
+                                               {"category_key", "vorderabschnitt"},
+                                               {"display_name", "Vorderabschnitt"},
+                                               {"display_order", 1}},
+                                              {{"specialty", "augenheilkunde"},
+                                               {"category_key", "augenhintergrund"},
+                                               {"display_name", "Augenhintergrund"},
+                                               {"display_order", 2}}})}});
   registerThroughTheScreens();
   ASSERT_TRUE(waitForRoute("/mfa-setup"));
   const QString userId = auth.currentUser()->id;
@@ -92,9 +91,9 @@ TEST_F(NewAccountTest, ARegisteredAccountKeepsItsProfileAndGetsItsSpecialtysCate
   ASSERT_GE(eye, 0);
   QMetaObject::invokeMethod(item(QStringLiteral("specialtyBox")), "activated", Q_ARG(int, eye));
   click(QStringLiteral("saveProfile"));
-  ASSERT_TRUE(waitUntil(
-      [&] { return toasts.contains(QStringLiteral("success:Profil aktualisiert")); }))
-      << toasts.join(u',').toStdString();
+  ASSERT_TRUE(waitUntil([&] {
+    return toasts.contains(QStringLiteral("success:Profil aktualisiert"));
+  })) << toasts.join(u',').toStdString();
   EXPECT_EQ(rowOf(QStringLiteral("users"), userId).value("specialty", ""), "augenheilkunde");
 
   // A patient of the new account: its consultation shows the specialty's categories.

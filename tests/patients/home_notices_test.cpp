@@ -228,7 +228,7 @@ TEST_F(HomeNoticesTest, AtNineteenNinetyNineTheFiveHundredMilestoneIsOfferedOnce
 
 // The home screen a successful send returns to looks again, once: the flag is read and cleared.
 TEST_F(HomeNoticesTest, TheHomeScreenASendReturnsToLooksForTheMilestoneAgain) {
-  seedUser("Dr. Hals");  // 1999 patients
+  seedUser("Dr. Hals");                          // 1999 patients
   notices.services().milestoneCheckDue = false;  // the run's first home screen has looked
   notices.wiring.justSent().set();
   showLoaded();

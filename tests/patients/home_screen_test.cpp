@@ -71,9 +71,8 @@ TEST_F(HomeScreenTest, DecryptedNamesAreListedAndAnUnreadableRowIsOneWarningNeve
 class HomePickupTest : public HomeScreenTest {
 protected:
   bool fileThere = true;
-  ExportPickupNotifier pickups{clock, preferences, [this](QString) -> QCoro::Task<bool> {
-                                 co_return fileThere;
-                               }};
+  ExportPickupNotifier pickups{clock, preferences,
+                               [this](QString) -> QCoro::Task<bool> { co_return fileThere; }};
 };
 
 // A sent patient's chip says once the practice system has taken the exported file; while it

@@ -233,8 +233,7 @@ protected:
   WordComSendRoute wordRoute{
       {wordOutput, services, wordDialogs, *language, categories, recording.recording()}};
   SequenceSendRoute sequenceRoute{{preferences, sequence, sequence, detection.validator,
-                                   detection.windows, recording.icdProvenance(), *language,
-                                   clock}};
+                                   detection.windows, recording.icdProvenance(), *language, clock}};
   devstack::ReportSenderEndpoint reportEndpoint{
       backend, [](const QString& token) { return !token.isEmpty(); }};
   ReportEmailService reports{

@@ -190,10 +190,11 @@ TEST_F(FileTransferScreenTest, TheRestoreListNamesEachDeviceAndMarksThisOne) {
                                  backupOf("pegamed", nullptr, nullptr, "2026-01-14T07:30:00Z")})}});
   open();
   clickWithMouse(QStringLiteral("restoreFromCloud"));
-  ASSERT_TRUE(
-      waitUntil([&] { return test::findWindowItem(window.get(), QStringLiteral("backupEntry:1")); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return test::findWindowItem(window.get(), QStringLiteral("backupEntry:1")); }));
   const auto shown = [&](int row, const char* name) {
-    QQuickItem* entry = test::findWindowItem(window.get(), QStringLiteral("backupEntry:%1").arg(row));
+    QQuickItem* entry =
+        test::findWindowItem(window.get(), QStringLiteral("backupEntry:%1").arg(row));
     return test::findItem(entry, QString::fromLatin1(name));
   };
   const auto localTime = [](const char* utc) {
