@@ -349,7 +349,11 @@ FocusScope {
             }
             Component {
                 id: breakPiece
-                Item { width: bodyFlow.width; height: 0 }
+                // The rest of the line; an empty line keeps a line's height.
+                Item {
+                    width: bodyFlow.width
+                    height: parent.piece.blank ? wordMetrics.height * 1.65 : 0
+                }
             }
             FontMetrics {
                 id: wordMetrics

@@ -65,7 +65,11 @@ void appendWords(QVariantList& pieces, const TemplateSpan& span) {
   for (const QChar character : span.text) {
     if (character == u'\n') {
       if (!current.isEmpty()) pieces.append(word(std::exchange(current, QString())));
-      pieces.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("break")}});
+      // A break that starts a line ends an empty one, which keeps its height.
+      const bool blank = pieces.isEmpty() ||
+                         pieces.back().toMap().value(QStringLiteral("kind")).toString() == QLatin1String("break");
+      pieces.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("break")},
+                                {QStringLiteral("blank"), blank}});
       continue;
     }
     if (!character.isSpace() && !current.isEmpty() && current.back().isSpace())

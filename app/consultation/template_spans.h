@@ -63,7 +63,7 @@ TemplateSpans buildTemplateSpans(const QString& text, bool tappable,
 // The spans as the card lays them out, one map per piece in order: {"kind": "word", "text"
 // (a word with the blanks after it), "bold", "underlined", "muted" (a separator)}, {"kind":
 // "chip", "text", "chipKind" ("filled", "open", "option", "gender"), "gap" (-1: no tap)} or
-// {"kind": "break"} for a line break. Blanks are kept.
+// {"kind": "break", "blank"} for a line break ("blank": it ends an empty line). Blanks are kept.
 QVariantList templateSpanPieces(const TemplateSpans& spans);
 
 // The text with each emphasis "*...*" or "**...**" replaced by its inner text.

@@ -18,7 +18,11 @@ protected:
     services.addStateFactories(settings.screenStates());
     services.addPagePart(kConsultationFeedbackPlace, kFeedbackDialogQml);
   }
-  QObject* feedbackDialog() const { return window->findChild<QObject*>("feedbackDialog"); }
+  // The dialog the header loaded, where the window keeps it.
+  QObject* feedbackDialog() const {
+    QObject* dialog = page() ? page()->findChild<QObject*>("feedbackDialog") : nullptr;
+    return dialog ? dialog : window->findChild<QObject*>("feedbackDialog");
+  }
 
   devstack::FeedbackEndpoint feedback{backend,
                                       [](const QString& token) { return !token.isEmpty(); }};

@@ -108,13 +108,13 @@ TEST(TemplateSpansTest, WithoutATapActionNoChipIsTappableAndChoicesStayWhole) {
 // tappable chip names its gap.
 TEST(TemplateSpansTest, ThePiecesAreWordsBreaksAndChipsAndOnlyTappableChipsNameAGap) {
   const TemplateSpans spans = buildTemplateSpans(
-      QStringLiteral("a < *b*\n[[Dauer]] [[=rechts]] [[?:opt]]"), true, std::nullopt);
+      QStringLiteral("a < *b*\n\n[[Dauer]] [[=rechts]] [[?:opt]]"), true, std::nullopt);
   QStringList shown;
   for (const QVariant& entry : templateSpanPieces(spans)) {
     const QVariantMap piece = entry.toMap();
     const QString kind = piece.value("kind").toString();
     if (kind == QLatin1String("break")) {
-      shown << QStringLiteral("|");
+      shown << (piece.value("blank").toBool() ? QStringLiteral("||") : QStringLiteral("|"));
     } else if (kind == QLatin1String("chip")) {
       shown << QStringLiteral("[%1:%2#%3]")
                    .arg(piece.value("chipKind").toString(), piece.value("text").toString())
@@ -124,8 +124,8 @@ TEST(TemplateSpansTest, ThePiecesAreWordsBreaksAndChipsAndOnlyTappableChipsNameA
                    (piece.value("bold").toBool() ? QStringLiteral("(b)") : QString());
     }
   }
-  EXPECT_EQ(shown, QStringList({"a ", "< ", "b(b)", "|", "[open:Dauer#0]", " ", "[filled:rechts#1]",
-                                " ", "[open:opt#-1]"}))
+  EXPECT_EQ(shown, QStringList({"a ", "< ", "b(b)", "|", "||", "[open:Dauer#0]", " ",
+                                "[filled:rechts#1]", " ", "[open:opt#-1]"}))
       << shown.join(u',').toStdString();
 }
 
