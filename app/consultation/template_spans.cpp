@@ -66,8 +66,9 @@ void appendWords(QVariantList& pieces, const TemplateSpan& span) {
     if (character == u'\n') {
       if (!current.isEmpty()) pieces.append(word(std::exchange(current, QString())));
       // A break that starts a line ends an empty one, which keeps its height.
-      const bool blank = pieces.isEmpty() ||
-                         pieces.back().toMap().value(QStringLiteral("kind")).toString() == QLatin1String("break");
+      const bool blank =
+          pieces.isEmpty() ||
+          pieces.back().toMap().value(QStringLiteral("kind")).toString() == QLatin1String("break");
       pieces.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("break")},
                                 {QStringLiteral("blank"), blank}});
       continue;
