@@ -73,6 +73,8 @@ public:
   QCoro::Task<> retire(QStringList greeting);
 
   ConnectionState connectionState() const { return state_; }
+  // A connection is being opened: its upgrade request is out and has no answer yet.
+  bool isOpening() const { return opening_ != nullptr; }
   qint64 bufferedBytes() const { return bufferedBytes_; }
   int bufferedChunkCount() const { return static_cast<int>(buffer_.size()); }
 

@@ -204,6 +204,7 @@ void SessionEndpoint::sendText(int connection, const QString& text) {
 }
 
 void SessionEndpoint::setStalled(bool stalled) {
+  stalled_ = stalled;
   setListenersPaused(server_, stalled);
 }
 

@@ -121,6 +121,7 @@ public:
   // While stalled, new connections are never answered (an overloaded backend); the ones
   // already open carry on.
   void setStalled(bool stalled);
+  bool isStalled() const { return stalled_; }
   // Drops every open connection's TCP link at once.
   void dropAll();
   // Closes every open connection with `code` at once.
@@ -143,6 +144,7 @@ private:
   std::vector<std::unique_ptr<Live>> live_;
   std::vector<Connection> connections_;
   std::vector<ReceivedFrame> frames_;
+  bool stalled_ = false;
   std::unique_ptr<WebSocketRoute> route_;
 };
 

@@ -443,7 +443,10 @@ TEST_F(FieldDictationTest, WithoutATokenNothingIsOpened) {
 TEST_F(FieldDictationTest, WithoutMicrophonePermissionTheSocketClosesAgain) {
   permission.answer = MicrophonePermission::denied;
   const std::shared_ptr<Outcome> started = beginDictation(session);
-  ASSERT_TRUE(backend.settle([this] { return !dictation().connections().empty(); }));
+  // The init shows that the client, too, saw the open and now waits on the clock.
+  ASSERT_TRUE(backend.settle([this] {
+    return !dictation().connections().empty() && dictation().connections().back().init;
+  }));
   clock.advance(FieldDictation::kInitSettle);
   ASSERT_TRUE(backend.settle([&] { return started->done; }));
   EXPECT_EQ(started->error, FieldDictation::kPermissionRequiredText);

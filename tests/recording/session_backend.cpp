@@ -50,11 +50,24 @@ void SessionBackend::advance(std::chrono::milliseconds total, std::chrono::milli
                              const std::function<void()>& afterStep) {
   for (std::chrono::milliseconds done{0}; done < total; done += step) {
     clock.advance(step);
-    pumpNetwork();
+    catchUp();
     if (!afterStep) continue;
     afterStep();
-    pumpNetwork();
+    catchUp();
   }
+}
+
+void SessionBackend::catchUp() {
+  pumpNetwork();
+  if (!socket || endpoint.isStalled()) return;
+  // The test's timeline assumes loopback is instant next to the manual clock: an open still
+  // in flight, or a drop the socket has not seen yet, holds the clock until it has landed.
+  const auto landed = [this] {
+    const bool dropUnseen = socket->connectionState() == ConnectionState::connected &&
+                            endpoint.openConnectionCount() == 0;
+    return !socket->isOpening() && !dropUnseen;
+  };
+  settle(landed);
 }
 
 void SessionBackend::pumpNetwork() {
@@ -65,7 +78,7 @@ void SessionBackend::pumpNetwork() {
 }
 
 bool SessionBackend::settle(const std::function<bool()>& condition) {
-  return waitUntil(condition, std::chrono::seconds(5));
+  return waitUntil(condition, std::chrono::seconds(30));
 }
 
 }  // namespace tirva::test

@@ -35,7 +35,9 @@ public:
   void advance(std::chrono::milliseconds total, std::chrono::milliseconds step,
                const std::function<void()>& afterStep = {});
   static void pumpNetwork();
-  // Processes events until the condition holds (a real-time bound, not a product delay).
+  // Lets loopback traffic catch up with the manual clock (see advance).
+  void catchUp();
+  // Processes events until the condition holds; the generous real-time bound only ends a hang.
   bool settle(const std::function<bool()>& condition);
 
   ManualClock clock;

@@ -75,12 +75,19 @@ protected:
             navigator,
             folder.path()};
   }
-  // Lets the batching and the pacing of the session run on the manual clock.
-  void run(std::chrono::milliseconds total) {
-    for (std::chrono::milliseconds done{0}; done < total; done += 10ms) {
-      clock.advance(10ms);
-      QCoreApplication::processEvents();
-    }
+  // Lets the batching, the pacing and the session timer run on the manual clock until
+  // `condition` holds. The clock moves 10 ms per real-time poll, so the hosted reads (real
+  // requests) answer long before their limits on the manual clock; the real-time bound only
+  // ends a hang.
+  template <typename Condition>
+  bool runUntil(Condition condition) {
+    return waitUntil(
+        [&] {
+          if (condition()) return true;
+          clock.advance(10ms);
+          return false;
+        },
+        60s);
   }
 
   test::LogCapture logs;
@@ -138,9 +145,15 @@ TEST_F(ProviderContainerRecordingTest, ASessionFillsTheUsersOwnCategoriesAndDisp
   ASSERT_TRUE(waitUntil([&] { return session.state().state == RecordingState::recording; }));
   capture.recorder()->deliver(QByteArray(3200, '\x11'));
   ASSERT_TRUE(waitUntil([&] { return endpoint.frames().size() > 2; }));
-  run(2s);
-  EXPECT_EQ(form.fieldValue(QStringLiteral("sozialanamnese")), QStringLiteral("Raucher"));
-  EXPECT_GE(session.state().elapsed, 43s);  // the stored 42 s and the time since the start
+  const qint64 recordingFrom = clock.elapsedMs();
+  EXPECT_TRUE(runUntil([&] {
+    return form.fieldValue(QStringLiteral("sozialanamnese")) == QStringLiteral("Raucher") &&
+           session.state().elapsed >= 43s;
+  })) << "field: "
+      << form.fieldValue(QStringLiteral("sozialanamnese")).size()
+      << " characters, elapsed: " << session.state().elapsed.count() << " ms";
+  // The stored 42 s count, not only the time the clock ran since the start.
+  EXPECT_LT(clock.elapsedMs() - recordingFrom, 30'000);
 
   form.updateField(QStringLiteral("history"), QStringLiteral("Husten seit gestern"),
                    FieldUpdateSource::doctorTyping);
