@@ -66,6 +66,7 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_channel.h"
 #include "app/shell/deep_link_queue.h"
+#include "app/shell/launch_command_line.h"
 #include "app/shell/navigator.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/screen_services.h"
@@ -312,7 +313,8 @@ std::optional<QString> configFolderIfKnown() {
 
 int main(int argc, char* argv[]) {
   tirva::installApplicationLogging(kBuildKind);
-  QGuiApplication app(argc, argv);
+  tirva::LaunchCommandLine commandLine(argc, argv);
+  QGuiApplication app(commandLine.count(), commandLine.arguments());
   QGuiApplication::setOrganizationName(QStringLiteral("Kovlen Sarl-s"));
   QGuiApplication::setApplicationName(QStringLiteral("Tirva"));
   QQuickStyle::setStyle(QStringLiteral("Material"));
