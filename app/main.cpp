@@ -66,6 +66,7 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_channel.h"
 #include "app/shell/deep_link_queue.h"
+#include "app/shell/launch_command_line.h"
 #include "app/shell/navigator.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/screen_services.h"
@@ -312,12 +313,24 @@ std::optional<QString> configFolderIfKnown() {
 
 int main(int argc, char* argv[]) {
   tirva::installApplicationLogging(kBuildKind);
-  QGuiApplication app(argc, argv);
+  tirva::LaunchCommandLine commandLine(argc, argv);
+  QGuiApplication app(commandLine.count(), commandLine.arguments());
   QGuiApplication::setOrganizationName(QStringLiteral("Kovlen Sarl-s"));
   QGuiApplication::setApplicationName(QStringLiteral("Tirva"));
   QQuickStyle::setStyle(QStringLiteral("Material"));
-  // A start that only carries links for the running instance hands them over and ends.
-  if (tirva::DeepLinkChannel::forward(app.arguments())) return 0;
+  // One instance per user session: a later start hands its link, or a request to show the
+  // window, to the running instance and ends.
+  const QStringList launchLinks = tirva::launchDeepLinks(QCoreApplication::arguments());
+  tirva::DeepLinkQueue deepLinks;
+  tirva::DeepLinkChannel deepLinkChannel(tirva::DeepLinkChannel::sessionPlace());
+  switch (deepLinkChannel.claim(launchLinks)) {
+    case tirva::DeepLinkChannel::Start::instance:
+      break;
+    case tirva::DeepLinkChannel::Start::handedOver:
+      return 0;
+    case tirva::DeepLinkChannel::Start::refused:
+      return 1;
+  }
 
   tirva::QtClock clock;
   const QString settingsDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -326,9 +339,6 @@ int main(int argc, char* argv[]) {
   const std::unique_ptr<tirva::SecureStore> deviceSecrets = makeSecureStore(clock);
   tirva::LocalDataOwners localData;
   tirva::Navigator navigator;
-  tirva::DeepLinkQueue deepLinks;
-  tirva::DeepLinkChannel deepLinkChannel;
-  deepLinkChannel.listen(deepLinks);
   // One each per process: filled by the FHIR practice system's links, read by its export.
   tirva::T2medContextStore t2medContexts(clock);
   tirva::FhirExportStatusNotifier fhirStatus(clock);
@@ -624,12 +634,16 @@ int main(int argc, char* argv[]) {
     }
   };
   runtime = std::make_unique<tirva::AppRuntime>(std::move(platform));
+  deepLinkChannel.serve({[&deepLinks](const QString& link) { deepLinks.enqueueDeepLink(link); },
+                         [&] {
+                           // Before the shell there is no window to raise; it shows itself.
+                           if (shell) runtime->windowFocus().bringAppToFront();
+                         }});
 
   // Inside the event loop, so that a start-up that ends early can end the loop.
   const auto startupFlow = [&]() -> QCoro::Task<> {
     const bool started = co_await tirva::runStartup(
-        reporter, [&] { return runtime->bootstrapApp(QCoreApplication::arguments()); },
-        executableFolder);
+        reporter, [&] { return runtime->bootstrapApp(launchLinks); }, executableFolder);
     if (!started) QCoreApplication::exit(1);  // a broken installation: no window
   };
   std::optional<QCoro::Task<>> startup;

@@ -3,63 +3,181 @@
 #include "app/platform/log.h"
 #include "app/shell/deep_link_queue.h"
 
+#include <QDeadlineTimer>
 #include <QLocalSocket>
-#include <QRegularExpression>
+#include <QLockFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace tirva {
 
-QString DeepLinkChannel::name() {
-  QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
-  user.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")));
-  return QStringLiteral("tirva-deep-link-") + user;
+namespace {
+
+// A link and its line end.
+constexpr qint64 kMaxLineBytes = kMaxDeepLinkBytes + 1;
+constexpr char kAnswer[] = "ok\n";
+
+int waitMs(std::chrono::milliseconds wait) {
+  return static_cast<int>(wait.count());
 }
 
-bool DeepLinkChannel::listen(DeepLinkQueue& queue) {
+QByteArray requestOf(const QStringList& links) {
+  if (links.isEmpty()) return QByteArray(DeepLinkChannel::kShowRequest) + '\n';
+  QByteArray request;
+  for (const QString& link : links) request += link.toUtf8() + '\n';
+  return request;
+}
+
+// Reads one answer per request line until all came or the wait ends; answers how many came.
+qsizetype readAnswers(QLocalSocket& socket, qsizetype expected) {
+  const QDeadlineTimer deadline(DeepLinkChannel::kAnswerWait);
+  qsizetype answered = 0;
+  while (answered < expected) {
+    if (!socket.canReadLine()) {
+      if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
+      continue;
+    }
+    if (socket.readLine() != kAnswer) break;
+    ++answered;
+  }
+  return answered;
+}
+
+}  // namespace
+
+SessionChannelPlace DeepLinkChannel::sessionPlace() {
+  return SessionChannelPlace::ofThisSession(QStringLiteral("tirva-deep-link"));
+}
+
+DeepLinkChannel::DeepLinkChannel(SessionChannelPlace place) : place_(std::move(place)) {}
+
+DeepLinkChannel::Start DeepLinkChannel::claim(const QStringList& links) {
+  if (const std::optional<QString> reason = place_.prepare()) {
+    logWarning(QStringLiteral("DeepLinkChannel: Channel refused, this start ends: ") + *reason);
+    return Start::refused;
+  }
+  // Two starts at once: the second asks only once the first listens or has handed over.
+  QLockFile lock(place_.lockFile());
+  if (!lock.tryLock(waitMs(kLockWait))) {
+    logWarning(QStringLiteral("DeepLinkChannel: Another start kept the channel, this start ends"));
+    return Start::refused;
+  }
+  switch (handOver(links)) {
+    case HandOver::taken:
+      return Start::handedOver;
+    case HandOver::refused:
+      return Start::refused;
+    case HandOver::staleSocket:
+      logInfo(QStringLiteral("DeepLinkChannel: Socket of an ended run removed"));
+      QLocalServer::removeServer(place_.serverName());
+      break;
+    case HandOver::noInstance:
+      break;
+  }
+  return listen() ? Start::instance : Start::refused;
+}
+
+void DeepLinkChannel::serve(Receiver receiver) {
+  receiver_ = std::move(receiver);
+}
+
+DeepLinkChannel::HandOver DeepLinkChannel::handOver(const QStringList& links) {
+  QLocalSocket socket;
+  socket.connectToServer(place_.serverName());
+  if (!socket.waitForConnected(waitMs(kConnectWait))) {
+    switch (socket.error()) {
+      case QLocalSocket::ServerNotFoundError:
+        return HandOver::noInstance;
+      case QLocalSocket::ConnectionRefusedError:  // a socket nobody listens on any more
+        return HandOver::staleSocket;
+      default:
+        logWarning(QStringLiteral("DeepLinkChannel: Running instance not reachable, this start "
+                                  "ends: ") +
+                   socket.errorString());
+        return HandOver::refused;
+    }
+  }
+  if (!place_.serverIsThisUser(socket)) {
+    logWarning(
+        QStringLiteral("DeepLinkChannel: The channel's server is not this user's, this "
+                       "start ends and hands nothing over"));
+    return HandOver::refused;
+  }
+  place_.letServerTakeForeground(socket);
+  socket.write(requestOf(links));
+  const qsizetype expected = std::max<qsizetype>(links.size(), 1);
+  const qsizetype answered = readAnswers(socket, expected);
+  socket.disconnectFromServer();
+  if (answered < expected) {
+    logWarning(QStringLiteral("DeepLinkChannel: The running instance took %1 of %2 requests, this "
+                              "start ends")
+                   .arg(answered)
+                   .arg(expected));
+    return HandOver::refused;
+  }
+  logInfo(QStringLiteral("DeepLinkChannel: Handed over to the running instance"));
+  return HandOver::taken;
+}
+
+bool DeepLinkChannel::listen() {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
-  QLocalServer::removeServer(name());
-  if (!server_.listen(name())) {
-    logWarning(QStringLiteral("DeepLinkChannel: Not listening: ") + server_.errorString());
+  if (!server_.listen(place_.serverName())) {
+    logWarning(QStringLiteral("DeepLinkChannel: Not listening, this start ends: ") +
+               server_.errorString());
     return false;
   }
-  connect(&server_, &QLocalServer::newConnection, this, [this, &queue] {
+  connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
+      // A line longer than a link is refused; reading stops there.
+      socket->setReadBufferSize(kMaxLineBytes + 1);
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      connect(socket, &QLocalSocket::readyRead, this,
-              [this, socket, &queue] { read(socket, queue); });
+      connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(*socket); });
     }
   });
   return true;
 }
 
-void DeepLinkChannel::read(QLocalSocket* socket, DeepLinkQueue& queue) {
-  if (socket->bytesAvailable() > kMaxMessageBytes) {
-    logWarning(QStringLiteral("DeepLinkChannel: Oversized message dropped (%1 bytes)")
-                   .arg(socket->bytesAvailable()));
-    socket->abort();
-    return;
+void DeepLinkChannel::read(QLocalSocket& socket) {
+  while (socket.canReadLine()) {
+    if (!take(socket.readLine())) {
+      socket.abort();
+      return;
+    }
+    socket.write(kAnswer);
   }
-  while (socket->canReadLine()) {
-    const QString link = QString::fromUtf8(socket->readLine()).trimmed();
-    // The link names a patient: only its length goes to the log.
-    logInfo(QStringLiteral("DeepLinkChannel: Link received (%1 characters)").arg(link.size()));
-    queue.enqueueDeepLink(link);
+  if (socket.bytesAvailable() > kMaxLineBytes) {
+    logWarning(QStringLiteral("DeepLinkChannel: Request refused: no line end within %1 bytes")
+                   .arg(kMaxLineBytes));
+    socket.abort();
   }
 }
 
-bool DeepLinkChannel::forward(const QStringList& arguments) {
-  QByteArray message;
-  for (const QString& argument : arguments) {
-    if (isTirvaDeepLink(argument)) message += argument.trimmed().toUtf8() + '\n';
+bool DeepLinkChannel::take(const QByteArray& line) {
+  if (line.size() > kMaxLineBytes) {
+    logWarning(QStringLiteral("DeepLinkChannel: Request refused: %1 bytes").arg(line.size()));
+    return false;
   }
-  if (message.isEmpty() || message.size() > kMaxMessageBytes) return false;
-  QLocalSocket socket;
-  socket.connectToServer(name());
-  if (!socket.waitForConnected(kWaitMs)) return false;
-  socket.write(message);
-  const bool sent = socket.waitForBytesWritten(kWaitMs);
-  socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kWaitMs);
-  return sent;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString request = QString(utf8(line)).trimmed();
+  if (utf8.hasError()) {
+    logWarning(QStringLiteral("DeepLinkChannel: Request refused: not UTF-8"));
+    return false;
+  }
+  if (request == QLatin1String(kShowRequest)) {
+    logInfo(QStringLiteral("DeepLinkChannel: Window requested by a later start"));
+    if (receiver_.showWindow) receiver_.showWindow();
+    return true;
+  }
+  if (!isTirvaDeepLink(request)) {
+    logWarning(
+        QStringLiteral("DeepLinkChannel: Request refused: no link (%1 bytes)").arg(line.size()));
+    return false;
+  }
+  // The link names a patient: only its length goes to the log.
+  logInfo(QStringLiteral("DeepLinkChannel: Link received (%1 characters)").arg(request.size()));
+  if (receiver_.link) receiver_.link(request);
+  return true;
 }
 
 }  // namespace tirva

@@ -1,37 +1,68 @@
 #pragma once
 
+#include "app/platform/session_channel_place.h"
+
 #include <QLocalServer>
-#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
+
+class QLocalSocket;
+
 namespace tirva {
 
-class DeepLinkQueue;
-
-// How a second start of the application hands its links to the running one: a local socket
-// of the signed-in desktop user, one link per line. The running instance queues what it reads.
+// One instance of the application per user session. A start first asks the session's channel:
+// when an instance of this user answers there, the start hands it its links (or, without links,
+// a request to show its window) and ends; only a start that finds no instance (a socket left by
+// a crashed run is removed) becomes the instance and serves the channel. One line per request,
+// UTF-8, each answered with "ok" once the instance has taken it.
 class DeepLinkChannel : public QObject {
 public:
-  static constexpr qint64 kMaxMessageBytes = 16 * 1024;
-  static constexpr int kWaitMs = 1000;  // bounds every wait of the sending side
+  enum class Start {
+    instance,    // this start runs the application and serves the channel
+    handedOver,  // the running instance took the request; this start ends
+    refused,     // the channel is not this user's alone, or its instance did not answer; this
+                 // start ends (logged) and never runs as a second instance
+  };
 
-  // The channel's name for the current desktop user.
-  static QString name();
+  // What the instance does with the requests of later starts.
+  struct Receiver {
+    std::function<void(const QString& link)> link;
+    std::function<void()> showWindow;
+  };
 
-  // Listens for later starts; a stale socket of a crashed run is replaced. Answers whether it
-  // listens.
-  bool listen(DeepLinkQueue& queue);
+  // The request of a start that brings no link.
+  static constexpr char kShowRequest[] = "show";
+  // Bounds the waits of a start: on the other starts deciding, on connecting, on the answers.
+  static constexpr std::chrono::seconds kLockWait{20};
+  static constexpr std::chrono::seconds kConnectWait{2};
+  static constexpr std::chrono::seconds kAnswerWait{10};
 
-  // Sends the deep links among `arguments` to a running instance; answers true only when one
-  // took them (then this start can end).
-  static bool forward(const QStringList& arguments);
+  // The channel of this user's session.
+  static SessionChannelPlace sessionPlace();
+
+  explicit DeepLinkChannel(SessionChannelPlace place);
+
+  // Decides this start; `links` are its launch links, already limited in length.
+  Start claim(const QStringList& links);
+  // Where the instance passes what later starts hand over; set before the event loop runs, so
+  // that no request that arrived meanwhile is missed.
+  void serve(Receiver receiver);
 
 private:
-  void read(QLocalSocket* socket, DeepLinkQueue& queue);
+  enum class HandOver { taken, noInstance, staleSocket, refused };
 
+  HandOver handOver(const QStringList& links);
+  bool listen();
+  void read(QLocalSocket& socket);
+  bool take(const QByteArray& line);
+
+  SessionChannelPlace place_;
   QLocalServer server_;
+  Receiver receiver_;
 };
 
 }  // namespace tirva

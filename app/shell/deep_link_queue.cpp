@@ -10,6 +10,23 @@ bool isTirvaDeepLink(const QString& text) {
   return text.trimmed().toLower().startsWith(QLatin1String("tirva://"));
 }
 
+QStringList launchDeepLinks(const QStringList& arguments) {
+  QStringList links;
+  for (const QString& argument : arguments) {
+    if (!isTirvaDeepLink(argument)) continue;
+    const QString link = argument.trimmed();
+    const qsizetype bytes = link.toUtf8().size();
+    if (bytes > kMaxDeepLinkBytes) {
+      logWarning(QStringLiteral("DeepLinkQueue: Launch link refused: %1 bytes, at most %2")
+                     .arg(bytes)
+                     .arg(kMaxDeepLinkBytes));
+      continue;
+    }
+    links.append(link);
+  }
+  return links;
+}
+
 void DeepLinkQueue::enqueueDeepLink(const QString& text) {
   if (!isTirvaDeepLink(text)) return;
   pending_.append(text.trimmed());
@@ -17,7 +34,7 @@ void DeepLinkQueue::enqueueDeepLink(const QString& text) {
 }
 
 void DeepLinkQueue::enqueueLaunchArguments(const QStringList& arguments) {
-  for (const QString& argument : arguments) enqueueDeepLink(argument);
+  for (const QString& link : launchDeepLinks(arguments)) enqueueDeepLink(link);
 }
 
 void DeepLinkQueue::markHomeReached() {

@@ -17,6 +17,13 @@ class Clock;
 // True when `text`, trimmed and in lower case, starts with "tirva://".
 bool isTirvaDeepLink(const QString& text);
 
+// The longest link a start takes, in UTF-8 bytes: more is no link a practice system writes.
+inline constexpr qsizetype kMaxDeepLinkBytes = 16 * 1024;
+
+// The deep links among the launch arguments, trimmed, in their order; a longer one is refused
+// with a log line that gives only its length.
+QStringList launchDeepLinks(const QStringList& arguments);
+
 // The deep links waiting to be handled, first in first out, and whether the home screen has
 // been reached. The handler of the links (the drain) is wired in by its owner.
 class DeepLinkQueue {
@@ -25,7 +32,7 @@ public:
 
   // Appends the trimmed link and starts the drain; anything that is not a deep link is ignored.
   void enqueueDeepLink(const QString& text);
-  // Queues every deep link among the launch arguments, in their order.
+  // Queues every deep link among the launch arguments (launchDeepLinks), in their order.
   void enqueueLaunchArguments(const QStringList& arguments);
 
   bool hasPending() const { return !pending_.isEmpty(); }

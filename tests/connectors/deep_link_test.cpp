@@ -73,6 +73,61 @@ INSTANTIATE_TEST_SUITE_P(
             "tirva://t2med?kontextId=K1&fhirBasisUrl=https://t2.praxis.example:8443/fhir",
             "t2.praxis.example:443", "Untrusted fhirBasisUrl host."}));
 
+struct LinkFieldCase {
+  const char* name;
+  QString link;
+  bool accepted;
+};
+
+void PrintTo(const LinkFieldCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LinkFieldTest : public testing::TestWithParam<LinkFieldCase> {};
+
+// A field's bytes are UTF-8 without control characters, or the link is refused with a text that
+// carries no value; the refusal comes before any check of the provider's parameters.
+TEST_P(LinkFieldTest, RefusesInvalidUtf8AndControlCharacters) {
+  const LinkFieldCase& c = GetParam();
+  try {
+    const DeepLinkRequest request = parseDeepLink(c.link, kNoTrustedHost, kNow);
+    EXPECT_TRUE(c.accepted) << "accepted " << c.link.toStdString();
+    EXPECT_EQ(request.duriaParams.nachname, QStringLiteral("Müller"));
+  } catch (const DeepLinkException& error) {
+    EXPECT_FALSE(c.accepted) << error.message().toStdString();
+    EXPECT_EQ(error.message(), QStringLiteral("Invalid characters in a deep-link parameter."));
+  }
+}
+
+const QString kDuriaLink = QStringLiteral("tirva://duria?patient_id=7&nachname=M%C3%BCller");
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LinkFieldTest,
+    testing::Values(
+        LinkFieldCase{"Umlaut", kDuriaLink, true},
+        LinkFieldCase{"UmlautUnencoded",
+                      QStringLiteral("tirva://duria?patient_id=7&nachname=Müller"), true},
+        LinkFieldCase{"Nul", kDuriaLink + "&vorname=An%00na", false},
+        LinkFieldCase{"ByteFF", kDuriaLink + "&vorname=%FF", false},
+        LinkFieldCase{"BrokenSequence", kDuriaLink + "&vorname=M%C3%28", false},
+        LinkFieldCase{"Overlong", kDuriaLink + "&vorname=%C0%AF", false},
+        LinkFieldCase{"LoneContinuation", kDuriaLink + "&vorname=A%80", false},
+        LinkFieldCase{"TruncatedSequence", kDuriaLink + "&vorname=A%C3", false},
+        LinkFieldCase{"ControlInIdentifier", "tirva://duria?patient_id=7%01&nachname=M%C3%BCller",
+                      false},
+        LinkFieldCase{"UnitSeparator", kDuriaLink + "&vorname=A%1Fb", false},
+        LinkFieldCase{"LineFeed", kDuriaLink + "&geburtsdatum=1980-05-04%0A%7C", false},
+        LinkFieldCase{"Delete", kDuriaLink + "&vorname=A%7Fb", false},
+        LinkFieldCase{"C1Control", kDuriaLink + "&vorname=A%C2%85b", false},
+        LinkFieldCase{"ReplacementCharacter", kDuriaLink + "&vorname=%EF%BF%BD", false},
+        // A command line decoded with replacement characters for its invalid bytes.
+        LinkFieldCase{"LossilyDecodedArgument", kDuriaLink + QString::fromUtf8("&vorname=A\xFF"),
+                      false},
+        LinkFieldCase{"ParameterName", kDuriaLink + "&x%00=1", false},
+        LinkFieldCase{"FhirContext",
+                      "tirva://t2med?kontextId=K%001&fhirBasisUrl=https://127.0.0.1/fhir", false}),
+    [](const testing::TestParamInfo<LinkFieldCase>& info) { return info.param.name; });
+
 TEST(FhirLinkTest, HandsOverTheContextReceivedNow) {
   const DeepLinkRequest request = parseDeepLink(
       "tirva://t2med?kontextId=%20K-77%20&fhirBasisUrl=https%3A%2F%2F127.0.0.1%3A9443%2Ffhir"

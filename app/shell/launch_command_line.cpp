@@ -1,0 +1,31 @@
+#include "app/shell/launch_command_line.h"
+
+#include <cctype>
+
+namespace tirva {
+
+namespace {
+
+bool startsWithLinkScheme(const char* argument) {
+  while (*argument == ' ' || *argument == '\t') ++argument;
+  constexpr char kScheme[] = "tirva:";
+  for (std::size_t i = 0; i < sizeof kScheme - 1; ++i) {
+    if (std::tolower(static_cast<unsigned char>(argument[i])) != kScheme[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+LaunchCommandLine::LaunchCommandLine(int argc, char** argv) : arguments_(argv, argv + argc) {
+  for (int i = 1; i < argc; ++i) {
+    if (startsWithLinkScheme(argv[i])) {
+      arguments_ = {argv[0], argv[i]};
+      break;
+    }
+  }
+  count_ = static_cast<int>(arguments_.size());
+  arguments_.push_back(nullptr);
+}
+
+}  // namespace tirva

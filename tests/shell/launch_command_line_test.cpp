@@ -1,0 +1,58 @@
+#include "app/shell/launch_command_line.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tirva::test {
+namespace {
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> given;
+  std::vector<std::string> passedOn;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LaunchCommandLineTest : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(LaunchCommandLineTest, ALinkStartPassesOnOnlyTheProgramAndTheLink) {
+  std::vector<std::string> given = GetParam().given;
+  std::vector<char*> argv;
+  for (std::string& argument : given) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  LaunchCommandLine commandLine(static_cast<int>(given.size()), argv.data());
+
+  std::vector<std::string> passedOn;
+  for (int i = 0; i < commandLine.count(); ++i) passedOn.emplace_back(commandLine.arguments()[i]);
+  EXPECT_EQ(passedOn, GetParam().passedOn);
+  EXPECT_EQ(commandLine.arguments()[commandLine.count()], nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, LaunchCommandLineTest,
+    testing::Values(
+        CommandLineCase{"LinkFirst",
+                        {"scribe_app", "tirva://duria?patient_id=7"},
+                        {"scribe_app", "tirva://duria?patient_id=7"}},
+        CommandLineCase{"LinkAfterToolkitOptions",
+                        {"scribe_app", "-platform", "offscreen", "-qmljsdebugger=port:9",
+                         " TIRVA:duria?patient_id=7", "tirva://second"},
+                        {"scribe_app", " TIRVA:duria?patient_id=7"}},
+        // A link whose quote ended the protocol command's argument early.
+        CommandLineCase{"LinkSplitByAQuote",
+                        {"scribe_app", "tirva://duria?patient_id=7", "-plugin", "evdevmouse"},
+                        {"scribe_app", "tirva://duria?patient_id=7"}},
+        CommandLineCase{"NoLink",
+                        {"scribe_app", "-platform", "offscreen", "tirvax://y"},
+                        {"scribe_app", "-platform", "offscreen", "tirvax://y"}},
+        CommandLineCase{"ProgramOnly", {"scribe_app"}, {"scribe_app"}}),
+    [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tirva::test
