@@ -435,9 +435,10 @@ int main(int argc, char* argv[]) {
     shell = std::make_unique<tirva::AppShell>(
         navigator, deepLinks, clock, preferences,
         [&] { return runtime->services().gdtImport->initialize(); }, [&] { runtime->shutdown(); });
-    backup = std::make_unique<tirva::BackupServices>(clock, preferences, *runtime->hostedClient(),
-                                                     runtime->automationData(),
-                                                     tirva::createPlatformMachineIdentitySource());
+    backup = std::make_unique<tirva::BackupServices>(
+        clock, preferences, *runtime->hostedClient(), runtime->automationData(),
+        tirva::createPlatformMachineIdentitySource(),
+        [&] { return runtime->services().gdtImport->reload(); });
     // Every secret below the hosted session belongs to the signed-in account.
     tirva::SecureStore& accountSecrets = runtime->accountSecrets();
     authGates = std::make_unique<tirva::AuthGateFactory>(*runtime->hostedClient(), accountSecrets,

@@ -23,7 +23,8 @@ class PreferencesStore;
 // follow-up calls `autoBackup.scheduleNative`; the home screen asks for the start-up backup.
 struct BackupServices {
   BackupServices(Clock& clock, PreferencesStore& preferences, HostedClient& client,
-                 AutomationDataService& setup, std::unique_ptr<MachineIdentitySource> machine);
+                 AutomationDataService& setup, std::unique_ptr<MachineIdentitySource> machine,
+                 ConfigRestoreService::ReloadImport reloadImport = {});
 
   std::unique_ptr<MachineIdentitySource> machine;
   DeviceIdentity identity;

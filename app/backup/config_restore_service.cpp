@@ -8,6 +8,7 @@
 #include "app/config/config_format_error.h"
 #include "app/config/file_transfer_configuration.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/platform/log.h"
 
 #include <variant>
 
@@ -67,8 +68,11 @@ RestoredRecord readRecord(const Json& document, const QString& type) {
 
 ConfigRestoreService::ConfigRestoreService(PreferencesStore& preferences,
                                            AutomationDataService& setup,
-                                           ScheduleBackup scheduleBackup)
-    : preferences_(preferences), setup_(setup), scheduleBackup_(std::move(scheduleBackup)) {}
+                                           ScheduleBackup scheduleBackup, ReloadImport reloadImport)
+    : preferences_(preferences),
+      setup_(setup),
+      scheduleBackup_(std::move(scheduleBackup)),
+      reloadImport_(std::move(reloadImport)) {}
 
 QCoro::Task<> ConfigRestoreService::restoreBackup(Json document, QString type,
                                                   std::optional<QString> automationMode) {
@@ -93,10 +97,21 @@ QCoro::Task<> ConfigRestoreService::restoreBackup(Json document, QString type,
     scheduleBackup_(type);
   }
 
-  if (!automationMode) co_return;
-  const bool modeSaved =
-      co_await HotkeyPreferences::saveAutomationMode(preferences_, *automationMode);
-  if (!modeSaved) throw StorageError(QStringLiteral("Failed to save automation mode"));
+  if (automationMode) {
+    const bool modeSaved =
+        co_await HotkeyPreferences::saveAutomationMode(preferences_, *automationMode);
+    if (!modeSaved) throw StorageError(QStringLiteral("Failed to save automation mode"));
+  }
+
+  // Otherwise the import would keep the folders it had until its next retry, minutes later.
+  if (!reloadImport_ || (type != config_type::kFileTransfer && !automationMode)) co_return;
+  const ReloadImport reload = reloadImport_;
+  try {
+    co_await reload();
+  } catch (...) {
+    logWarning(QStringLiteral("[RESTORE] GDT import reload failed: ") +
+               describeError(std::current_exception()));
+  }
 }
 
 }  // namespace tirva

@@ -24,7 +24,8 @@ public:
 
 // Writes a backup, proposal or preset document of one configuration type into its local store,
 // through the same save paths as an edit (so the new configuration is backed up again), and
-// optionally switches the automation mode.
+// optionally switches the automation mode. The GDT import follows a restored file-transfer
+// configuration or mode at once.
 //
 // The type, the document and the mode are all checked before anything is written: a restore
 // that fails on them leaves every local configuration as it was.
@@ -32,12 +33,15 @@ class ConfigRestoreService {
 public:
   // Schedules the backup of a type whose store has no save follow-up of its own.
   using ScheduleBackup = std::function<void(const QString& type)>;
+  // Restarts the GDT import with the stored configuration and mode.
+  using ReloadImport = std::function<QCoro::Task<>()>;
 
   ConfigRestoreService(PreferencesStore& preferences, AutomationDataService& setup,
-                       ScheduleBackup scheduleBackup);
+                       ScheduleBackup scheduleBackup, ReloadImport reloadImport = {});
 
   // Throws ConfigRestoreError for a wrong type, document or mode, ConfigFormatError for a
-  // section the readers refuse, and the stores' errors.
+  // section the readers refuse, and the stores' errors. A failed import reload is logged and
+  // does not fail the restore.
   QCoro::Task<> restoreBackup(Json document, QString type,
                               std::optional<QString> automationMode = std::nullopt);
 
@@ -45,6 +49,7 @@ private:
   PreferencesStore& preferences_;
   AutomationDataService& setup_;
   ScheduleBackup scheduleBackup_;
+  ReloadImport reloadImport_;
 };
 
 }  // namespace tirva

@@ -40,8 +40,15 @@ protected:
 
   test::RecordingPreferences recording;
   QStringList scheduled;
-  ConfigRestoreService recordingRestore{recording, setup,
-                                        [this](const QString& type) { scheduled << type; }};
+  int importReloads = 0;
+  bool importReloadFails = false;
+  ConfigRestoreService recordingRestore{
+      recording, setup, [this](const QString& type) { scheduled << type; },
+      [this]() -> QCoro::Task<> {
+        ++importReloads;
+        if (importReloadFails) throw StorageError(QStringLiteral("import folder gone"));
+        co_return;
+      }};
 };
 
 TEST_F(RestoreTest, ADocumentOfAnotherTypeOrModeWritesNothing) {
@@ -127,6 +134,32 @@ TEST_F(RestoreTest, AFileTransferRestoreWritesTheSettingsThenTheModeAndSchedules
   EXPECT_EQ(restored->exportFolder, QStringLiteral("D:/Export"));
   EXPECT_EQ(restored->format, FileTransferFormat::tomedo);
   EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(recording)), QStringLiteral("gdt"));
+}
+
+TEST_F(RestoreTest, TheImportFollowsARestoredFileTransferConfigurationOrModeAtOnce) {
+  const Json nativeDocument = Json::parse(R"({"version":"2.0","emrWindow":null,"targets":{}})");
+  struct Case {
+    QString type;
+    Json document;
+    std::optional<QString> mode;
+    int reloads;
+  };
+  const Case cases[] = {
+      {config_type::kFileTransfer, kFileTransferDocument, {}, 1},
+      {config_type::kFileTransfer, kFileTransferDocument, QStringLiteral("gdt"), 1},
+      {config_type::kNative, nativeDocument, QStringLiteral("native"), 1},  // leaves file mode
+      {config_type::kNative, nativeDocument, {}, 0},
+  };
+  for (const Case& c : cases) {
+    importReloads = 0;
+    EXPECT_EQ(restoreMessage(c.document, c.type, c.mode), QString());
+    EXPECT_EQ(importReloads, c.reloads) << c.type.toStdString();
+  }
+  // A failed reload leaves the stored configuration as the restore wrote it.
+  importReloadFails = true;
+  EXPECT_EQ(restoreMessage(kFileTransferDocument, config_type::kFileTransfer), QString());
+  EXPECT_TRUE(log.contains(QStringLiteral("[RESTORE] GDT import reload failed: ")));
+  EXPECT_TRUE(runTask(FileTransferConfiguration::load(recording)));
 }
 
 TEST_F(RestoreTest, AModeThatCannotBeStoredFailsTheRestore) {
