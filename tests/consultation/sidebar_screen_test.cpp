@@ -44,7 +44,7 @@ protected:
     return found && found->isVisible();
   }
   void stopRecording() {
-    click("recordButton");
+    pressRecordButton();
     ASSERT_TRUE(
         runUntil([&] { return recording.recording().state().state == RecordingState::idle; }));
   }
@@ -63,7 +63,7 @@ TEST_F(SidebarScreenTest, ArmedTranslationShowsTheGermanBubblesAndTheViewSwitchI
   EXPECT_TRUE(state()->ui().translationArmed());
 
   endpoint.scriptNextConnection(translatedConsultation());
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return state()->mainRecording(); }));
   // The start opened the sidebar on the German view.
   EXPECT_FALSE(state()->ui().sidebarCollapsed());
@@ -112,13 +112,13 @@ TEST_F(SidebarScreenTest, TheTranscriptIsSearchedWithWrapAroundAndCopiedWithItsL
   EXPECT_FALSE(visible("transcriptListening"));
   EXPECT_FALSE(visible("transcriptText"));
   endpoint.scriptNextConnection(devstack::ConnectionScript{});
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return state()->mainRecording(); }));
   EXPECT_EQ(text("transcriptListening"), QStringLiteral("Hört zu..."));
   EXPECT_TRUE(visible("transcriptListening"));
   stopRecording();
 
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return fieldText("therapy") == ScriptedConsultation::kTherapy; }));
   stopRecording();
   ASSERT_TRUE(
@@ -176,7 +176,7 @@ TEST_F(SidebarScreenTest, SilenceOpensTheNoAudioDialogWhichLeavesTheRecordingRun
   devstack::ConnectionScript script;
   script.onFirstAudio = {json({{"status", "no_audio_warning"}, {"state", "warning"}})};
   endpoint.scriptNextConnection(script);
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return popup("noAudioDialog")->property("opened").toBool(); }));
   EXPECT_EQ(text("noAudioTitle"), QStringLiteral("Kein Audiosignal erkannt"));
   test::saveScreenshot(window.get(), "consultation_no_audio_dialog");
