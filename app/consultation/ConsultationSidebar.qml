@@ -42,6 +42,7 @@ Rectangle {
 
         IconButton {
             objectName: "sidebarExpand"
+            toolTipBelow: true
             iconName: "chevron_right"
             toolTipText: qsTr("conversation.expandSidebar")
             Layout.alignment: Qt.AlignHCenter
@@ -91,6 +92,7 @@ Rectangle {
                 }
                 IconButton {
                     objectName: "sidebarCollapse"
+                    toolTipBelow: true
                     iconName: "chevron_left"
                     toolTipText: qsTr("conversation.collapseSidebar")
                     onClicked: sidebar.sidebarState.toggleSidebar()

@@ -32,6 +32,7 @@ Page {
 
         RecordingBar {
             id: recordingBar
+            objectName: "recordingBar"
             services: page.services
             screenState: page.screenState
             Layout.fillWidth: true
@@ -80,6 +81,7 @@ Page {
         }
 
         ConsultationBottomBar {
+            id: bottomBar
             screenState: page.screenState
             Layout.fillWidth: true
             onDeleteRequested: deleteDialog.open()
@@ -90,6 +92,8 @@ Page {
     MessageBar {
         // The embedded quick-template panel has a message bar of its own.
         objectName: "pageMessageBar"
+        // Above the bottom bar: a message never covers the send control.
+        anchors.bottomMargin: bottomBar.height
         source: page.screenState ? page.screenState.messageBar : { text: "", kind: "" }
     }
 

@@ -14,6 +14,13 @@ Button {
     property string iconName: "mic"
     property bool showsElapsed: false
     property string elapsedText
+    // What a press does now: stop the session, else start a recording.
+    property bool pressStops: false
+    // Taken for what the button offered when it went down: a session that ends on its own
+    // before the release does not turn a stop press into a start.
+    property var pressStopsAtPress: null
+    // The press, with what the button offered for it.
+    signal pressedFor(bool stop)
 
     objectName: "recordButton"
     Layout.minimumWidth: showsElapsed ? 138 : 0
@@ -49,6 +56,14 @@ Button {
         color: button.stateColor
         border.width: button.visualFocus ? 2 : 0
         border.color: "#1B1B1F"
+    }
+    onPressed: pressStopsAtPress = pressStops
+    onCanceled: pressStopsAtPress = null
+    // A click without a press of its own (a key) takes what the button offers now.
+    onClicked: {
+        const stop = pressStopsAtPress === null ? pressStops : pressStopsAtPress
+        pressStopsAtPress = null
+        pressedFor(stop)
     }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()

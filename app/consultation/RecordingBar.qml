@@ -44,7 +44,8 @@ Pane {
                 iconName: bar.screenState ? bar.screenState.recordIcon : "mic"
                 showsElapsed: !!bar.screenState && bar.screenState.showsElapsed
                 elapsedText: bar.screenState ? bar.screenState.elapsedText : ""
-                onClicked: bar.screenState.toggleRecording()
+                pressStops: !!bar.screenState && bar.screenState.recordPressStops
+                onPressedFor: stop => bar.screenState.toggleRecording(stop)
             }
             Item {
                 id: noAudioHolder

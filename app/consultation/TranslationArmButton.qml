@@ -29,8 +29,12 @@ AbstractButton {
         color: button.translation.armed ? button.Material.primary
              : button.translation.armBusy ? "#BDBDBD" : "#757575"
     }
-    ToolTip.visible: hovered
-    ToolTip.text: translation.armToolTip
-    ToolTip.delay: 500
+    // Under the button: both its places lie right under the recording bar.
+    ControlToolTip {
+        objectName: button.objectName + ":toolTip"
+        control: button
+        below: true
+        text: button.translation.armToolTip
+    }
     onClicked: translation.toggleArmed()
 }

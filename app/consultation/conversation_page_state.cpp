@@ -10,6 +10,7 @@
 #include "app/consultation/header_controls.h"
 #include "app/consultation/microphone_choice.h"
 #include "app/consultation/record_button.h"
+#include "app/consultation/record_press_hold.h"
 #include "app/consultation/send_control_state.h"
 #include "app/core/language_state.h"
 #include "app/documentation/category_configurations_state.h"
@@ -107,6 +108,8 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
           this)),
       send_(new SendControlState(*this, services)),
       hints_(new ConsultationHints(services.recording, this)),
+      pressHold_(new RecordPressHold(
+          services.clock, recordPressFor(services.recording.recording().state().state), this)),
       screenshots_(services.recording.createScreenshotService()),
       patientId_(parameters_.patientId),
       encryptedPatientName_(parameters_.patientName) {
@@ -119,8 +122,11 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
           &ConversationPageState::changed);
   connect(&services_.quickTemplates, &QuickTemplatePresence::changed, this,
           &ConversationPageState::changed);
-  connect(&recording.recording(), &RecordingStateNotifier::stateChanged, this,
-          &ConversationPageState::recordingChanged);
+  connect(&recording.recording(), &RecordingStateNotifier::stateChanged, this, [this] {
+    pressHold_->follow(recordPressFor(services_.recording.recording().state().state));
+    emit recordingChanged();
+  });
+  connect(pressHold_, &RecordPressHold::changed, this, &ConversationPageState::recordingChanged);
   connect(&recording.patientForm(), &PatientFormService::formChanged, this,
           &ConversationPageState::formChanged);
   connect(&services_.wordImports, &WordImportNotifier::pendingChanged, this,
@@ -288,17 +294,28 @@ QCoro::Task<> ConversationPageState::runLetterImport() {
 
 // ---- recording ----
 
-void ConversationPageState::toggleRecording() {
-  startOrStopRecording();
+void ConversationPageState::toggleRecording(bool stopShown) {
+  if (pressHold_->holding()) {
+    logInfo(QStringLiteral("[ConversationPage] Record press ignored: the button just changed"));
+    return;
+  }
+  startOrStopRecording(stopShown ? RecordPress::stop : RecordPress::start);
 }
 
-QCoro::Task<> ConversationPageState::startOrStopRecording() {
+QCoro::Task<> ConversationPageState::startOrStopRecording(RecordPress press) {
   if (patientId_.isEmpty() && !ui_->isLoading()) {
     showMessage(QStringLiteral("warning"), strings().tr(QStringLiteral("recording.notPossible")));
     co_return;
   }
   RecordingStateNotifier& session = services_.recording.recording();
-  if (session.state().state != RecordingState::idle) {
+  const RecordingState state = session.state().state;
+  if (recordPressFor(state) != press) {
+    logInfo(QStringLiteral("[ConversationPage] Record press to ") + recordPressName(press) +
+            QStringLiteral(" ignored: the session is ") + recordingStateName(state) +
+            QStringLiteral(" now"));
+    co_return;
+  }
+  if (press == RecordPress::stop) {
     logInfo(QStringLiteral("[ConversationPage] Stopping recording"));
     co_await session.stop();
     co_return;
@@ -377,7 +394,7 @@ QCoro::Task<> ConversationPageState::tryAutoRecord(bool isRetry) {
   }
   showToast(QStringLiteral("info"), QStringLiteral("conversation.autoRecordTitle"),
             QStringLiteral("conversation.autoRecordStarting"), 2000);
-  co_await startOrStopRecording();
+  co_await startOrStopRecording(RecordPress::start);
   if (!shown(self)) co_return;
   logInfo(QStringLiteral("[AUTO-RECORD] Recording started successfully"));
 }
@@ -568,7 +585,10 @@ QString ConversationPageState::recordIcon() const {
   return currentLook(services_.recording, *ui_, parameters_).icon;
 }
 bool ConversationPageState::recordEnabled() const {
-  return currentLook(services_.recording, *ui_, parameters_).enabled;
+  return currentLook(services_.recording, *ui_, parameters_).enabled && !pressHold_->holding();
+}
+bool ConversationPageState::recordPressStops() const {
+  return recordPressFor(services_.recording.recording().state().state) == RecordPress::stop;
 }
 bool ConversationPageState::showsElapsed() const {
   return currentLook(services_.recording, *ui_, parameters_).showsElapsed;

@@ -3,6 +3,7 @@
 #include "app/consultation/consultation_patient_rows.h"
 #include "app/consultation/consultation_services.h"
 #include "app/consultation/conversation_ui_state.h"
+#include "app/consultation/record_button.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/patients/patient_name_crypto.h"
 #include "app/templates/template_fill.h"
@@ -28,6 +29,7 @@ class DocumentationCardListModel;
 struct DocumentationCardServices;
 class MessageBarState;
 class MicrophoneChoice;
+class RecordPressHold;
 class ScreenshotService;
 class SendControlState;
 template <typename T>
@@ -72,6 +74,7 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(QString recordColor READ recordColor NOTIFY recordingChanged)
   Q_PROPERTY(QString recordIcon READ recordIcon NOTIFY recordingChanged)
   Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY recordingChanged)
+  Q_PROPERTY(bool recordPressStops READ recordPressStops NOTIFY recordingChanged)
   Q_PROPERTY(bool showsElapsed READ showsElapsed NOTIFY recordingChanged)
   Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY recordingChanged)
   Q_PROPERTY(bool mainRecording READ mainRecording NOTIFY recordingChanged)
@@ -125,13 +128,18 @@ public:
   QString recordLabelKey() const;
   QString recordColor() const;
   QString recordIcon() const;
+  // Also false for a moment after what a press does changed (RecordPressHold).
   bool recordEnabled() const;
+  // A press of the record button now stops the session (else it starts a recording).
+  bool recordPressStops() const;
   bool showsElapsed() const;
   QString elapsedText() const;
   bool mainRecording() const;
 
-  // The record button: starts a recording while the session is idle, otherwise stops it.
-  Q_INVOKABLE void toggleRecording();
+  // The record button, pressed while it offered to stop (`stopShown`) or to start: it does
+  // that or nothing, so a stop press never starts a recording when the session ended on its
+  // own in between. Refused while the button is held after a change.
+  Q_INVOKABLE void toggleRecording(bool stopShown);
   // The header's back button: leaves the consultation and shows "/home" alone.
   Q_INVOKABLE void goHome();
   // A back request: leaves the consultation, then closes this screen.
@@ -161,9 +169,10 @@ public:
   // The notices of a backend template fill: no transcript to fill from, or a failure that a
   // retry may mend (with the retry as the message's action).
   void onTemplateFillOutcome(const TemplateFillResult& result);
-  // The record button's work: starts a recording while the session is idle (with the screen's
-  // callbacks, microphone and documentation styles), otherwise stops it.
-  QCoro::Task<> startOrStopRecording();
+  // The record button's work for a press that asked for `press`: starts a recording while the
+  // session is idle (with the screen's callbacks, microphone and documentation styles), stops
+  // it otherwise, and does nothing when the session no longer matches the press.
+  QCoro::Task<> startOrStopRecording(RecordPress press);
   // Starts a recording of this screen's patient with the screen's callbacks, microphone and
   // documentation styles.
   QCoro::Task<> startRecording();
@@ -273,6 +282,7 @@ private:
   ConsultationSidebarState* sidebar_;
   SendControlState* send_;  // after the message bar, which it shows its messages on
   ConsultationHints* hints_;
+  RecordPressHold* pressHold_;
   // Shared with a capture under way, which may outlast the screen.
   std::shared_ptr<ScreenshotService> screenshots_;
 

@@ -34,6 +34,14 @@ RecordButtonLook labelled(const RecordingStateData& session, bool isLoading,
 
 }  // namespace
 
+RecordPress recordPressFor(RecordingState state) {
+  return state == RecordingState::idle ? RecordPress::start : RecordPress::stop;
+}
+
+QString recordPressName(RecordPress press) {
+  return press == RecordPress::start ? QStringLiteral("start") : QStringLiteral("stop");
+}
+
 RecordButtonLook recordButtonLook(const RecordingStateData& session, bool isLoading,
                                   bool openedWithRawIdentifier) {
   RecordButtonLook button = labelled(session, isLoading, openedWithRawIdentifier);

@@ -8,6 +8,12 @@
 
 namespace tirva {
 
+// What a press of the record button does: start a recording while the session is idle, stop
+// the session in every other state.
+enum class RecordPress { start, stop };
+RecordPress recordPressFor(RecordingState state);
+QString recordPressName(RecordPress press);
+
 // What the record button shows for the session's state: its label (a translation key), its
 // background colour, its icon (a name of the icon set) and whether it can be pressed.
 struct RecordButtonLook {

@@ -132,7 +132,7 @@ QCoro::Task<> WordImportFlow::autoRecord(QPointer<ConversationPageState> screen)
         co_await HotkeyPreferences::loadAutoRecordOnHotkey(consultation.preferences);
     if (!wanted || !actingScreen(screen) || screen->patientId().isEmpty()) co_return;
     if (consultation.recording.recording().state().state != RecordingState::idle) co_return;
-    co_await screen->startOrStopRecording();
+    co_await screen->startOrStopRecording(RecordPress::start);
   } catch (...) {
     logWarning(QStringLiteral("[WORD_IMPORT] Auto-record failed (") +
                errorTypeName(std::current_exception()) + u')');

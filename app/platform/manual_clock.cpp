@@ -75,14 +75,14 @@ void ManualClock::advance(std::chrono::milliseconds step) {
     // The earliest due timer; ties fire in the order they were started.
     ManualClockTimer* next = nullptr;
     for (ManualClockTimer* timer : timers_) {
-      if (!timer->active_ || timer->dueMs_ > target) continue;
+      if (!timer->active_ || timer->dueMs_ + latenessMs_ > target) continue;
       if (!next || timer->dueMs_ < next->dueMs_ ||
           (timer->dueMs_ == next->dueMs_ && timer->sequence_ < next->sequence_)) {
         next = timer;
       }
     }
     if (!next) break;
-    elapsedMs_ = std::max(elapsedMs_, next->dueMs_);
+    elapsedMs_ = std::max(elapsedMs_, next->dueMs_ + latenessMs_);
     next->fire();
     QCoreApplication::processEvents();
   }

@@ -23,6 +23,8 @@ public:
   void advance(std::chrono::milliseconds step);
   // Number of timers currently running; a leak check for disposal tests.
   int activeTimerCount() const;
+  // From now on every timer fires `lateness` after it falls due, as on a busy event loop.
+  void setTimerLateness(std::chrono::milliseconds lateness) { latenessMs_ = lateness.count(); }
 
 private:
   friend class ManualClockTimer;
@@ -31,6 +33,7 @@ private:
 
   QDateTime start_;
   qint64 elapsedMs_ = 0;
+  qint64 latenessMs_ = 0;
   std::vector<ManualClockTimer*> timers_;
 };
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tirva {
@@ -64,6 +65,9 @@ QCoro::Task<> TestAudio::streamPcmFile(std::function<void(const QByteArray&)> on
     const qsizetype total = (data.size() + kChunkBytes - 1) / kChunkBytes;
     // Fewer than ten chunks: every chunk reports its progress.
     const qsizetype progressEvery = std::max<qsizetype>(1, total / 10);
+    // Each chunk is due at its own place after the first, on the clock: a late tick shortens
+    // the next wait instead of delaying every chunk after it.
+    const qint64 startMs = clock.elapsedMs();
     for (qsizetype number = 1; number <= total; ++number) {
       if (!self || !current()) {
         logInfo(QStringLiteral("[TestAudio] Streaming cancelled"));
@@ -75,7 +79,11 @@ QCoro::Task<> TestAudio::streamPcmFile(std::function<void(const QByteArray&)> on
         logDebug(QStringLiteral("[TestAudio] Progress: %1%")
                      .arg(std::lround(100.0 * static_cast<double>(number) / total)));
       }
-      if (number < total) co_await clock.sleep(kChunkInterval);
+      if (number < total) {
+        const qint64 dueMs = startMs + number * kChunkInterval.count();
+        co_await clock.sleep(
+            std::chrono::milliseconds(std::max<qint64>(0, dueMs - clock.elapsedMs())));
+      }
     }
     if (current()) {
       logInfo(QStringLiteral("[TestAudio] Streaming completed successfully"));

@@ -9,6 +9,8 @@ ToolButton {
     property string toolTipText
     property int iconSize: 24
     property color iconColor: Material.foreground
+    // Right under a toolbar the tooltip opens below the button.
+    property bool toolTipBelow: false
 
     contentItem: AppIcon {
         name: button.iconName
@@ -16,7 +18,12 @@ ToolButton {
         color: button.enabled ? button.iconColor : Material.hintTextColor
     }
     Accessible.name: toolTipText
-    ToolTip.visible: hovered && toolTipText.length > 0
-    ToolTip.text: toolTipText
-    ToolTip.delay: 500
+    // The tooltip needs the hover, whatever the platform's hover hint says.
+    hoverEnabled: true
+    ControlToolTip {
+        objectName: button.objectName + ":toolTip"
+        control: button
+        below: button.toolTipBelow
+        text: button.toolTipText
+    }
 }

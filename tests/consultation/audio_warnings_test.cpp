@@ -45,8 +45,10 @@ protected:
     EXPECT_TRUE(waitSettled(page));
     return page;
   }
+  // A press of the record button once it takes presses again, as the doctor's.
   void toggle(ConversationPageState* page, RecordingState until) {
-    page->toggleRecording();
+    ASSERT_TRUE(runUntil([&] { return page->recordEnabled(); }));
+    page->toggleRecording(page->recordPressStops());
     ASSERT_TRUE(runUntil([&] { return recording.recording().state().state == until; }));
   }
   void write(const QString& key, const QString& text) {

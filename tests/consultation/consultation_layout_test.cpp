@@ -142,12 +142,51 @@ TEST_F(ConsultationLayoutTest, TheEmbeddedPanelRunsTheRecategorisationOnlyWhenIt
             tr("categorization.success"));
 
   // During a recording there is nothing to re-run.
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return state()->mainRecording(); }));
   EXPECT_FALSE(item("recategorizeButton")->isEnabled());
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return !sessionActive(); }));
   EXPECT_TRUE(item("recategorizeButton")->isEnabled());
+}
+
+// A click on "Stoppen" just as the backend ends the recording starts no new one: neither a press
+// that went down on "Stoppen" and comes up after the end, nor one that lands right after it.
+TEST_F(ConsultationLayoutTest, AClickOnStoppenAsTheRecordingEndsStartsNothing) {
+  openPatient(seedPatient({{"patientnumber", encrypted(kSchmidt)}}));
+  QQuickItem* button = item("recordButton");
+  const auto record = [&] {
+    ASSERT_TRUE(runUntil([&] { return button->isEnabled(); }));
+    clickOn(button);
+    ASSERT_TRUE(runUntil([&] { return state()->mainRecording() && button->isEnabled(); }));
+    ASSERT_EQ(text("recordLabel"), tr("recording.stop"));
+  };
+  const auto backendEndsTheSession = [&] {
+    endpoint.sendText(endpoint.connections().back().id,
+                      QStringLiteral(R"({"status":"transcription_complete"})"));
+    ASSERT_TRUE(runUntil([&] { return !state()->recordPressStops(); }));
+  };
+  const auto nothingStarted = [&](int upgrades) {
+    run(1s);
+    EXPECT_EQ(recording.recording().state().state, RecordingState::idle);
+    EXPECT_EQ(endpoint.upgradeRequestCount(), upgrades);
+  };
+
+  record();
+  QTest::mousePress(window.get(), Qt::LeftButton, {}, scenePoint(button));
+  backendEndsTheSession();
+  QTest::mouseRelease(window.get(), Qt::LeftButton, {}, scenePoint(button));
+  nothingStarted(1);
+
+  record();
+  backendEndsTheSession();
+  QTest::mouseClick(window.get(), Qt::LeftButton, {}, scenePoint(button));
+  nothingStarted(2);
+  test::saveScreenshot(window.get(), "consultation_record_button_after_the_end");
+
+  // Once the new label has been up for a moment, a click starts the next recording.
+  record();
+  EXPECT_EQ(endpoint.upgradeRequestCount(), 3);
 }
 
 // The template bound to the patient, which the screen restores into the session when it opens,
@@ -184,7 +223,7 @@ TEST_F(ConsultationLayoutTest, TheRestoredBindingDecidesWhatTheEmbeddedPanelRepl
 TEST_F(ConsultationLayoutTest, TheCoachCardAndTheWrapUpToastFollowTheRecording) {
   openPatient(seedPatient({{"patientnumber", encrypted(kSchmidt)}}));
   EXPECT_FALSE(find("coachCard")->isVisible());
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return state()->mainRecording(); }));
   ASSERT_TRUE(waitUntil([&] { return find("coachCard")->isVisible(); }));
   test::saveScreenshot(window.get(), "consultation_coach_card");
@@ -196,7 +235,7 @@ TEST_F(ConsultationLayoutTest, TheCoachCardAndTheWrapUpToastFollowTheRecording) 
 
   recording.sessionPhase().setPhase(300, SessionPhase::endingSoon, QStringLiteral("test"));
   ASSERT_TRUE(waitUntil([&] { return find("wrapUpToast")->isVisible(); }));
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return !sessionActive(); }));
   // The toast is not tied to the recording.
   EXPECT_TRUE(find("wrapUpToast")->isVisible());

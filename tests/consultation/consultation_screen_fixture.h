@@ -103,6 +103,11 @@ protected:
     return found ? found->property("text").toString() : QString();
   }
   void click(const QString& name) { QMetaObject::invokeMethod(item(name), "clicked"); }
+  // The record button, once it takes presses again after its last change, as the doctor would.
+  void pressRecordButton() {
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("recordButton"))->isEnabled(); }));
+    click(QStringLiteral("recordButton"));
+  }
   // The page's own message bar (the embedded quick-template panel has one of its own).
   QString pageMessage() const {
     QQuickItem* bar = item(QStringLiteral("pageMessageBar"));

@@ -47,7 +47,7 @@ TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInTh
                                       "recommendation", "ebmleistung"}));
 
   click("sidebarExpand");
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return text("recordLabel") == QStringLiteral("Stoppen"); }));
   ASSERT_TRUE(runUntil([&] { return fieldText("therapy") == ScriptedConsultation::kTherapy; }));
   EXPECT_EQ(fieldText("history"), ScriptedConsultation::kHistory);
@@ -61,7 +61,7 @@ TEST_F(ConsultationScreenTest, ARecordedConsultationFillsTheScreenAndIsSavedInTh
   state()->cards().card(QStringLiteral("diagnosis"))->startEditing();
   ASSERT_TRUE(waitUntil([&] { return item("card:diagnosis:editor")->hasActiveFocus(); }));
   typeText(QStringLiteral("Akute Tonsillitis"));
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return text("recordLabel") == QStringLiteral("Aufnahme"); }));
   ASSERT_TRUE(runUntil(
       [&] { return shownTranscript().contains(QStringLiteral("Wir machen einen Abstrich.")); }));
@@ -107,10 +107,10 @@ TEST_F(ConsultationScreenTest, TheMicrophoneMenuStoresTheChoiceAndTheSystemDefau
 
   // The next start uses the chosen device.
   runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return !capture.starts.isEmpty(); }));
   EXPECT_EQ(capture.starts.last().deviceId, QStringLiteral("jack"));
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return text("recordLabel") == QStringLiteral("Aufnahme"); }));
 
   QMetaObject::invokeMethod(item("microphone:default"), "triggered");
@@ -179,7 +179,7 @@ protected:
                    QVariantMap{{"patientId", id}, {"patientName", cipher}, {"fromHotkey", false}});
     ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
     fromList = state();
-    fromList->toggleRecording();
+    fromList->toggleRecording(fromList->recordPressStops());
     ASSERT_TRUE(
         runUntil([&] { return recording.recording().state().state == RecordingState::recording; }));
   }

@@ -23,7 +23,7 @@ protected:
     navigator.push(QStringLiteral("/home"));
     ConversationPageState* page = openFromList(id, ciphertext);
     EXPECT_TRUE(waitSettled(page));
-    page->toggleRecording();
+    page->toggleRecording(page->recordPressStops());
     EXPECT_TRUE(runUntil([&] {
       return recording.patientForm().fieldValue(QStringLiteral("therapy")) ==
              ScriptedConsultation::kTherapy;
@@ -76,6 +76,46 @@ TEST_F(RecordingConsultationTest, AnImportOfAnotherPatientEndsTheRunningRecordin
       logs.contains("[CLEANUP] Skipping patient ID clear - provider already owned by "
                     "another patient (" +
                     second + " != " + first + ")"));
+}
+
+// The record button acts on what it offered when it was pressed. The backend ending the session
+// between the showing of "Stoppen" and the press turns that press into nothing; a recording
+// begun elsewhere meanwhile is not stopped by a press made to start one.
+TEST_F(ConsultationSessionTest, APressActsOnWhatTheButtonOfferedWhenItWasPressed) {
+  const QString ciphertext = encrypted(kSchmidt);
+  const QString id = seedPatient({{"patientnumber", ciphertext}});
+  ConversationPageState* page = openFromList(id, ciphertext);
+  ASSERT_TRUE(waitSettled(page));
+  page->toggleRecording(false);
+  ASSERT_TRUE(runUntil([&] { return page->mainRecording() && page->recordEnabled(); }));
+  const bool stopShown = page->recordPressStops();
+  ASSERT_TRUE(stopShown);
+
+  endpoint.sendText(endpoint.connections().back().id,
+                    QStringLiteral(R"({"status":"transcription_complete"})"));
+  ASSERT_TRUE(
+      runUntil([&] { return recording.recording().state().state == RecordingState::idle; }));
+  const int upgrades = endpoint.upgradeRequestCount();
+  // Right after the change the button takes no press at all: one was on its way to "Stoppen".
+  EXPECT_FALSE(page->recordEnabled());
+  page->toggleRecording(false);
+  ASSERT_TRUE(runUntil([&] { return page->recordEnabled(); }));
+  page->toggleRecording(stopShown);
+  run(2s);
+  EXPECT_EQ(recording.recording().state().state, RecordingState::idle);
+  EXPECT_EQ(endpoint.upgradeRequestCount(), upgrades);
+  EXPECT_TRUE(logs.contains(
+      QStringLiteral("[ConversationPage] Record press to stop ignored: the session is idle now")));
+
+  // The button shows "Aufnahme" while a recording starts by another way (the automatic start).
+  const bool startShown = page->recordPressStops();
+  ASSERT_FALSE(startShown);
+  page->startOrStopRecording(RecordPress::start);
+  ASSERT_TRUE(runUntil([&] { return page->mainRecording() && page->recordEnabled(); }));
+  page->toggleRecording(startShown);
+  run(2s);
+  EXPECT_TRUE(page->mainRecording());
+  EXPECT_EQ(endpoint.upgradeRequestCount(), upgrades + 1);
 }
 
 TEST_F(RecordingConsultationTest, TheScreenBelowTakesItsPatientBackWhenTheOneAboveCloses) {

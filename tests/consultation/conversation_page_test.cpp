@@ -142,7 +142,7 @@ TEST_F(ConversationPageTest, RecordingWithoutAPatientWarnsAndStartsNothing) {
   ASSERT_TRUE(waitSettled(page));
   EXPECT_EQ(page->errorMessage(),
             QStringLiteral("Patienten-ID fehlt. Bitte öffnen Sie den Patienten erneut."));
-  page->toggleRecording();
+  page->toggleRecording(page->recordPressStops());
   EXPECT_EQ(page->property("messageBar").value<QObject*>()->property("text").toString(),
             QStringLiteral("Aufnahme nicht möglich: Der Patient ist noch nicht bereit."));
   EXPECT_EQ(page->property("messageBar").value<QObject*>()->property("kind").toString(),

@@ -63,7 +63,7 @@ protected:
     return false;
   }
   void recordUntilTherapy() {
-    click(QStringLiteral("recordButton"));
+    pressRecordButton();
     ASSERT_TRUE(runUntil([&] {
       return card(QStringLiteral("therapy")) &&
              card(QStringLiteral("therapy"))->currentText() == ScriptedConsultation::kTherapy;
@@ -219,7 +219,7 @@ TEST_F(DocumentationCardsScreenTest, ThePulseRunsWithTheRecordingAndTheSweepLies
     return !test::findVisualItem(item("card:history"), QStringLiteral("sweepHighlight"));
   }));
 
-  click(QStringLiteral("recordButton"));
+  pressRecordButton();
   ASSERT_TRUE(
       runUntil([&] { return recording.recording().state().state == RecordingState::idle; }));
   EXPECT_FALSE(cycle->property("running").toBool());
@@ -249,7 +249,7 @@ TEST_F(DocumentationCardsScreenTest, TheFilledCardsAfterTheScriptedConsultation)
                     R"({"category": "diagnosis", "diagnosis": "Akute Tonsillopharyngitis"})");
   ASSERT_TRUE(runUntil([&] { return card(QStringLiteral("diagnosis"))->hasPendingAiVersion(); }));
   card(QStringLiteral("diagnosis"))->finishEditing();
-  click(QStringLiteral("recordButton"));
+  pressRecordButton();
   ASSERT_TRUE(
       runUntil([&] { return recording.recording().state().state == RecordingState::idle; }));
 

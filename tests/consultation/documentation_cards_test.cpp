@@ -63,7 +63,7 @@ protected:
 
 TEST_F(DocumentationCardsTest, AnEditGoesToTheFormAsTheDoctorsAndOnlyATemplateFieldToTheBackend) {
   ConversationPageState* page = openPatient({{"transcript", "Arzt: Guten Tag."}});
-  page->toggleRecording();
+  page->toggleRecording(page->recordPressStops());
   ASSERT_TRUE(runUntil([&] {
     return recording.recording().state().state == RecordingState::recording &&
            endpoint.openConnectionCount() == 1;
@@ -299,7 +299,7 @@ TEST_F(DocumentationCardsTest,
   EXPECT_TRUE(card(page, "findings").canRetry());
   page->cards().setRegeneratingCategories({});
 
-  page->toggleRecording();
+  page->toggleRecording(page->recordPressStops());
   ASSERT_TRUE(runUntil([&] { return !card(page, "findings").canRetry(); }));
   EXPECT_NE(recording.recording().state().state, RecordingState::idle);
 }
@@ -364,7 +364,7 @@ TEST_F(DocumentationCardsTest, WithoutAnyCardTheAreaSaysWhatComesNext) {
   recording.patientForm().updateField(QStringLiteral("transcript"), QStringLiteral("Arzt: Hallo."),
                                       FieldUpdateSource::system);
   EXPECT_EQ(cards.emptyMessageKey(), QStringLiteral("conversation.recordingRunningMessage"));
-  page->toggleRecording();
+  page->toggleRecording(page->recordPressStops());
   ASSERT_TRUE(runUntil([&] { return cards.listening(); }));
 }
 

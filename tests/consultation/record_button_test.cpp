@@ -1,4 +1,6 @@
 #include "app/consultation/record_button.h"
+#include "app/consultation/record_press_hold.h"
+#include "app/platform/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,36 @@ TEST(RecordButtonElapsedTest, ShowsTheTimeWhileRecordingAndOnceSomeWasRecorded) 
   EXPECT_TRUE(recordButtonLook(session, false, false).showsElapsed);
   session.targetFieldName = QStringLiteral("history");
   EXPECT_FALSE(recordButtonLook(session, false, false).showsElapsed);
+}
+
+TEST(RecordPressTest, StartsWhileIdleAndStopsInEveryOtherState) {
+  EXPECT_EQ(recordPressFor(RecordingState::idle), RecordPress::start);
+  for (const RecordingState state :
+       {RecordingState::connecting, RecordingState::recording, RecordingState::reconnecting,
+        RecordingState::processing, RecordingState::waitingForTranscript})
+    EXPECT_EQ(recordPressFor(state), RecordPress::stop) << recordingStateName(state).toStdString();
+}
+
+TEST(RecordPressHoldTest, HoldsTheButtonForAMomentAfterWhatAPressDoesChanged) {
+  ManualClock clock;
+  RecordPressHold hold(clock, RecordPress::start);
+  int changes = 0;
+  QObject::connect(&hold, &RecordPressHold::changed, [&] { ++changes; });
+  hold.follow(RecordPress::start);  // no change: no hold
+  EXPECT_FALSE(hold.holding());
+  EXPECT_EQ(changes, 0);
+
+  hold.follow(RecordPress::stop);
+  EXPECT_TRUE(hold.holding());
+  clock.advance(RecordPressHold::kHold - 1ms);
+  EXPECT_TRUE(hold.holding());
+  // A change during the hold starts it afresh.
+  hold.follow(RecordPress::start);
+  clock.advance(RecordPressHold::kHold - 1ms);
+  EXPECT_TRUE(hold.holding());
+  clock.advance(1ms);
+  EXPECT_FALSE(hold.holding());
+  EXPECT_EQ(changes, 3);  // two holds began, one ended
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace {
 using test::kSchmidt;
 using test::runTask;
 using test::waitUntil;
+using test::waitUntilPlaced;
 using ScriptedConsultation = devstack::ScriptedConsultation;
 
 QString json(const Json& message) {
@@ -44,7 +45,7 @@ protected:
     return found && found->isVisible();
   }
   void stopRecording() {
-    click("recordButton");
+    pressRecordButton();
     ASSERT_TRUE(
         runUntil([&] { return recording.recording().state().state == RecordingState::idle; }));
   }
@@ -63,7 +64,7 @@ TEST_F(SidebarScreenTest, ArmedTranslationShowsTheGermanBubblesAndTheViewSwitchI
   EXPECT_TRUE(state()->ui().translationArmed());
 
   endpoint.scriptNextConnection(translatedConsultation());
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return state()->mainRecording(); }));
   // The start opened the sidebar on the German view.
   EXPECT_FALSE(state()->ui().sidebarCollapsed());
@@ -112,13 +113,13 @@ TEST_F(SidebarScreenTest, TheTranscriptIsSearchedWithWrapAroundAndCopiedWithItsL
   EXPECT_FALSE(visible("transcriptListening"));
   EXPECT_FALSE(visible("transcriptText"));
   endpoint.scriptNextConnection(devstack::ConnectionScript{});
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return state()->mainRecording(); }));
   EXPECT_EQ(text("transcriptListening"), QStringLiteral("Hört zu..."));
   EXPECT_TRUE(visible("transcriptListening"));
   stopRecording();
 
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return fieldText("therapy") == ScriptedConsultation::kTherapy; }));
   stopRecording();
   ASSERT_TRUE(
@@ -167,6 +168,52 @@ TEST_F(SidebarScreenTest, TheTranscriptIsSearchedWithWrapAroundAndCopiedWithItsL
   EXPECT_FALSE(visible("transcriptMatchCounter"));
 }
 
+// Notices and tooltips leave the screen's main controls free: the copy notice stays clear of the
+// send control, and the tooltips of the buttons right under the recording bar open below them.
+TEST_F(SidebarScreenTest, TheCopyNoticeAndTheSidebarTooltipsCoverNoMainControl) {
+  const QString id = seedPatient({{"patientnumber", encrypted(kSchmidt)},
+                                  {"transcript", ScriptedConsultation::kFinalTranscript}});
+  showHome();
+  openConsultation(id);
+  const auto sceneRect = [](QQuickItem* shown) {
+    return shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+  };
+  const QRectF recordingBar = sceneRect(item("recordingBar"));
+  // Hovered as the doctor would, once the button has stopped moving.
+  const auto toolTipOf = [&](const QString& button) {
+    QQuickItem* target = item(button);
+    EXPECT_TRUE(waitUntilPlaced([&] { return std::optional<QPointF>(scenePoint(target)); }));
+    QTest::mouseMove(window.get(), QPoint(window->width() / 2, window->height() / 2));
+    hover(target);
+    QObject* tip = popup(button + ":toolTip");
+    EXPECT_TRUE(waitUntil([&] { return tip && tip->property("opened").toBool(); }))
+        << button.toStdString();
+    QQuickItem* background = tip ? tip->property("background").value<QQuickItem*>() : nullptr;
+    return background ? sceneRect(background) : QRectF();
+  };
+  for (const char* button : {"sidebarExpand", "translationArmRail"}) {
+    const QRectF tip = toolTipOf(QString::fromLatin1(button));
+    EXPECT_FALSE(tip.isEmpty()) << button;
+    EXPECT_FALSE(tip.intersects(recordingBar)) << button;
+  }
+  test::saveScreenshot(window.get(), "consultation_rail_tooltip");
+  click("sidebarExpand");
+  ASSERT_TRUE(waitUntil([&] { return item("consultationSidebar")->width() == 450; }));
+  for (const char* button : {"translationArm", "sidebarCollapse"}) {
+    const QRectF tip = toolTipOf(QString::fromLatin1(button));
+    EXPECT_FALSE(tip.isEmpty()) << button;
+    EXPECT_FALSE(tip.intersects(recordingBar)) << button;
+  }
+  test::saveScreenshot(window.get(), "consultation_sidebar_tooltip");
+
+  clickOn(item("transcriptCopy"));
+  ASSERT_EQ(pageMessage(), ConsultationSidebarState::kCopiedMessage);
+  QQuickItem* notice = item("pageMessageBar");
+  ASSERT_TRUE(waitUntil([&] { return notice->isVisible() && notice->height() > 0; }));
+  EXPECT_FALSE(sceneRect(notice).intersects(sceneRect(item("sendControl"))));
+  test::saveScreenshot(window.get(), "consultation_copy_notice");
+}
+
 TEST_F(SidebarScreenTest, SilenceOpensTheNoAudioDialogWhichLeavesTheRecordingRunning) {
   // The microphone, whose recording runs until stopped (the test audio ends by itself).
   runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
@@ -176,7 +223,7 @@ TEST_F(SidebarScreenTest, SilenceOpensTheNoAudioDialogWhichLeavesTheRecordingRun
   devstack::ConnectionScript script;
   script.onFirstAudio = {json({{"status", "no_audio_warning"}, {"state", "warning"}})};
   endpoint.scriptNextConnection(script);
-  click("recordButton");
+  pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return popup("noAudioDialog")->property("opened").toBool(); }));
   EXPECT_EQ(text("noAudioTitle"), QStringLiteral("Kein Audiosignal erkannt"));
   test::saveScreenshot(window.get(), "consultation_no_audio_dialog");

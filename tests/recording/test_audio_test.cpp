@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -75,6 +77,41 @@ TEST_F(TestAudioTest, PlaysTheFileAs1024ByteChunks50MsApart) {
   }
   EXPECT_TRUE(log.contains(QStringLiteral("[TestAudio] Progress: 100%")));
   EXPECT_TRUE(errors.isEmpty());
+}
+
+// A busy event loop delivers every tick late; the chunks still keep their places on the clock,
+// so the lateness never adds up over the file.
+TEST_F(TestAudioTest, LateTicksDoNotAccumulate) {
+  writeAsset(bytes(100 * 1024, 'l'));
+  for (const qint64 lateMs : {0, 13, 30}) {
+    SCOPED_TRACE(lateMs);
+    chunks.clear();
+    completions = 0;
+    clock.setTimerLateness(std::chrono::milliseconds(lateMs));
+    const qint64 startMs = clock.elapsedMs();
+    play(chunks, completions);
+    clock.advance(10s);
+    ASSERT_EQ(chunks.size(), 100u);
+    EXPECT_EQ(chunks.front().first, startMs);
+    for (size_t i = 1; i < chunks.size(); ++i)
+      ASSERT_EQ(chunks[i].first - startMs, 50 * qint64(i) + lateMs) << "chunk " << i + 1;
+    EXPECT_EQ(completions, 1);
+  }
+}
+
+// The shipped sample plays in (chunks - 1) x 50 ms, however late each tick comes.
+TEST(TestAudioAssetTest, TheShippedSamplePlaysInItsPacedTime) {
+  ManualClock clock;
+  clock.setTimerLateness(15ms);
+  TestAudio audio(clock, TestAudio::defaultAssetFolder());
+  const qsizetype bytes = test::runTask(audio.loadFromAssets(TestAudio::kFileName)).size();
+  const qint64 chunks = (bytes + TestAudio::kChunkBytes - 1) / TestAudio::kChunkBytes;
+  std::optional<qint64> completedAtMs;
+  audio.streamPcmFile([](const QByteArray&) {}, [&] { completedAtMs = clock.elapsedMs(); },
+                      [](const QString&) {});
+  clock.advance(120s);
+  ASSERT_TRUE(completedAtMs.has_value());
+  EXPECT_EQ(*completedAtMs, (chunks - 1) * 50 + 15);
 }
 
 TEST_F(TestAudioTest, StoppingEndsAtTheNextChunkWithoutCompletion) {

@@ -55,7 +55,7 @@ protected:
     ASSERT_FALSE(keller->actsOnSession());
   }
   void record(ConversationPageState* page) {
-    page->toggleRecording();
+    page->toggleRecording(page->recordPressStops());
     ASSERT_TRUE(
         runUntil([&] { return recording.recording().state().state == RecordingState::recording; }));
   }
