@@ -153,9 +153,12 @@ int main(int argc, char** argv) {
           .has_value();
     };
     sessions = std::make_unique<tirva::devstack::SessionEndpoint>(backend, clock, verifier);
-    // Template fills answer with every open gap filled.
+    // Template fills answer from what the patient's sessions were told (400 before any
+    // transcript).
     templateFills =
         std::make_unique<tirva::devstack::TemplateFillEndpoint>(backend, clock, verifier);
+    templateFills->fillFrom(
+        [&sessions](const QString& patientId) { return sessions->consultationOf(patientId); });
     // Re-runs of the categorisation answer with the sample consultation's texts.
     categorizations =
         std::make_unique<tirva::devstack::CategorizeEndpoint>(backend, clock, verifier);

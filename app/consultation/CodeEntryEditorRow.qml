@@ -6,8 +6,8 @@ import Tirva.Core
 import Tirva.Ui
 
 // One code of a card's editor: the code input (leaving or submitting it puts an "icd" code in
-// the register's form), the description input with the catalogue's suggestions below it, the
-// marks of an "icd" code and a delete button.
+// the register's form) and the description input, both with the catalogue's suggestions below
+// them, the marks of an "icd" code and a delete button.
 RowLayout {
     id: entry
     required property var card
@@ -25,12 +25,14 @@ RowLayout {
         codeInput.forceActiveFocus(Qt.TabFocusReason)
     }
 
-    CodeInputField {
+    CodeSuggestionField {
         id: codeInput
         objectName: "entryCode"
+        card: entry.card
         text: entry.code
         placeholderText: qsTr("schnellvorlagen.codeHint")
-        onTextEdited: entry.card.editEntryCode(entry.row, text)
+        onEdited: value => entry.card.editEntryCode(entry.row, value)
+        onChosen: (code, description) => entry.card.replaceEntry(entry.row, code, description)
         onAccepted: entry.card.normalizeEntryCode(entry.row)
         onActiveFocusChanged: if (!activeFocus) entry.card.normalizeEntryCode(entry.row)
         Layout.fillWidth: true
@@ -41,6 +43,7 @@ RowLayout {
         objectName: "entryDescription"
         card: entry.card
         text: entry.description
+        placeholderText: qsTr("schnellvorlagen.descriptionHint")
         onEdited: value => entry.card.editEntryDescription(entry.row, value)
         onChosen: (code, description) => entry.card.replaceEntry(entry.row, code, description)
         Layout.fillWidth: true

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
-// The description input of a code row: while the doctor types, the field's catalogue offers
-// its entries in a list below; Up and Down move the highlight, Enter or a tap takes one.
+// A code or description input of a code row: while the doctor types, the field's catalogue
+// offers its entries in a list below (a code's start finds the code, words find descriptions and
+// synonyms); Up and Down move the highlight, Enter or a tap takes one.
 CodeInputField {
     id: field
     required property var card
@@ -11,8 +12,6 @@ CodeInputField {
     property var options: []
     signal edited(string value)
     signal chosen(string code, string description)
-
-    placeholderText: qsTr("schnellvorlagen.descriptionHint")
 
     function choose(index) {
         const option = options[index]
@@ -41,7 +40,8 @@ CodeInputField {
         id: popup
         objectName: "codeSuggestions"
         y: field.height
-        width: Math.min(360, Math.max(field.width, 240))
+        // Wide enough for a description beside its code, also below the narrow code input.
+        width: 360
         readonly property real rowHeight: 34
         height: Math.min(240, field.options.length * rowHeight + topPadding + bottomPadding)
         padding: 4

@@ -424,7 +424,8 @@ FocusScope {
             padding: 0
             background: null
             onTextChanged: if (root.editing && text !== root.card.editorText) root.card.editorText = text
-            PlaceholderTextController { target: editor }
+            // The doctor reads the gaps as the chips showed them: their labels, no brackets.
+            PlaceholderTextController { target: editor; markupHidden: true }
             Keys.onTabPressed: event => {
                 nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                 event.accepted = true

@@ -171,22 +171,27 @@ void DocumentationCardState::setInputs(DocumentationCardInputs inputs) {
 
 void DocumentationCardState::startEditing() {
   if (code_->editing()) return;
-  code_->setEditorText(currentText());
+  // The doctor edits the text as the card shows it: a filled gap's value is plain text there.
+  const QString shown = structured() ? currentText() : withFilledMarkersResolved(currentText());
+  openedOn_ = shown != currentText() ? std::optional(inputs_.text) : std::nullopt;
+  code_->setEditorText(shown);
   code_->setEditing(true);
 }
 
 void DocumentationCardState::finishEditing() {
   if (!code_->editing()) return;
   const QString text = editedText();
-  if (text != inputs_.text) report(text);
+  const bool keep = untouched(text);
+  if (text != inputs_.text && !keep) report(text);
+  openedOn_.reset();
   code_->setEditing(false);
-  commit(text);
+  commit(keep ? inputs_.text : text);
 }
 
 void DocumentationCardState::flushPendingEdits() {
   if (!code_->editing()) return;
   const QString text = editedText();
-  if (text == inputs_.text) return;
+  if (text == inputs_.text || untouched(text)) return;
   logInfo(QStringLiteral("[TitledMarkupField] Flushing pending edits for ") + key_);
   report(text);
 }
@@ -327,6 +332,11 @@ void DocumentationCardState::forgetProvenance(const QString& code) {
 
 QString DocumentationCardState::editedText() const {
   return code_->codeMode() ? code_->rows()->writeBackText() : code_->editorText();
+}
+
+bool DocumentationCardState::untouched(const QString& text) const {
+  return openedOn_ && inputs_.text == *openedOn_ &&
+         text == withFilledMarkersResolved(openedOn_->trimmed());
 }
 
 void DocumentationCardState::report(const QString& text) {

@@ -175,6 +175,9 @@ signals:
 private:
   // The editor's text as the form would take it: the code rows while they are edited.
   QString editedText() const;
+  // The editor holds what it opened with while the form still holds what it opened on: the
+  // filled gaps it showed as plain text stay gaps.
+  bool untouched(const QString& text) const;
   void report(const QString& text);
   void commit(const QString& text);
   void fillGap(const TemplateGap& gap, const QString& value);
@@ -193,6 +196,8 @@ private:
   std::unique_ptr<ClockTimer> sweepStart_;
   TemplateSpans spans_;
   std::optional<TemplateGap> askedGap_;
+  // While the editor shows a text whose filled gaps it resolved: the form's text it opened on.
+  std::optional<QString> openedOn_;
   bool sweeping_ = false;
   bool sweepRunning_ = false;
 };

@@ -3,6 +3,8 @@
 #include "app/core/placeholder_spans.h"
 #include "app/core/value_text.h"
 
+#include <functional>
+
 namespace tirva {
 
 namespace {
@@ -17,6 +19,22 @@ QStringList trimmedParts(const QString& text) {
   QStringList parts = text.split(u'|');
   for (QString& part : parts) part = part.trimmed();
   return parts;
+}
+
+// The text with each top-level marker for which `replacement` answers a text replaced by it.
+QString withMarkersReplaced(
+    const QString& text, const std::function<std::optional<QString>(const QString&)>& replacement) {
+  QString result;
+  qsizetype cursor = 0;
+  for (const PlaceholderSpan& span : findPlaceholders(text)) {
+    const std::optional<QString> replaced = replacement(span.inner);
+    if (!replaced) continue;
+    result += QStringView(text).mid(cursor, span.start - cursor);
+    result += *replaced;
+    cursor = span.end;
+  }
+  result += QStringView(text).mid(cursor);
+  return result;
 }
 
 }  // namespace
@@ -96,17 +114,16 @@ int countOpenGaps(const QString& text, std::optional<PatientGender> gender) {
 }
 
 QString withGenderMarkersResolved(const QString& text, std::optional<PatientGender> gender) {
-  QString result;
-  qsizetype cursor = 0;
-  for (const PlaceholderSpan& span : findPlaceholders(text)) {
-    const std::optional<QString> variant = resolveGenderMarker(span.inner, gender);
-    if (!variant) continue;
-    result += QStringView(text).mid(cursor, span.start - cursor);
-    result += *variant;
-    cursor = span.end;
-  }
-  result += QStringView(text).mid(cursor);
-  return result;
+  return withMarkersReplaced(
+      text, [gender](const QString& inner) { return resolveGenderMarker(inner, gender); });
+}
+
+QString withFilledMarkersResolved(const QString& text) {
+  return withMarkersReplaced(text, [](const QString& inner) -> std::optional<QString> {
+    const TemplateMarker marker = TemplateMarker::parse(inner);
+    if (marker.kind != TemplateGapKind::filled) return std::nullopt;
+    return marker.value;
+  });
 }
 
 }  // namespace tirva

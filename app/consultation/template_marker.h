@@ -52,4 +52,8 @@ int countOpenGaps(const QString& text, std::optional<PatientGender> gender);
 // variant; all other markers stay.
 QString withGenderMarkersResolved(const QString& text, std::optional<PatientGender> gender);
 
+// The text with every top-level filled marker replaced by its value, as the doctor reads it;
+// all other markers stay.
+QString withFilledMarkersResolved(const QString& text);
+
 }  // namespace tirva

@@ -20,7 +20,14 @@ PlaceholderTextController::PlaceholderTextController(QObject* parent)
     : TextFieldController(parent) {}
 
 QList<TextRun> PlaceholderTextController::runsOf(const QString& text) const {
-  return buildPlaceholderSpans(text);
+  return markupHidden_ ? buildPlaceholderLabelSpans(text) : buildPlaceholderSpans(text);
+}
+
+void PlaceholderTextController::setMarkupHidden(bool hidden) {
+  if (hidden == markupHidden_) return;
+  markupHidden_ = hidden;
+  restyle();
+  emit markupHiddenChanged();
 }
 
 void PlaceholderTextController::attached() {

@@ -11,14 +11,22 @@ namespace tirva {
 // change before anyone can refuse it, so the controller follows the edit's text and selection
 // and puts back the corrected value at once; its own corrections are not examined again. While
 // an input method composes, nothing is corrected. A replacement of the whole text (a new value
-// set from outside) is no edit of a placeholder: only the selection is snapped then.
+// set from outside) is no edit of a placeholder: only the selection is snapped then. With
+// `markupHidden` a placeholder shows only its label, as a chip would: for editors that are no
+// template's author's.
 class PlaceholderTextController : public TextFieldController {
   Q_OBJECT
   QML_ELEMENT
+  Q_PROPERTY(bool markupHidden READ markupHidden WRITE setMarkupHidden NOTIFY markupHiddenChanged)
 public:
   explicit PlaceholderTextController(QObject* parent = nullptr);
 
   const TextEditingValue& value() const { return value_; }
+  bool markupHidden() const { return markupHidden_; }
+  void setMarkupHidden(bool hidden);
+
+signals:
+  void markupHiddenChanged();
 
 protected:
   QList<TextRun> runsOf(const QString& text) const override;
@@ -35,6 +43,7 @@ private:
 
   TextEditingValue value_;
   bool writing_ = false;
+  bool markupHidden_ = false;
   bool replacedWhole_ = false;  // the last document change replaced every character
   QMetaObject::Connection documentConnection_;
 };

@@ -35,6 +35,10 @@ void TextFieldController::setTarget(QQuickItem* target) {
   emit targetChanged();
 }
 
+void TextFieldController::restyle() {
+  if (highlighter_) highlighter_->restyle();
+}
+
 void TextFieldController::followBaseColor() {
   if (target_ && highlighter_)
     highlighter_->setBaseColor(target_->property("color").value<QColor>());

@@ -31,6 +31,8 @@ protected:
   virtual TextRunHighlighter::Scope scope() const = 0;
   // Runs after a new target is set.
   virtual void attached() {}
+  // The runs of the same text changed: draws them again.
+  void restyle();
 
 private slots:
   void followBaseColor();

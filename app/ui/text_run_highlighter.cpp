@@ -48,6 +48,12 @@ void TextRunHighlighter::setBaseColor(const QColor& color) {
   rehighlight();
 }
 
+void TextRunHighlighter::restyle() {
+  runsRevision_ = -1;
+  if (scope_ == Scope::wholeText) drawnRuns_ = styledOnly(wholeTextRuns());
+  rehighlight();
+}
+
 const QList<TextRun>& TextRunHighlighter::wholeTextRuns() {
   const QTextDocument* doc = document();
   if (doc->revision() != runsRevision_ || doc->characterCount() != runsLength_) {

@@ -21,6 +21,8 @@ public:
   TextRunHighlighter(QTextDocument* document, RunsOf runsOf, Scope scope);
 
   void setBaseColor(const QColor& color);
+  // The runs of the unchanged text differ now: computes and draws them again.
+  void restyle();
 
 protected:
   void highlightBlock(const QString& text) override;

@@ -8,6 +8,9 @@ namespace tirva {
 
 namespace {
 
+// The smallest size the font engines draw reliably; the glyphs are transparent anyway.
+constexpr qreal kHiddenMarkupPointSize = 0.5;
+
 // Appends the base run before `start` (when there is text before it) and then `run`.
 void appendAfterBase(QList<TextRun>& runs, qsizetype& covered, TextRun run) {
   if (run.start > covered) runs.append({covered, run.start - covered, TextRunStyle::base});
@@ -19,15 +22,47 @@ void closeWithBase(QList<TextRun>& runs, qsizetype covered, qsizetype length) {
   if (length > covered) runs.append({covered, length - covered, TextRunStyle::base});
 }
 
+TextRunStyle placeholderStyle(const PlaceholderSpan& span) {
+  return span.inner.startsWith(u'=') ? TextRunStyle::filledPlaceholder
+                                     : TextRunStyle::openPlaceholder;
+}
+
+// How many characters of a placeholder's inner text come before its label: "=" of a filled
+// value, "?:" or "g:" (after leading blanks), else everything up to the first ":".
+qsizetype labelOffset(const QString& inner) {
+  if (inner.startsWith(u'=')) return 1;
+  qsizetype lead = 0;
+  while (lead < inner.size() && inner.at(lead).isSpace()) ++lead;
+  const QStringView stripped = QStringView(inner).mid(lead);
+  if (stripped.startsWith(u"?:") || stripped.startsWith(u"g:")) return lead + 2;
+  return inner.indexOf(u':') + 1;  // 0 without a ":"
+}
+
 }  // namespace
 
 QList<TextRun> buildPlaceholderSpans(const QString& text) {
   QList<TextRun> runs;
   qsizetype covered = 0;
+  for (const PlaceholderSpan& span : findPlaceholders(text))
+    appendAfterBase(runs, covered, {span.start, span.end - span.start, placeholderStyle(span)});
+  closeWithBase(runs, covered, text.size());
+  return runs;
+}
+
+QList<TextRun> buildPlaceholderLabelSpans(const QString& text) {
+  QList<TextRun> runs;
+  qsizetype covered = 0;
   for (const PlaceholderSpan& span : findPlaceholders(text)) {
-    const TextRunStyle style = span.inner.startsWith(u'=') ? TextRunStyle::filledPlaceholder
-                                                           : TextRunStyle::openPlaceholder;
-    appendAfterBase(runs, covered, {span.start, span.end - span.start, style});
+    const qsizetype labelStart = span.start + 2 + labelOffset(span.inner);
+    const qsizetype labelEnd = span.end - 2;
+    if (QStringView(text).mid(labelStart, labelEnd - labelStart).trimmed().isEmpty()) {
+      appendAfterBase(runs, covered, {span.start, span.end - span.start, placeholderStyle(span)});
+      continue;
+    }
+    appendAfterBase(runs, covered,
+                    {span.start, labelStart - span.start, TextRunStyle::hiddenMarkup});
+    appendAfterBase(runs, covered, {labelStart, labelEnd - labelStart, placeholderStyle(span)});
+    appendAfterBase(runs, covered, {labelEnd, 2, TextRunStyle::hiddenMarkup});
   }
   closeWithBase(runs, covered, text.size());
   return runs;
@@ -76,6 +111,12 @@ QTextCharFormat textRunFormat(TextRunStyle style, QColor baseColor) {
       [[fallthrough]];
     case TextRunStyle::emphasis:
       format.setFontWeight(QFont::Bold);
+      break;
+    case TextRunStyle::hiddenMarkup:
+      // Kept in the text (the caret steps over it with its placeholder) but not seen: no
+      // colour and next to no width.
+      format.setForeground(Qt::transparent);
+      format.setFontPointSize(kHiddenMarkupPointSize);
       break;
   }
   return format;

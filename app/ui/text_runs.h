@@ -15,6 +15,7 @@ enum class TextRunStyle {
   emphasisMarker,     // "*" or "**", faded
   emphasis,           // between "*" markers: bold
   strongEmphasis,     // between "**" markers: bold and underlined
+  hiddenMarkup,       // a placeholder's brackets and kind prefix where only its label shows
 };
 
 struct TextRun {
@@ -28,6 +29,11 @@ struct TextRun {
 // The text cut into runs that cover it in order: each placeholder (brackets included) in the
 // filled or open style, everything else in the base style.
 QList<TextRun> buildPlaceholderSpans(const QString& text);
+
+// As buildPlaceholderSpans, but each placeholder shows only its label: the brackets and the kind
+// prefix ("=", "?:", "g:", the name before a ":") are hidden runs. A placeholder without a label
+// keeps its brackets, so that it stays visible.
+QList<TextRun> buildPlaceholderLabelSpans(const QString& text);
 
 // The text cut into runs by the emphasis markers "**" and "*" ("**" tried first; a match does
 // not cross a line break): markers faded, the text between them emphasised. The markers stay in

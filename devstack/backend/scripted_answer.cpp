@@ -48,8 +48,9 @@ void ScriptedAnswers::scriptNext(EndpointAnswer answer) {
   scripted_.push_back(std::move(answer));
 }
 
-void ScriptedAnswers::respond(QHttpServerResponder&& responder, ObjectOf objectOf) {
-  EndpointAnswer next;
+void ScriptedAnswers::respond(QHttpServerResponder&& responder, ObjectOf objectOf,
+                              EndpointAnswer unscripted) {
+  EndpointAnswer next = std::move(unscripted);
   if (!scripted_.empty()) {
     next = std::move(scripted_.front());
     scripted_.pop_front();

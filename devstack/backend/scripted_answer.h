@@ -49,9 +49,9 @@ public:
   ~ScriptedAnswers() override;
 
   void scriptNext(EndpointAnswer answer);
-  // Answers with the next scripted answer (a default 200 when none is queued), at once or
-  // after its delay.
-  void respond(QHttpServerResponder&& responder, ObjectOf objectOf);
+  // Answers with the next scripted answer (`unscripted` when none is queued: by default a 200),
+  // at once or after its delay.
+  void respond(QHttpServerResponder&& responder, ObjectOf objectOf, EndpointAnswer unscripted = {});
 
 private:
   struct Waiting;

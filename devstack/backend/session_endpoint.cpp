@@ -30,6 +30,12 @@ bool isRecordingStopped(const QByteArray& frame) {
   return message && message->is_object() && message->value("type", "") == "recording_stopped";
 }
 
+// The text of `key`; empty when missing or not a text.
+QString textMember(const Json& message, const std::string& key) {
+  const auto found = message.find(key);
+  return found != message.end() && found->is_string() ? found->get<QString>() : QString();
+}
+
 }  // namespace
 
 ConnectionScript ConnectionScript::refuse(int status) {
@@ -130,7 +136,7 @@ void SessionEndpoint::accept(std::unique_ptr<QWebSocket> socket) {
     } else if (binary) {
       due = std::exchange(answers->onFirstAudio, {});
     }
-    for (const QString& text : due) raw->sendTextMessage(text);
+    for (const QString& text : due) tell(id, *raw, text);
   };
   connect(raw, &QWebSocket::binaryMessageReceived, this,
           [record](const QByteArray& data) { record(true, data); });
@@ -152,7 +158,7 @@ void SessionEndpoint::accept(std::unique_ptr<QWebSocket> socket) {
     connection->dropTimer->start(*script.dropAfter, true);
   }
   live_.push_back(std::move(connection));
-  for (const QString& text : script.burst) raw->sendTextMessage(text);
+  for (const QString& text : script.burst) tell(id, *raw, text);
   emit connectionsChanged();
 }
 
@@ -200,7 +206,26 @@ QByteArray SessionEndpoint::receivedAudio(const QString& patientId) const {
 
 void SessionEndpoint::sendText(int connection, const QString& text) {
   auto found = findLive(connection);
-  if (found != live_.end()) (*found)->socket->sendTextMessage(text);
+  if (found != live_.end()) tell(connection, *(*found)->socket, text);
+}
+
+void SessionEndpoint::tell(int id, QWebSocket& socket, const QString& text) {
+  socket.sendTextMessage(text);
+  const std::optional<Json> message = parseJson(text.toUtf8());
+  if (!message || !message->is_object()) return;
+  SessionConsultation& told = consultations_[connections_[static_cast<size_t>(id - 1)].patientId];
+  const QString transcript = textMember(*message, "transcript");
+  if (!transcript.isEmpty()) told.transcript = transcript;
+  const QString category = textMember(*message, "category");
+  const auto field = category.isEmpty() ? message->end() : message->find(category.toStdString());
+  if (field != message->end() && field->is_string())
+    told.fields.insert(category, field->get<QString>());
+}
+
+std::optional<SessionConsultation> SessionEndpoint::consultationOf(const QString& patientId) const {
+  const auto found = consultations_.find(patientId);
+  if (found == consultations_.end()) return std::nullopt;
+  return *found;
 }
 
 void SessionEndpoint::setStalled(bool stalled) {

@@ -5,6 +5,7 @@
 #include "devstack/backend/web_socket_dispatch.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,13 @@ struct ScriptedConsultation {
                      R"("Abstrich: Laborüberweisung nicht vergessen."])");
 };
 
+// What the stand-in told one patient's sessions: the latest transcript and the latest text of
+// each category it documented.
+struct SessionConsultation {
+  QString transcript;
+  QHash<QString, QString> fields;  // category key -> text
+};
+
 // One frame the stand-in received, with the time it arrived.
 struct ReceivedFrame {
   int connection = 0;
@@ -115,6 +123,8 @@ public:
   void clearFrames() { frames_.clear(); }
   // The last token a request carried ("" when none).
   const QString& lastToken() const { return upgrades_.lastToken(); }
+  // What the sessions of `patientId` were told; none before any text reached one of them.
+  std::optional<SessionConsultation> consultationOf(const QString& patientId) const;
 
   // Sends a text frame on an open connection.
   void sendText(int connection, const QString& text);
@@ -137,6 +147,8 @@ private:
   void onClosed(int id);
   std::vector<std::unique_ptr<Live>>::iterator findLive(int id);
   std::vector<QWebSocket*> liveSockets() const;
+  // Sends a text on connection `id` and notes what it tells the connection's patient.
+  void tell(int id, QWebSocket& socket, const QString& text);
 
   QHttpServer& server_;
   Clock& clock_;
@@ -145,6 +157,7 @@ private:
   std::vector<Connection> connections_;
   std::vector<ReceivedFrame> frames_;
   bool stalled_ = false;
+  QHash<QString, SessionConsultation> consultations_;  // by patient id
   std::unique_ptr<WebSocketRoute> route_;
 };
 

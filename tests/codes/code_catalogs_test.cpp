@@ -56,6 +56,48 @@ TEST(CodeCatalogsTest, TheBundledCataloguesLoadAndAreSearchable) {
   EXPECT_EQ(codesOf(goae.search("Paukenröhrchen")), QStringList{"1576"});
 }
 
+// What the doctor types into an ICD row, against the bundled catalogue: a code's start finds
+// the code (after every description and synonym match), words find titles first, then titles
+// that only contain them, then synonyms; within a tier the catalogue's order holds.
+TEST(CodeCatalogsTest, TheBundledIcdCatalogueAnswersCodesAndWordsByTier) {
+  IcdCatalog icd(assetPath(kIcdCatalogAsset));
+  test::runTask(icd.ensureLoaded());
+  struct Case {
+    const char* query;
+    QStringList expected;  // the whole result, or its start when `whole` is false
+    bool whole = true;
+  };
+  const QStringList j02{"J02.0", "J02.8", "J02.9"};
+  const Case cases[] = {
+      {"J02", j02},
+      {"j02", j02},
+      {" J02 ", j02},
+      {"J02.", j02},
+      {"J02.9", {"J02.9"}},
+      {"j02.9", {"J02.9"}},
+      {"H66", {"H66.0", "H66.1", "H66.2", "H66.3", "H66.4", "H66.9"}},
+      {"6.9", {"H66.9", "J06.9"}},  // inside a code only
+      {"J029", {}},                 // not the start of any code
+      {"Pharyngitis", {"J00", "J02.0", "J02.8", "J02.9", "J06.0", "J31.1", "J31.2"}},
+      // Every title that only contains the word, in the catalogue's order: the nasopharynx's
+      // entries come before the pharyngitis ones.
+      {"Pharyn", {"C11.0", "C11.1", "C11.2", "C11.3", "C11.9", "D10.5"}, false},
+      {"Akute Pharyngitis", {"J02.8", "J02.9"}},
+      {"halsentz", {"J02.9"}},  // by a synonym only
+      {"Tinnitus", {"H93.1"}},
+  };
+  for (const Case& c : cases) {
+    const QStringList found = codesOf(icd.search(QString::fromUtf8(c.query)));
+    if (c.whole) {
+      EXPECT_EQ(found, c.expected) << c.query;
+    } else {
+      EXPECT_EQ(found.mid(0, c.expected.size()), c.expected) << c.query;
+    }
+  }
+  EXPECT_EQ(icd.search("J02.9").value(0).description,
+            QStringLiteral("Akute Pharyngitis, nicht näher bezeichnet"));
+}
+
 TEST(CodeCatalogsTest, IcdCatalogueTermsAndKeys) {
   test::TempFolder folder;
   const QByteArray file = R"({"version": 1, "codes": [

@@ -124,12 +124,18 @@ protected:
   QString encrypted(const QString& identifier) {
     return runTask(patients.crypto().encrypt(identifier, sha256Hex(kAccountPassword)));
   }
-  QString seedPatient(const Json& columns) {
-    Json row = columns;
+  // One row of the account's in `table`, as stored.
+  Json seedRow(const char* table, Json row) {
     row["user_id"] = account.id;
-    const Json stored = devstack.control("POST", "/rows",
-                                         Json{{"table", "patients"}, {"rows", Json::array({row})}});
-    return QString::number(stored.at(0).at("id").get<qint64>());
+    return devstack.control("POST", "/rows", Json{{"table", table}, {"rows", Json::array({row})}})
+        .at(0);
+  }
+  QString seedPatient(const Json& columns) {
+    return QString::number(seedRow("patients", columns).at("id").get<qint64>());
+  }
+  // A quick template of the account's; its id.
+  QString seedTemplate(const Json& columns) {
+    return seedRow("user_schnellvorlagen", columns).at("id").get<QString>();
   }
   void removePatient(const QString& id) {
     HostedQuery query = account.client.from(QStringLiteral("patients"));

@@ -34,13 +34,6 @@ protected:
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
-  QString seedTemplate(const Json& columns) {
-    Json row = columns;
-    row["user_id"] = account.id;
-    const Json stored = devstack.control(
-        "POST", "/rows", Json{{"table", "user_schnellvorlagen"}, {"rows", Json::array({row})}});
-    return stored.at(0).at("id").get<QString>();
-  }
   QPoint centreOf(const QString& name) {
     QQuickItem* found = item(name);
     return found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint();

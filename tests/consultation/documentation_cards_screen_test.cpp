@@ -6,9 +6,14 @@
 #include "app/consultation/documentation_card_list_model.h"
 #include "app/recording/field_protection_notifier.h"
 #include "app/recording/voice_mode_state_notifier.h"
+#include "app/templates/quick_template_panel_state.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace std::chrono_literals;
 
@@ -61,6 +66,23 @@ protected:
         return true;
     }
     return false;
+  }
+  // An editor's text as the doctor reads it: without what its formats hide.
+  static QString shownText(QQuickItem* editor) {
+    QCoreApplication::processEvents();  // a restyle across lines runs on the next turn
+    QTextDocument* document =
+        editor->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+    QString shown;
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
+      QString line = block.text();
+      const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+      for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+        if (range->format.foreground().color().alpha() == 0)
+          line.remove(range->start, range->length);
+      }
+      shown += (shown.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+    }
+    return shown;
   }
   void recordUntilTherapy() {
     pressRecordButton();
@@ -193,6 +215,90 @@ TEST_F(DocumentationCardsScreenTest, ClearingAsksFirstAndAChipTapFillsItsGap) {
   QMetaObject::invokeMethod(inside(findings, "confirmAccept"), "clicked");
   ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("findings")).isEmpty(); }));
   EXPECT_FALSE(clear->isVisible());  // an empty card offers nothing to clear
+}
+
+// The doctor's first hour: the recording documents the history, then a quick template with gaps
+// replaces it. No session is open any more, so the application asks the backend, which fills
+// the gaps from the consultation; the editor of a filled field shows plain text.
+TEST_F(DocumentationCardsScreenTest, AfterTheRecordingTheBackendFillsATemplatesGaps) {
+  const QString letter = seedTemplate(
+      {{"name", "Arztbrief"}, {"data", {{"history", "[[Anamnese]]"}, {"findings", "[[Befund]]"}}}});
+  fills.fillFrom([this](const QString& patientId) { return endpoint.consultationOf(patientId); });
+  showConsultation(seedPatient({{"patientnumber", encrypted(kSchmidt)}}));
+  recordUntilTherapy();
+  click(QStringLiteral("recordButton"));
+  ASSERT_TRUE(
+      runUntil([&] { return recording.recording().state().state == RecordingState::idle; }));
+
+  auto* panel = qobject_cast<QuickTemplatePanelState*>(
+      item("quickTemplatePanel")->property("panelState").value<QObject*>());
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(waitUntil([&] { return !panel->loading() && panel->templateCount() == 1; }));
+  panel->applyQuickTemplate(letter);
+  QObject* question = inside(item("quickTemplatePanel"), "templateQuestion");
+  ASSERT_TRUE(waitUntil([&] { return question->property("opened").toBool(); }));
+  QMetaObject::invokeMethod(question->findChild<QObject*>(QStringLiteral("confirmAccept")),
+                            "clicked");
+  ASSERT_TRUE(waitUntil([&] { return !question->property("visible").toBool(); }));  // "Ersetzen"
+  const QString history = QStringLiteral("[[=") + ScriptedConsultation::kHistory + "]]";
+  ASSERT_TRUE(runUntil([&] { return field(QStringLiteral("history")) == history; }));
+  EXPECT_EQ(field(QStringLiteral("findings")),
+            QStringLiteral("[[=") + ScriptedConsultation::kFindings + "]]");
+  EXPECT_EQ(fills.requests().size(), 1u);
+  EXPECT_TRUE(
+      logs.contains(QStringLiteral("[TEMPLATE] template_applied not sent - no session socket")));
+  EXPECT_EQ(card(QStringLiteral("history"))->openGaps(), 0);
+
+  clickOn(item("card:history:text"));
+  ASSERT_TRUE(waitUntil([&] { return item("card:history:editor")->hasActiveFocus(); }));
+  EXPECT_EQ(shownText(item("card:history:editor")), ScriptedConsultation::kHistory);
+  typeText(QStringLiteral(" Kein Fieber."));
+  EXPECT_EQ(field(QStringLiteral("history")),
+            ScriptedConsultation::kHistory + QStringLiteral(" Kein Fieber."));
+  clickOn(item("card:history:header"), QPointF(8, 8));
+  ASSERT_FALSE(card(QStringLiteral("history"))->editing());
+
+  // Opened and left without typing: the other field keeps its filled gap.
+  clickOn(item("card:findings:text"));
+  ASSERT_TRUE(waitUntil([&] { return item("card:findings:editor")->hasActiveFocus(); }));
+  EXPECT_EQ(shownText(item("card:findings:editor")), ScriptedConsultation::kFindings);
+  test::saveScreenshot(window.get(), "documentation_card_filled_gap_editor");
+  clickOn(item("card:findings:header"), QPointF(8, 8));
+  ASSERT_FALSE(card(QStringLiteral("findings"))->editing());
+  EXPECT_EQ(field(QStringLiteral("findings")),
+            QStringLiteral("[[=") + ScriptedConsultation::kFindings + "]]");
+  EXPECT_FALSE(recording.fieldProtection().isLocked(QStringLiteral("findings")));
+}
+
+// An ICD row offers the catalogue from its code input too: the start of a code finds it.
+TEST_F(DocumentationCardsScreenTest, TheCodeInputOfAnIcdRowSuggestsTheCodesItBegins) {
+  showConsultation(seedPatient({{"patientnumber", encrypted(kSchmidt)}}));
+  ASSERT_TRUE(waitUntil([&] { return visible("card:icd:addFirstEntry"); }));
+  clickOn(item("card:icd:addFirstEntry"));
+  QQuickItem* code = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    QQuickItem* row = find(QStringLiteral("card:icd:entry:0"));
+    code = row ? test::findVisualItem(row, QStringLiteral("entryCode")) : nullptr;
+    return code && code->hasActiveFocus();
+  }));
+  typeText(QStringLiteral("j02"));
+  QObject* popup = code->findChild<QObject*>(QStringLiteral("codeSuggestions"));
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(waitUntil([&] { return popup->property("opened").toBool(); }));
+  QStringList offered;
+  for (const QVariant& option : code->property("options").toList())
+    offered.append(option.toMap().value("code").toString());
+  EXPECT_EQ(offered, (QStringList{"J02.0", "J02.8", "J02.9"}));
+  test::saveScreenshot(window.get(), "icd_code_suggestions");
+
+  QTest::keyClick(window.get(), Qt::Key_Down);
+  QTest::keyClick(window.get(), Qt::Key_Down);
+  QTest::keyClick(window.get(), Qt::Key_Return);
+  const QString chosen = QStringLiteral(
+      R"([{"code":"J02.9","description":"Akute Pharyngitis, nicht näher bezeichnet"}])");
+  EXPECT_TRUE(waitUntil([&] { return field(QStringLiteral("icd")) == chosen; }))
+      << field(QStringLiteral("icd")).toStdString();
+  EXPECT_FALSE(popup->property("opened").toBool());
 }
 
 TEST_F(DocumentationCardsScreenTest, ThePulseRunsWithTheRecordingAndTheSweepLiesOverEveryCard) {

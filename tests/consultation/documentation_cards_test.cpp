@@ -286,6 +286,37 @@ TEST_F(DocumentationCardsTest, AGapIsFilledByItsOptionAtOnceOrByTheAnswerToItsQu
   EXPECT_EQ(field("recommendation"), QStringLiteral("Kontrolle: [[=38 °C]]."));
 }
 
+TEST_F(DocumentationCardsTest, TheEditorShowsAFilledGapAsItsValueAndKeepsTheGapUntilTyping) {
+  const QString filled = QStringLiteral("[[=Seit drei Tagen]] Halsschmerzen, [[Temperatur]].");
+  ConversationPageState* page = openPatient({{"history", filled}, {"findings", filled}});
+  DocumentationCardState& history = card(page, "history");
+  history.startEditing();
+  EXPECT_EQ(history.editorText(), QStringLiteral("Seit drei Tagen Halsschmerzen, [[Temperatur]]."));
+  // Opened and closed without typing: the field and its filled gap stay as they were.
+  consultation.services().send.flushEdits.bump();
+  history.finishEditing();
+  EXPECT_EQ(field("history"), filled);
+  EXPECT_EQ(history.currentText(), filled);
+  EXPECT_FALSE(locked("history"));
+
+  // Typing edits the value as plain text; the form takes the text as the doctor sees it.
+  DocumentationCardState& findings = card(page, "findings");
+  findings.startEditing();
+  findings.setEditorText(QStringLiteral("Seit vier Tagen Halsschmerzen, [[Temperatur]]."));
+  EXPECT_EQ(field("findings"), QStringLiteral("Seit vier Tagen Halsschmerzen, [[Temperatur]]."));
+  EXPECT_TRUE(locked("findings"));
+  findings.finishEditing();
+  EXPECT_EQ(findings.currentText(),
+            QStringLiteral("Seit vier Tagen Halsschmerzen, [[Temperatur]]."));
+  EXPECT_EQ(findings.openGaps(), 1);
+
+  // A server text that arrives while the untouched editor is open still loses to the editor.
+  history.startEditing();
+  recording.patientForm().applyServerUpdate(R"({"history": "Fieber."})", std::nullopt);
+  history.finishEditing();
+  EXPECT_EQ(field("history"), QStringLiteral("Seit drei Tagen Halsschmerzen, [[Temperatur]]."));
+}
+
 TEST_F(DocumentationCardsTest,
        TheReRunIsAllowedOnlyForAnIdleSessionWithATranscriptAndNoRunOfItsOwn) {
   ConversationPageState* empty = openPatient();

@@ -8,16 +8,7 @@ namespace {
 using test::kSchmidt;
 using test::waitUntil;
 
-class QuickTemplateBindingTest : public test::ConsultationFixture {
-protected:
-  QString seedTemplate(const Json& columns) {
-    Json row = columns;
-    row["user_id"] = account.id;
-    const Json stored = devstack.control(
-        "POST", "/rows", Json{{"table", "user_schnellvorlagen"}, {"rows", Json::array({row})}});
-    return stored.at(0).at("id").get<QString>();
-  }
-};
+class QuickTemplateBindingTest : public test::ConsultationFixture {};
 
 TEST_F(QuickTemplateBindingTest, ThePatientsBoundTemplateIsRestoredIntoTheSession) {
   const QString templateId =

@@ -151,5 +151,15 @@ TEST(TemplateMarkerTest, ResolvesOnlyTheGenderMarkersThatFitTheGender) {
   EXPECT_EQ(withGenderMarkersResolved(text, std::nullopt), text);
 }
 
+TEST(TemplateMarkerTest, ResolvesOnlyFilledMarkersToTheirValues) {
+  EXPECT_EQ(withFilledMarkersResolved(
+                QStringLiteral("[[=Seit drei Tagen]] [[Dauer]] [[g:Er|Sie]] [[= 38 °C ]]")),
+            QStringLiteral("Seit drei Tagen [[Dauer]] [[g:Er|Sie]]  38 °C "));
+  // A filled value holding a gap keeps the gap; a marker holding a filled one stays whole.
+  EXPECT_EQ(withFilledMarkersResolved(QStringLiteral("[[=links [[Grad]]]] [[Befund [[=rot]]]]")),
+            QStringLiteral("links [[Grad]] [[Befund [[=rot]]]]"));
+  EXPECT_EQ(withFilledMarkersResolved(QStringLiteral("[[=offen")), QStringLiteral("[[=offen"));
+}
+
 }  // namespace
 }  // namespace tirva

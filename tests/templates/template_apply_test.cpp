@@ -59,6 +59,42 @@ TEST_F(TemplateApplyTest, WithoutASessionOneRequestCarriesTheNonEmptyTexts) {
   EXPECT_EQ(field("findings"), QStringLiteral("[[=Befund]]"));
 }
 
+// The stand-in of the local run fills from the consultation it streamed to the patient: nothing
+// before a transcript, then each gap with what the consultation documented for its field.
+TEST_F(TemplateApplyTest, AfterTheRecordingTheBackendFillsTheGapsFromTheConsultation) {
+  seedCategories({"history", "findings", "therapy"});
+  fills.fillFrom(
+      [this](const QString& patientId) { return backend.endpoint.consultationOf(patientId); });
+  const QuickTemplate letter = quickTemplate(
+      QStringLiteral("tpl-l"), QStringLiteral("Arztbrief"),
+      {{"history", "[[Anamnese]]"}, {"findings", "Befund: [[Befund]], [[?:Abstrich]]"}});
+  EXPECT_EQ(apply(letter), TemplateApplyResult::applied);
+  ASSERT_TRUE(waitForFill());
+  EXPECT_EQ(fillResults[0].outcome, TemplateFillOutcome::noTranscript);
+  session.sendTemplateCleared();
+
+  backend.endpoint.setDefaultScript(devstack::ConnectionScript::consultation());
+  startRecording();
+  speak();
+  run(1s);
+  session.stop();
+  ASSERT_TRUE(backend.settle([this] { return session.state().state == RecordingState::idle; }));
+  ASSERT_FALSE(session.hasSessionSocket());
+
+  // The recorded texts give way to the template's gaps, which the backend fills.
+  EXPECT_EQ(apply(letter), TemplateApplyResult::applied);
+  EXPECT_EQ(questions.size(), 1u);
+  ASSERT_TRUE(waitForFill(2));
+  EXPECT_EQ(fillResults[1].outcome, TemplateFillOutcome::applied);
+  using S = devstack::ScriptedConsultation;
+  EXPECT_EQ(field("history"), QStringLiteral("[[=") + S::kHistory + "]]");
+  EXPECT_EQ(field("findings"), QStringLiteral("Befund: [[=") + S::kFindings + "]], [[?:Abstrich]]");
+  EXPECT_EQ(field("therapy"), S::kTherapy);  // no text of the template's: left as recorded
+  EXPECT_TRUE(
+      logs.contains(QStringLiteral("[TEMPLATE] template_applied not sent - no session socket")));
+  EXPECT_TRUE(logs.contains(QStringLiteral("[TEMPLATE_FILL] Applied 2 offline-filled field(s)")));
+}
+
 TEST_F(TemplateApplyTest, ARetryAfterAFailedFillAsksOnlyForTheGapsStillOpen) {
   seedCategories({"history", "findings", "therapy"});
   const QuickTemplate checkup = quickTemplate(QStringLiteral("tpl-c"), QStringLiteral("Kontrolle"),

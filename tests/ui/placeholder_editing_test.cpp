@@ -163,6 +163,45 @@ TEST(TextRunsTest, PlaceholdersAreDrawnFilledOrOpenByTheirFirstCharacter) {
   EXPECT_EQ(open.background().color(), QColor(0xFB, 0xF2, 0xDF));
 }
 
+// The text a reader sees of `runs`: every stretch that is not hidden markup.
+QString visibleText(const QString& text, const QList<TextRun>& runs) {
+  QString visible;
+  for (const TextRun& run : runs) {
+    if (run.style != S::hiddenMarkup) visible += text.mid(run.start, run.length);
+  }
+  return visible;
+}
+
+TEST(TextRunsTest, WithHiddenMarkupEachPlaceholderShowsOnlyItsLabel) {
+  struct Case {
+    const char* text;
+    const char* visible;
+  };
+  const Case cases[] = {
+      {"Seite [[=rechts]] frei", "Seite rechts frei"},
+      {"[[Befund]] und [[ ?:Allergien]]", "Befund und Allergien"},
+      {"[[g:Er|Sie]] hat [[Seite: links|rechts]]", "Er|Sie hat  links|rechts"},
+      {"[[Dauer:]] und [[]]", "[[Dauer:]] und [[]]"},  // no label: the gap stays visible
+      {"kein Platzhalter, [[offen", "kein Platzhalter, [[offen"},
+  };
+  for (const Case& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    const QList<TextRun> runs = buildPlaceholderLabelSpans(text);
+    EXPECT_EQ(visibleText(text, runs), QString::fromUtf8(c.visible)) << c.text;
+    drawn(text, runs);  // the runs cover the text in order
+  }
+  const QString text = QStringLiteral("A [[=ja]] B");
+  EXPECT_EQ(drawn(text, buildPlaceholderLabelSpans(text)),
+            (QList<std::pair<QString, S>>{{QStringLiteral("A "), S::base},
+                                          {QStringLiteral("[[="), S::hiddenMarkup},
+                                          {QStringLiteral("ja"), S::filledPlaceholder},
+                                          {QStringLiteral("]]"), S::hiddenMarkup},
+                                          {QStringLiteral(" B"), S::base}}));
+  const QTextCharFormat hidden = textRunFormat(S::hiddenMarkup, Qt::black);
+  EXPECT_EQ(hidden.foreground().color().alpha(), 0);
+  EXPECT_LT(hidden.fontPointSize(), 1);
+}
+
 TEST(TextRunsTest, EmphasisMarkersAreFadedAndTheirTextEmphasised) {
   const QString text = QStringLiteral("*Wert* und **Wert** und **Wert*");
   EXPECT_EQ(drawn(text, buildMarkdownMarkerSpans(text)),

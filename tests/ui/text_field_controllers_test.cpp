@@ -172,5 +172,26 @@ TEST_F(TextFieldControllersTest, PlaceholdersAndEmphasisAreDrawnWithoutChangingT
   EXPECT_EQ(text(styled), std::string("**Anamnese:** seit *drei* Tagen"));
 }
 
+TEST_F(TextFieldControllersTest, WithHiddenMarkupTheReaderSeesNoBrackets) {
+  QObject* controller = window->findChild<QObject*>(QStringLiteral("gapsController"));
+  ASSERT_TRUE(controller);
+  controller->setProperty("markupHidden", true);
+  // Every character of the markup is drawn hidden, every other one as before.
+  const auto formats = drawnFormats(gaps);
+  test::saveScreenshot(window.get(), QStringLiteral("text_field_controllers_hidden_markup"));
+  QString visible = QString::fromStdString(text(gaps));
+  for (const auto& [part, format] : formats) {
+    if (format.foreground().color().alpha() == 0) visible.replace(part, QString());
+  }
+  EXPECT_EQ(visible, QStringLiteral("Trommelfell reizlos und Befund links"));
+  // The text and the placeholders' editing stay as they were.
+  EXPECT_EQ(text(gaps), std::string("Trommelfell [[=reizlos]] und [[Befund]] links"));
+  placeCaret(33);
+  EXPECT_EQ(selection(), std::make_pair(29, 39));
+
+  controller->setProperty("markupHidden", false);
+  EXPECT_EQ(drawnFormats(gaps).size(), 2);
+}
+
 }  // namespace
 }  // namespace tirva
