@@ -20,6 +20,10 @@ bool isGdtMode(const QString& mode) {
   return mode == QLatin1String("gdt");
 }
 
+bool isFileTransferMode(const QString& mode) {
+  return mode == QLatin1String("file_transfer") || isGdtMode(mode);
+}
+
 std::optional<QString> automationModeTitleKey(const QString& mode) {
   static const QHash<QString, QString> keys = {
       {QStringLiteral("native"), QStringLiteral("automation.modeSelection.native.title")},

@@ -16,6 +16,8 @@ QStringList knownAutomationModes();
 // Exactly one of the six mode names (case-sensitive).
 bool isKnownAutomationMode(const QString& mode);
 bool isGdtMode(const QString& mode);
+// "file_transfer" or "gdt": the send writes an export file.
+bool isFileTransferMode(const QString& mode);
 // The translation key of a mode's title ("gdt" shares the file transfer's); none for a text
 // that names no mode.
 std::optional<QString> automationModeTitleKey(const QString& mode);

@@ -5,10 +5,12 @@ import QtQuick.Layouts
 import Tirva.Ui
 
 // The bottom bar: the delete button at the left, the send control in the middle, and an empty
-// box that balances the row.
+// box that balances the row; above them, when the transfer mode cannot send this patient, why
+// and what to do.
 Pane {
     id: bar
     property var screenState: null
+    readonly property var send: screenState ? screenState.send : null
     signal deleteRequested
 
     padding: 8
@@ -17,23 +19,38 @@ Pane {
         Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: "#DADCE0" }
     }
 
-    RowLayout {
+    ColumnLayout {
         anchors.fill: parent
         spacing: 8
 
-        IconTextButton {
-            objectName: "deletePatientButton"
-            flat: true
-            iconName: "delete"
-            text: qsTr("common.delete")
-            Material.foreground: "#B3261E"
-            onClicked: bar.deleteRequested()
+        SidebarNotice {
+            objectName: "patientNumberNotice"
+            visible: !!bar.send && bar.send.patientNumberMissing
+            iconName: "warning"
+            text: qsTr("send.noPatientNumber") + "\n" + qsTr("export.patientNumberHint")
+            tint: "#E65100"
+            Layout.fillWidth: true
+            Layout.leftMargin: 0
+            Layout.rightMargin: 0
         }
-        Item { Layout.fillWidth: true }
-        SendControl {
-            screenState: bar.screenState
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+
+            IconTextButton {
+                objectName: "deletePatientButton"
+                flat: true
+                iconName: "delete"
+                text: qsTr("common.delete")
+                Material.foreground: "#B3261E"
+                onClicked: bar.deleteRequested()
+            }
+            Item { Layout.fillWidth: true }
+            SendControl {
+                screenState: bar.screenState
+            }
+            Item { Layout.fillWidth: true }
+            Item { implicitWidth: 72 }
         }
-        Item { Layout.fillWidth: true }
-        Item { implicitWidth: 72 }
     }
 }

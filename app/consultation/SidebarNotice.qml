@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tirva.Ui
 
-// A small coloured box under the sidebar's header: an optional icon and a short text, in the
-// notice's tint on a light wash of it.
+// A small coloured box (under the sidebar's header, above the send control): an optional icon
+// and a short text, in the notice's tint on a light wash of it.
 Rectangle {
     id: notice
     property string text
@@ -28,7 +28,7 @@ Rectangle {
         AppIcon {
             visible: notice.iconName.length > 0
             name: notice.iconName
-            size: 16
+            size: 18
             color: notice.tint
         }
         Label {

@@ -247,6 +247,8 @@ QCoro::Task<> ConversationPageState::openAsync() {
   services_.quickTemplates.value();  // the gender toggle shows when the user has templates
   co_await readScreenPreferences();
   if (!shown(self)) co_return;
+  co_await readTransferMode();
+  if (!shown(self)) co_return;
   cards_->loadCategories();
   co_await services_.outputMode.load();
   if (!shown(self)) co_return;
@@ -284,6 +286,12 @@ QCoro::Task<> ConversationPageState::readScreenPreferences() {
     logWarning(QStringLiteral("[CONVERSATION_PAGE] Could not read the screen's preferences: ") +
                describeError(std::current_exception()));
   }
+}
+
+QCoro::Task<> ConversationPageState::readTransferMode() {
+  QPointer<ConversationPageState> self(this);
+  const QString mode = co_await HotkeyPreferences::loadAutomationMode(services_.preferences);
+  if (shown(self)) send_->setTransferMode(mode);
 }
 
 QCoro::Task<> ConversationPageState::runLetterImport() {
@@ -455,6 +463,7 @@ void ConversationPageState::pageActivated() {
   logInfo(QStringLiteral("[ROUTE_AWARE] Restoring patient context: ") + patientId_);
   bindPatient(patientId_);
   loadInitialPatientData();
+  readTransferMode();  // the doctor may have changed it on a page above
 }
 
 void ConversationPageState::disposeState() {

@@ -232,6 +232,8 @@ private:
   void afterFirstFrame();
   QCoro::Task<> openAsync();
   QCoro::Task<> readScreenPreferences();
+  // Tells the send control the transfer mode, for its word on a patient it cannot send.
+  QCoro::Task<> readTransferMode();
   QCoro::Task<> runLetterImport();
   QCoro::Task<> retryTemplateFill(TemplateFillResult result);
 

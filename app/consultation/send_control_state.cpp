@@ -1,6 +1,7 @@
 #include "app/consultation/send_control_state.h"
 
 #include "app/codes/documentation_fields.h"
+#include "app/config/automation_modes.h"
 #include "app/consultation/consultation_send_flow.h"
 #include "app/consultation/consultation_services.h"
 #include "app/consultation/conversation_page_state.h"
@@ -16,6 +17,7 @@
 #include "app/recording/patient_form_service.h"
 #include "app/recording/recording_state_notifier.h"
 #include "app/recording/recording_subsystem.h"
+#include "app/transfer/export_patient_identity.h"
 
 #include <QPointer>
 
@@ -55,6 +57,8 @@ SendControlState::SendControlState(ConversationPageState& page, ConsultationServ
     sendable_ = sendable;
     emit sendableChanged();
   });
+  connect(&page.ui(), &ConversationUiNotifier::changed, this,
+          &SendControlState::updatePatientNumberMissing);
   // The recording's send request runs the send once, on the one screen that acts on the
   // session: it is cleared before the send starts, so the state changes of the send itself do
   // not see it again, and a covered screen neither clears nor takes it.
@@ -80,6 +84,21 @@ QObject* SendControlState::sendDialogObject() {
 
 QObject* SendControlState::reportDialogObject() {
   return reportDialog_;
+}
+
+void SendControlState::setTransferMode(const QString& mode) {
+  transferMode_ = mode;
+  updatePatientNumberMissing();
+}
+
+void SendControlState::updatePatientNumberMissing() {
+  const ConversationUiState& ui = page_.ui().state();
+  // A name that could not be read is no identifier.
+  const bool missing = isFileTransferMode(transferMode_) && ui.nameError.isEmpty() &&
+                       lacksExportPatientNumber(ui.patientName);
+  if (missing == patientNumberMissing_) return;
+  patientNumberMissing_ = missing;
+  emit patientNumberMissingChanged();
 }
 
 bool SendControlState::patientReady() const {

@@ -41,6 +41,7 @@ class SendControlState final : public QObject {
   Q_PROPERTY(bool sending READ sending NOTIFY busyChanged)
   Q_PROPERTY(bool reporting READ reporting NOTIFY busyChanged)
   Q_PROPERTY(bool automationRunning READ automationRunning NOTIFY automationRunningChanged)
+  Q_PROPERTY(bool patientNumberMissing READ patientNumberMissing NOTIFY patientNumberMissingChanged)
   Q_PROPERTY(QObject* sendDialog READ sendDialogObject CONSTANT)
   Q_PROPERTY(QObject* reportDialog READ reportDialogObject CONSTANT)
 
@@ -59,6 +60,10 @@ public:
   bool sending() const { return sending_; }
   bool reporting() const { return reporting_; }
   bool automationRunning() const { return automationRunning_; }
+  // In a file-transfer mode the export file needs the practice system's patient number, which a
+  // patient added by hand or read from a window title does not have: no send of it can go out,
+  // and the screen says why before the doctor sends.
+  bool patientNumberMissing() const { return patientNumberMissing_; }
   SendNotices& notices() { return notices_; }
   SendDocumentationDialogState& sendDialog() { return *sendDialog_; }
   ReportEmailDialogState& reportDialog() { return *reportDialog_; }
@@ -82,6 +87,9 @@ public:
   // run to stop.
   void setAutomationRunning(bool running);
 
+  // The transfer mode ("automation_mode") as the screen last read it.
+  void setTransferMode(const QString& mode);
+
   // The screen goes: open dialogs answer none and send nothing.
   void dispose();
 
@@ -90,12 +98,14 @@ signals:
   void slideProgressChanged();
   void busyChanged();
   void automationRunningChanged();
+  void patientNumberMissingChanged();
 
 private:
   QObject* sendDialogObject();
   QObject* reportDialogObject();
   bool patientReady() const;
   void setSlideProgress(double progress);
+  void updatePatientNumberMissing();
   // Runs `work` unless the work that `busy` marks is still running; an unexpected error ends
   // in the error message.
   QCoro::Task<> runOnce(bool SendControlState::*busy, QString whatIsRunning,
@@ -115,6 +125,8 @@ private:
   bool sending_ = false;
   bool reporting_ = false;
   bool automationRunning_ = false;
+  QString transferMode_;
+  bool patientNumberMissing_ = false;
 };
 
 }  // namespace tirva

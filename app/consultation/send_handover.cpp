@@ -1,5 +1,6 @@
 #include "app/consultation/send_handover.h"
 
+#include "app/config/automation_modes.h"
 #include "app/consultation/record_button.h"
 #include "app/core/value_text.h"
 #include "app/patients/patient_name_key.h"
@@ -23,8 +24,8 @@ QString comparisonKey(const QString& name) {
 }  // namespace
 
 bool isDirectTransferMode(const QString& mode) {
-  return mode == QLatin1String("file_transfer") || mode == QLatin1String("gdt") ||
-         mode == QLatin1String("api") || mode == QLatin1String("word_com");
+  return isFileTransferMode(mode) || mode == QLatin1String("api") ||
+         mode == QLatin1String("word_com");
 }
 
 bool isNonSequenceMode(const QString& mode) {

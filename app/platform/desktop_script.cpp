@@ -5,8 +5,8 @@
 
 #include "native/desktop_sim/desktop_sim.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <chrono>
@@ -185,12 +185,16 @@ bool DesktopScript::apply() {
 }
 
 DesktopScript::ShownWindow DesktopScript::addFields(std::uint64_t handle,
-                                                   const ScriptedWindow& window) {
+                                                    const ScriptedWindow& window) {
   ShownWindow shown{handle, window.title, {}};
   if (window.fields.isEmpty()) return shown;
   const int bottom = kFieldTop + static_cast<int>(window.fields.size()) * kFieldPitch;
   desktop_.setWindowBounds(handle, {0, 0, kWindowWidth, bottom + kFieldTop});
   const desktop_sim::ElementId root = desktop_.rootElement(handle);
+  // A real window keeps its keyboard focus in one of its fields; without one, keys and pastes
+  // that click nothing first would reach the window itself and be lost. The caret rests in
+  // the marked field, else in the first.
+  desktop_sim::ElementId caret = 0;
   int top = kFieldTop;
   for (const ScriptedField& field : window.fields) {
     const desktop_sim::Rect bounds{kFieldLeft, top, kWindowWidth - kFieldLeft, top + kFieldHeight};
@@ -201,10 +205,14 @@ DesktopScript::ShownWindow DesktopScript::addFields(std::uint64_t handle,
                                    .value = u"",
                                    .bounds = bounds});
     shown.fields.append({field.automationId, element});
-    if (field.cursor)
+    if (!caret) caret = element;
+    if (field.cursor) {
       desktop_.setCursorPos((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+      caret = element;
+    }
     top += kFieldPitch;
   }
+  desktop_.focusElement(caret);
   return shown;
 }
 

@@ -21,7 +21,7 @@ namespace tirva {
 
 // An edit field of a scripted window, as a recorded target finds it: its automation id and
 // label. The simulated cursor rests on the field marked `cursor`, so that the transfer hotkey
-// records it.
+// records it, and so does the window's keyboard focus (the first field's when none is marked).
 struct ScriptedField {
   QString automationId;
   QString name;

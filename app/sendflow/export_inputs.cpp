@@ -31,7 +31,7 @@ PatientFormData prepareExportFormData(const PatientFormData& form, const Convers
 }
 
 QCoro::Task<std::optional<ExportPatientIdentity>> ExportPatientSource::decryptExportPatient(
-    ConversationPageState& page) {
+    ConversationPageState& page, std::optional<QString> invalidPatientHintKey) {
   QPointer<ConversationPageState> self(&page);
   const QString ciphertext = page.encryptedPatientName();
   const std::optional<QString> hash = co_await credentials_.passwordHashIfStored();
@@ -50,11 +50,11 @@ QCoro::Task<std::optional<ExportPatientIdentity>> ExportPatientSource::decryptEx
                  : QStringLiteral("[EXPORT] ERROR: Parsed identifier contains empty components"));
   if (self) {
     const AppStrings strings = AppStrings::of(&language_);
-    page.send().notices().showToast(QStringLiteral("error"),
-                                    strings.tr(QStringLiteral("export.failed")),
-                                    strings.tr(invalid ? QStringLiteral("export.invalidPatient")
-                                                       : QStringLiteral("export.incompleteData")),
-                                    kToastDuration);
+    QString text = strings.tr(invalid ? QStringLiteral("export.invalidPatient")
+                                      : QStringLiteral("export.incompleteData"));
+    if (invalid && invalidPatientHintKey) text += u'\n' + strings.tr(*invalidPatientHintKey);
+    page.send().notices().showToast(
+        QStringLiteral("error"), strings.tr(QStringLiteral("export.failed")), text, kToastDuration);
   }
   co_return std::nullopt;
 }

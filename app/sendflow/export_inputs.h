@@ -31,11 +31,12 @@ public:
                       const LanguageState& language)
       : crypto_(crypto), credentials_(credentials), language_(language) {}
 
-  // None after the toast "export.failed" with "export.invalidPatient" (fewer than four parts)
-  // or "export.incompleteData" (an empty part). Throws StorageError when there is no password
-  // to decrypt with or the decryption fails. Never logs the identifier or its parts.
+  // None after the toast "export.failed" with "export.invalidPatient" (fewer than four parts;
+  // the text of `invalidPatientHintKey`, when given, as its second line) or
+  // "export.incompleteData" (an empty part). Throws StorageError when there is no password to
+  // decrypt with or the decryption fails. Never logs the identifier or its parts.
   QCoro::Task<std::optional<ExportPatientIdentity>> decryptExportPatient(
-      ConversationPageState& page);
+      ConversationPageState& page, std::optional<QString> invalidPatientHintKey = std::nullopt);
 
 private:
   PatientNameCrypto& crypto_;

@@ -10,6 +10,7 @@
 #include "app/sendflow/export_inputs.h"
 #include "app/transfer/documentation_export_service.h"
 #include "app/transfer/export_argument_error.h"
+#include "app/transfer/export_patient_identity.h"
 #include "app/transfer/export_pickup_notifier.h"
 
 #include <QPointer>
@@ -78,7 +79,8 @@ QCoro::Task<RouteOutcome> FileTransferRoute::exportFile(ConversationPageState& p
   logInfo(QStringLiteral("📤 [FILE_TRANSFER] Configuration loaded: format=") + format +
           QStringLiteral(", encoding=") + config->encoding);
   const std::optional<ExportPatientIdentity> identity =
-      co_await services_.patients.decryptExportPatient(page);
+      co_await services_.patients.decryptExportPatient(page,
+                                                       QString::fromLatin1(kPatientNumberHintKey));
   if (!identity || !self) co_return RouteOutcome::notSent();
   const QString patientId = page.patientId();
   const ExportResult result = co_await services_.exports.exportToFile(prepared, *config, *identity);

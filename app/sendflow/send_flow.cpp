@@ -1,5 +1,6 @@
 #include "app/sendflow/send_flow.h"
 
+#include "app/config/automation_modes.h"
 #include "app/config/cdp_configuration.h"
 #include "app/config/hotkey_preferences.h"
 #include "app/consultation/conversation_page_state.h"
@@ -36,10 +37,6 @@ const QString kCheck = QStringLiteral("[SEND_CONFIRMATION] ");
 
 QString flag(bool value) {
   return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-bool isFileTransferMode(const QString& mode) {
-  return mode == QLatin1String("file_transfer") || mode == QLatin1String("gdt");
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ std::variant<ExportPatientIdentity, ExportIdentityProblem> parseExportPatientIde
   return identity;
 }
 
+bool lacksExportPatientNumber(const QString& identifier) {
+  if (identifier.trimmed().isEmpty()) return false;
+  const auto parsed = parseExportPatientIdentity(identifier);
+  const auto* problem = std::get_if<ExportIdentityProblem>(&parsed);
+  return problem && *problem == ExportIdentityProblem::invalidIdentifier;
+}
+
 Json exportStrategySettings(const Json& formatSettings, const ExportPatientIdentity& identity) {
   Json settings = formatSettings.is_object() ? formatSettings : Json::object();
   const std::pair<const char*, const QString&> patientKeys[] = {

@@ -31,6 +31,15 @@ enum class ExportIdentityProblem { invalidIdentifier, incompleteData };
 std::variant<ExportPatientIdentity, ExportIdentityProblem> parseExportPatientIdentity(
     const QString& identifier, qsizetype* partCount = nullptr);
 
+// A patient added by hand or read from a window title has no patient number: its identifier
+// has fewer than four parts, so no export can take it. An empty identifier (a name not known
+// yet) lacks nothing.
+bool lacksExportPatientNumber(const QString& identifier);
+
+// The line under "export.invalidPatient" in a file-transfer mode, also shown before the send:
+// where a patient with a patient number comes from.
+inline constexpr char kPatientNumberHintKey[] = "export.patientNumberHint";
+
 // The settings a strategy reads: a copy of the format settings with "lastname", "firstname"
 // and "dateOfBirth" of the patient, each only when set (replacing a stored one).
 Json exportStrategySettings(const Json& formatSettings, const ExportPatientIdentity& identity);

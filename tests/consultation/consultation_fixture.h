@@ -77,8 +77,9 @@ protected:
     endpoint.setDefaultScript(devstack::ConnectionScript::consultation());
     runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, true));
     QObject::connect(&services, &ScreenServices::toastRequested,
-                     [this](const QString& kind, const QString& title, const QString&, int) {
+                     [this](const QString& kind, const QString& title, const QString& text, int) {
                        toasts.append(kind + u':' + title);
+                       toastTexts.append(text);
                      });
   }
   void TearDown() override {
@@ -200,7 +201,8 @@ protected:
   AuthService auth{account.client, account.store, localData};
   Navigator navigator;
   ScreenServices services{navigator, *language};
-  QStringList toasts;  // "kind:title"
+  QStringList toasts;      // "kind:title"
+  QStringList toastTexts;  // the texts of those toasts, in the same order
   CategoryConfigurationService categoryService{account.client};
   CategoryConfigurationsState categories{categoryService};
   OutputModeService outputModeService{account.client};

@@ -13,6 +13,7 @@ namespace tirva {
 namespace {
 
 using test::kSchmidt;
+using test::runTask;
 using test::waitUntil;
 
 class SendScreenTest : public test::ConsultationScreenFixture {
@@ -22,9 +23,10 @@ protected:
     consultation.setSendFlow(flow);
   }
 
-  void openSchmidt(const QVariantMap& extra = {}) {
+  void openSchmidt(const QVariantMap& extra = {}) { openPatient(kSchmidt, extra); }
+  void openPatient(const QString& identifier, const QVariantMap& extra = {}) {
     const QString id =
-        seedPatient({{"patientnumber", encrypted(kSchmidt)},
+        seedPatient({{"patientnumber", encrypted(identifier)},
                      {"icd", R"([{"code":"J03.9","description":"Akute Tonsillitis"}])"}});
     showHome();
     QVariantMap arguments{{"patientId", id}, {"patientName", ""}};
@@ -32,7 +34,7 @@ protected:
     navigator.push(QStringLiteral("/conversation"), arguments);
     ASSERT_TRUE(waitForRoute("/conversation"));
     ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
-    ASSERT_TRUE(waitUntil([&] { return text("appBarTitle") == kSchmidt; }));
+    ASSERT_TRUE(waitUntil([&] { return text("appBarTitle") == identifier; }));
     // The pointer reaches the page once the route's transition has ended.
     ASSERT_TRUE(
         waitUntil([&] { return !item(QStringLiteral("routeStack"))->property("busy").toBool(); }));
@@ -200,6 +202,44 @@ TEST_F(SendScreenTest, ASlidePastHalfwayOpensTheReportDialogWhichSendsAValidAddr
   EXPECT_EQ(flow.reportAnswers.first(),
             (ReportEmailRequest{QStringLiteral("eva@example.de"), QStringLiteral("Dr. Roth")}));
   EXPECT_TRUE(waitUntil([&] { return !dialogOpen("reportEmailDialog"); }));
+}
+
+// In a file-transfer mode the export file needs the practice system's patient number: a patient
+// added with "+" or read from a window title has none, and the screen says so, with where the
+// patient has to come from, before the doctor sends. A patient with the number, or another
+// mode, shows nothing extra.
+TEST_F(SendScreenTest, WithoutAPatientNumberTheFileTransferSaysWhereThePatientMustComeFrom) {
+  const struct {
+    const char* name;
+    const char* mode;
+    QString identifier;
+    bool notice;
+  } cases[] = {
+      {"added with +", "file_transfer", kSchmidt, true},
+      {"from a window title", "gdt", QStringLiteral("Schmidt | Eva | 05.03.1980"), true},
+      {"from a GDT request", "file_transfer", QStringLiteral("Schmidt | Eva | 05.03.1980 | 4711"),
+       false},
+      {"another mode", "native", kSchmidt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runTask(preferences.setString(QStringLiteral("automation_mode"), QString::fromLatin1(c.mode)));
+    openPatient(c.identifier);
+    ASSERT_TRUE(waitUntil([&] { return !state()->ui().isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item("patientNumberNotice")->isVisible(), c.notice);
+    if (!c.notice) continue;
+    EXPECT_EQ(
+        text("patientNumberNotice:text"),
+        QStringLiteral("Dieser Patient kann nicht per Dateiaustausch gesendet werden.\n"
+                       "Im Dateiaustausch muss der Patient aus dem PVS kommen, denn nur so "
+                       "ist seine Patientennummer bekannt. Öffnen Sie den Patienten im PVS "
+                       "und rufen Sie Tirva über dessen GDT-Anforderung auf, oder drücken Sie "
+                       "die Schnelltaste (Übertragung) in einem PVS-Fenster, das die "
+                       "Patientennummer zeigt."));
+    EXPECT_TRUE(item("sendButton")->isVisible());  // the send itself stays where it was
+    test::saveScreenshot(window.get(), "send_patient_number_notice");
+  }
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ TEST_F(DesktopScriptFileTest, TheWindowsFollowTheFileAndABrokenFileKeepsThem) {
 }
 
 // The fields of a scripted window are edits a recorded target finds by automation id; the
-// cursor rests on the marked one, and what lands in them shows in the file beside the script.
+// cursor and the keyboard focus rest on the marked one (else on the first), and what lands in
+// them shows in the file beside the script.
 TEST_F(DesktopScriptFileTest, FieldsAreEditsWhoseTextsShowBesideTheScript) {
   write(R"({"windows": [{"title": "Praxis - Akte", "fields": [
       {"automationId": "anamnese", "name": "Anamnese"},
@@ -116,14 +117,21 @@ TEST_F(DesktopScriptFileTest, FieldsAreEditsWhoseTextsShowBesideTheScript) {
   EXPECT_EQ(underCursor->window, window);
   EXPECT_EQ(underCursor->spec.automationId, u"diagnose");
   EXPECT_EQ(underCursor->spec.controlType, desktop_sim::kEditControlType);
+  EXPECT_EQ(sim.focusedElement(), underCursor->id);
 
   ASSERT_TRUE(sim.setElementValue(underCursor->id, u"J06.9"));
   script.showFieldTexts();
   QFile shown(folder.filePath(kScriptedFieldsFileName));
   ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
-  EXPECT_EQ(parseJson(shown.readAll()),
-            Json::parse(R"({"windows": [{"title": "Praxis - Akte",
+  EXPECT_EQ(parseJson(shown.readAll()), Json::parse(R"({"windows": [{"title": "Praxis - Akte",
                                          "fields": {"anamnese": "", "diagnose": "J06.9"}}]})"));
+
+  write(R"({"windows": [{"title": "Praxis - Akte", "fields": [
+      {"automationId": "anamnese"}, {"automationId": "diagnose"}]}]})");
+  ASSERT_TRUE(script.apply());
+  const std::optional<desktop_sim::Element> focused = sim.element(sim.focusedElement());
+  ASSERT_TRUE(focused);
+  EXPECT_EQ(focused->spec.automationId, u"anamnese");
 }
 
 TEST(SimulatedHotkeyKeysTest, QtKeysMapToTheirVirtualKeyCodes) {

@@ -34,6 +34,22 @@ TEST(ExportPatientIdentityTest, TakesTheLastThreePartsFromTheEnd) {
   }
 }
 
+// Only an identifier short of its patient number lacks one: a name not known yet does not, and
+// one with all four parts but an empty one has a different problem.
+TEST(ExportPatientIdentityTest, AnIdentifierOfFewerThanFourPartsLacksThePatientNumber) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Schmidt, Eva 05.03.1980", true},
+      {"Schmidt | Eva | 05.03.1980", true},
+      {"Schmidt | Eva | 05.03.1980 | 4711", false},
+      {"Schmidt |  | 05.03.1980 | 4711", false},
+      {"  ", false},
+  };
+  for (const auto& [identifier, lacks] : cases) {
+    SCOPED_TRACE(identifier);
+    EXPECT_EQ(lacksExportPatientNumber(QString::fromUtf8(identifier)), lacks);
+  }
+}
+
 TEST(InactiveCategoriesTest, OnlyDocumentationFieldsOfInactiveCategoriesAreBlanked) {
   PatientFormData form;
   form.transcript = QStringLiteral("Gespräch");

@@ -93,28 +93,44 @@ TEST_F(SendFlowTest, ASendCompletingAfterItsScreenClosedStillUpdatesTheRow) {
   EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/settings"));
 }
 
-// What a failed file route leaves: no completion, the screen open, the reason in a toast.
+// What a failed file route leaves: no completion, the screen open, the reason in a toast. A
+// patient without the practice system's patient number (added with "+": one part; read from a
+// window title: three) is told where a sendable patient comes from.
 TEST_F(SendFlowTest, AFileSendThatCannotRunCompletesNothing) {
   struct Case {
     const char* name;
     QString identifier;
     bool configured;
     QString toast;
+    QString text;
   };
+  const QString noPatientNumber = QStringLiteral(
+      "Ungültiger Patient-Identifier\nIm Dateiaustausch muss der Patient aus dem PVS kommen, denn "
+      "nur so ist seine Patientennummer bekannt. Öffnen Sie den Patienten im PVS und rufen Sie "
+      "Tirva über dessen GDT-Anforderung auf, oder drücken Sie die Schnelltaste (Übertragung) in "
+      "einem PVS-Fenster, das die Patientennummer zeigt.");
   const QList<Case> cases{
-      {"no configuration", kFlowIdentifier, false, "error:Export-Konfiguration fehlt"},
+      {"no configuration", kFlowIdentifier, false, "error:Export-Konfiguration fehlt",
+       "Bitte konfigurieren Sie die Export-Einstellungen"},
       {"three parts", QStringLiteral("Schmidt | Eva | 05.03.1980"), true,
-       "error:Export fehlgeschlagen"},
+       "error:Export fehlgeschlagen", noPatientNumber},
+      {"one part", QStringLiteral("Schmidt, Eva 05.03.1980"), true, "error:Export fehlgeschlagen",
+       noPatientNumber},
+      {"an empty part", QStringLiteral("Schmidt |  | 05.03.1980 | 4711"), true,
+       "error:Export fehlgeschlagen", "Patientendaten unvollständig"},
   };
   runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("gdt")));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.configured) configureFileTransfer();
     toasts.clear();
+    toastTexts.clear();
     ConversationPageState* page = openPatient(c.identifier, {{"history", "Husten"}});
     page->send().press();
     ASSERT_TRUE(waitUntil([&] { return !page->send().sending(); }));
-    EXPECT_TRUE(toasts.contains(c.toast)) << toasts.join(u',').toStdString();
+    const qsizetype shown = toasts.indexOf(c.toast);
+    ASSERT_NE(shown, -1) << toasts.join(u',').toStdString();
+    EXPECT_EQ(toastTexts.at(shown), c.text);
     EXPECT_FALSE(storedTime(storedPatient(patientId), "expiration_datetime").isValid());
     EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/conversation"));
     EXPECT_TRUE(exportedFiles(exportFolder).isEmpty());
