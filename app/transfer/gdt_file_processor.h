@@ -24,16 +24,18 @@ using GdtImportPatient = std::function<QCoro::Task<PatientImportResult>(
 using GdtShowError = std::function<void(const QString& text)>;
 
 // What one file is processed with: the configuration of the watcher's last start or reload,
-// and its import.
+// its import, and whether the watcher has stopped (a file still settling is then let go).
 struct GdtProcessing {
   FileTransferConfiguration config;
   GdtImportPatient importPatient;
+  std::function<bool()> stopped;
 };
 
-// One GDT file from the import folder to its end: read, parse, take the identity, drop
-// duplicates, open the patient, then archive it; a file that cannot be used goes into the
-// quarantine folder "errors" with an error log entry. A file is moved only once its outcome is
-// decided; a failed import, an error or a file still being written leave it for the next scan.
+// One GDT file from the import folder to its end: read once it is whole (GdtSettleRule),
+// parse, take the identity, drop duplicates, open the patient, then archive it; a file that
+// stays unchanged and still cannot be used goes into the quarantine folder "errors" with an
+// error log entry. A file is moved only once its outcome is decided; a failed import, an
+// error or a file still being written leave it for the next scan, and links are never read.
 // The user is told at most once every 300 s per file.
 class GdtFileProcessor {
 public:
@@ -56,8 +58,8 @@ public:
 
 private:
   QCoro::Task<> handle(QString path, const GdtProcessing& processing, QString& payloadMark);
-  QCoro::Task<> reject(QString path, const GdtProcessing& processing, QString error,
-                       std::optional<QString> content, QString toastText);
+  QCoro::Task<> reject(QString path, const GdtProcessing& processing, QString error, qint64 size,
+                       QString toastText);
   QCoro::Task<> archive(const QString& path, const FileTransferConfiguration& config);
   QCoro::Task<bool> quarantine(const QString& path, const FileTransferConfiguration& config);
   bool toastDue(const QString& fileKey);

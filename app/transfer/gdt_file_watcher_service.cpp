@@ -5,6 +5,7 @@
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
 #include "app/transfer/gdt_folder_watcher.h"
+#include "app/transfer/gdt_import_files.h"
 #include "app/transfer/gdt_import_name.h"
 
 #include <QDir>
@@ -57,7 +58,8 @@ void GDTFileWatcherService::renewImport() {
 }
 
 GdtProcessing GDTFileWatcherService::processing() const {
-  return GdtProcessing{config_.value_or(FileTransferConfiguration{}), import_};
+  return GdtProcessing{config_.value_or(FileTransferConfiguration{}), import_,
+                       [this] { return disposed_; }};
 }
 
 QCoro::Task<> GDTFileWatcherService::initialize() {
@@ -174,7 +176,7 @@ QCoro::Task<> GDTFileWatcherService::scanExistingFiles(bool rescanTick) {
   try {
     QStringList paths;
     for (const QFileInfo& info :
-         QDir(config_->importFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+         QDir(config_->importFolder).entryInfoList(kGdtImportListing, QDir::Name))
       if (matchGdtImportName(info.fileName(), config_->filePrefix, config_->importExtension)
               .matches)
         paths.append(info.absoluteFilePath());

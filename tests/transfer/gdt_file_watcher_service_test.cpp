@@ -2,6 +2,7 @@
 #include "app/config/hotkey_preferences.h"
 #include "app/platform/preferences_store.h"
 #include "app/transfer/gdt_import_name.h"
+#include "app/transfer/gdt_import_read.h"
 #include "tests/support/run_task.h"
 #include "tests/transfer/gdt_import_fixture.h"
 
@@ -28,10 +29,6 @@ protected:
     return static_cast<int>(
         std::count_if(log.lines().begin(), log.lines().end(),
                       [&](const QString& each) { return each.contains(line); }));
-  }
-
-  void advanceInSteps(std::chrono::milliseconds span) {
-    for (auto passed = 0ms; passed < span; passed += 50ms) clock.advance(50ms);
   }
 
   SettingsPreferencesStore preferences{folder.filePath("preferences.ini")};
@@ -75,13 +72,15 @@ TEST_F(GdtFileWatcherServiceTest, RetriesAFolderThatCannotBeCreatedAfter30_60And
 TEST_F(GdtFileWatcherServiceTest, RunsTwoQuickReloadsOnce) {
   runOnClock(service.initialize());
   ASSERT_TRUE(service.isInitialized());
-  // A file to process keeps the first reload running while the second one is asked for.
-  writeFile("GDT1.gdt", kPatientFile);
+  // A file without its last line end is taken only once it settled: it keeps the first reload
+  // running while the second one is asked for.
+  writeFile("GDT1.gdt", kPatientFile.chopped(2));
   bool firstDone = false;
   bool secondDone = false;
   auto first = markDone(service.reload(), &firstDone);
   auto second = markDone(service.reload(), &secondDone);
-  advanceInSteps(1s);
+  EXPECT_FALSE(firstDone);
+  advanceInSteps(GdtSettleRule::kSettleTime + 1s);
   EXPECT_TRUE(firstDone && secondDone);
   EXPECT_EQ(count("Reloading configuration..."), 1);
   EXPECT_EQ(count("Reload already in progress"), 1);
@@ -123,6 +122,28 @@ TEST_F(GdtFileWatcherServiceTest, ImportsMatchingFilesThatArriveWhileWatchingUnt
   advanceInSteps(10s);
   EXPECT_EQ(imports.size(), 1);
   EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+TEST_F(GdtFileWatcherServiceTest, NeitherReadsNorMovesALinkInTheImportFolder) {
+  const QString target = folder.filePath("patient.gdt");
+  QFile targetFile(target);
+  ASSERT_TRUE(targetFile.open(QIODevice::WriteOnly));
+  targetFile.write(kPatientFile);
+  targetFile.close();
+  ASSERT_TRUE(QFile::link(target, QDir(importFolder()).filePath("GDT1.gdt")));
+  runOnClock(service.initialize());
+  ASSERT_TRUE(service.isInitialized());
+  // A link that appears while the folder is watched is left out as well.
+  ASSERT_TRUE(QFile::link(target, QDir(importFolder()).filePath("GDT2.gdt")));
+  advanceInSteps(5s);
+
+  EXPECT_TRUE(imports.isEmpty());
+  EXPECT_EQ(count("Processing file: "), 0);
+  EXPECT_EQ(QDir(importFolder()).entryList(QDir::System | QDir::Files, QDir::Name),
+            (QStringList{"GDT1.gdt", "GDT2.gdt"}));
+  ASSERT_TRUE(targetFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(targetFile.readAll(), kPatientFile);
+  runOnClock(service.dispose());
 }
 
 TEST(GdtImportNameTest, MatchesPrefixAndExtensionInLowerCase) {

@@ -41,6 +41,12 @@ protected:
     return path;
   }
 
+  void appendToFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write(bytes);
+  }
+
   static QStringList filesIn(const QString& path) {
     return QDir(path).entryList(QDir::Files, QDir::Name);
   }
@@ -66,12 +72,19 @@ protected:
     return [this](const QString& text) { toasts.append(text); };
   }
 
-  // Runs `task` to its end, moving the clock on in small steps for its waits.
+  // Runs `task` to its end, moving the clock on in small steps for its waits (at most 100 s of
+  // the manual clock).
   void runOnClock(QCoro::Task<> task) {
     bool done = false;
     auto runner = markDone(std::move(task), &done);
-    for (int step = 0; !done && step < 400; ++step) clock.advance(std::chrono::milliseconds(50));
+    for (int step = 0; !done && step < 2000; ++step) clock.advance(std::chrono::milliseconds(50));
     ASSERT_TRUE(done);
+  }
+
+  void advanceInSteps(std::chrono::milliseconds span) {
+    for (auto passed = std::chrono::milliseconds(0); passed < span;
+         passed += std::chrono::milliseconds(50))
+      clock.advance(std::chrono::milliseconds(50));
   }
 
   TempFolder folder;
