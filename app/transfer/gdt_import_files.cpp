@@ -1,7 +1,9 @@
 #include "app/transfer/gdt_import_files.h"
 
 #include "app/platform/clock.h"
+#include "app/platform/errors.h"
 #include "app/platform/log.h"
+#include "app/platform/no_follow_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,15 +83,16 @@ QString gdtErrorLogBlock(const QDateTime& time, const QString& path, qint64 size
 
 void appendGdtErrorLog(const QString& folder, const QString& block) {
   const QString logPath = QDir(folder).filePath(kGdtErrorLogName);
-  QFile file(logPath);
-  if (!QDir().mkpath(folder) || !file.open(QIODevice::Append)) {
-    logWarning(kImportFilesLog + QStringLiteral("Failed to write error log: ") +
-               file.errorString());
+  if (!QDir().mkpath(folder)) {
+    logWarning(kImportFilesLog + QStringLiteral("Failed to write error log: cannot create ") +
+               folder);
     return;
   }
-  if (file.write(block.toUtf8()) < 0) {
-    logWarning(kImportFilesLog + QStringLiteral("Failed to write error log: ") +
-               file.errorString());
+  try {
+    // The archive folder is often shared: a link planted under the log's name is not followed.
+    appendWithoutFollowingLinks(logPath, block.toUtf8());
+  } catch (const StorageError& error) {
+    logWarning(kImportFilesLog + QStringLiteral("Failed to write error log: ") + error.message());
     return;
   }
   logInfo(kImportFilesLog + QStringLiteral("Error logged to ") + logPath);

@@ -33,7 +33,8 @@ QCoro::Task<bool> moveGdtFile(Clock& clock, QString path, QString folder);
 QString gdtErrorLogBlock(const QDateTime& time, const QString& path, qint64 size,
                          const QString& encoding, const QString& error);
 
-// Appends `block` to "error_log.txt" in `folder` (made when missing), logging the outcome.
+// Appends `block` to "error_log.txt" in `folder` (made when missing), logging the outcome; a
+// link or anything but a regular file under that name is left alone and not written.
 void appendGdtErrorLog(const QString& folder, const QString& block);
 
 }  // namespace tirva

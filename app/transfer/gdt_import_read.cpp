@@ -2,7 +2,7 @@
 
 #include "app/platform/clock.h"
 #include "app/platform/log.h"
-#include "app/platform/no_follow_read.h"
+#include "app/platform/no_follow_file.h"
 #include "app/transfer/gdt_import_identity.h"
 
 #include <QFileInfo>

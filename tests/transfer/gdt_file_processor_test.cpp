@@ -4,6 +4,8 @@
 #include "app/transfer/ibm850_codec.h"
 #include "tests/transfer/gdt_import_fixture.h"
 
+#include <sys/stat.h>
+
 using namespace tirva;
 using namespace std::chrono_literals;
 
@@ -199,6 +201,45 @@ INSTANTIATE_TEST_SUITE_P(
                     "Read as iso-8859-1 (field 9206 names iso-8859-1, the encoding setting is "
                     "ibm850): GDT1.gdt"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What may stand under the error log's name in a shared archive folder, planted by someone
+// else: never written through, and the file is quarantined all the same.
+enum class PlantedLog { linkToAFile, danglingLink, pipe };
+
+class GdtPlantedErrorLogTest : public GdtFileProcessorTest,
+                               public ::testing::WithParamInterface<PlantedLog> {};
+
+TEST_P(GdtPlantedErrorLogTest, IsNotWrittenAndItsTargetStaysUntouched) {
+  const QString target = folder.filePath("elsewhere.txt");
+  const QString logPath = QDir(archiveFolder()).filePath("error_log.txt");
+  ASSERT_TRUE(QDir().mkpath(archiveFolder()));
+  if (GetParam() == PlantedLog::linkToAFile) {
+    QFile targetFile(target);
+    ASSERT_TRUE(targetFile.open(QIODevice::WriteOnly));
+    targetFile.write("kept");
+  }
+  if (GetParam() == PlantedLog::pipe)
+    ASSERT_EQ(::mkfifo(QFile::encodeName(logPath).constData(), 0600), 0);
+  else
+    ASSERT_TRUE(QFile::link(target, logPath));
+
+  process(writeFile("GDT1.gdt", "0173101Müller\r\n"));
+  EXPECT_EQ(filesIn(quarantineFolder()).size(), 1);
+  EXPECT_EQ(toasts.size(), 1);
+  EXPECT_TRUE(log.contains("Failed to write error log: "));
+  EXPECT_FALSE(log.contains("Error logged to"));
+  if (GetParam() == PlantedLog::linkToAFile) {
+    QFile targetFile(target);
+    ASSERT_TRUE(targetFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(targetFile.readAll(), "kept");
+  } else {
+    EXPECT_FALSE(QFileInfo::exists(target));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, GdtPlantedErrorLogTest,
+                         ::testing::Values(PlantedLog::linkToAFile, PlantedLog::danglingLink,
+                                           PlantedLog::pipe));
 
 TEST_F(GdtFileProcessorTest, ImportsTheSameContentOnceWithin30Seconds) {
   const QByteArray bytes = fileOf(kPatient, kUtf8Encoding);

@@ -6,6 +6,8 @@
 
 namespace tirva {
 
+// Files in folders that other programs or users can write to, opened without following links.
+
 // One read of a file that another program dropped into a folder we watch.
 struct NoFollowRead {
   enum class Status {
@@ -29,5 +31,12 @@ struct NoFollowRead {
 // reparse point, is answered as `link` and its target is never opened) and reads it when it
 // is a regular file of at most `maxBytes`. Never blocks on a pipe. Never throws.
 NoFollowRead readWithoutFollowingLinks(const QString& path, qint64 maxBytes);
+
+// Appends `bytes` to the regular file `path`, creating it when missing, without following a
+// link in its last component: in a folder that others can write to, a link planted under the
+// name must not make us write to what it points to. Never blocks on a pipe. Throws
+// StorageError when `path` is a link (on Windows any reparse point), no regular file, or
+// cannot be opened or written.
+void appendWithoutFollowingLinks(const QString& path, const QByteArray& bytes);
 
 }  // namespace tirva
