@@ -103,11 +103,13 @@ QCoro::Task<GdtImportRead> readSettledGdtFile(Clock& clock, QString path, QStrin
       lastState = look.state;
       unchangedSince = now;
     }
-    if (look.complete || now - unchangedSince >= GdtSettleRule::kSettleTime.count())
+    const qint64 unchangedFor = now - unchangedSince;
+    if ((look.complete && unchangedFor >= GdtSettleRule::kPollInterval.count()) ||
+        unchangedFor >= GdtSettleRule::kSettleTime.count())
       co_return std::move(*look.read);
     if (now - start >= GdtSettleRule::kLongestWait.count())
       co_return outcomeOnly(GdtImportRead::Outcome::stillChanging);
-    if (!std::exchange(toldWaiting, true))
+    if (!look.complete && !std::exchange(toldWaiting, true))
       logInfo(kReadLog + QStringLiteral("File not whole yet, waiting for it to settle: ") + name +
               QStringLiteral(" (") +
               (look.read->outcome == GdtImportRead::Outcome::usable

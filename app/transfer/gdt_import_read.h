@@ -15,10 +15,12 @@ namespace tirva {
 class Clock;
 
 // When a file of the import folder counts as whole. A practice system (or the network share
-// between it and us) may pause while writing; a file is taken as soon as it parses completely
-// (ends with CR LF, every line sound, the patient's identity fields present), or else once its
-// size and modification time have stayed the same for the settle time. Looks are a poll
-// interval apart; after the longest wait a file that still changes is left for a later scan.
+// between it and us) may pause while writing; a file is taken once it parses completely (ends
+// with CR LF, every line sound, the patient's identity fields present) and kept its size and
+// modification time over one look, since a writer may still be adding lines after the identity
+// (the insurance field among them); or else once it has stayed the same for the settle time.
+// Looks are a poll interval apart; after the longest wait a file that still changes is left for
+// a later scan.
 struct GdtSettleRule {
   static constexpr std::chrono::milliseconds kSettleTime{5000};
   static constexpr std::chrono::milliseconds kPollInterval{500};

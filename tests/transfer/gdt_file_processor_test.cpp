@@ -39,7 +39,7 @@ TEST_F(GdtFileProcessorTest, ImportsACodePage850FileAsPrivateAndArchivesIt) {
   EXPECT_EQ(imports[0].identity, "Müller | Max | 01.01.1980 | 4711");
   EXPECT_EQ(imports[0].insuranceType, "Privat");
   EXPECT_EQ(filesIn(importFolder()), QStringList());
-  EXPECT_EQ(filesIn(archiveFolder()), QStringList{"gdt_1_2026-01-15T09-00-00.000.GDT"});
+  EXPECT_EQ(filesIn(archiveFolder()), QStringList{"gdt_1_2026-01-15T09-00-00.500.GDT"});
   EXPECT_TRUE(toasts.isEmpty());
   for (const QString& line : log.lines()) EXPECT_FALSE(line.contains("ller")) << line.toStdString();
 }
@@ -282,15 +282,16 @@ TEST_F(GdtFileProcessorTest, WithoutAnArchiveFolderMovesNothing) {
 
 TEST_F(GdtFileProcessorTest, NamesArchivedFilesByTheirMoveTimeAndNeverReplacesOne) {
   const QByteArray bytes = fileOf(kPatient, kUtf8Encoding);
-  // An archived file of the very same name already there: the move takes the next name.
+  // Taken after one look that found it unchanged. An archived file of the very same name
+  // already there: the move takes the next name.
   QDir().mkpath(archiveFolder());
-  QFile taken(QDir(archiveFolder()).filePath("GDT1_2026-01-15T09-00-00.000.gdt"));
+  QFile taken(QDir(archiveFolder()).filePath("GDT1_2026-01-15T09-00-00.500.gdt"));
   ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
   taken.write("kept");
   taken.close();
   process(writeFile("GDT1.gdt", bytes));
   EXPECT_EQ(filesIn(archiveFolder()),
-            (QStringList{"GDT1_2026-01-15T09-00-00.000.gdt", "GDT1_2026-01-15T09-00-00.150.gdt"}));
+            (QStringList{"GDT1_2026-01-15T09-00-00.500.gdt", "GDT1_2026-01-15T09-00-00.650.gdt"}));
   ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
   EXPECT_EQ(taken.readAll(), "kept");
 }

@@ -77,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         SlowWrite{"two_halves_3_s_apart", kSlowPatientFile.indexOf("\xC3\xBC") + 1, 3s},
         SlowWrite{"empty_then_filled_1_s_later", 0, 1s},
         // Whole lines that parse, but the date of birth is still missing.
-        SlowWrite{"identity_incomplete_for_4_s", kSlowPatientFile.indexOf("0173103"), 4s}),
+        SlowWrite{"identity_incomplete_for_4_s", kSlowPatientFile.indexOf("0173103"), 4s},
+        // Whole with its identity at the first look; the insurance line comes before the next.
+        SlowWrite{"insurance_added_after_the_first_look", kSlowPatientFile.indexOf("0108609"),
+                  GdtSettleRule::kPollInterval / 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GdtSlowWriterTest, QuarantinesAFileOnlyOnceItStayedUnchangedForTheSettleTime) {
