@@ -45,28 +45,41 @@ QCoro::Task<> GdtFileProcessor::processFile(QString path, GdtProcessing processi
     logInfo(kProcessorLog + QStringLiteral("File already being processed: ") + name);
     co_return;
   }
-  filesInProgress_.insert(key);
+  const quint64 run = ++lastRun_;
+  filesInProgress_.insert(key, run);
+  ++runningFiles_;
   logInfo(kProcessorLog + QStringLiteral("Processing file: ") + name);
   QString payloadMark;
+  bool tookTurn = false;
+  // Asked once the file is whole: what follows runs for one file at a time.
+  const auto takeTurn = [this, &tookTurn] {
+    if (handling_) return false;
+    handling_ = tookTurn = true;
+    return true;
+  };
   try {
-    co_await handle(path, processing, payloadMark);
+    const GdtImportRead read = co_await readSettledGdtFile(clock_, path, processing.config.encoding,
+                                                           processing.stopped, takeTurn);
+    co_await handle(path, processing, read, payloadMark);
   } catch (...) {
     const QString error = describeError(std::current_exception());
     logWarning(kProcessorLog + QStringLiteral("Error processing file ") + name +
                QStringLiteral(": ") + errorTypeName(std::current_exception()));
     if (toastDue(key)) showError_(QStringLiteral("Error processing GDT file: ") + error);
   }
+  if (tookTurn) handling_ = false;
+  --runningFiles_;
   if (!payloadMark.isEmpty()) payloadsInProgress_.remove(payloadMark);
-  // Blocked a little longer: the writer's last events must not start a second run.
-  clock_.singleShot(std::chrono::milliseconds(kFileBlockMs), &timers_,
-                    [this, key] { filesInProgress_.remove(key); });
+  // Blocked a little longer: the writer's last events must not start a second run. A reload
+  // may have let this run go and handed the file to a new one, whose mark stays.
+  clock_.singleShot(std::chrono::milliseconds(kFileBlockMs), &timers_, [this, key, run] {
+    if (filesInProgress_.value(key) == run) filesInProgress_.remove(key);
+  });
 }
 
 QCoro::Task<> GdtFileProcessor::handle(QString path, const GdtProcessing& processing,
-                                       QString& payloadMark) {
+                                       const GdtImportRead& read, QString& payloadMark) {
   const QString name = fileNameOf(path);
-  const GdtImportRead read =
-      co_await readSettledGdtFile(clock_, path, processing.config.encoding, processing.stopped);
   switch (read.outcome) {
     case GdtImportRead::Outcome::stopped:
       co_return;

@@ -84,12 +84,14 @@ GdtImportRead outcomeOnly(GdtImportRead::Outcome outcome) {
 }  // namespace
 
 QCoro::Task<GdtImportRead> readSettledGdtFile(Clock& clock, QString path, QString encoding,
-                                              std::function<bool()> stopped) {
+                                              std::function<bool()> stopped,
+                                              std::function<bool()> takeTurn) {
   const QString name = QFileInfo(path).fileName();
   const qint64 start = clock.elapsedMs();
   std::optional<std::pair<qint64, qint64>> lastState;
   qint64 unchangedSince = start;
   bool toldWaiting = false;
+  bool toldTurn = false;
   for (;;) {
     if (stopped && stopped()) co_return outcomeOnly(GdtImportRead::Outcome::stopped);
     Look look = lookAt(path, encoding);
@@ -104,18 +106,23 @@ QCoro::Task<GdtImportRead> readSettledGdtFile(Clock& clock, QString path, QStrin
       unchangedSince = now;
     }
     const qint64 unchangedFor = now - unchangedSince;
-    if ((look.complete && unchangedFor >= GdtSettleRule::kPollInterval.count()) ||
-        unchangedFor >= GdtSettleRule::kSettleTime.count())
-      co_return std::move(*look.read);
-    if (now - start >= GdtSettleRule::kLongestWait.count())
+    const bool decided = (look.complete && unchangedFor >= GdtSettleRule::kPollInterval.count()) ||
+                         unchangedFor >= GdtSettleRule::kSettleTime.count();
+    if (decided) {
+      if (!takeTurn || takeTurn()) co_return std::move(*look.read);
+      if (!std::exchange(toldTurn, true))
+        logInfo(kReadLog + QStringLiteral("Waiting for the file being handled before taking: ") +
+                name);
+    } else if (now - start >= GdtSettleRule::kLongestWait.count()) {
       co_return outcomeOnly(GdtImportRead::Outcome::stillChanging);
-    if (!look.complete && !std::exchange(toldWaiting, true))
+    } else if (!look.complete && !std::exchange(toldWaiting, true)) {
       logInfo(kReadLog + QStringLiteral("File not whole yet, waiting for it to settle: ") + name +
               QStringLiteral(" (") +
               (look.read->outcome == GdtImportRead::Outcome::usable
                    ? QStringLiteral("no line end or identity yet")
                    : look.read->error) +
               QLatin1Char(')'));
+    }
     co_await clock.sleep(GdtSettleRule::kPollInterval);
   }
 }

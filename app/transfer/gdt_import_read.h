@@ -46,7 +46,11 @@ struct GdtImportRead {
 
 // Looks at `path` until the rule above decides (all waits on `clock`), decoding by
 // decodeGdtImportFile with the configured encoding. `stopped` is asked before every look.
+// `takeTurn` is asked once the file is usable or unreadable, since only one file is handled at
+// a time: while it answers false the file is looked at again every poll interval (with no
+// longest wait while it stays whole), so that what is taken is what the file holds then.
 QCoro::Task<GdtImportRead> readSettledGdtFile(Clock& clock, QString path, QString encoding,
-                                              std::function<bool()> stopped);
+                                              std::function<bool()> stopped,
+                                              std::function<bool()> takeTurn);
 
 }  // namespace tirva

@@ -4,37 +4,48 @@
 #include "app/transfer/gdt_import_read.h"
 #include "tests/transfer/gdt_import_fixture.h"
 
+#include <algorithm>
+#include <deque>
+#include <vector>
+
 using namespace tirva;
 using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray kSlowPatientFile =
-    encodeExportText(formatGdtRecord(GDTRecord{{{"8000", "6301"},
-                                                {"3000", "4711"},
-                                                {"3101", "Müller"},
-                                                {"3102", "Max"},
-                                                {"3103", "01011980"},
-                                                {"8609", "P"}}},
-                                     true),
-                     QStringLiteral("utf-8"));
+QByteArray patientFile(const QString& number, const QString& firstName) {
+  return encodeExportText(formatGdtRecord(GDTRecord{{{"8000", "6301"},
+                                                     {"3000", number},
+                                                     {"3101", "Müller"},
+                                                     {"3102", firstName},
+                                                     {"3103", "01011980"},
+                                                     {"8609", "P"}}},
+                                          true),
+                          QStringLiteral("utf-8"));
+}
 
-// A processing run of its own, for tests that write while it waits.
+const QByteArray kSlowPatientFile = patientFile("4711", "Max");
+
+// Processing runs of their own, for tests that write while they wait.
 class GdtSlowWriterTest : public test::GdtImportFixture {
 protected:
   void start(const QString& path) {
-    runner_.emplace(markDone(processor.processFile(path, {config, importPatient(), {}}), &done));
+    bool& done = done_.emplace_back(false);
+    runners_.push_back(markDone(processor.processFile(path, {config, importPatient(), {}}), &done));
+  }
+  bool done() const {
+    return std::all_of(done_.begin(), done_.end(), [](bool each) { return each; });
   }
   void finish() {
-    for (int step = 0; !done && step < 2000; ++step) clock.advance(50ms);
-    ASSERT_TRUE(done);
+    for (int step = 0; !done() && step < 2000; ++step) clock.advance(50ms);
+    ASSERT_TRUE(done());
   }
 
   GdtFileProcessor processor{clock, showError()};
-  bool done = false;
 
 private:
-  std::optional<QCoro::Task<>> runner_;
+  std::deque<bool> done_;
+  std::vector<QCoro::Task<>> runners_;
 };
 
 struct SlowWrite {
@@ -55,7 +66,7 @@ TEST_P(GdtSlowWriteTest, OpensThePatientOnceTheFileIsWholeAndQuarantinesNothing)
   const QString path = writeFile("GDT1.gdt", kSlowPatientFile.left(write.firstPart));
   start(path);
   advanceInSteps(write.pause);
-  EXPECT_FALSE(done);
+  EXPECT_FALSE(done());
   EXPECT_TRUE(imports.isEmpty());
   appendToFile(path, kSlowPatientFile.mid(write.firstPart));
   finish();
@@ -87,7 +98,7 @@ TEST_F(GdtSlowWriterTest, QuarantinesAFileOnlyOnceItStayedUnchangedForTheSettleT
   const QString path = writeFile("GDT1.gdt", "0173101Müller\r\n");
   start(path);
   advanceInSteps(GdtSettleRule::kSettleTime - 100ms);
-  EXPECT_FALSE(done);
+  EXPECT_FALSE(done());
   EXPECT_EQ(filesIn(importFolder()), QStringList{"GDT1.gdt"});
   EXPECT_FALSE(QDir(quarantineFolder()).exists());
 
@@ -104,16 +115,37 @@ TEST_F(GdtSlowWriterTest, QuarantinesAFileOnlyOnceItStayedUnchangedForTheSettleT
 TEST_F(GdtSlowWriterTest, LeavesAFileThatNeverStopsChangingForALaterScan) {
   const QString path = writeFile("GDT1.gdt", "01");
   start(path);
-  for (auto waited = 0ms; !done && waited < GdtSettleRule::kLongestWait + 5s; waited += 1s) {
+  for (auto waited = 0ms; !done() && waited < GdtSettleRule::kLongestWait + 5s; waited += 1s) {
     advanceInSteps(1s);
     appendToFile(path, "0");
   }
-  ASSERT_TRUE(done);
+  ASSERT_TRUE(done());
   EXPECT_TRUE(imports.isEmpty());
   EXPECT_EQ(filesIn(importFolder()), QStringList{"GDT1.gdt"});
   EXPECT_FALSE(QDir(quarantineFolder()).exists());
   EXPECT_TRUE(toasts.isEmpty());
   EXPECT_TRUE(log.contains("File still being written, left for the next look: GDT1.gdt"));
+}
+
+TEST_F(GdtSlowWriterTest, HandlesOneFileAtATimeAndTakesAWaitingFileAsItIsThen) {
+  heldImports.hold();
+  start(writeFile("GDT1.gdt", kSlowPatientFile));
+  const QString second = writeFile("GDT2.gdt", patientFile("4712", "Max"));
+  start(second);
+  advanceInSteps(2s);
+  ASSERT_EQ(imports.size(), 1);
+  EXPECT_TRUE(log.contains("Waiting for the file being handled before taking: GDT2.gdt"));
+
+  // The practice system writes the waiting file anew: what is taken is what it holds then.
+  writeFile("GDT2.gdt", patientFile("4713", "Moritz"));
+  advanceInSteps(1s);
+  EXPECT_EQ(imports.size(), 1);
+  heldImports.release();
+  finish();
+  ASSERT_EQ(imports.size(), 2);
+  EXPECT_EQ(imports[1].identity, "Müller | Moritz | 01.01.1980 | 4713");
+  EXPECT_EQ(filesIn(importFolder()), QStringList());
+  EXPECT_EQ(filesIn(archiveFolder()).size(), 2);
 }
 
 TEST_F(GdtSlowWriterTest, NeverReadsALinkNorTouchesItsTarget) {

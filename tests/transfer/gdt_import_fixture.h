@@ -2,6 +2,7 @@
 
 #include "app/platform/manual_clock.h"
 #include "app/transfer/gdt_file_processor.h"
+#include "tests/support/held_calls.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -14,8 +15,8 @@
 
 namespace tirva::test {
 
-// The import and archive folders of one test, a manual clock, the imports asked for and the
-// error toasts shown.
+// The import and archive folders of one test, a manual clock, the imports asked for (which the
+// test can hold open) and the error toasts shown.
 class GdtImportFixture : public ::testing::Test {
 protected:
   struct ImportCall {
@@ -55,6 +56,7 @@ protected:
     return [this](QString identity,
                   std::optional<QString> insuranceType) -> QCoro::Task<PatientImportResult> {
       imports.append({identity, insuranceType});
+      co_await heldImports.pass();
       co_return importSucceeds
           ? PatientImportResult::succeeded(QStringLiteral("p-1"))
           : PatientImportResult::failed(QStringLiteral("Navigation context not available"));
@@ -94,6 +96,8 @@ protected:
   QList<ImportCall> imports;
   QStringList toasts;
   bool importSucceeds = true;
+  // Held: an import that was asked for (in `imports`) does not end until released.
+  test::HeldCalls heldImports;
 };
 
 }  // namespace tirva::test
