@@ -5,7 +5,7 @@
 #include "app/platform/log.h"
 #include "app/transfer/gdt_import_files.h"
 #include "app/transfer/gdt_import_identity.h"
-#include "app/transfer/gdt_import_parser.h"
+#include "app/transfer/gdt_import_read.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,70 +45,97 @@ QCoro::Task<> GdtFileProcessor::processFile(QString path, GdtProcessing processi
     logInfo(kProcessorLog + QStringLiteral("File already being processed: ") + name);
     co_return;
   }
-  filesInProgress_.insert(key);
+  const quint64 run = ++lastRun_;
+  filesInProgress_.insert(key, run);
+  ++runningFiles_;
   logInfo(kProcessorLog + QStringLiteral("Processing file: ") + name);
   QString payloadMark;
+  bool tookTurn = false;
+  // Asked once the file is whole: what follows runs for one file at a time.
+  const auto takeTurn = [this, &tookTurn] {
+    if (handling_) return false;
+    handling_ = tookTurn = true;
+    return true;
+  };
   try {
-    co_await handle(path, processing, payloadMark);
+    const GdtImportRead read = co_await readSettledGdtFile(clock_, path, processing.config.encoding,
+                                                           processing.stopped, takeTurn);
+    co_await handle(path, processing, read, payloadMark);
   } catch (...) {
     const QString error = describeError(std::current_exception());
-    logWarning(kProcessorLog + QStringLiteral("Error processing file ") + name + QStringLiteral(": ") +
-               errorTypeName(std::current_exception()));
+    logWarning(kProcessorLog + QStringLiteral("Error processing file ") + name +
+               QStringLiteral(": ") + errorTypeName(std::current_exception()));
     if (toastDue(key)) showError_(QStringLiteral("Error processing GDT file: ") + error);
   }
+  if (tookTurn) handling_ = false;
+  --runningFiles_;
   if (!payloadMark.isEmpty()) payloadsInProgress_.remove(payloadMark);
-  // Blocked a little longer: the writer's last events must not start a second run.
-  clock_.singleShot(std::chrono::milliseconds(kFileBlockMs), &timers_,
-                    [this, key] { filesInProgress_.remove(key); });
+  // Blocked a little longer: the writer's last events must not start a second run. A reload
+  // may have let this run go and handed the file to a new one, whose mark stays.
+  clock_.singleShot(std::chrono::milliseconds(kFileBlockMs), &timers_, [this, key, run] {
+    if (filesInProgress_.value(key) == run) filesInProgress_.remove(key);
+  });
 }
 
 QCoro::Task<> GdtFileProcessor::handle(QString path, const GdtProcessing& processing,
-                                       QString& payloadMark) {
+                                       const GdtImportRead& read, QString& payloadMark) {
   const QString name = fileNameOf(path);
-  const QString& encoding = processing.config.encoding;
-  GdtFileRead read = co_await readGdtImportFile(clock_, path, encoding);
-  if (read.stillWriting) {
-    logInfo(kProcessorLog + QStringLiteral("File still being written or locked, left for the next look: ") +
-            name);
-    co_return;
+  switch (read.outcome) {
+    case GdtImportRead::Outcome::stopped:
+      co_return;
+    case GdtImportRead::Outcome::gone:
+      logInfo(kProcessorLog + QStringLiteral("File gone before it could be read: ") + name);
+      co_return;
+    case GdtImportRead::Outcome::notAPlainFile:
+      logWarning(kProcessorLog + QStringLiteral("Ignoring link or special file, not read: ") +
+                 name);
+      co_return;
+    case GdtImportRead::Outcome::stillChanging:
+      logInfo(kProcessorLog + QStringLiteral("File still being written, left for the next look: ") +
+              name);
+      co_return;
+    case GdtImportRead::Outcome::unreadable:
+      logWarning(kProcessorLog + QStringLiteral("Error reading/parsing file: ") + read.error);
+      logWarning(kProcessorLog + QStringLiteral("Failed to parse file: ") + name);
+      co_await reject(path, processing, read.error, read.size,
+                      QStringLiteral("Failed to parse GDT file: ") + name);
+      co_return;
+    case GdtImportRead::Outcome::usable:
+      break;
   }
-  std::optional<GDTRecord> record;
-  if (read.content) {
-    try {
-      record = parseGdtContent(*read.content, gdtImportCountsUtf8Bytes(encoding));
-    } catch (const GdtFormatError& error) {
-      logWarning(kProcessorLog + QStringLiteral("Error reading/parsing file: ") + error.logText());
-      read.error = error.message();
-    }
-  }
-  if (!record) {
-    logWarning(kProcessorLog + QStringLiteral("Failed to parse file: ") + name);
-    co_await reject(path, processing, read.error.value_or(QStringLiteral("Unknown parse error")),
-                    read.content, QStringLiteral("Failed to parse GDT file: ") + name);
-    co_return;
-  }
-  const QString identity = gdtPatientIdentity(*record);
+  if (!read.text.note.isEmpty())
+    logWarning(kProcessorLog + QStringLiteral("Read as ") + read.text.encoding +
+               QStringLiteral(" (") + read.text.note + QStringLiteral("): ") + name);
+  if (read.parsed.droppedControlCharacters > 0)
+    logWarning(kProcessorLog +
+               QStringLiteral("Dropped %1 control characters from the values of: ")
+                   .arg(read.parsed.droppedControlCharacters) +
+               name);
+  const GDTRecord& record = read.parsed.record;
+  const QString identity = gdtPatientIdentity(record);
   if (identity.isEmpty()) {
     logWarning(kProcessorLog + QStringLiteral("Missing patient identity fields in: ") + name);
-    co_await reject(path, processing, kMissingIdentity, read.content,
+    co_await reject(path, processing, kMissingIdentity, read.size,
                     QStringLiteral("Missing patient data in GDT file"));
     co_return;
   }
-  const QString payload = gdtPayloadKey(identity, *read.content);
+  const QString payload = gdtPayloadKey(identity, read.text.text);
   if (payloadsInProgress_.contains(payload)) {
-    logInfo(kProcessorLog + QStringLiteral("Payload already being processed, skipping duplicate: ") + name);
+    logInfo(kProcessorLog +
+            QStringLiteral("Payload already being processed, skipping duplicate: ") + name);
     co_return;
   }
   pruneRecentImports();
   if (recentImports_.contains(payload)) {
-    logInfo(kProcessorLog + QStringLiteral("Duplicate payload detected, skipping import for: ") + name);
+    logInfo(kProcessorLog + QStringLiteral("Duplicate payload detected, skipping import for: ") +
+            name);
     co_await archive(path, processing.config);
     co_return;
   }
   payloadsInProgress_.insert(payload);
   payloadMark = payload;
   const PatientImportResult result =
-      co_await processing.importPatient(identity, gdtInsuranceType(*record));
+      co_await processing.importPatient(identity, gdtInsuranceType(record));
   if (!result.success) {
     logWarning(kProcessorLog + QStringLiteral("Navigation failed, keeping file: ") + name +
                QStringLiteral(" (") + result.errorMessage.value_or(QString()) + QLatin1Char(')'));
@@ -120,15 +147,16 @@ QCoro::Task<> GdtFileProcessor::handle(QString path, const GdtProcessing& proces
 }
 
 QCoro::Task<> GdtFileProcessor::reject(QString path, const GdtProcessing& processing, QString error,
-                                       std::optional<QString> content, QString toastText) {
+                                       qint64 size, QString toastText) {
   const FileTransferConfiguration& config = processing.config;
   const bool due = toastDue(fileKey(path));
   if (due) {
     if (config.archiveFolder.isEmpty())
-      logWarning(kProcessorLog + QStringLiteral("Archive folder not configured, skipping error log"));
+      logWarning(kProcessorLog +
+                 QStringLiteral("Archive folder not configured, skipping error log"));
     else
       appendGdtErrorLog(config.archiveFolder,
-                        gdtErrorLogBlock(clock_.now(), path, config.encoding, error, content));
+                        gdtErrorLogBlock(clock_.now(), path, size, config.encoding, error));
   }
   if (!co_await quarantine(path, config))
     logWarning(kProcessorLog + QStringLiteral("Quarantine failed, file stays in import folder: ") +

@@ -16,6 +16,7 @@
 namespace tirva {
 
 class Clock;
+struct GdtImportRead;
 
 // Opens the patient of one file (the patient import service); never throws.
 using GdtImportPatient = std::function<QCoro::Task<PatientImportResult>(
@@ -24,17 +25,22 @@ using GdtImportPatient = std::function<QCoro::Task<PatientImportResult>(
 using GdtShowError = std::function<void(const QString& text)>;
 
 // What one file is processed with: the configuration of the watcher's last start or reload,
-// and its import.
+// its import, and whether the watcher has let the file go (stopped, or restarted and handed
+// the file anew): a file still settling, or waiting for its turn, is then dropped.
 struct GdtProcessing {
   FileTransferConfiguration config;
   GdtImportPatient importPatient;
+  std::function<bool()> stopped;
 };
 
-// One GDT file from the import folder to its end: read, parse, take the identity, drop
-// duplicates, open the patient, then archive it; a file that cannot be used goes into the
-// quarantine folder "errors" with an error log entry. A file is moved only once its outcome is
-// decided; a failed import, an error or a file still being written leave it for the next scan.
-// The user is told at most once every 300 s per file.
+// One GDT file from the import folder to its end: read once it is whole (GdtSettleRule),
+// parse, take the identity, drop duplicates, open the patient, then archive it; a file that
+// stays unchanged and still cannot be used goes into the quarantine folder "errors" with an
+// error log entry. A file is moved only once its outcome is decided; a failed import, an
+// error or a file still being written leave it for the next scan, and links are never read.
+// Every file settles on its own, so one still being written holds up no other; what follows
+// (import, archive, quarantine) runs for one file at a time, the others waiting whole and
+// looked at anew until its turn comes. The user is told at most once every 300 s per file.
 class GdtFileProcessor {
 public:
   static constexpr qint64 kFileBlockMs = 5000;
@@ -44,8 +50,11 @@ public:
 
   GdtFileProcessor(Clock& clock, GdtShowError showError);
 
-  // Never fails toward the caller.
+  // Completes when the file's run has ended; never fails toward the caller.
   QCoro::Task<> processFile(QString path, GdtProcessing processing);
+
+  // Whether a file's run is still going on (settling, waiting for its turn, or handled).
+  bool isProcessing() const { return runningFiles_ > 0; }
 
   // The file keys, payloads in progress and recent imports are forgotten (reload, dispose);
   // the times of the error toasts are kept for the run.
@@ -55,9 +64,10 @@ public:
   static QString fileKey(const QString& path);
 
 private:
-  QCoro::Task<> handle(QString path, const GdtProcessing& processing, QString& payloadMark);
-  QCoro::Task<> reject(QString path, const GdtProcessing& processing, QString error,
-                       std::optional<QString> content, QString toastText);
+  QCoro::Task<> handle(QString path, const GdtProcessing& processing, const GdtImportRead& read,
+                       QString& payloadMark);
+  QCoro::Task<> reject(QString path, const GdtProcessing& processing, QString error, qint64 size,
+                       QString toastText);
   QCoro::Task<> archive(const QString& path, const FileTransferConfiguration& config);
   QCoro::Task<bool> quarantine(const QString& path, const FileTransferConfiguration& config);
   bool toastDue(const QString& fileKey);
@@ -65,7 +75,10 @@ private:
 
   Clock& clock_;
   GdtShowError showError_;
-  QSet<QString> filesInProgress_;
+  QHash<QString, quint64> filesInProgress_;  // file key -> the run that holds it
+  quint64 lastRun_ = 0;
+  int runningFiles_ = 0;
+  bool handling_ = false;  // a file is being imported, archived or quarantined
   QSet<QString> payloadsInProgress_;
   QHash<QString, qint64> recentImports_;
   QHash<QString, qint64> toastTimes_;

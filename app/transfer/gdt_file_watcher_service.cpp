@@ -5,6 +5,7 @@
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
 #include "app/transfer/gdt_folder_watcher.h"
+#include "app/transfer/gdt_import_files.h"
 #include "app/transfer/gdt_import_name.h"
 
 #include <QDir>
@@ -33,9 +34,7 @@ GDTFileWatcherService::GDTFileWatcherService(GdtImportServices services)
       restartTimer_(services_.clock.createTimer()),
       retryTimer_(services_.clock.createTimer()) {
   QObject::connect(rescanTimer_.get(), &ClockTimer::timeout, rescanTimer_.get(), [this] {
-    if (disposed_ || rescanRunning_) return;
-    rescanRunning_ = true;
-    rescan();
+    if (!disposed_) scanExistingFiles(true);
   });
   QObject::connect(restartTimer_.get(), &ClockTimer::timeout, restartTimer_.get(),
                    [this] { runRestart(restartReason_); });
@@ -57,7 +56,8 @@ void GDTFileWatcherService::renewImport() {
 }
 
 GdtProcessing GDTFileWatcherService::processing() const {
-  return GdtProcessing{config_.value_or(FileTransferConfiguration{}), import_};
+  return GdtProcessing{config_.value_or(FileTransferConfiguration{}), import_,
+                       [this, watch = watch_] { return disposed_ || watch != watch_; }};
 }
 
 QCoro::Task<> GDTFileWatcherService::initialize() {
@@ -107,7 +107,7 @@ QCoro::Task<> GDTFileWatcherService::initializeSteps() {
     scheduleRetry(QStringLiteral("Import folder missing during init"));
     co_return;
   }
-  co_await takeFolder();
+  takeFolder();
   logInfo(kLog + QStringLiteral("Initialization complete"));
 }
 
@@ -151,7 +151,7 @@ QCoro::Task<> GDTFileWatcherService::runReload() {
       }
       co_return;
     }
-    co_await takeFolder();
+    takeFolder();
     logInfo(kLog + QStringLiteral("Configuration reloaded successfully"));
   } catch (...) {
     // A preference store that fails must not stop the import for good.
@@ -162,40 +162,34 @@ QCoro::Task<> GDTFileWatcherService::runReload() {
   }
 }
 
-QCoro::Task<> GDTFileWatcherService::takeFolder() {
-  co_await scanExistingFiles(false);
+void GDTFileWatcherService::takeFolder() {
+  scanExistingFiles(false);
   startWatching();
   initialized_ = true;
   cancelRetry(true);
 }
 
-QCoro::Task<> GDTFileWatcherService::scanExistingFiles(bool rescanTick) {
-  if (!config_ || config_->importFolder.isEmpty()) co_return;
+void GDTFileWatcherService::scanExistingFiles(bool rescanTick) {
+  if (!config_ || config_->importFolder.isEmpty()) return;
   try {
     QStringList paths;
     for (const QFileInfo& info :
-         QDir(config_->importFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+         QDir(config_->importFolder).entryInfoList(kGdtImportListing, QDir::Name))
       if (matchGdtImportName(info.fileName(), config_->filePrefix, config_->importExtension)
               .matches)
         paths.append(info.absoluteFilePath());
-    if (disposed_) co_return;
     if (!paths.isEmpty() || !rescanTick)
       logInfo(kLog + QStringLiteral("Found %1 existing GDT files to process").arg(paths.size()));
+    // Handed over in name order, not awaited: each settles on its own and the processor
+    // handles one at a time, so neither the caller (a settings save waits for the reload) nor
+    // the other files wait for a file that is still being written.
     const GdtProcessing current = processing();
-    for (const QString& path : paths) {
-      if (disposed_) co_return;
-      co_await processor_.processFile(path, current);
-    }
+    for (const QString& path : paths) processor_.processFile(path, current);
   } catch (...) {
     logError(kLog + QStringLiteral("Error processing existing files: ") +
              describeError(std::current_exception()));
     scheduleRetry(QStringLiteral("Existing-file scan failed"));
   }
-}
-
-QCoro::Task<> GDTFileWatcherService::rescan() {
-  co_await scanExistingFiles(true);
-  rescanRunning_ = false;
 }
 
 void GDTFileWatcherService::startWatching() {
@@ -222,6 +216,8 @@ void GDTFileWatcherService::startWatching() {
 void GDTFileWatcherService::stopWatching() {
   rescanTimer_->stop();
   watcher_.reset();
+  // Files still settling under this watch are let go; a new watch hands them over anew.
+  ++watch_;
 }
 
 void GDTFileWatcherService::onFileEvent(const QString& type, const QString& path) {
@@ -278,8 +274,8 @@ QCoro::Task<> GDTFileWatcherService::dispose() {
   restartScheduled_ = false;
   retryTimer_->stop();
   stopWatching();
-  for (auto waited = std::chrono::milliseconds(0); rescanRunning_ && waited < kDisposeWaitLimit;
-       waited += kDisposeWaitStep)
+  for (auto waited = std::chrono::milliseconds(0);
+       processor_.isProcessing() && waited < kDisposeWaitLimit; waited += kDisposeWaitStep)
     co_await services_.clock.sleep(kDisposeWaitStep);
   processor_.clearImportState();
   initialized_ = false;

@@ -35,7 +35,7 @@ struct GdtImportServices {
 // watcher's events and on a rescan every 2 s (which also catches what the watcher missed and
 // files whose import failed). A failing watcher is restarted after 2 s; a missing
 // configuration or folder is retried by reload after 30, 60, 120, 240, then every 300 s.
-// One reload, one rescan, one restart and one retry at a time; all on the UI thread.
+// One reload, one restart and one retry at a time; all on the UI thread.
 class GDTFileWatcherService {
 public:
   static constexpr std::chrono::milliseconds kRescanInterval{2000};
@@ -55,8 +55,11 @@ public:
   // Starts the service; a second call logs and returns.
   QCoro::Task<> initialize();
   // Reads mode and configuration again and restarts watching; concurrent calls share one run.
+  // Completes once watching runs again, without waiting for the files of the folder (the
+  // settings pages wait for it): those are processed afterwards.
   QCoro::Task<> reload();
-  // Stops everything; a later initialize starts over.
+  // Stops everything, waiting at most 5 s for the runs of files to end (one still settling
+  // ends at its next look); a later initialize starts over.
   QCoro::Task<> dispose();
 
   bool isInitialized() const { return initialized_; }
@@ -67,13 +70,12 @@ private:
   QCoro::Task<bool> watchingModeOn();
   QCoro::Task<> initializeSteps();
   QCoro::Task<> runReload();
-  // The folder exists: what waits in it is processed, then it is watched.
-  QCoro::Task<> takeFolder();
-  QCoro::Task<> scanExistingFiles(bool rescanTick);
+  // The folder exists: what waits in it is handed to the processing, then it is watched.
+  void takeFolder();
+  void scanExistingFiles(bool rescanTick);
   void startWatching();
   void stopWatching();
   void onFileEvent(const QString& type, const QString& path);
-  QCoro::Task<> rescan();
   void scheduleRestart(const QString& reason);
   QCoro::Task<> runRestart(QString reason);
   void scheduleRetry(const QString& reason);
@@ -93,8 +95,8 @@ private:
   QString restartReason_;
   bool initialized_ = false;
   bool disposed_ = false;
-  bool rescanRunning_ = false;
   bool restartScheduled_ = false;
+  quint64 watch_ = 0;  // counts the stops of watching; a file's run belongs to one watch
   SingleFlight<void> reloadFlight_;
 };
 

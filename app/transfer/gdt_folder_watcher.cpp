@@ -1,6 +1,7 @@
 #include "app/transfer/gdt_folder_watcher.h"
 
 #include "app/platform/errors.h"
+#include "app/transfer/gdt_import_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ GdtFolderWatcher::GdtFolderWatcher(const QString& folder) : folder_(folder) {
 
 GdtFolderWatcher::Listing GdtFolderWatcher::list() const {
   Listing listing;
-  for (const QFileInfo& info : QDir(folder_).entryInfoList(QDir::Files | QDir::Hidden))
+  for (const QFileInfo& info : QDir(folder_).entryInfoList(kGdtImportListing))
     listing.insert(info.absoluteFilePath(), {info.size(), info.lastModified()});
   return listing;
 }

@@ -9,7 +9,8 @@
 namespace tirva {
 
 // The platform's watcher of one folder, as events per file: "add", "modify" and "remove" with
-// the file's path, found by comparing the folder's listing at each change notice. `closed`:
+// the file's path, found by comparing the folder's listing at each change notice (links left
+// out). `closed`:
 // the folder went away and nothing more will come.
 class GdtFolderWatcher : public QObject {
   Q_OBJECT

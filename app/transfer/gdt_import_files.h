@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDir>
 #include <QString>
-
-#include <optional>
 
 #include <qcoro/qcorotask.h>
 
-// The file work of the GDT import: reading a dropped file, moving it into the archive or the
-// quarantine, the error log. Nothing here deletes a file of the practice system.
+// The file work of the GDT import: listing the import folder, moving a file into the archive
+// or the quarantine, the error log. Nothing here deletes a file of the practice system.
 namespace tirva {
 
 class Clock;
@@ -20,31 +19,22 @@ inline const QString kGdtErrorLogName = QStringLiteral("error_log.txt");
 // 1 March 2025 becomes "gdt_1_2025-03-01T14-05-09.123.GDT".
 QString archivedGdtFileName(const QString& fileName, const QDateTime& time);
 
-// The outcome of reading one file: an error text, else the content and no error. `stillWriting`:
-// the file changed while it was looked at and is left for the next look.
-struct GdtFileRead {
-  std::optional<QString> error;
-  std::optional<QString> content;
-  bool stillWriting = false;
-};
-
-// Reads the file in the configured encoding. The file must keep its size and modification time
-// over a short settling wait and the read (else `stillWriting`); a file that cannot be opened
-// (held by its writer) is tried three times, 100 and 200 ms apart; a file larger than
-// kMaxGdtImportFileBytes is refused unread.
-QCoro::Task<GdtFileRead> readGdtImportFile(Clock& clock, QString path, QString encoding);
+// The files of a folder the import looks at: links are left out, their targets never read.
+inline constexpr QDir::Filters kGdtImportListing = QDir::Files | QDir::Hidden | QDir::NoSymLinks;
 
 // Moves the file into `folder` (made when missing) under its archived name, three attempts
-// 150 and 300 ms apart; an existing file there is never replaced. Answers whether the file is
-// gone from where it was (also when it was already missing).
+// 150 and 300 ms apart; an existing file there is never replaced, and a link is not moved.
+// Answers whether the file is gone from where it was (also when it was already missing).
 QCoro::Task<bool> moveGdtFile(Clock& clock, QString path, QString folder);
 
-// One entry of the error log, each line ending with LF; the content, when known, at most its
-// first 2000 characters.
-QString gdtErrorLogBlock(const QDateTime& time, const QString& path, const QString& encoding,
-                         const QString& error, const std::optional<QString>& content);
+// One entry of the error log, each line ending with LF: the file's name, path and size, the
+// encoding setting and the reason. Never any of the file's content: the log lies in a folder
+// that others may read, and the content is patient data.
+QString gdtErrorLogBlock(const QDateTime& time, const QString& path, qint64 size,
+                         const QString& encoding, const QString& error);
 
-// Appends `block` to "error_log.txt" in `folder` (made when missing), logging the outcome.
+// Appends `block` to "error_log.txt" in `folder` (made when missing), logging the outcome; a
+// link or anything but a regular file under that name is left alone and not written.
 void appendGdtErrorLog(const QString& folder, const QString& block);
 
 }  // namespace tirva

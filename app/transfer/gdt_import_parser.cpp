@@ -1,6 +1,5 @@
 #include "app/transfer/gdt_import_parser.h"
 
-#include "app/platform/log.h"
 #include "app/transfer/ibm850_codec.h"
 
 #include <QStringDecoder>
@@ -29,10 +28,8 @@ bool isThreeDigits(QStringView text) {
          std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool hasControlCharacter(QStringView text) {
-  return std::any_of(text.begin(), text.end(), [](QChar c) {
-    return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f;
-  });
+bool isDroppedControl(QChar c) {
+  return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f;
 }
 
 }  // namespace
@@ -48,22 +45,30 @@ QString decodeGdtImportText(const QByteArray& bytes, const QString& encoding) {
   return text;
 }
 
-bool gdtImportCountsUtf8Bytes(const QString& encoding) {
-  return encoding != QLatin1String("iso-8859-1") && encoding != Ibm850Codec::kName;
+GdtLineLengths gdtLineLengthsFor(const QString& encoding) {
+  return encoding == QLatin1String("iso-8859-1") || encoding == Ibm850Codec::kName
+             ? GdtLineLengths::characters
+             : GdtLineLengths::charactersOrUtf8Bytes;
 }
 
-GDTField parseGdtLine(const QString& line, bool utf8Bytes) {
+GDTField parseGdtLine(const QString& line, GdtLineLengths lengths) {
   if (line.size() < kMinLineLength)
     failOnLine(QStringLiteral("GDT line too short: expected at least 7 chars (LLLFKKKK), got %1.")
                    .arg(line.size()),
                line);
   const QStringView prefix = QStringView(line).left(3);
   if (!isThreeDigits(prefix))
-    failOnLine(QStringLiteral("Invalid length prefix \"%1\" (not a number).").arg(prefix), line);
+    throw GdtFormatError(
+        QStringLiteral("Invalid length prefix \"%1\" (not a number). Content: \"%2\"")
+            .arg(prefix, shownLine(line)),
+        QStringLiteral("Invalid length prefix \"[redacted]\" (not a number). Content: "
+                       "\"[redacted]\""));
   const int declared = prefix.toInt();
-  const qsizetype actual = (utf8Bytes ? line.toUtf8().size() : line.size()) + 2;
+  const qsizetype actual = line.size() + 2;
+  const bool bytesMatch =
+      lengths == GdtLineLengths::charactersOrUtf8Bytes && declared == line.toUtf8().size() + 2;
   const QString fieldId = line.mid(3, 4);
-  if (declared != actual)
+  if (declared != actual && !bytesMatch)
     failOnLine(QStringLiteral("Length mismatch on field %1: declared=%2, actual=%3. This may "
                               "indicate encoding issues (file uses ISO-8859-1 but read as "
                               "UTF-8).")
@@ -71,28 +76,25 @@ GDTField parseGdtLine(const QString& line, bool utf8Bytes) {
                    .arg(declared)
                    .arg(actual),
                line);
-  const QString value = line.mid(kMinLineLength);
-  if (hasControlCharacter(line))
-    failOnLine(QStringLiteral("Control character in field %1.").arg(fieldId), line);
+  QString value = line.mid(kMinLineLength);
+  value.removeIf(isDroppedControl);
   return GDTField{fieldId, value};
 }
 
-GDTRecord parseGdtContent(const QString& content, bool utf8Bytes) {
+GdtParsedContent parseGdtContent(const QString& content, GdtLineLengths lengths) {
   if (content.isEmpty()) throw GdtFormatError(QStringLiteral("GDT content is empty"));
   QString text = content;
   text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-  GDTRecord record;
+  GdtParsedContent parsed;
   for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-    try {
-      record.fields.append(parseGdtLine(line, utf8Bytes));
-    } catch (const GdtFormatError& error) {
-      logWarning(QStringLiteral("GDT parsing error: ") + error.logText());
-      throw;
-    }
+    GDTField field = parseGdtLine(line, lengths);
+    parsed.droppedControlCharacters +=
+        static_cast<int>(line.size() - kMinLineLength - field.value.size());
+    parsed.record.fields.append(std::move(field));
   }
-  if (record.fields.isEmpty())
+  if (parsed.record.fields.isEmpty())
     throw GdtFormatError(QStringLiteral("No valid GDT fields found in content"));
-  return record;
+  return parsed;
 }
 
 }  // namespace tirva

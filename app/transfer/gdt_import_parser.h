@@ -10,7 +10,8 @@
 namespace tirva {
 
 // A file that is no readable GDT record: its text for the error log and the user, and the same
-// text with the quoted line replaced by "[redacted]" (it carries patient data) for log lines.
+// text with what it quotes of the file replaced by "[redacted]" (it carries patient data) for
+// log lines and the error log.
 class GdtFormatError : public TirvaError {
 public:
   explicit GdtFormatError(QString message) : GdtFormatError(message, message) {}
@@ -26,20 +27,27 @@ private:
 // and is not read into memory.
 inline constexpr qint64 kMaxGdtImportFileBytes = 1024 * 1024;
 
-// The text of a file in the configured encoding: "iso-8859-1", "ibm850", else strict UTF-8
-// (malformed bytes throw GdtFormatError).
+// The text of a file in `encoding`: "iso-8859-1", "ibm850", else strict UTF-8 (malformed
+// bytes throw GdtFormatError).
 QString decodeGdtImportText(const QByteArray& bytes, const QString& encoding);
 
-// Whether line lengths count UTF-8 bytes (the encoding is UTF-8) or characters (one byte each).
-bool gdtImportCountsUtf8Bytes(const QString& encoding);
+// What a line's three-digit length counts: characters of the decoded text; for a UTF-8 file
+// also its UTF-8 bytes, which is what the export and byte-counting practice systems write.
+enum class GdtLineLengths { characters, charactersOrUtf8Bytes };
+GdtLineLengths gdtLineLengthsFor(const QString& encoding);
 
-// One line without its CR LF: three digits that give the length of the whole line with CR LF
-// (in UTF-8 bytes when `utf8Bytes`, as the export writes it), the four-character field id, the
-// value. A value with a control character is refused: no field of a record carries one.
-GDTField parseGdtLine(const QString& line, bool utf8Bytes);
+// One line without its CR LF: three digits that give the length of the whole line with CR LF,
+// the four-character field id, the value. Control characters other than tab (C0 and DEL) are
+// dropped from the value; the length counts them as written.
+GDTField parseGdtLine(const QString& line, GdtLineLengths lengths);
+
+struct GdtParsedContent {
+  GDTRecord record;
+  int droppedControlCharacters = 0;
+};
 
 // Every "[" and "]" removed, the lines split at CR LF (a lone LF ends no line), empty pieces
 // skipped; the first bad line fails the whole file.
-GDTRecord parseGdtContent(const QString& content, bool utf8Bytes);
+GdtParsedContent parseGdtContent(const QString& content, GdtLineLengths lengths);
 
 }  // namespace tirva

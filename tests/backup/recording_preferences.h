@@ -12,11 +12,12 @@
 namespace tirva::test {
 
 // Preferences in memory that record the keys written, in order, and fail writes of chosen keys;
-// a test can hold the writes open.
+// a test can hold the reads or the writes open.
 class RecordingPreferences final : public PreferencesStore {
 public:
   QStringList writes;
   QSet<QString> failingKeys;
+  HeldCalls heldReads;
   HeldCalls heldWrites;
 
   QCoro::Task<bool> contains(QString key) override { co_return values_.contains(key); }
@@ -29,6 +30,7 @@ public:
 
 protected:
   QCoro::Task<std::optional<QVariant>> read(QString key) override {
+    co_await heldReads.pass();
     const auto found = values_.constFind(key);
     if (found == values_.constEnd()) co_return std::nullopt;
     co_return *found;

@@ -4,6 +4,8 @@
 #include "app/transfer/ibm850_codec.h"
 #include "tests/transfer/gdt_import_fixture.h"
 
+#include <sys/stat.h>
+
 using namespace tirva;
 using namespace std::chrono_literals;
 
@@ -23,7 +25,7 @@ QByteArray fileOf(const GDTRecord& record, const QString& encoding) {
 class GdtFileProcessorTest : public test::GdtImportFixture {
 protected:
   void process(const QString& path) {
-    runOnClock(processor.processFile(path, {config, importPatient()}));
+    runOnClock(processor.processFile(path, {config, importPatient(), {}}));
   }
 
   GdtFileProcessor processor{clock, showError()};
@@ -37,7 +39,7 @@ TEST_F(GdtFileProcessorTest, ImportsACodePage850FileAsPrivateAndArchivesIt) {
   EXPECT_EQ(imports[0].identity, "Müller | Max | 01.01.1980 | 4711");
   EXPECT_EQ(imports[0].insuranceType, "Privat");
   EXPECT_EQ(filesIn(importFolder()), QStringList());
-  EXPECT_EQ(filesIn(archiveFolder()), QStringList{"gdt_1_2026-01-15T09-00-00.200.GDT"});
+  EXPECT_EQ(filesIn(archiveFolder()), QStringList{"gdt_1_2026-01-15T09-00-00.500.GDT"});
   EXPECT_TRUE(toasts.isEmpty());
   for (const QString& line : log.lines()) EXPECT_FALSE(line.contains("ller")) << line.toStdString();
 }
@@ -58,20 +60,23 @@ TEST_F(GdtFileProcessorTest, QuarantinesABadLengthWithItsErrorLogAndToastsOncePe
   const QString path = writeFile("gdt_1.GDT", bad);
   process(path);
 
+  // Unchanged for the settle time and still bad: quarantined, with the reason and the size but
+  // nothing of the content in the shared error log.
   EXPECT_TRUE(imports.isEmpty());
   EXPECT_EQ(filesIn(importFolder()), QStringList());
-  EXPECT_EQ(filesIn(quarantineFolder()), QStringList{"gdt_1_2026-01-15T09-00-00.200.GDT"});
+  EXPECT_EQ(filesIn(quarantineFolder()), QStringList{"gdt_1_2026-01-15T09-00-05.000.GDT"});
   EXPECT_EQ(toasts, QStringList{"Failed to parse GDT file: gdt_1.GDT"});
   const QString rule(60, u'=');
   QFile errorLog(QDir(archiveFolder()).filePath("error_log.txt"));
   ASSERT_TRUE(errorLog.open(QIODevice::ReadOnly));
-  EXPECT_EQ(QString::fromUtf8(errorLog.readAll()),
-            rule + "\nTimestamp: 2026-01-15T09:00:00.200\nFile: gdt_1.GDT\nPath: " + path +
-                "\nEncoding: ibm850\nError: Length mismatch on field 3101: declared=16, "
-                "actual=15. This may indicate encoding issues (file uses ISO-8859-1 but read as "
-                "UTF-8). Content: \"0163101Müller\"\n\nRaw Content:\n01330004711\r\n0163101Müller"
-                "\r\n\n" +
-                rule + "\n\n");
+  const QString logged = QString::fromUtf8(errorLog.readAll());
+  EXPECT_EQ(logged, rule + "\nTimestamp: 2026-01-15T09:00:05.000\nFile: gdt_1.GDT\nPath: " + path +
+                        "\nSize: 28 bytes\nEncoding: ibm850\nError: Length mismatch on field "
+                        "3101: declared=16, actual=15. This may indicate encoding issues (file "
+                        "uses ISO-8859-1 but read as UTF-8). Content: \"[redacted]\"\n" +
+                        rule + "\n\n");
+  for (const char* content : {"ller", "4711", "Raw Content"})
+    EXPECT_FALSE(logged.contains(QString::fromLatin1(content))) << content;
   errorLog.close();
 
   // The practice system writes the same bad file again: quarantined, but no second toast or
@@ -116,8 +121,9 @@ TEST_P(GdtMalformedFileTest, IsQuarantinedWithAClearErrorAndImportsNobody) {
   EXPECT_EQ(toasts, QStringList{QString::fromUtf8(file.toast)});
   QFile errorLog(QDir(archiveFolder()).filePath("error_log.txt"));
   ASSERT_TRUE(errorLog.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(
-      QString::fromUtf8(errorLog.readAll()).contains("\nError: " + QString::fromUtf8(file.error)));
+  const QString logged = QString::fromUtf8(errorLog.readAll());
+  EXPECT_TRUE(logged.contains("\nError: " + QString::fromUtf8(file.error))) << logged.toStdString();
+  EXPECT_FALSE(logged.contains("ller"));
 }
 
 const char* const kParseToast = "Failed to parse GDT file: GDT1.gdt";
@@ -141,6 +147,99 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"fifty_megabytes", "x", "utf-8",
                   "GDT file too large: 52428800 bytes (at most 1048576)", kParseToast}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A line whose length counts the characters of its text, as the import measures lines.
+QString characterCountedLine(const QString& fieldId, const QString& value) {
+  return QStringLiteral("%1").arg(fieldId.size() + value.size() + 5, 3, 10, QLatin1Char('0')) +
+         fieldId + value + QStringLiteral("\r\n");
+}
+
+struct WrittenName {
+  const char* name;
+  const char* fileEncoding;
+  const char* setting;
+  QString lastName;       // as written into 3101
+  const char* field9206;  // nullptr: no such line
+  const char* logLine;    // what the log tells about the file
+};
+
+void PrintTo(const WrittenName& file, std::ostream* out) {
+  *out << file.name;
+}
+
+class GdtWrittenNameTest : public GdtFileProcessorTest,
+                           public ::testing::WithParamInterface<WrittenName> {};
+
+TEST_P(GdtWrittenNameTest, OpensThePatientUnderTheNameAsMeant) {
+  const WrittenName& file = GetParam();
+  config.encoding = QString::fromLatin1(file.setting);
+  QString text = characterCountedLine("8000", "6301");
+  if (file.field9206) text += characterCountedLine("9206", QString::fromLatin1(file.field9206));
+  text += characterCountedLine("3000", "4711") + characterCountedLine("3101", file.lastName) +
+          characterCountedLine("3102", "Max") + characterCountedLine("3103", "01011980");
+  process(writeFile("GDT1.gdt", encodeExportText(text, QString::fromLatin1(file.fileEncoding))));
+
+  ASSERT_EQ(imports.size(), 1);
+  EXPECT_EQ(imports[0].identity, "Müller | Max | 01.01.1980 | 4711");
+  EXPECT_TRUE(QDir(quarantineFolder()).isEmpty());
+  if (*file.logLine) {
+    EXPECT_TRUE(log.contains(QString::fromLatin1(file.logLine)));
+  }
+  for (const QString& line : log.lines()) EXPECT_FALSE(line.contains("ller")) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GdtWrittenNameTest,
+    ::testing::Values(
+        WrittenName{"utf8_counted_in_characters", "utf-8", "utf-8", "Müller", nullptr, ""},
+        WrittenName{"control_characters_dropped", "utf-8", "utf-8", "M\x01ü\x1fller", nullptr,
+                    "Dropped 2 control characters from the values of: GDT1.gdt"},
+        WrittenName{"utf8_with_850_set", "utf-8", "ibm850", "Müller", nullptr,
+                    "Read as utf-8 (the file is UTF-8 (multi-byte sequences), the encoding "
+                    "setting is ibm850): GDT1.gdt"},
+        WrittenName{"field_9206_disagrees_with_850", "iso-8859-1", "ibm850", "Müller", "3",
+                    "Read as iso-8859-1 (field 9206 names iso-8859-1, the encoding setting is "
+                    "ibm850): GDT1.gdt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What may stand under the error log's name in a shared archive folder, planted by someone
+// else: never written through, and the file is quarantined all the same.
+enum class PlantedLog { linkToAFile, danglingLink, pipe };
+
+class GdtPlantedErrorLogTest : public GdtFileProcessorTest,
+                               public ::testing::WithParamInterface<PlantedLog> {};
+
+TEST_P(GdtPlantedErrorLogTest, IsNotWrittenAndItsTargetStaysUntouched) {
+  const QString target = folder.filePath("elsewhere.txt");
+  const QString logPath = QDir(archiveFolder()).filePath("error_log.txt");
+  ASSERT_TRUE(QDir().mkpath(archiveFolder()));
+  if (GetParam() == PlantedLog::linkToAFile) {
+    QFile targetFile(target);
+    ASSERT_TRUE(targetFile.open(QIODevice::WriteOnly));
+    targetFile.write("kept");
+  }
+  if (GetParam() == PlantedLog::pipe)
+    ASSERT_EQ(::mkfifo(QFile::encodeName(logPath).constData(), 0600), 0);
+  else
+    ASSERT_TRUE(QFile::link(target, logPath));
+
+  process(writeFile("GDT1.gdt", "0173101Müller\r\n"));
+  EXPECT_EQ(filesIn(quarantineFolder()).size(), 1);
+  EXPECT_EQ(toasts.size(), 1);
+  EXPECT_TRUE(log.contains("Failed to write error log: "));
+  EXPECT_FALSE(log.contains("Error logged to"));
+  if (GetParam() == PlantedLog::linkToAFile) {
+    QFile targetFile(target);
+    ASSERT_TRUE(targetFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(targetFile.readAll(), "kept");
+  } else {
+    EXPECT_FALSE(QFileInfo::exists(target));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, GdtPlantedErrorLogTest,
+                         ::testing::Values(PlantedLog::linkToAFile, PlantedLog::danglingLink,
+                                           PlantedLog::pipe));
 
 TEST_F(GdtFileProcessorTest, ImportsTheSameContentOnceWithin30Seconds) {
   const QByteArray bytes = fileOf(kPatient, kUtf8Encoding);
@@ -173,24 +272,6 @@ TEST_F(GdtFileProcessorTest, KeepsAFileWhoseImportFailedAndRetriesItLater) {
   EXPECT_EQ(filesIn(archiveFolder()).size(), 1);
 }
 
-TEST_F(GdtFileProcessorTest, LeavesAFileThatIsStillBeingWrittenForTheNextLook) {
-  const QByteArray bytes = fileOf(kPatient, kUtf8Encoding);
-  const QString path = writeFile("GDT1.gdt", bytes.left(20));
-  bool done = false;
-  auto runner = markDone(processor.processFile(path, {config, importPatient()}), &done);
-  clock.advance(100ms);
-  writeFile("GDT1.gdt", bytes);
-  clock.advance(200ms);
-  ASSERT_TRUE(done);
-  EXPECT_TRUE(imports.isEmpty());
-  EXPECT_EQ(filesIn(importFolder()), QStringList{"GDT1.gdt"});
-  EXPECT_FALSE(QDir(quarantineFolder()).exists());
-
-  clock.advance(5s);
-  process(path);
-  EXPECT_EQ(imports.size(), 1);
-}
-
 TEST_F(GdtFileProcessorTest, WithoutAnArchiveFolderMovesNothing) {
   config.archiveFolder.clear();
   process(writeFile("GDT1.gdt", "0173101Müller\r\n"));
@@ -201,15 +282,16 @@ TEST_F(GdtFileProcessorTest, WithoutAnArchiveFolderMovesNothing) {
 
 TEST_F(GdtFileProcessorTest, NamesArchivedFilesByTheirMoveTimeAndNeverReplacesOne) {
   const QByteArray bytes = fileOf(kPatient, kUtf8Encoding);
-  // An archived file of the very same name already there: the move takes the next name.
+  // Taken after one look that found it unchanged. An archived file of the very same name
+  // already there: the move takes the next name.
   QDir().mkpath(archiveFolder());
-  QFile taken(QDir(archiveFolder()).filePath("GDT1_2026-01-15T09-00-00.200.gdt"));
+  QFile taken(QDir(archiveFolder()).filePath("GDT1_2026-01-15T09-00-00.500.gdt"));
   ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
   taken.write("kept");
   taken.close();
   process(writeFile("GDT1.gdt", bytes));
   EXPECT_EQ(filesIn(archiveFolder()),
-            (QStringList{"GDT1_2026-01-15T09-00-00.200.gdt", "GDT1_2026-01-15T09-00-00.350.gdt"}));
+            (QStringList{"GDT1_2026-01-15T09-00-00.500.gdt", "GDT1_2026-01-15T09-00-00.650.gdt"}));
   ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
   EXPECT_EQ(taken.readAll(), "kept");
 }

@@ -1,7 +1,8 @@
 #include "app/transfer/gdt_file_watcher_service.h"
 #include "app/config/hotkey_preferences.h"
-#include "app/platform/preferences_store.h"
 #include "app/transfer/gdt_import_name.h"
+#include "app/transfer/gdt_import_read.h"
+#include "tests/backup/recording_preferences.h"
 #include "tests/support/run_task.h"
 #include "tests/transfer/gdt_import_fixture.h"
 
@@ -30,11 +31,7 @@ protected:
                       [&](const QString& each) { return each.contains(line); }));
   }
 
-  void advanceInSteps(std::chrono::milliseconds span) {
-    for (auto passed = 0ms; passed < span; passed += 50ms) clock.advance(50ms);
-  }
-
-  SettingsPreferencesStore preferences{folder.filePath("preferences.ini")};
+  test::RecordingPreferences preferences;
   GDTFileWatcherService service{
       GdtImportServices{clock, preferences, [this] { return importPatient(); }, showError()}};
 };
@@ -75,14 +72,18 @@ TEST_F(GdtFileWatcherServiceTest, RetriesAFolderThatCannotBeCreatedAfter30_60And
 TEST_F(GdtFileWatcherServiceTest, RunsTwoQuickReloadsOnce) {
   runOnClock(service.initialize());
   ASSERT_TRUE(service.isInitialized());
-  // A file to process keeps the first reload running while the second one is asked for.
   writeFile("GDT1.gdt", kPatientFile);
+  // The store answers slowly: the first reload still runs when the second is asked for.
+  preferences.heldReads.hold();
   bool firstDone = false;
   bool secondDone = false;
   auto first = markDone(service.reload(), &firstDone);
   auto second = markDone(service.reload(), &secondDone);
-  advanceInSteps(1s);
+  EXPECT_FALSE(firstDone || secondDone);
+  preferences.heldReads.release();
+  clock.advance(0ms);  // the released reads go on from the event loop
   EXPECT_TRUE(firstDone && secondDone);
+  advanceInSteps(1s);
   EXPECT_EQ(count("Reloading configuration..."), 1);
   EXPECT_EQ(count("Reload already in progress"), 1);
   EXPECT_EQ(count("Configuration reloaded successfully"), 1);
@@ -98,13 +99,60 @@ TEST_F(GdtFileWatcherServiceTest, StartsNothingInAnotherModeUntilAReloadInAWatch
   advanceInSteps(3s);
   EXPECT_TRUE(imports.isEmpty());
 
-  // The mode switched and a settings screen saved: the reload imports what waits.
+  // The mode switched and a settings screen saved: what waits is imported after the reload.
   store("gdt");
   runOnClock(service.reload());
   EXPECT_TRUE(service.isInitialized());
+  advanceInSteps(1s);
   ASSERT_EQ(imports.size(), 1);
   EXPECT_EQ(imports[0].identity, "Müller | Max | 01.01.1980 | 4711");
   EXPECT_EQ(imports[0].insuranceType, std::nullopt);
+  runOnClock(service.dispose());
+}
+
+// A settings page waits for the reload of its save.
+TEST_F(GdtFileWatcherServiceTest, ASaveReturnsAtOnceAndAFileStillWrittenHoldsUpNoOther) {
+  // First in name order, and still being written.
+  const QString writing = writeFile("GDT1.gdt", kPatientFile.left(20));
+  writeFile("GDT2.gdt", QByteArray(kPatientFile).replace("4711", "4712"));
+  bool saved = false;
+  auto save = markDone(service.reload(), &saved);
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(service.isInitialized());
+
+  advanceInSteps(GdtSettleRule::kPollInterval + 100ms);
+  ASSERT_EQ(imports.size(), 1);
+  EXPECT_EQ(imports[0].identity, "Müller | Max | 01.01.1980 | 4712");
+  advanceInSteps(3s);
+  EXPECT_EQ(filesIn(importFolder()), QStringList{"GDT1.gdt"});
+
+  appendToFile(writing, kPatientFile.mid(20));
+  advanceInSteps(2s);
+  ASSERT_EQ(imports.size(), 2);
+  EXPECT_EQ(imports[1].identity, "Müller | Max | 01.01.1980 | 4711");
+  EXPECT_EQ(filesIn(importFolder()), QStringList());
+  runOnClock(service.dispose());
+}
+
+TEST_F(GdtFileWatcherServiceTest, ASecondSaveWhileAFileIsWrittenTakesItOnceWithTheNewSettings) {
+  const QString path = writeFile("GDT1.gdt", kPatientFile.left(20));
+  runOnClock(service.reload());
+  advanceInSteps(1s);
+  config.archiveFolder = folder.filePath("archive2");
+  store("gdt");
+  runOnClock(service.reload());
+  // Written on for longer than a file stays blocked after a run of it ended.
+  for (int second = 1; second <= 7; ++second) {
+    advanceInSteps(1s);
+    writeFile("GDT1.gdt", kPatientFile.left(20 + second));
+  }
+  writeFile("GDT1.gdt", kPatientFile);
+  advanceInSteps(2s);
+
+  ASSERT_EQ(imports.size(), 1);
+  EXPECT_EQ(filesIn(folder.filePath("archive2")).size(), 1);
+  EXPECT_FALSE(QDir(archiveFolder()).exists());
+  EXPECT_EQ(count("Processing file: GDT1.gdt"), 2);  // one run per watch
   runOnClock(service.dispose());
 }
 
@@ -123,6 +171,28 @@ TEST_F(GdtFileWatcherServiceTest, ImportsMatchingFilesThatArriveWhileWatchingUnt
   advanceInSteps(10s);
   EXPECT_EQ(imports.size(), 1);
   EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+TEST_F(GdtFileWatcherServiceTest, NeitherReadsNorMovesALinkInTheImportFolder) {
+  const QString target = folder.filePath("patient.gdt");
+  QFile targetFile(target);
+  ASSERT_TRUE(targetFile.open(QIODevice::WriteOnly));
+  targetFile.write(kPatientFile);
+  targetFile.close();
+  ASSERT_TRUE(QFile::link(target, QDir(importFolder()).filePath("GDT1.gdt")));
+  runOnClock(service.initialize());
+  ASSERT_TRUE(service.isInitialized());
+  // A link that appears while the folder is watched is left out as well.
+  ASSERT_TRUE(QFile::link(target, QDir(importFolder()).filePath("GDT2.gdt")));
+  advanceInSteps(5s);
+
+  EXPECT_TRUE(imports.isEmpty());
+  EXPECT_EQ(count("Processing file: "), 0);
+  EXPECT_EQ(QDir(importFolder()).entryList(QDir::System | QDir::Files, QDir::Name),
+            (QStringList{"GDT1.gdt", "GDT2.gdt"}));
+  ASSERT_TRUE(targetFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(targetFile.readAll(), kPatientFile);
+  runOnClock(service.dispose());
 }
 
 TEST(GdtImportNameTest, MatchesPrefixAndExtensionInLowerCase) {

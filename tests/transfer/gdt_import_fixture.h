@@ -2,6 +2,7 @@
 
 #include "app/platform/manual_clock.h"
 #include "app/transfer/gdt_file_processor.h"
+#include "tests/support/held_calls.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -14,8 +15,8 @@
 
 namespace tirva::test {
 
-// The import and archive folders of one test, a manual clock, the imports asked for and the
-// error toasts shown.
+// The import and archive folders of one test, a manual clock, the imports asked for (which the
+// test can hold open) and the error toasts shown.
 class GdtImportFixture : public ::testing::Test {
 protected:
   struct ImportCall {
@@ -41,6 +42,12 @@ protected:
     return path;
   }
 
+  void appendToFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write(bytes);
+  }
+
   static QStringList filesIn(const QString& path) {
     return QDir(path).entryList(QDir::Files, QDir::Name);
   }
@@ -49,6 +56,7 @@ protected:
     return [this](QString identity,
                   std::optional<QString> insuranceType) -> QCoro::Task<PatientImportResult> {
       imports.append({identity, insuranceType});
+      co_await heldImports.pass();
       co_return importSucceeds
           ? PatientImportResult::succeeded(QStringLiteral("p-1"))
           : PatientImportResult::failed(QStringLiteral("Navigation context not available"));
@@ -66,12 +74,19 @@ protected:
     return [this](const QString& text) { toasts.append(text); };
   }
 
-  // Runs `task` to its end, moving the clock on in small steps for its waits.
+  // Runs `task` to its end, moving the clock on in small steps for its waits (at most 100 s of
+  // the manual clock).
   void runOnClock(QCoro::Task<> task) {
     bool done = false;
     auto runner = markDone(std::move(task), &done);
-    for (int step = 0; !done && step < 400; ++step) clock.advance(std::chrono::milliseconds(50));
+    for (int step = 0; !done && step < 2000; ++step) clock.advance(std::chrono::milliseconds(50));
     ASSERT_TRUE(done);
+  }
+
+  void advanceInSteps(std::chrono::milliseconds span) {
+    for (auto passed = std::chrono::milliseconds(0); passed < span;
+         passed += std::chrono::milliseconds(50))
+      clock.advance(std::chrono::milliseconds(50));
   }
 
   TempFolder folder;
@@ -81,6 +96,8 @@ protected:
   QList<ImportCall> imports;
   QStringList toasts;
   bool importSucceeds = true;
+  // Held: an import that was asked for (in `imports`) does not end until released.
+  test::HeldCalls heldImports;
 };
 
 }  // namespace tirva::test

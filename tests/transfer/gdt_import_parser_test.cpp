@@ -8,10 +8,13 @@ using namespace tirva;
 
 namespace {
 
+constexpr auto kCharacters = GdtLineLengths::characters;
+constexpr auto kCharactersOrBytes = GdtLineLengths::charactersOrUtf8Bytes;
+
 struct BadLine {
   const char* name;
   QString line;
-  bool utf8Bytes;
+  GdtLineLengths lengths;
   QString error;
 };
 
@@ -24,7 +27,7 @@ class GdtBadLineTest : public ::testing::TestWithParam<BadLine> {};
 TEST_P(GdtBadLineTest, FailsWithItsTextAndKeepsTheLineOutOfTheLogText) {
   const BadLine& line = GetParam();
   try {
-    parseGdtLine(line.line, line.utf8Bytes);
+    parseGdtLine(line.line, line.lengths);
     FAIL() << "parsed";
   } catch (const GdtFormatError& error) {
     EXPECT_EQ(error.message(), line.error);
@@ -36,31 +39,44 @@ TEST_P(GdtBadLineTest, FailsWithItsTextAndKeepsTheLineOutOfTheLogText) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, GdtBadLineTest,
     ::testing::Values(
-        BadLine{"too_short", "01ller", true,
+        BadLine{"too_short", "01ller", kCharactersOrBytes,
                 "GDT line too short: expected at least 7 chars (LLLFKKKK), got 6. Content: "
                 "\"01ller\""},
-        BadLine{"prefix_not_digits", "x153101Müller", true,
+        BadLine{"prefix_not_digits", "x153101Müller", kCharactersOrBytes,
                 "Invalid length prefix \"x15\" (not a number). Content: \"x153101Müller\""},
-        BadLine{"length_one_too_large", "0173101Müller", true,
-                "Length mismatch on field 3101: declared=17, actual=16. This may indicate "
+        // Right for the UTF-8 bytes, one too large for the characters of a one-byte file.
+        BadLine{"length_one_too_large", "0163101Müller", kCharacters,
+                "Length mismatch on field 3101: declared=16, actual=15. This may indicate "
+                "encoding issues (file uses ISO-8859-1 but read as UTF-8). Content: "
+                "\"0163101Müller\""},
+        BadLine{"utf8_matching_neither_count", "0173101Müller", kCharactersOrBytes,
+                "Length mismatch on field 3101: declared=17, actual=15. This may indicate "
                 "encoding issues (file uses ISO-8859-1 but read as UTF-8). Content: "
                 "\"0173101Müller\""},
-        // Counted in characters, as a one-byte encoding would: wrong for a UTF-8 file.
-        BadLine{"utf8_counted_in_characters", "0153101Müller", true,
-                "Length mismatch on field 3101: declared=15, actual=16. This may indicate "
-                "encoding issues (file uses ISO-8859-1 but read as UTF-8). Content: "
-                "\"0153101Müller\""},
-        BadLine{"long_line_shown_cut", "0993101" + QString(60, u'l'), false,
+        BadLine{"long_line_shown_cut", "0993101" + QString(60, u'l'), kCharacters,
                 "Length mismatch on field 3101: declared=99, actual=69. This may indicate "
                 "encoding issues (file uses ISO-8859-1 but read as UTF-8). Content: \"0993101" +
-                    QString(43, u'l') + "...\""},
-        BadLine{"control_character", QStringLiteral("0163101Mü\x01ller"), false,
-                "Control character in field 3101. Content: \"0163101Mü\x01ller\""}),
+                    QString(43, u'l') + "...\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GdtImportParserTest, MeasuresUtf8FilesInBytesAndOneByteEncodingsInCharacters) {
-  EXPECT_EQ(parseGdtLine(QStringLiteral("0163101Müller"), true), (GDTField{"3101", "Müller"}));
-  EXPECT_EQ(parseGdtLine(QStringLiteral("0153101Müller"), false), (GDTField{"3101", "Müller"}));
+TEST(GdtImportParserTest, CountsUtf8LinesInCharactersOrBytesAndOneByteLinesInCharacters) {
+  const GDTField muller{"3101", "Müller"};
+  EXPECT_EQ(parseGdtLine(QStringLiteral("0153101Müller"), kCharactersOrBytes), muller);
+  EXPECT_EQ(parseGdtLine(QStringLiteral("0163101Müller"), kCharactersOrBytes), muller);
+  EXPECT_EQ(parseGdtLine(QStringLiteral("0153101Müller"), kCharacters), muller);
+  EXPECT_EQ(gdtLineLengthsFor("utf-8"), kCharactersOrBytes);
+  EXPECT_EQ(gdtLineLengthsFor("ibm850"), kCharacters);
+  EXPECT_EQ(gdtLineLengthsFor("iso-8859-1"), kCharacters);
+}
+
+TEST(GdtImportParserTest, DropsControlCharactersButTabFromValuesAndCountsThem) {
+  // The lengths count the control characters as written.
+  const GdtParsedContent parsed =
+      parseGdtContent(QStringLiteral("0163101Mü\x01ller\r\n0153102A\tB\x7f\x0b"
+                                     "C\r\n"),
+                      kCharacters);
+  EXPECT_EQ(parsed.record.fields, (QList<GDTField>{{"3101", "Müller"}, {"3102", "A\tBC"}}));
+  EXPECT_EQ(parsed.droppedControlCharacters, 3);
 }
 
 TEST(GdtImportParserTest, ReadsTheLinesOfAFileWrittenByTheExport) {
@@ -69,7 +85,7 @@ TEST(GdtImportParserTest, ReadsTheLinesOfAFileWrittenByTheExport) {
     const QByteArray bytes =
         encodeExportText(formatGdtRecord(written, encoding == "utf-8"), encoding);
     const GDTRecord read =
-        parseGdtContent(decodeGdtImportText(bytes, encoding), gdtImportCountsUtf8Bytes(encoding));
+        parseGdtContent(decodeGdtImportText(bytes, encoding), gdtLineLengthsFor(encoding)).record;
     EXPECT_EQ(read.fields.first(), written.fields.first()) << encoding.toStdString();
     EXPECT_EQ(read.fields.at(1), written.fields.at(1)) << encoding.toStdString();
     EXPECT_EQ(read.fields.size(), encoding == "utf-8" ? 5 : 4) << encoding.toStdString();
@@ -79,7 +95,7 @@ TEST(GdtImportParserTest, ReadsTheLinesOfAFileWrittenByTheExport) {
 TEST(GdtImportParserTest, FailsWholeFilesThatHoldNoRecord) {
   const auto errorOf = [](const QString& content) {
     try {
-      parseGdtContent(content, true);
+      parseGdtContent(content, kCharactersOrBytes);
     } catch (const GdtFormatError& error) {
       return error.message();
     }
@@ -89,7 +105,8 @@ TEST(GdtImportParserTest, FailsWholeFilesThatHoldNoRecord) {
   EXPECT_EQ(errorOf("[]\r\n\r\n"), "No valid GDT fields found in content");
   // A lone LF ends no line: the two lines are one, of the wrong length.
   EXPECT_TRUE(errorOf("01330004711\n0133000471\n").startsWith("Length mismatch on field 3000"));
-  EXPECT_EQ(parseGdtContent("[01330004711]\r\n", true).fields, (QList<GDTField>{{"3000", "4711"}}));
+  EXPECT_EQ(parseGdtContent("[01330004711]\r\n", kCharactersOrBytes).record.fields,
+            (QList<GDTField>{{"3000", "4711"}}));
 }
 
 TEST(GdtImportParserTest, RefusesMalformedUtf8AndDecodesTheOneByteEncodings) {

@@ -1,8 +1,10 @@
-// Fuzz target of the GDT import's reading (decoding, parsing, identity, payload key), run by
-// hand with run_gdt_import_fuzz.sh (libFuzzer and AddressSanitizer). The first byte picks the
-// encoding. Besides crashes and sanitizer findings it checks what a parsed record promises:
-// four-character field ids and values without control characters.
+// Fuzz target of the GDT import's reading (choice of decoding, decoding, parsing, identity,
+// payload key), run by hand with run_gdt_import_fuzz.sh (libFuzzer and AddressSanitizer). The
+// first byte picks the configured encoding. Besides crashes and sanitizer findings it checks
+// what a parsed record promises: four-character field ids and values without control
+// characters.
 #include "app/platform/log.h"
+#include "app/transfer/gdt_import_decoding.h"
 #include "app/transfer/gdt_import_identity.h"
 #include "app/transfer/gdt_import_parser.h"
 
@@ -26,9 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString& encoding = kEncodings[data[0] % 3];
   const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
   try {
-    const QString content = tirva::decodeGdtImportText(bytes, encoding);
+    const tirva::GdtImportText text = tirva::decodeGdtImportFile(bytes, encoding);
+    const QString& content = text.text;
     const tirva::GDTRecord record =
-        tirva::parseGdtContent(content, tirva::gdtImportCountsUtf8Bytes(encoding));
+        tirva::parseGdtContent(content, tirva::gdtLineLengthsFor(text.encoding)).record;
     for (const tirva::GDTField& field : record.fields) {
       if (field.fieldId.size() != 4) std::abort();
       for (QChar c : field.value)

@@ -16,6 +16,7 @@ printf '\x0101330004711\r\n0153101M\x81ller\r\n0123102Max\r\n017310301011980\r\n
 clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I. $(pkg-config --cflags Qt6Core) \
   tests/transfer/fuzz/gdt_import_fuzz.cpp app/transfer/gdt_import_parser.cpp \
+  app/transfer/gdt_import_decoding.cpp \
   app/transfer/gdt_import_identity.cpp app/transfer/gdt_field.cpp app/transfer/ibm850_codec.cpp \
   app/patients/patient_name_key.cpp app/platform/errors.cpp app/platform/stack_trace.cpp \
   app/platform/log.cpp $(pkg-config --libs Qt6Core) -o "$out/gdt_import_fuzz"

@@ -1,0 +1,130 @@
+#include "app/transfer/gdt_import_read.h"
+
+#include "app/platform/clock.h"
+#include "app/platform/log.h"
+#include "app/platform/no_follow_file.h"
+#include "app/transfer/gdt_import_identity.h"
+
+#include <QFileInfo>
+
+#include <optional>
+#include <utility>
+
+namespace tirva {
+
+namespace {
+
+const QString kReadLog = QStringLiteral("GDTFileWatcherService: ");
+
+// One look at the file: what it holds now, and whether that is a whole record.
+struct Look {
+  NoFollowRead::Status status = NoFollowRead::Status::missing;
+  std::pair<qint64, qint64> state;  // size and modification time, to see a change
+  std::optional<GdtImportRead> read;
+  bool complete = false;
+};
+
+GdtImportRead unreadable(QString error, qint64 size) {
+  GdtImportRead read;
+  read.outcome = GdtImportRead::Outcome::unreadable;
+  read.error = std::move(error);
+  read.size = size;
+  return read;
+}
+
+Look lookAt(const QString& path, const QString& encoding) {
+  const NoFollowRead file = readWithoutFollowingLinks(path, kMaxGdtImportFileBytes);
+  Look look;
+  look.status = file.status;
+  look.state = {file.size, file.modifiedTicks};
+  switch (file.status) {
+    case NoFollowRead::Status::missing:
+    case NoFollowRead::Status::link:
+    case NoFollowRead::Status::notRegular:
+      return look;
+    case NoFollowRead::Status::openFailed: {
+      // Held open by its writer: the metadata still shows whether it is being written.
+      const QFileInfo info(path);
+      look.state = {info.size(), info.lastModified().toMSecsSinceEpoch()};
+      look.read =
+          unreadable(QStringLiteral("File could not be opened: ") + file.error, info.size());
+      return look;
+    }
+    case NoFollowRead::Status::tooLarge:
+      look.read = unreadable(QStringLiteral("GDT file too large: %1 bytes (at most %2)")
+                                 .arg(file.size)
+                                 .arg(kMaxGdtImportFileBytes),
+                             file.size);
+      return look;
+    case NoFollowRead::Status::read:
+      break;
+  }
+  look.state.first = file.bytes.size();  // what was read, should the file have shrunk meanwhile
+  try {
+    GdtImportRead read;
+    read.outcome = GdtImportRead::Outcome::usable;
+    read.size = file.bytes.size();
+    read.text = decodeGdtImportFile(file.bytes, encoding);
+    read.parsed = parseGdtContent(read.text.text, gdtLineLengthsFor(read.text.encoding));
+    look.complete = read.text.text.endsWith(QStringLiteral("\r\n")) &&
+                    !gdtPatientIdentity(read.parsed.record).isEmpty();
+    look.read = std::move(read);
+  } catch (const GdtFormatError& error) {
+    look.read = unreadable(error.logText(), file.bytes.size());
+  }
+  return look;
+}
+
+GdtImportRead outcomeOnly(GdtImportRead::Outcome outcome) {
+  GdtImportRead read;
+  read.outcome = outcome;
+  return read;
+}
+
+}  // namespace
+
+QCoro::Task<GdtImportRead> readSettledGdtFile(Clock& clock, QString path, QString encoding,
+                                              std::function<bool()> stopped,
+                                              std::function<bool()> takeTurn) {
+  const QString name = QFileInfo(path).fileName();
+  const qint64 start = clock.elapsedMs();
+  std::optional<std::pair<qint64, qint64>> lastState;
+  qint64 unchangedSince = start;
+  bool toldWaiting = false;
+  bool toldTurn = false;
+  for (;;) {
+    if (stopped && stopped()) co_return outcomeOnly(GdtImportRead::Outcome::stopped);
+    Look look = lookAt(path, encoding);
+    if (look.status == NoFollowRead::Status::missing)
+      co_return outcomeOnly(GdtImportRead::Outcome::gone);
+    if (look.status == NoFollowRead::Status::link ||
+        look.status == NoFollowRead::Status::notRegular)
+      co_return outcomeOnly(GdtImportRead::Outcome::notAPlainFile);
+    const qint64 now = clock.elapsedMs();
+    if (look.state != lastState) {
+      lastState = look.state;
+      unchangedSince = now;
+    }
+    const qint64 unchangedFor = now - unchangedSince;
+    const bool decided = (look.complete && unchangedFor >= GdtSettleRule::kPollInterval.count()) ||
+                         unchangedFor >= GdtSettleRule::kSettleTime.count();
+    if (decided) {
+      if (!takeTurn || takeTurn()) co_return std::move(*look.read);
+      if (!std::exchange(toldTurn, true))
+        logInfo(kReadLog + QStringLiteral("Waiting for the file being handled before taking: ") +
+                name);
+    } else if (now - start >= GdtSettleRule::kLongestWait.count()) {
+      co_return outcomeOnly(GdtImportRead::Outcome::stillChanging);
+    } else if (!look.complete && !std::exchange(toldWaiting, true)) {
+      logInfo(kReadLog + QStringLiteral("File not whole yet, waiting for it to settle: ") + name +
+              QStringLiteral(" (") +
+              (look.read->outcome == GdtImportRead::Outcome::usable
+                   ? QStringLiteral("no line end or identity yet")
+                   : look.read->error) +
+              QLatin1Char(')'));
+    }
+    co_await clock.sleep(GdtSettleRule::kPollInterval);
+  }
+}
+
+}  // namespace tirva
