@@ -63,8 +63,10 @@ void SessionBackend::catchUp() {
   // The test's timeline assumes loopback is instant next to the manual clock: an open still
   // in flight, or a drop the socket has not seen yet, holds the clock until it has landed.
   const auto landed = [this] {
-    const bool dropUnseen = socket->connectionState() == ConnectionState::connected &&
-                            endpoint.openConnectionCount() == 0;
+    const auto& connections = endpoint.connections();
+    const bool serverEnded = !connections.empty() && endpoint.openConnectionCount() == 0 &&
+                             !connections.back().clientCloseCode;
+    const bool dropUnseen = serverEnded && socket->connectionState() == ConnectionState::connected;
     return !socket->isOpening() && !dropUnseen;
   };
   settle(landed);
