@@ -10,6 +10,7 @@ Page {
     readonly property var screenState: services.createState("FindingsCategoriesScreen")
 
     objectName: "page:/profile"
+    Keys.onEscapePressed: page.services.navigator.pop()
     background: null
     header: GradientAppBar {
         title: qsTr("profile.title")

@@ -14,6 +14,7 @@ Page {
     readonly property var screenState: services.createState("TextBlocksScreen")
 
     objectName: "page:/settings/textbausteine"
+    Keys.onEscapePressed: page.services.navigator.pop()
     background: null
     header: GradientAppBar {
         title: qsTr("textbausteine.title")

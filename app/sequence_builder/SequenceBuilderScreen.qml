@@ -15,6 +15,7 @@ Page {
     readonly property int rowHeight: 64
 
     objectName: "page:/automatisierung/sequence-builder"
+    Keys.onEscapePressed: page.services.navigator.pop()
     background: null
     StackView.onActivated: {
         (page.model.count === 0 ? firstAddButton : addButton).forceActiveFocus()

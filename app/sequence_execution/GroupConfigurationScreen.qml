@@ -14,6 +14,7 @@ Page {
     readonly property bool ready: !!page.screenState
 
     objectName: "page:/automatisierung/group-configuration"
+    Keys.onEscapePressed: page.services.navigator.pop()
     background: null
     header: GradientAppBar {
         title: "Configure Group Multi-Send"

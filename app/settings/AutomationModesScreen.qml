@@ -15,6 +15,7 @@ Page {
     readonly property bool loading: !page.screenState || page.screenState.loading
 
     objectName: "page:/automatisierung"
+    Keys.onEscapePressed: page.services.navigator.pop()
     background: null
     header: GradientAppBar {
         visible: !page.loading

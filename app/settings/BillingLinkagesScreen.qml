@@ -14,6 +14,7 @@ Page {
     readonly property var screenState: services.createState("BillingLinkagesScreen")
 
     objectName: "page:/settings/abrechnung"
+    Keys.onEscapePressed: page.services.navigator.pop()
     background: null
     header: GradientAppBar {
         title: qsTr("settings.billingLinkages.title")

@@ -13,6 +13,7 @@ Page {
     readonly property var screenState: services.createState("HotkeySettingsScreen")
 
     objectName: "page:/settings/hotkeys"
+    Keys.onEscapePressed: page.services.navigator.pop()
     background: null
     header: GradientAppBar {
         title: qsTr("settings.hotkeys.title")

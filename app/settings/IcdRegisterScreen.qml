@@ -14,6 +14,7 @@ Page {
     readonly property var screenState: services.createState("IcdRegisterScreen")
 
     objectName: "page:/settings/icd-register"
+    Keys.onEscapePressed: page.services.navigator.pop()
     background: null
     header: GradientAppBar {
         title: qsTr("settings.icdRegister.title")

@@ -15,6 +15,7 @@ Page {
     readonly property var screenState: services.createState("SettingsScreen")
 
     objectName: "page:/settings"
+    Keys.onEscapePressed: page.services.navigator.pop()
     background: null
     header: GradientAppBar {
         title: qsTr("settings.title")

@@ -11,6 +11,7 @@ Page {
     property var routeArguments
 
     objectName: "page:/word-com/configuration"
+    Keys.onEscapePressed: page.services.navigator.pop()
     background: null
     header: GradientAppBar {
         title: qsTr("wordCom.settings.title")

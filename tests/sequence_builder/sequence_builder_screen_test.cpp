@@ -229,11 +229,12 @@ TEST_F(SequenceBuilderScreenTest, ASequenceThatDidNotLoadIsKeptAfterAnAdd) {
   EXPECT_EQ(test::readFile(automationConfigPath()), stored);
 }
 
-TEST_F(SequenceBuilderScreenTest, LeavingWithAPendingEditStillWritesIt) {
+TEST_F(SequenceBuilderScreenTest, LeavingByEscapeWithAPendingEditStillWritesIt) {
   show(Json::array({delay(100)}));
   builder()->deleteAction(0);
   clock.advance(100ms);
-  navigator.pop();
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  ASSERT_TRUE(waitForPage(QStringLiteral("/home")));
   ASSERT_TRUE(waitUntil([&] { return writes == 1; }));
   EXPECT_EQ(storedDelays(), QList<qint64>{});
   // The timer went with the screen: nothing is written a second time.
