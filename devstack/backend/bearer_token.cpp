@@ -9,4 +9,13 @@ QString bearerToken(const QHttpServerRequest& request) {
   return QString::fromUtf8(header.mid(prefix.size()));
 }
 
+std::optional<QString> verifiedBearerToken(const QHttpServerRequest& request,
+                                           QHttpServerResponder& responder,
+                                           const std::function<bool(const QString&)>& verifier) {
+  QString token = bearerToken(request);
+  if (!token.isEmpty() && verifier(token)) return token;
+  responder.write(QHttpServerResponder::StatusCode::Unauthorized);
+  return std::nullopt;
+}
+
 }  // namespace tirva::devstack

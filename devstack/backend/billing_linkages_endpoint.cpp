@@ -90,11 +90,8 @@ void BillingLinkagesEndpoint::answer(const QByteArray& method, const QByteArray&
                            : QUrl::fromPercentEncoding(encodedPath.mid(kPrefix.size()));
   const std::optional<Json> body = parseJson(request.body());
   requests_.push_back({method, code, body.value_or(Json(nullptr))});
-  const QString token = bearerToken(request);
-  if (token.isEmpty() || !verifier_(token)) {
-    responder.write(QHttpServerResponder::StatusCode::Unauthorized);
-    return;
-  }
+  const std::optional<QString> token = verifiedBearerToken(request, responder, verifier_);
+  if (!token) return;
   if (scripted_) {
     const ScriptedBackendAnswer scripted = *std::exchange(scripted_, std::nullopt);
     responder.write(scripted.body, "application/json",

@@ -16,11 +16,8 @@ CategorizeEndpoint::CategorizeEndpoint(QHttpServer& server, Clock& clock, TokenV
       QStringLiteral("/categorize/<arg>"), QHttpServerRequest::Method::Post,
       [this](const QString& patientId, const QHttpServerRequest& request,
              QHttpServerResponder&& responder) {
-        const QString token = bearerToken(request);
-        if (token.isEmpty() || !verifier_(token)) {
-          responder.write(QHttpServerResponder::StatusCode::Unauthorized);
-          return;
-        }
+        const std::optional<QString> token = verifiedBearerToken(request, responder, verifier_);
+        if (!token) return;
         const QUrlQuery query = request.query();
         Request received{patientId, query.allQueryItemValues(QStringLiteral("categories")),
                          query.queryItemValue(QStringLiteral("output_mode")),

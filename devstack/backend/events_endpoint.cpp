@@ -13,11 +13,8 @@ EventsEndpoint::EventsEndpoint(QHttpServer& server, TokenVerifier verifier, QObj
   server.route(
       QStringLiteral("/events"), QHttpServerRequest::Method::Post,
       [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        const QString token = bearerToken(request);
-        if (token.isEmpty() || !verifier_(token)) {
-          responder.write(QHttpServerResponder::StatusCode::Unauthorized);
-          return;
-        }
+        const std::optional<QString> token = verifiedBearerToken(request, responder, verifier_);
+        if (!token) return;
         events_.push_back(parseJson(request.body()).value_or(Json(nullptr)));
         EventAnswer answer;
         if (!scripted_.empty()) {

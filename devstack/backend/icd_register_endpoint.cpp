@@ -94,11 +94,8 @@ bool IcdRegisterEndpoint::admit(const QHttpServerRequest& request,
                                 QHttpServerResponder& responder) {
   requestPaths_.append(request.url().path() +
                        (request.url().hasQuery() ? u'?' + request.url().query() : QString()));
-  const QString token = bearerToken(request);
-  if (token.isEmpty() || !verifier_(token)) {
-    responder.write(QHttpServerResponder::StatusCode::Unauthorized);
-    return false;
-  }
+  const std::optional<QString> token = verifiedBearerToken(request, responder, verifier_);
+  if (!token) return false;
   if (!scripted_) return true;
   const ScriptedBackendAnswer scripted = *std::exchange(scripted_, std::nullopt);
   responder.write(scripted.body, "application/json",

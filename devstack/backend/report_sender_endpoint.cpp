@@ -16,11 +16,8 @@ ReportSenderEndpoint::ReportSenderEndpoint(QHttpServer& server, TokenVerifier ve
       QStringLiteral("/report_sender/<arg>"), QHttpServerRequest::Method::Post,
       [this](const QString& patientId, const QHttpServerRequest& request,
              QHttpServerResponder&& responder) {
-        const QString token = bearerToken(request);
-        if (token.isEmpty() || !verifier_(token)) {
-          responder.write(QHttpServerResponder::StatusCode::Unauthorized);
-          return;
-        }
+        const std::optional<QString> token = verifiedBearerToken(request, responder, verifier_);
+        if (!token) return;
         const std::optional<Json> body = parseJson(request.body());
         requests_.push_back({patientId, body && body->is_object() ? *body : Json(nullptr)});
         if (!scripted_.empty()) {

@@ -24,17 +24,14 @@ TemplateFillEndpoint::TemplateFillEndpoint(QHttpServer& server, Clock& clock,
       QStringLiteral("/template-fill/<arg>"), QHttpServerRequest::Method::Post,
       [this](const QString& patientId, const QHttpServerRequest& request,
              QHttpServerResponder&& responder) {
-        const QString token = bearerToken(request);
-        if (token.isEmpty() || !verifier_(token)) {
-          responder.write(QHttpServerResponder::StatusCode::Unauthorized);
-          return;
-        }
+        const std::optional<QString> token = verifiedBearerToken(request, responder, verifier_);
+        if (!token) return;
         const std::optional<Json> body = parseJson(request.body());
         const Json data =
             body && body->is_object() && body->contains("data") && body->at("data").is_object()
                 ? body->at("data")
                 : Json(nullptr);
-        requests_.push_back({patientId, token, data});
+        requests_.push_back({patientId, *token, data});
         answers_.respond(std::move(responder), scriptedFills, defaultAnswer(patientId, data));
       });
 }
