@@ -45,16 +45,6 @@ public:
   virtual QCoro::Task<RouteOutcome> send(RouteRequest request) = 0;
 };
 
-// A route this build cannot run yet: it says so and sends nothing.
-class UnavailableSendRoute final : public SendRoute {
-public:
-  explicit UnavailableSendRoute(QString mode) : mode_(std::move(mode)) {}
-  QCoro::Task<RouteOutcome> send(RouteRequest request) override;
-
-private:
-  QString mode_;
-};
-
 // The route of each transfer mode.
 struct SendRoutes {
   SendRoute& fileTransfer;   // "file_transfer", "gdt"
