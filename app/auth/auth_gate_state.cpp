@@ -40,13 +40,15 @@ QCoro::Task<> AuthGateState::decide() {
     targetRoute_ = QStringLiteral("/login");
     co_return;
   }
-  const AssuranceLevel level = co_await auth_.assuranceLevel();
+  // A copy (it holds only references): a call still running when the gate goes completes.
+  AuthService auth = auth_;
+  const AssuranceLevel level = co_await auth.assuranceLevel();
   if (!self) co_return;
   if (level.currentLevel == QLatin1String("aal2")) {
     targetRoute_ = QStringLiteral("/home");
     co_return;
   }
-  const std::vector<HostedFactor> factors = co_await auth_.listFactors();
+  const std::vector<HostedFactor> factors = co_await auth.listFactors();
   if (!self) co_return;
   QVariantList verified;
   for (const HostedFactor& factor : factors) {

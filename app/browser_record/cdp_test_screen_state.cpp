@@ -156,10 +156,11 @@ QCoro::Task<> CdpTestScreenState::runConnect() {
     co_return;
   }
   begin();
-  const bool connected = co_await client_->connectToTab(*emrUrl_);
+  const std::shared_ptr<CdpClient> client = client_;
+  const bool connected = co_await client->connectToTab(*emrUrl_);
   if (!shown(self)) co_return;
   if (connected) {
-    filler_ = std::make_shared<CdpFiller>(*client_, deps_.clock);
+    filler_ = std::make_shared<CdpFiller>(*client, deps_.clock);
     isConnected_ = true;
     successMessage_ = strings().tr(QStringLiteral("automation.browser.connectedToEMR"));
   } else {

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -241,11 +242,15 @@ private:
   void bindPatient(const QString& id);
   void onPatientChanged();
   QCoro::Task<> initializePatient();
-  QCoro::Task<> createPatient();
+  using Self = StateGuard<ConversationPageState>;
+  static QCoro::Task<> createPatient(Self self);
   QCoro::Task<> decryptName();
   QCoro::Task<NameDecryption> decryptPatientName(QString ciphertext);
   QCoro::Task<> loadInitialPatientData();
-  QCoro::Task<> recoverMissingPatient();
+  static QCoro::Task<> recoverMissingPatient(Self self);
+  // The row found or made for the screen's patient: the screen, the form and the session take it.
+  void takePatient(const QString& id);
+  void showInitializationError(const std::exception_ptr& error);
   QCoro::Task<> updatePatientAge(QString patientId, QString identifier);
   QCoro::Task<> loadGenderAndTemplateBinding(QString patientId);
   QCoro::Task<> loadInitialDuration(QString patientId);

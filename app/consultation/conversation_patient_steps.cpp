@@ -92,52 +92,54 @@ QCoro::Task<> ConversationPageState::initializePatient() {
     co_await std::move(data);
     co_return;
   }
-  co_await createPatient();
+  co_await createPatient(this);
 }
 
-QCoro::Task<> ConversationPageState::createPatient() {
-  QPointer<ConversationPageState> self(this);
+// The row, once inserted, is cached also when the screen went away meanwhile, so the next import
+// of this patient finds it instead of creating another one: the cache and the rows are reached
+// through locals, the screen only through its guard.
+QCoro::Task<> ConversationPageState::createPatient(Self self) {
+  ConsultationServices& services = self->services_;
+  ConsultationPatientRows rows = self->rows_;
   logInfo(QStringLiteral("[PATIENT_CREATION] Starting hotkey patient creation flow"));
   logInfo(QStringLiteral("[PATIENT_CREATION] Initial patient ID: \"%1\" (should be empty)")
-              .arg(patientId_));
-  const QString identifier = *parameters_.initialRawPatientIdentifier;
+              .arg(self->patientId_));
+  const QString identifier = *self->parameters_.initialRawPatientIdentifier;
   KnownPatientTexts::instance().rememberPatient(identifier);
-  ui_->setLoading(true);
-  ui_->setPatientName(identifier);
-  ui_->clearNameError();
+  self->ui_->setLoading(true);
+  self->ui_->setPatientName(identifier);
+  self->ui_->clearNameError();
   try {
     logInfo(QStringLiteral("[PATIENT_CREATION] Retrieving password for encryption..."));
-    const QString hash = co_await requirePasswordHash(
+    const QString hash = co_await self->requirePasswordHash(
         QStringLiteral("Password not found for encrypting new patient name."),
         QStringLiteral("[PATIENT_CREATION] ERROR: Password not found"));
-    if (!shown(self)) co_return;
-    const QString name = ui_->patientName();
+    if (!self) co_return;
+    const QString name = self->ui_->patientName();
     if (name.isEmpty()) {
       logWarning(QStringLiteral("[PATIENT_CREATION] ERROR: Patient name is null"));
       throw PatientStepError(QStringLiteral("Patient name is null, cannot encrypt."));
     }
     logInfo(QStringLiteral("[PATIENT_CREATION] Encrypting patient name..."));
-    const QString ciphertext = co_await services_.crypto.encrypt(name, hash);
-    if (!shown(self)) co_return;
+    const QString ciphertext = co_await services.crypto.encrypt(name, hash);
+    if (!self) co_return;
     // No row may ever hold an identifier that cannot be read back.
     if (ciphertext.isEmpty())
       throw PatientStepError(QStringLiteral("Failed to encrypt patient identifier."));
-    encryptedPatientName_ = ciphertext;
+    self->encryptedPatientName_ = ciphertext;
     logInfo(QStringLiteral("[PATIENT_CREATION] Encrypted patient name generated"));
 
-    if (const std::optional<QString> existing = services_.cache.lookup(name)) {
+    if (const std::optional<QString> existing = services.cache.lookup(name)) {
       logInfo(QStringLiteral("[PATIENT_CREATION] Patient already exists with ID: ") + *existing);
-      patientId_ = *existing;
       logInfo(QStringLiteral("[CONVERSATION_PAGE] Setting patient ID in recordingStateProvider "
                              "for existing patient: \"%1\"")
-                  .arg(patientId_));
-      bindPatient(patientId_);
-      onPatientChanged();
-      co_await loadInitialPatientData();
+                  .arg(*existing));
+      self->takePatient(*existing);
+      co_await self->loadInitialPatientData();
       co_return;
     }
 
-    const std::optional<HostedUser> user = services_.client.auth().currentUser();
+    const std::optional<HostedUser> user = services.client.auth().currentUser();
     logInfo(QStringLiteral("[PATIENT_CREATION] Current user ID: ") +
             (user ? user->id : QStringLiteral("null")));
     if (!user) {
@@ -147,9 +149,7 @@ QCoro::Task<> ConversationPageState::createPatient() {
     logInfo(QStringLiteral("[PATIENT_CREATION] Inserting patient into database..."));
     logInfo(QStringLiteral("[PATIENT_CREATION] Patient data: patientnumber=") +
             ciphertext.left(20) + QStringLiteral("..., user_id=") + user->id);
-    // The cache outlives the screen: it is not reached through the screen afterwards.
-    ConsultationServices& services = services_;
-    const std::optional<QString> id = co_await rows_.insertPatient(ciphertext, user->id);
+    const std::optional<QString> id = co_await rows.insertPatient(ciphertext, user->id);
     logInfo(QStringLiteral("[PATIENT_CREATION] Database response: id=") +
             id.value_or(QStringLiteral("null")));
     if (!id) {
@@ -157,33 +157,27 @@ QCoro::Task<> ConversationPageState::createPatient() {
           "[PATIENT_CREATION] ERROR: Failed to create patient - empty response or null ID"));
       throw PatientStepError(QStringLiteral("Failed to create new patient or retrieve ID."));
     }
-    // The row exists now: it is cached even when the screen went away meanwhile, so the next
-    // import of this patient finds it instead of creating another one.
     services.cache.add(*id, ciphertext, name);
-    if (!shown(self)) co_return;
-    patientId_ = *id;
-    logInfo(QStringLiteral("[PATIENT_CREATION] SUCCESS: Patient created with ID: ") + patientId_);
+    if (!self) co_return;
+    logInfo(QStringLiteral("[PATIENT_CREATION] SUCCESS: Patient created with ID: ") + *id);
     logInfo(QStringLiteral("[CONVERSATION_PAGE] Setting patient ID in recordingStateProvider for "
                            "new patient: \"%1\"")
-                .arg(patientId_));
-    bindPatient(patientId_);
-    onPatientChanged();
-    updatePatientAge(patientId_, identifier);
-    takeScreenshot();
-    ui_->setLoading(false);
+                .arg(*id));
+    self->takePatient(*id);
+    self->updatePatientAge(*id, identifier);
+    self->takeScreenshot();
+    self->ui_->setLoading(false);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     logWarning(
         QStringLiteral("[PATIENT_CREATION] ERROR during new patient initialization via "
                        "hotkey:"));
     logWarning(QStringLiteral("[PATIENT_CREATION] Error: ") + describeError(error));
-    logWarning(QStringLiteral("[PATIENT_CREATION] Current state - Patient ID: ") + patientId_ +
-               QStringLiteral(", Encrypted name: ") + encryptedPatientName_);
-    if (!shown(self)) co_return;
-    ui_->setLoading(false);
-    showFormError(
-        translateWithParams(strings(), QStringLiteral("error.patientInitialization"),
-                            {{QStringLiteral("error"), localizedErrorMessage(strings(), error)}}));
+    if (!self) co_return;
+    logWarning(QStringLiteral("[PATIENT_CREATION] Current state - Patient ID: ") +
+               self->patientId_ + QStringLiteral(", Encrypted name: ") +
+               self->encryptedPatientName_);
+    self->showInitializationError(error);
   }
 }
 
@@ -256,52 +250,59 @@ QCoro::Task<> ConversationPageState::loadInitialPatientData() {
     ui_->setLoading(false);
     showFormError(QStringLiteral("An unexpected error occurred loading data: ") + text);
   }
-  if (recover) co_await recoverMissingPatient();
+  if (recover) co_await recoverMissingPatient(this);
 }
 
-QCoro::Task<> ConversationPageState::recoverMissingPatient() {
-  QPointer<ConversationPageState> self(this);
-  const QString identifier = *parameters_.initialRawPatientIdentifier;
+QCoro::Task<> ConversationPageState::recoverMissingPatient(Self self) {
+  ConsultationServices& services = self->services_;
+  ConsultationPatientRows rows = self->rows_;
+  const QString identifier = *self->parameters_.initialRawPatientIdentifier;
   try {
-    const std::optional<HostedUser> user = services_.client.auth().currentUser();
+    const std::optional<HostedUser> user = services.client.auth().currentUser();
     if (!user) {
       logWarning(QStringLiteral("[PGRST116_RECOVERY] ERROR: User not authenticated"));
       throw PatientStepError(QStringLiteral("User not authenticated. Cannot create patient."));
     }
-    const QString hash = co_await requirePasswordHash(
+    const QString hash = co_await self->requirePasswordHash(
         QStringLiteral("Password not found for encrypting patient name."),
         QStringLiteral("[PGRST116_RECOVERY] ERROR: Password not found"));
-    if (!shown(self)) co_return;
-    const QString ciphertext = co_await services_.crypto.encrypt(identifier, hash);
-    if (!shown(self)) co_return;
+    if (!self) co_return;
+    const QString ciphertext = co_await services.crypto.encrypt(identifier, hash);
+    if (!self) co_return;
     if (ciphertext.isEmpty())
       throw PatientStepError(QStringLiteral("Failed to encrypt patient identifier."));
-    encryptedPatientName_ = ciphertext;
-    ConsultationServices& services = services_;
-    const std::optional<QString> id = co_await rows_.insertPatient(ciphertext, user->id);
+    self->encryptedPatientName_ = ciphertext;
+    const std::optional<QString> id = co_await rows.insertPatient(ciphertext, user->id);
     if (!id) {
       logWarning(QStringLiteral("[PGRST116_RECOVERY] ERROR: Failed to create patient"));
       throw PatientStepError(QStringLiteral("Failed to create patient during recovery."));
     }
     services.cache.add(*id, ciphertext, identifier);
-    if (!shown(self)) co_return;
-    patientId_ = *id;
-    logInfo(QStringLiteral("[PGRST116_RECOVERY] Patient created with ID: ") + patientId_);
-    bindPatient(patientId_);
-    updatePatientAge(patientId_, identifier);
-    onPatientChanged();
-    ui_->setLoading(false);
+    if (!self) co_return;
+    logInfo(QStringLiteral("[PGRST116_RECOVERY] Patient created with ID: ") + *id);
+    self->takePatient(*id);
+    self->updatePatientAge(*id, identifier);
+    self->ui_->setLoading(false);
     logInfo(QStringLiteral("[PGRST116_RECOVERY] Recovery complete - patient ready"));
   } catch (...) {
     // The screen must not keep loading for ever: it ends the loading and says what failed.
     const std::exception_ptr error = std::current_exception();
     logWarning(QStringLiteral("[PGRST116_RECOVERY] Recovery failed: ") + describeError(error));
-    if (!shown(self)) co_return;
-    ui_->setLoading(false);
-    showFormError(
-        translateWithParams(strings(), QStringLiteral("error.patientInitialization"),
-                            {{QStringLiteral("error"), localizedErrorMessage(strings(), error)}}));
+    if (self) self->showInitializationError(error);
   }
+}
+
+void ConversationPageState::takePatient(const QString& id) {
+  patientId_ = id;
+  bindPatient(id);
+  onPatientChanged();
+}
+
+void ConversationPageState::showInitializationError(const std::exception_ptr& error) {
+  ui_->setLoading(false);
+  showFormError(
+      translateWithParams(strings(), QStringLiteral("error.patientInitialization"),
+                          {{QStringLiteral("error"), localizedErrorMessage(strings(), error)}}));
 }
 
 // ---- the name ----

@@ -197,8 +197,9 @@ void SpeechToCursor::stopMonitoring() {
 QCoro::Task<> SpeechToCursor::changeTriggerMode(SpeechToCursorTriggerMode mode) {
   triggerMode_ = mode;
   lastToggleMs_.reset();
-  if (!co_await HotkeyPreferences::saveStcTriggerMode(services_.preferences, mode))
-    throw StorageError(QStringLiteral("Speichern fehlgeschlagen"));
+  // Named first: GCC 12 leaks the frame of a coroutine that awaits inside an if's condition.
+  const bool saved = co_await HotkeyPreferences::saveStcTriggerMode(services_.preferences, mode);
+  if (!saved) throw StorageError(QStringLiteral("Speichern fehlgeschlagen"));
 }
 
 void SpeechToCursor::onHotkeyDown() {

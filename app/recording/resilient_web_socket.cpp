@@ -134,10 +134,10 @@ void ResilientWebSocket::cancelSubscription() {
 
 QCoro::Task<> ResilientWebSocket::closeChannel() {
   cancelSubscription();
-  // Only locals from here on: the socket may be gone when the close settles.
-  if (!co_await closeWebSocketChannel(clock_, kSinkCloseLimit, std::move(channel_))) {
-    logWarning(QStringLiteral("[RESILIENCE] Sink close timed out, forcing cleanup"));
-  }
+  // Only locals from here on: the socket may be gone when the close settles. Named first:
+  // GCC 12 leaks the frame of a coroutine that awaits inside an if's condition.
+  const bool closed = co_await closeWebSocketChannel(clock_, kSinkCloseLimit, std::move(channel_));
+  if (!closed) logWarning(QStringLiteral("[RESILIENCE] Sink close timed out, forcing cleanup"));
 }
 
 void ResilientWebSocket::setState(ConnectionState state) {

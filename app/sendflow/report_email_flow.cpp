@@ -57,8 +57,10 @@ std::optional<StoredReportMeta> parseReportEmailMeta(const QString& text) {
 
 QCoro::Task<std::optional<QString>> ReportEmailFlow::browserEmail() {
   try {
-    if (!(co_await services_.preferences.getString(QStringLiteral("cdp_preset_configuration"))))
-      co_return std::nullopt;
+    // Named first: GCC 12 leaks the frame of a coroutine that awaits inside an if's condition.
+    const std::optional<QString> preset =
+        co_await services_.preferences.getString(QStringLiteral("cdp_preset_configuration"));
+    if (!preset) co_return std::nullopt;
     co_return co_await services_.browser.extractPatientEmail();
   } catch (...) {
     logWarning(QStringLiteral("[ReportEmail] CDP email extraction failed: ") +

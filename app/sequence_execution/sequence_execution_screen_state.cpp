@@ -153,7 +153,7 @@ QCoro::Task<> SequenceExecutionScreenState::loadSequence() {
 
 void SequenceExecutionScreenState::play() {
   if (!playEnabled()) return;
-  execute();
+  execute(this);
 }
 
 void SequenceExecutionScreenState::setGroupSelected(int index, bool selected) {
@@ -196,33 +196,33 @@ QCoro::Task<std::optional<GroupExecutionConfig>> SequenceExecutionScreenState::l
   co_return config;
 }
 
-QCoro::Task<> SequenceExecutionScreenState::execute() {
-  if (!initialized_) {
-    services_.toasts.showToast(QStringLiteral("error"),
-                               QStringLiteral("Automation service not initialized. Please retry."),
-                               kMessageMs);
+QCoro::Task<> SequenceExecutionScreenState::execute(Self self) {
+  SequenceExecutionServices& services = self->services_;
+  if (!self->initialized_) {
+    services.toasts.showToast(QStringLiteral("error"),
+                              QStringLiteral("Automation service not initialized. Please retry."),
+                              kMessageMs);
     co_return;
   }
-  if (groups_.size() >= 2 && selected_.isEmpty()) {
-    services_.toasts.showToast(QStringLiteral("warning"),
-                               QStringLiteral("Please select at least one group to execute."),
-                               kMessageMs);
+  if (self->groups_.size() >= 2 && self->selected_.isEmpty()) {
+    services.toasts.showToast(QStringLiteral("warning"),
+                              QStringLiteral("Please select at least one group to execute."),
+                              kMessageMs);
     co_return;
   }
-  QPointer<SequenceExecutionScreenState> self(this);
-  std::optional<GroupExecutionConfig> config = co_await loadGroupConfig();
-  if (!shown(self)) co_return;
-  setState(ExecutionState::executing);
+  std::optional<GroupExecutionConfig> config = co_await self->loadGroupConfig();
+  if (!self) co_return;
+  self->setState(ExecutionState::executing);
   std::optional<QString> unexpected;
   try {
-    co_await run(std::move(config));
+    co_await self->run(std::move(config));
   } catch (const std::exception& failure) {
     unexpected = errorText(failure);
   }
   if (!unexpected) co_return;
-  logLine(QStringLiteral("UNEXPECTED ERROR: ") + *unexpected, -1);
-  if (shown(self))
-    setState(ExecutionState::failed, QStringLiteral("Unexpected error: ") + *unexpected);
+  services.automation.logAction(QStringLiteral("UNEXPECTED ERROR: ") + *unexpected, -1, 0);
+  if (self)
+    self->setState(ExecutionState::failed, QStringLiteral("Unexpected error: ") + *unexpected);
 }
 
 QCoro::Task<> SequenceExecutionScreenState::run(std::optional<GroupExecutionConfig> groups) {

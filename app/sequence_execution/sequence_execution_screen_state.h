@@ -73,8 +73,10 @@ public:
   Q_INVOKABLE void backToAutomation();
   Q_INVOKABLE void backToConfiguration();
 
-  // The test run; its outcome lands in the state.
-  QCoro::Task<> execute();
+  using Self = StateGuard<SequenceExecutionScreenState>;
+  // The test run; its outcome lands in the state. An unexpected failure is logged also when
+  // the screen closed meanwhile.
+  static QCoro::Task<> execute(Self self);
 
 signals:
   void changed();

@@ -27,7 +27,7 @@ AutomationModesScreenState::AutomationModesScreenState(SettingsServices& service
        TestAudio::defaultAssetFolder(), [self] { return shown(self); },
        [self](const QString& key) { return self ? self->strings().tr(key) : key; }},
       this);
-  loadAutomationMode();
+  loadAutomationMode(this);
   general_->loadSelectedTestAudio();
 }
 
@@ -53,30 +53,32 @@ void AutomationModesScreenState::selectTab(int index) {
 
 // The preference reads fall back to "native" and false themselves; the practice system is
 // only a proposal, so a failed lookup leaves the stored or default mode.
-QCoro::Task<> AutomationModesScreenState::loadAutomationMode() {
-  QPointer<AutomationModesScreenState> self(this);
-  PreferencesStore& preferences = services_.dependencies().preferences;
+QCoro::Task<> AutomationModesScreenState::loadAutomationMode(Self self) {
+  const SettingsDependencies& dependencies = self->services_.dependencies();
+  PreferencesStore& preferences = dependencies.preferences;
   QString mode = co_await HotkeyPreferences::loadAutomationMode(preferences);
   const bool stored = co_await HotkeyPreferences::hasAutomationMode(preferences);
   std::optional<QString> pvs;
-  if (!stored && self && services_.dependencies().userPvs) {
+  // A page no longer shown needs no proposal.
+  if (!stored && self && dependencies.userPvs) {
     try {
-      pvs = co_await services_.dependencies().userPvs();
+      pvs = co_await dependencies.userPvs();
     } catch (...) {
     }
     if (const std::optional<QString> proposed =
             pvs ? defaultAutomationModeForPvs(*pvs) : std::nullopt)
       mode = *proposed;
   }
-  if (!shown(self)) co_return;
-  loading_ = false;
-  hasSavedMode_ = stored;
-  currentIndex_ = automationModeTabIndex(mode);
-  emit changed();
-  if (!stored && !icdNudgeScheduled_ && pvs == kIcdRegisterNudgePvs) {
-    icdNudgeScheduled_ = true;
+  if (!self) co_return;
+  self->loading_ = false;
+  self->hasSavedMode_ = stored;
+  self->currentIndex_ = automationModeTabIndex(mode);
+  emit self->changed();
+  if (!stored && !self->icdNudgeScheduled_ && pvs == kIcdRegisterNudgePvs) {
+    self->icdNudgeScheduled_ = true;
     // After the frame that shows the loaded page.
-    QTimer::singleShot(0, this, [this] { offerIcdRegisterNudge(); });
+    AutomationModesScreenState* state = self.get();
+    QTimer::singleShot(0, state, [state] { state->offerIcdRegisterNudge(); });
   }
 }
 
@@ -99,7 +101,7 @@ QCoro::Task<> AutomationModesScreenState::runTemplatePicker() {
   dependencies.toasts.showToast(QStringLiteral("success"),
                                 strings().tr(QStringLiteral("pvsTemplate.applied")),
                                 kTemplateAppliedToastMs);
-  co_await loadAutomationMode();
+  co_await loadAutomationMode(this);
   if (!shown(self)) co_return;
   // Also when the load scheduled the hint before: the stored dismissal still applies.
   const QString pvs = applied->toMap().value(QStringLiteral("pvs")).toString();

@@ -46,7 +46,8 @@ public:
   // the mode it stored, and the ICD-register hint may follow.
   Q_INVOKABLE void applyPvsTemplate();
 
-  QCoro::Task<> loadAutomationMode();
+  using Self = StateGuard<AutomationModesScreenState>;
+  static QCoro::Task<> loadAutomationMode(Self self);
   QCoro::Task<> saveAutomationMode(QString mode);
 
 signals:

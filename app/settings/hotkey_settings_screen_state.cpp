@@ -117,9 +117,9 @@ bool HotkeySettingsScreenState::captureKey(int key, int modifiers) {
     // The row is free again once the dialog has closed.
     capture_ = Capture::none;
     emit changed();
-    applyTransfer(*capture.hotkey);
+    applyTransfer(this, *capture.hotkey);
   } else {
-    applyDictation(*capture.hotkey);
+    applyDictation(this, *capture.hotkey);
   }
   return true;
 }
@@ -131,12 +131,12 @@ void HotkeySettingsScreenState::cancelCapture() {
     emit changed();
   } else if (capture_ == Capture::dictation) {
     captureRefusal_.clear();
-    applyDictation(std::nullopt);
+    applyDictation(this, std::nullopt);
   }
 }
 
-QCoro::Task<> HotkeySettingsScreenState::applyTransfer(HotkeyConfig hotkey) {
-  QPointer<HotkeySettingsScreenState> self(this);
+QCoro::Task<> HotkeySettingsScreenState::applyTransfer(Self self, HotkeyConfig hotkey) {
+  PreferencesStore& preferences = self->services_.dependencies().preferences;
   std::optional<QString> failure;
   if (HotkeyService* service = HotkeyService::active()) {
     try {
@@ -144,24 +144,24 @@ QCoro::Task<> HotkeySettingsScreenState::applyTransfer(HotkeyConfig hotkey) {
     } catch (...) {
       failure = errorText(std::current_exception());
     }
-  } else if (!co_await HotkeyPreferences::saveCustomHotkey(services_.dependencies().preferences,
-                                                           hotkey)) {
+  } else if (!co_await HotkeyPreferences::saveCustomHotkey(preferences, hotkey)) {
     failure = kSaveFailed;
   }
-  if (!shown(self)) co_return;
+  if (!self) co_return;
   if (failure) {
-    changeError(*failure);
+    self->changeError(*failure);
     co_return;
   }
-  transfer_ = hotkey;
-  emit changed();
-  changedToast(QStringLiteral("settings.hotkeys.transferChanged"), hotkey);
+  self->transfer_ = hotkey;
+  emit self->changed();
+  self->changedToast(QStringLiteral("settings.hotkeys.transferChanged"), hotkey);
 }
 
 // Without a key (cancelled) the previous key is watched again.
-QCoro::Task<> HotkeySettingsScreenState::applyDictation(std::optional<HotkeyConfig> hotkey) {
-  QPointer<HotkeySettingsScreenState> self(this);
-  const std::optional<HotkeyConfig> previous = dictation_;
+QCoro::Task<> HotkeySettingsScreenState::applyDictation(Self self,
+                                                        std::optional<HotkeyConfig> hotkey) {
+  PreferencesStore& preferences = self->services_.dependencies().preferences;
+  const std::optional<HotkeyConfig> previous = self->dictation_;
   DictationHotkeyControl* control = DictationHotkeyControl::active();
   std::optional<QString> failure;
   if (control && hotkey) {
@@ -172,17 +172,16 @@ QCoro::Task<> HotkeySettingsScreenState::applyDictation(std::optional<HotkeyConf
     }
   }
   if (control && previous && (!hotkey || failure)) co_await reinstallDictation(*control, *previous);
-  if (!control && hotkey &&
-      !co_await HotkeyPreferences::saveStcHotkey(services_.dependencies().preferences, *hotkey))
+  if (!control && hotkey && !co_await HotkeyPreferences::saveStcHotkey(preferences, *hotkey))
     failure = kSaveFailed;
-  if (!shown(self)) co_return;
-  capture_ = Capture::none;
+  if (!self) co_return;
+  self->capture_ = Capture::none;
   if (hotkey && !failure) {
-    dictation_ = *hotkey;
-    changedToast(QStringLiteral("settings.hotkeys.dictationChanged"), *hotkey);
+    self->dictation_ = *hotkey;
+    self->changedToast(QStringLiteral("settings.hotkeys.dictationChanged"), *hotkey);
   }
-  emit changed();
-  if (failure) changeError(*failure);
+  emit self->changed();
+  if (failure) self->changeError(*failure);
 }
 
 QCoro::Task<> HotkeySettingsScreenState::reinstallDictation(DictationHotkeyControl& control,
@@ -201,11 +200,12 @@ void HotkeySettingsScreenState::chooseTriggerMode(int mode) {
   if (chosen == triggerMode_) return;
   triggerMode_ = chosen;
   emit changed();
-  applyTriggerMode(chosen);
+  applyTriggerMode(this, chosen);
 }
 
-QCoro::Task<> HotkeySettingsScreenState::applyTriggerMode(SpeechToCursorTriggerMode mode) {
-  QPointer<HotkeySettingsScreenState> self(this);
+QCoro::Task<> HotkeySettingsScreenState::applyTriggerMode(Self self,
+                                                          SpeechToCursorTriggerMode mode) {
+  PreferencesStore& preferences = self->services_.dependencies().preferences;
   std::optional<QString> failure;
   if (DictationHotkeyControl* control = DictationHotkeyControl::active()) {
     try {
@@ -213,17 +213,16 @@ QCoro::Task<> HotkeySettingsScreenState::applyTriggerMode(SpeechToCursorTriggerM
     } catch (...) {
       failure = errorText(std::current_exception());
     }
-  } else if (!co_await HotkeyPreferences::saveStcTriggerMode(services_.dependencies().preferences,
-                                                             mode)) {
+  } else if (!co_await HotkeyPreferences::saveStcTriggerMode(preferences, mode)) {
     failure = kSaveFailed;
   }
-  if (!shown(self) || !failure) co_return;
+  if (!self || !failure) co_return;
   // The choice did not take: the drop-down shows what is in force.
-  triggerMode_ = mode == SpeechToCursorTriggerMode::holdToTalk
-                     ? SpeechToCursorTriggerMode::pressToToggle
-                     : SpeechToCursorTriggerMode::holdToTalk;
-  emit changed();
-  changeError(*failure);
+  self->triggerMode_ = mode == SpeechToCursorTriggerMode::holdToTalk
+                           ? SpeechToCursorTriggerMode::pressToToggle
+                           : SpeechToCursorTriggerMode::holdToTalk;
+  emit self->changed();
+  self->changeError(*failure);
 }
 
 }  // namespace tirva

@@ -60,10 +60,11 @@ private:
   enum class Capture { none, transfer, dictation };
 
   QCoro::Task<> load();
-  QCoro::Task<> applyTransfer(HotkeyConfig hotkey);
-  QCoro::Task<> applyDictation(std::optional<HotkeyConfig> hotkey);
-  QCoro::Task<> reinstallDictation(DictationHotkeyControl& control, HotkeyConfig hotkey);
-  QCoro::Task<> applyTriggerMode(SpeechToCursorTriggerMode mode);
+  using Self = StateGuard<HotkeySettingsScreenState>;
+  static QCoro::Task<> applyTransfer(Self self, HotkeyConfig hotkey);
+  static QCoro::Task<> applyDictation(Self self, std::optional<HotkeyConfig> hotkey);
+  static QCoro::Task<> reinstallDictation(DictationHotkeyControl& control, HotkeyConfig hotkey);
+  static QCoro::Task<> applyTriggerMode(Self self, SpeechToCursorTriggerMode mode);
   void toast(const QString& kind, const QString& text, int durationMs) const;
   void changedToast(const QString& key, const HotkeyConfig& hotkey) const;
   void changeError(const QString& error) const;

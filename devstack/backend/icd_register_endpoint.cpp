@@ -49,10 +49,12 @@ IcdRegisterEndpoint::IcdRegisterEndpoint(QHttpServer& server, TokenVerifier veri
   server.route(QStringLiteral("/icd-register"), QHttpServerRequest::Method::Post,
                [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                  if (!admit(request, responder)) return;
-                 const std::optional<QList<FormPart>> parts =
-                     readMultipartForm(request.value("Content-Type"), request.body());
+                 // Named: `file` points into it after the loop.
+                 const QList<FormPart> parts =
+                     readMultipartForm(request.value("Content-Type"), request.body())
+                         .value_or(QList<FormPart>());
                  const FormPart* file = nullptr;
-                 for (const FormPart& part : parts.value_or(QList<FormPart>())) {
+                 for (const FormPart& part : parts) {
                    if (part.name == "file" && part.fileName) file = &part;
                  }
                  if (!file || file->data.trimmed().isEmpty()) {

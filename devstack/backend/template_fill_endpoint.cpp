@@ -5,6 +5,7 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace tirva::devstack {
@@ -20,10 +21,14 @@ Json scriptedFills(const std::optional<Json>& fills) {
 TemplateFillEndpoint::TemplateFillEndpoint(QHttpServer& server, Clock& clock,
                                            TokenVerifier verifier, QObject* parent)
     : QObject(parent), verifier_(std::move(verifier)), answers_(clock) {
+  // The route stays with the server, which a test may end after the endpoint (and answer a
+  // request on its way out): a request for an endpoint that is gone gets no answer.
   server.route(
       QStringLiteral("/template-fill/<arg>"), QHttpServerRequest::Method::Post,
-      [this](const QString& patientId, const QHttpServerRequest& request,
-             QHttpServerResponder&& responder) {
+      [this, self = QPointer<TemplateFillEndpoint>(this)](const QString& patientId,
+                                                          const QHttpServerRequest& request,
+                                                          QHttpServerResponder&& responder) {
+        if (!self) return;
         const std::optional<QString> token = verifiedBearerToken(request, responder, verifier_);
         if (!token) return;
         const std::optional<Json> body = parseJson(request.body());

@@ -1,10 +1,12 @@
 #include "app/auth/auth_gate_state.h"
+#include "app/platform/hosted_auth.h"
 #include "app/shell/navigator.h"
 
 #include "tests/auth/devstack_account.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/qml_window.h"
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -55,6 +57,24 @@ TEST_F(AuthGateTest, AnAal2SessionGoesHomeRefreshingOnlyWithinFiveMinutesOfExpir
     EXPECT_EQ(decide(account).targetRoute(), QStringLiteral("/home"));
     EXPECT_EQ(test::refreshRequests(devstack) - before, refreshes) << left.count();
   }
+}
+
+// The gate page can go (its route replaced) while the session's refresh runs: the refresh
+// completes without the gate.
+TEST_F(AuthGateTest, AGateGoneDuringTheRefreshLeavesTheRefreshedSession) {
+  int refreshes = 0;  // outlives the account, whose end may still signal
+  test::DevstackAccount account(devstack, clock, "gone@praxis.example");
+  account.reachAal2();
+  test::leaveUntilExpiry(clock, *account.auth.currentSession(), 60s);
+  QObject::connect(&account.client.auth(), &HostedAuth::authStateChanged,
+                   [&](AuthChangeEvent event) {
+                     if (event == AuthChangeEvent::tokenRefreshed) ++refreshes;
+                   });
+  gate = std::make_unique<AuthGateState>(account.client, account.store, account.localData);
+  gate->start();  // waits on the refresh
+  gate.reset();
+  EXPECT_TRUE(test::waitUntil([&] { return refreshes == 1; }));
+  QCoreApplication::processEvents();
 }
 
 TEST_F(AuthGateTest, Aal1WithoutAVerifiedFactorGoesToSetup) {

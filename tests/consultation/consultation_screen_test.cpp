@@ -307,9 +307,10 @@ TEST_F(ConsultationImportTest, AnOutsideImportWhileRecordingWaitsForTheDoctorAnd
 
   std::optional<PatientImportResult> kept;
   const QString schmidtAsLinked = QStringLiteral("Schmidt | Eva | 05.03.1980 | 4711");
-  QCoro::Task<> asking = [&]() -> QCoro::Task<> {
+  const auto ask = [&]() -> QCoro::Task<> {
     kept = co_await linkImport.importPatient(schmidtAsLinked);
-  }();
+  };
+  QCoro::Task<> asking = ask();
   ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("importSwitchPatient")) != nullptr; }));
   run(2s, 100ms);
   EXPECT_TRUE(stillRecordingMeier());
@@ -325,9 +326,10 @@ TEST_F(ConsultationImportTest, AnOutsideImportWhileRecordingWaitsForTheDoctorAnd
   EXPECT_TRUE(stillRecordingMeier());
 
   std::optional<PatientImportResult> opened;
-  QCoro::Task<> confirming = [&]() -> QCoro::Task<> {
+  const auto confirm = [&]() -> QCoro::Task<> {
     opened = co_await linkImport.importPatient(QStringLiteral("Neumann | Jonas | 12.12.2012 | 9"));
-  }();
+  };
+  QCoro::Task<> confirming = confirm();
   ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("importSwitchOpen")) != nullptr; }));
   EXPECT_EQ(text("importSwitchAge"), QStringLiteral("12 Jahre"));
   click(QStringLiteral("importSwitchOpen"));

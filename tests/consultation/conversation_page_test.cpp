@@ -4,6 +4,9 @@
 #include "app/patients/patient_cache.h"
 #include "devstack/backend/field_dictation_endpoint.h"
 
+#include <QScopeGuard>
+#include <QTimer>
+
 using namespace std::chrono_literals;
 
 namespace tirva {
@@ -124,6 +127,32 @@ TEST_F(ConversationPageTest, AFailedRecoveryEndsTheLoadingWithTheInitialisationE
       QStringLiteral("Fehler bei der Initialisierung des neuen Patienten: ")))
       << page->errorMessage().toStdString();
   EXPECT_TRUE(storedPatients().empty());
+}
+
+// The screen goes while its new patient's row is inserted, and the insert fails: the failure
+// is logged, and nothing of the deleted screen is touched.
+TEST_F(ConversationPageTest, AnImportLeftWhileItsRowIsInsertedEndsWithoutTheScreen) {
+  devstack.failRequests("POST", QStringLiteral("/rest/v1/patients"), 500);
+  ConversationPageState* page = openImport(kSchmidt);
+  bool left = false;
+  // The line comes just before the insert is sent; the page goes before its answer.
+  LogHook capture;
+  capture = setLogHook([&](LogLevel level, const QString& line) {
+    if (line.contains(QStringLiteral("[PATIENT_CREATION] Inserting patient into database")))
+      QTimer::singleShot(0, [&] {
+        closePage(page);
+        left = true;
+      });
+    capture(level, line);
+  });
+  const auto restore = qScopeGuard([&] { setLogHook(capture); });
+  ASSERT_TRUE(waitUntil([&] { return left; }));
+  EXPECT_TRUE(
+      waitUntil([&] { return logs.contains(QStringLiteral("[PATIENT_CREATION] Error: ")); }));
+  // The line that reads the screen's own state is left out once the screen is gone.
+  EXPECT_FALSE(logs.contains(QStringLiteral("[PATIENT_CREATION] Current state")));
+  EXPECT_TRUE(storedPatients().empty());
+  EXPECT_FALSE(patients.cache().lookup(kSchmidt).has_value());
 }
 
 TEST_F(ConversationPageTest, ANameThatCannotBeDecryptedShowsTheCiphertextWithItsError) {

@@ -146,7 +146,8 @@ TEST(WindowSelectionDialogStateTest, ClosesOnceAndIgnoresIndexesOutsideTheList) 
 TEST(WindowSelectionDialogStateTest, ADialogThatGoesAwayOpenAnswersNoChoice) {
   auto state = std::make_unique<WindowSelectionDialogState>(kWindows);
   std::optional<std::optional<WindowInfo>> answer;
-  auto waiting = [&]() -> QCoro::Task<> { answer = co_await state->result(); }();
+  const auto wait = [&]() -> QCoro::Task<> { answer = co_await state->result(); };
+  QCoro::Task<> waiting = wait();
   state.reset();
   EXPECT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(*answer, std::nullopt);

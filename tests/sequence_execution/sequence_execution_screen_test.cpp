@@ -2,6 +2,7 @@
 #include "app/config/execution_log_file.h"
 
 #include "tests/sequence_execution/execution_fixture.h"
+#include "tests/support/held_calls.h"
 
 #include <QDir>
 
@@ -154,6 +155,32 @@ TEST_F(SequenceExecutionScreenTest, ClosingTheScreenCancelsItsRunAndDropsItsResu
   held.outcome.setValue(ExecutionResult::succeeded(std::nullopt));
   QCoreApplication::processEvents();
   EXPECT_EQ(screen->state(), ExecutionState::executing);
+}
+
+// A run that fails in an unforeseen way is logged, also when its screen has closed meanwhile;
+// only a screen still shown says so.
+TEST_F(SequenceExecutionScreenTest, AnUnexpectedFailureOfTheRunIsLoggedAndShown) {
+  save(kTwoGroups);
+  HeldExecutor held;
+  SequenceExecutionScreenState& state = open(nullptr, &held);
+  state.play();
+  ASSERT_EQ(state.state(), ExecutionState::executing);
+  held.outcome.setError(std::make_exception_ptr(std::runtime_error("executor lost")));
+  ASSERT_TRUE(waitUntil([&] { return state.state() == ExecutionState::failed; }));
+  EXPECT_EQ(state.statusText(), "Unexpected error: executor lost");
+  EXPECT_TRUE(executionLog().contains("UNEXPECTED ERROR: executor lost"))
+      << executionLog().toStdString();
+}
+
+TEST_F(SequenceExecutionScreenTest, AnUnexpectedFailureAfterTheScreenClosedIsStillLogged) {
+  save(kTwoGroups);
+  HeldExecutor held;
+  open(nullptr, &held).play();
+  ASSERT_EQ(screen->state(), ExecutionState::executing);
+  leavePage(screen, [&] { navigator.pop(); });
+  held.outcome.setError(std::make_exception_ptr(std::runtime_error("executor lost")));
+  EXPECT_TRUE(waitUntil([&] { return executionLog().contains("UNEXPECTED ERROR: executor lost"); }))
+      << executionLog().toStdString();
 }
 
 TEST_F(SequenceExecutionScreenTest, AMissingLibraryOffersARetryThatSucceedsOnceItIsThere) {

@@ -98,13 +98,14 @@ TEST_F(IcdRegisterServiceTest, ASeedingThatOutlastsItsLimitFails) {
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
   base = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
   bool failed = false;
-  auto seeding = [&]() -> QCoro::Task<> {
+  const auto seed = [&]() -> QCoro::Task<> {
     try {
       co_await service.seed(1);
     } catch (const TimeoutError&) {
       failed = true;
     }
-  }();
+  };
+  QCoro::Task<> seeding = seed();
   ASSERT_TRUE(test::waitUntil([&] { return silent.hasPendingConnections(); }));
   clock.advance(IcdRegisterService::kSeedLimit - std::chrono::seconds(1));
   EXPECT_FALSE(failed);

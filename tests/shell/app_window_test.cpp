@@ -152,7 +152,8 @@ protected:
 
 TEST_F(WindowSelectionHostTest, TheChosenWindowIsAnsweredAndTheDialogGoes) {
   std::optional<std::optional<WindowInfo>> answer;
-  auto choosing = [&]() -> QCoro::Task<> { answer = co_await presenter.choose(windows); }();
+  const auto choose = [&]() -> QCoro::Task<> { answer = co_await presenter.choose(windows); };
+  QCoro::Task<> choosing = choose();
   ASSERT_TRUE(test::waitUntil([&] { return dialogOpen(); }));
   QQuickItem* second = dialogItem(QStringLiteral("windowChoice:1"));
   ASSERT_TRUE(second);
@@ -166,7 +167,8 @@ TEST_F(WindowSelectionHostTest, TheChosenWindowIsAnsweredAndTheDialogGoes) {
 
 TEST_F(WindowSelectionHostTest, EscapeClosesWithoutAChoice) {
   std::optional<std::optional<WindowInfo>> answer;
-  auto choosing = [&]() -> QCoro::Task<> { answer = co_await presenter.choose(windows); }();
+  const auto choose = [&]() -> QCoro::Task<> { answer = co_await presenter.choose(windows); };
+  QCoro::Task<> choosing = choose();
   ASSERT_TRUE(test::waitUntil([&] { return dialogOpen(); }));
   QTest::keyClick(window.get(), Qt::Key_Escape);
   ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));

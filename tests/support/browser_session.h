@@ -18,14 +18,16 @@ template <typename T>
 T runAdvancing(QCoro::Task<T> task, ManualClock& clock, const CdpClient& client) {
   std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
   bool finished = false;
-  auto runner = [&]() -> QCoro::Task<> {
+  // Named: a coroutine lambda reaches its captures through the closure, which must outlive it.
+  const auto run = [&]() -> QCoro::Task<> {
     if constexpr (std::is_void_v<T>) {
       co_await std::move(task);
     } else {
       result = co_await std::move(task);
     }
     finished = true;
-  }();
+  };
+  QCoro::Task<> runner = run();
   while (!finished) {
     EXPECT_TRUE(waitUntil(
         [&] {
