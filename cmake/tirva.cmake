@@ -16,11 +16,22 @@ function(tirva_unity_build target)
   endif()
 endfunction()
 
-# tirva_add_library(<target> DEPS <libs...>)
-# A static library from the .cpp/.h files of the calling folder (not recursive).
+# The .cpp/.h files of the calling folder and of the named sub-folders (not recursive).
+function(tirva_folder_sources out_var)
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(folder ${ARGN})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
+                         ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  set(${out_var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# tirva_add_library(<target> [SUBFOLDERS <folders...>] DEPS <libs...>)
+# A static library from the .cpp/.h files of the calling folder and its named sub-folders.
 function(tirva_add_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;SUBFOLDERS" ${ARGN})
+  tirva_folder_sources(sources ${ARG_SUBFOLDERS})
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -28,13 +39,13 @@ function(tirva_add_library target)
   tirva_unity_build(${target})
 endfunction()
 
-# tirva_add_test(<target> DEPS <libs...> [FIXTURES <ctest fixtures...>])
-# One GoogleTest executable from the .cpp files of the calling test folder, with the shared
-# test main, registered test by test with ctest. FIXTURES names ctest fixtures the tests need,
+# tirva_add_test(<target> [SUBFOLDERS <folders...>] DEPS <libs...> [FIXTURES <ctest fixtures...>])
+# One GoogleTest executable from the .cpp files of the calling test folder and its named
+# sub-folders, with the shared test main, registered test by test with ctest. FIXTURES names ctest fixtures the tests need,
 # such as "hosted_db" (the test cluster behind the devstack).
 function(tirva_add_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS;FIXTURES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;FIXTURES;SUBFOLDERS" ${ARGN})
+  tirva_folder_sources(sources ${ARG_SUBFOLDERS})
   add_executable(${target} ${sources})
   # As for the program: crash-report frames name the functions.
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)

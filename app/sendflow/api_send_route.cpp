@@ -2,8 +2,8 @@
 
 #include "app/config/api_integration_configuration.h"
 #include "app/connectors/duria_casefile_sender.h"
-#include "app/consultation/conversation_page_state.h"
-#include "app/consultation/send_control_state.h"
+#include "app/consultation/screen/conversation_page_state.h"
+#include "app/consultation/send/send_control_state.h"
 #include "app/core/app_strings.h"
 #include "app/platform/errors.h"
 #include "app/platform/log.h"

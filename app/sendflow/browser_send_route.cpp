@@ -4,9 +4,9 @@
 #include "app/config/cdp_automation_config.h"
 #include "app/config/cdp_configuration.h"
 #include "app/connectors/cdp_filler.h"
-#include "app/consultation/browser_send_values.h"
-#include "app/consultation/conversation_page_state.h"
-#include "app/consultation/send_control_state.h"
+#include "app/consultation/screen/conversation_page_state.h"
+#include "app/consultation/send/browser_send_values.h"
+#include "app/consultation/send/send_control_state.h"
 #include "app/platform/cdp_client.h"
 #include "app/platform/errors.h"
 #include "app/platform/log.h"
@@ -74,11 +74,13 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
     for (const CdpAdditionalTabStep& step : steps)
       for (const QString& key : step.fieldKeys) tabKeys.insert(key);
     const BrowserFieldValues tabValues = additionalTabValues(values, tabKeys);
-    logInfo(kBrowserSendPrefix + QStringLiteral("Sending %1 primary fields, %2 additional tab fields")
-                          .arg(values.size())
-                          .arg(tabValues.size()));
+    logInfo(kBrowserSendPrefix +
+            QStringLiteral("Sending %1 primary fields, %2 additional tab fields")
+                .arg(values.size())
+                .arg(tabValues.size()));
     if (readFirst)
-      logInfo(kBrowserSendPrefix + QStringLiteral("Earlier send was incomplete - reading fields first"));
+      logInfo(kBrowserSendPrefix +
+              QStringLiteral("Earlier send was incomplete - reading fields first"));
     wrote = true;
     CdpFieldResults results =
         co_await filler.setFieldsWithVerification(targetsOf(values), mode, 2, readFirst);
@@ -99,11 +101,12 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
         page->send().notices().showMessageWith(
             QStringLiteral("warning"), QStringLiteral("cdp.fieldsNotSent"),
             {{QStringLiteral("count"), QString::number(failed)}}, kFailureDuration);
-      logWarning(kBrowserSendPrefix + QStringLiteral("Operation completed with issues: %1 successful, %2 "
-                                          "failed (%3)")
-                               .arg(succeeded)
-                               .arg(failed)
-                               .arg(browserFieldFailures(statuses).join(QStringLiteral("; "))));
+      logWarning(kBrowserSendPrefix +
+                 QStringLiteral("Operation completed with issues: %1 successful, %2 "
+                                "failed (%3)")
+                     .arg(succeeded)
+                     .arg(failed)
+                     .arg(browserFieldFailures(statuses).join(QStringLiteral("; "))));
       co_return RouteOutcome::notSent();
     }
     partiallySent_.remove(patientId);

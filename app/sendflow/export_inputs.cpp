@@ -2,8 +2,8 @@
 
 #include "app/automation/insurance_billing_filter.h"
 #include "app/automation/paste_text.h"
-#include "app/consultation/conversation_page_state.h"
-#include "app/consultation/send_control_state.h"
+#include "app/consultation/screen/conversation_page_state.h"
+#include "app/consultation/send/send_control_state.h"
 #include "app/core/app_strings.h"
 #include "app/patients/credential_store.h"
 #include "app/patients/patient_name_crypto.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/consultation/conversation_ui_state.h"
+#include "app/consultation/screen/conversation_ui_state.h"
 #include "app/recording/icd_provenance.h"
 #include "app/recording/patient_form_data.h"
 #include "app/transfer/export_patient_identity.h"

@@ -1,8 +1,8 @@
 #include "app/sendflow/file_transfer_route.h"
 
 #include "app/config/file_transfer_configuration.h"
-#include "app/consultation/conversation_page_state.h"
-#include "app/consultation/send_control_state.h"
+#include "app/consultation/screen/conversation_page_state.h"
+#include "app/consultation/send/send_control_state.h"
 #include "app/core/app_strings.h"
 #include "app/platform/errors.h"
 #include "app/platform/log.h"

@@ -1,7 +1,7 @@
 #include "app/sendflow/practice_window_check.h"
 
 #include "app/config/automation_config_loader.h"
-#include "app/consultation/send_handover.h"
+#include "app/consultation/send/send_handover.h"
 #include "app/core/app_strings.h"
 #include "app/detection/automation_service.h"
 #include "app/detection/patient_validator.h"

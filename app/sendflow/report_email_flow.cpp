@@ -1,8 +1,8 @@
 #include "app/sendflow/report_email_flow.h"
 
-#include "app/consultation/conversation_page_state.h"
-#include "app/consultation/doctor_name_history.h"
-#include "app/consultation/send_control_state.h"
+#include "app/consultation/screen/conversation_page_state.h"
+#include "app/consultation/screen/doctor_name_history.h"
+#include "app/consultation/send/send_control_state.h"
 #include "app/core/app_strings.h"
 #include "app/core/language_state.h"
 #include "app/detection/cdp_patient_validator.h"

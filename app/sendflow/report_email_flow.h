@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/consultation/report_email.h"
+#include "app/consultation/report_email/report_email.h"
 #include "app/platform/json.h"
 
 #include <QString>

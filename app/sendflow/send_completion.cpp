@@ -1,7 +1,7 @@
 #include "app/sendflow/send_completion.h"
 
 #include "app/config/hotkey_preferences.h"
-#include "app/consultation/conversation_page_state.h"
+#include "app/consultation/screen/conversation_page_state.h"
 #include "app/core/app_strings.h"
 #include "app/core/just_sent_flag.h"
 #include "app/platform/clock.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/consultation/consultation_send_flow.h"
+#include "app/consultation/send/consultation_send_flow.h"
 #include "app/sendflow/practice_window_check.h"
 #include "app/sendflow/send_route.h"
 

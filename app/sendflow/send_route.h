@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/consultation/browser_send_values.h"
+#include "app/consultation/send/browser_send_values.h"
 #include "app/recording/patient_form_data.h"
 
 #include <QString>

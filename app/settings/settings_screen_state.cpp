@@ -3,7 +3,7 @@
 #include "app/auth/auth_service.h"
 #include "app/config/hotkey_config.h"
 #include "app/config/hotkey_preferences.h"
-#include "app/consultation/no_audio_warning.h"
+#include "app/consultation/sidebar/no_audio_warning.h"
 #include "app/core/app_version.h"
 #include "app/core/language_state.h"
 #include "app/platform/errors.h"

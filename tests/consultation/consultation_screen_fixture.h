@@ -2,7 +2,7 @@
 
 #include "tests/consultation/consultation_fixture.h"
 
-#include "app/consultation/documentation_card_list_model.h"
+#include "app/consultation/cards/documentation_card_list_model.h"
 #include "app/core/qml_translations.h"
 #include "app/templates/template_services.h"
 #include "devstack/backend/template_fill_endpoint.h"

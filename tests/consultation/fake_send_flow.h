@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/consultation/consultation_send_flow.h"
-#include "app/consultation/conversation_page_state.h"
-#include "app/consultation/report_email.h"
-#include "app/consultation/send_control_state.h"
+#include "app/consultation/report_email/report_email.h"
+#include "app/consultation/screen/conversation_page_state.h"
+#include "app/consultation/send/consultation_send_flow.h"
+#include "app/consultation/send/send_control_state.h"
 #include "app/platform/async.h"
 #include "app/recording/patient_form_service.h"
 

@@ -4,7 +4,7 @@
 #include "tests/sendflow/send_flow_fixture.h"
 
 #include "app/connectors/duria_retry_state.h"
-#include "app/consultation/send_control_state.h"
+#include "app/consultation/send/send_control_state.h"
 #include "app/core/app_strings.h"
 
 #include <QRegularExpression>

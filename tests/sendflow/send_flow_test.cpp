@@ -2,9 +2,9 @@
 // devstack: a file route for real, the window check on a simulated desktop, a scripted sequence.
 #include "tests/sendflow/send_flow_fixture.h"
 
-#include "app/consultation/report_email_dialog.h"
-#include "app/consultation/send_control_state.h"
-#include "app/consultation/send_documentation_dialog.h"
+#include "app/consultation/report_email/report_email_dialog.h"
+#include "app/consultation/send/send_control_state.h"
+#include "app/consultation/send/send_documentation_dialog.h"
 #include "app/documentation/message_bar_state.h"
 #include "app/recording/field_protection_state.h"
 

@@ -4,8 +4,8 @@
 // patient is not the form's and the session's.
 #include "tests/sendflow/send_flow_fixture.h"
 
-#include "app/consultation/consultation_sidebar_state.h"
-#include "app/consultation/send_control_state.h"
+#include "app/consultation/send/send_control_state.h"
+#include "app/consultation/sidebar/consultation_sidebar_state.h"
 #include "app/documentation/message_bar_state.h"
 
 #include <QSignalSpy>

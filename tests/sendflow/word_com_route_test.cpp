@@ -1,5 +1,5 @@
-#include "app/consultation/conversation_page_state.h"
-#include "app/consultation/send_control_state.h"
+#include "app/consultation/screen/conversation_page_state.h"
+#include "app/consultation/send/send_control_state.h"
 #include "native/wordsim/word_sim.h"
 
 #include "tests/sendflow/send_flow_fixture.h"

@@ -11,7 +11,7 @@
 #include "app/config/automation_config_loader.h"
 #include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
-#include "app/consultation/no_audio_warning.h"
+#include "app/consultation/sidebar/no_audio_warning.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"

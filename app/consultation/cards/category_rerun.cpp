@@ -1,0 +1,73 @@
+#include "app/consultation/cards/category_rerun.h"
+
+#include "app/consultation/cards/rerun_categorization_service.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+
+#include <QPointer>
+
+namespace tirva {
+
+namespace {
+
+QString quoted(const QString& text) {
+  return u'"' + text + u'"';
+}
+
+}  // namespace
+
+CategoryRerun::CategoryRerun(CategoryRerunPorts ports, QObject* parent)
+    : QObject(parent), ports_(std::move(ports)) {}
+
+QCoro::Task<> CategoryRerun::recategorizeCategory(QString key) {
+  const QString patientId = ports_.patientId();
+  if (patientId.isEmpty() || regenerating_.contains(key)) co_return;
+  if (!ports_.hasTranscript()) {
+    ports_.showMessage(QStringLiteral("warning"), QStringLiteral("categorization.noTranscript"), {},
+                       {});
+    co_return;
+  }
+  setRegenerating(key, true);
+  logInfo(QStringLiteral("[RECATEGORIZE] Re-running category ") + quoted(key) +
+          QStringLiteral(" for patient: ") + patientId);
+  QPointer<CategoryRerun> self(this);
+  std::optional<QString> failure;
+  try {
+    QStringList categories;
+    categories.append(key);  // a braced list here trips GCC 12's coroutine frames
+    const Json answer = co_await ports_.rerun(patientId, std::move(categories));
+    if (!self || !ports_.isShown()) co_return;
+    if (ports_.apply(key, answer, patientId)) {
+      logInfo(QStringLiteral("[RECATEGORIZE] Successfully updated ") + quoted(key));
+      ports_.showMessage(QStringLiteral("success"), QStringLiteral("categorization.fieldSuccess"),
+                         QStringLiteral("field"), key);
+    } else {
+      logInfo(QStringLiteral("[RECATEGORIZE] Result for ") + quoted(key) +
+              QStringLiteral(" discarded by validation."));
+    }
+  } catch (const RerunCategorizationException& error) {
+    logWarning(QStringLiteral("[RECATEGORIZE] Field error: ") + error.message());
+    failure = error.message();
+  } catch (...) {
+    failure = describeError(std::current_exception());
+    logWarning(QStringLiteral("[RECATEGORIZE] Unexpected field error: ") +
+               errorTypeName(std::current_exception()));
+  }
+  if (!self || !ports_.isShown()) co_return;
+  if (failure) {
+    ports_.showMessage(QStringLiteral("error"), QStringLiteral("categorization.error"),
+                       QStringLiteral("error"), *failure);
+  }
+  setRegenerating(key, false);
+}
+
+void CategoryRerun::setRegenerating(const QString& key, bool running) {
+  if (running) {
+    regenerating_.insert(key);
+  } else {
+    regenerating_.remove(key);
+  }
+  ports_.regeneratingChanged(regenerating_);
+}
+
+}  // namespace tirva

@@ -1,0 +1,444 @@
+// The consultation screen's steps on its patient and the patient's row: binding, finding,
+// loading, creating and recreating the row, the name, and the small reads and writes of age,
+// gender, bound template and stored duration.
+#include "app/consultation/screen/conversation_page_state.h"
+
+#include "app/consultation/screen/patient_age.h"
+#include "app/core/error_messages.h"
+#include "app/crash/known_patient_texts.h"
+#include "app/documentation/message_bar_state.h"
+#include "app/patients/credential_store.h"
+#include "app/patients/patient_cache.h"
+#include "app/platform/clock.h"
+#include "app/platform/errors.h"
+#include "app/platform/hosted_client.h"
+#include "app/platform/log.h"
+#include "app/recording/hosted_stored_duration_reader.h"
+#include "app/recording/patient_form_service.h"
+#include "app/recording/recording_state_notifier.h"
+#include "app/recording/recording_subsystem.h"
+#include "app/recording/screenshot_service.h"
+
+namespace tirva {
+
+namespace {
+
+// A failure of the screen's own checks; its text carries no patient data.
+class PatientStepError : public TirvaError {
+public:
+  using TirvaError::TirvaError;
+};
+
+}  // namespace
+
+void ConversationPageState::bindPatient(const QString& id) {
+  RecordingStateNotifier& session = services_.recording.recording();
+  const RecordingStateData& now = session.state();
+  if (now.state != RecordingState::idle && now.patientId != id) {
+    // The recording of the patient shown before ends first, with its completion while the
+    // form still holds that patient, and its late texts are dropped: nothing of it reaches
+    // this patient.
+    logInfo(QStringLiteral("[PATIENT_CHANGE] Force-stopping active recording - patient changed"));
+    session.setPatientId(id);
+  }
+  services_.recording.patientForm().setPatientId(id);
+  if (!id.isEmpty()) session.setPatientId(id);
+}
+
+void ConversationPageState::onPatientChanged() {
+  RecordingStateNotifier& session = services_.recording.recording();
+  if (session.state().state != RecordingState::idle) {
+    logInfo(QStringLiteral("[PATIENT_CHANGE] Force-stopping active recording - patient changed"));
+    session.stop(true);
+  }
+  logInfo(QStringLiteral("[CACHE_WARMING] Patient changed, clearing cache"));
+  if (services_.clearTargetCache) services_.clearTargetCache();
+  if (isShown()) messages_->clear();
+  logInfo(QStringLiteral("[CACHE_WARMING] Background re-warming disabled after patient change"));
+}
+
+void ConversationPageState::showFormError(const QString& text) {
+  services_.recording.patientForm().updateField(QStringLiteral("errorMessage"), text,
+                                                FieldUpdateSource::system);
+}
+
+QCoro::Task<QString> ConversationPageState::requirePasswordHash(QString missingText,
+                                                                QString logLine) {
+  const std::optional<QString> hash = co_await services_.credentials.readPasswordHash();
+  if (!hash || hash->isEmpty()) {
+    logWarning(logLine);
+    throw PatientStepError(missingText);
+  }
+  co_return *hash;
+}
+
+// ---- finding, creating and loading the row ----
+
+QCoro::Task<> ConversationPageState::initializePatient() {
+  QPointer<ConversationPageState> self(this);
+  if (!parameters_.patientId.isEmpty() || !parameters_.initialRawPatientIdentifier) {
+    if (patientId_.isEmpty()) {
+      logWarning(
+          QStringLiteral("Warning: Patient ID is empty and no initialRawPatientIdentifier."));
+      ui_->setLoading(false);
+      ui_->setPatientName(QStringLiteral("Ungültiger Zustand"));
+      showFormError(strings().tr(QStringLiteral("error.patientIdMissing")));
+      co_return;
+    }
+    // Started together: both run until their first wait before either is awaited.
+    QCoro::Task<> name = decryptName();
+    QCoro::Task<> data = loadInitialPatientData();
+    co_await std::move(name);
+    co_await std::move(data);
+    co_return;
+  }
+  co_await createPatient(this);
+}
+
+// The row, once inserted, is cached also when the screen went away meanwhile, so the next import
+// of this patient finds it instead of creating another one: the cache and the rows are reached
+// through locals, the screen only through its guard.
+QCoro::Task<> ConversationPageState::createPatient(Self self) {
+  ConsultationServices& services = self->services_;
+  ConsultationPatientRows rows = self->rows_;
+  logInfo(QStringLiteral("[PATIENT_CREATION] Starting hotkey patient creation flow"));
+  logInfo(QStringLiteral("[PATIENT_CREATION] Initial patient ID: \"%1\" (should be empty)")
+              .arg(self->patientId_));
+  const QString identifier = *self->parameters_.initialRawPatientIdentifier;
+  KnownPatientTexts::instance().rememberPatient(identifier);
+  self->ui_->setLoading(true);
+  self->ui_->setPatientName(identifier);
+  self->ui_->clearNameError();
+  try {
+    logInfo(QStringLiteral("[PATIENT_CREATION] Retrieving password for encryption..."));
+    const QString hash = co_await self->requirePasswordHash(
+        QStringLiteral("Password not found for encrypting new patient name."),
+        QStringLiteral("[PATIENT_CREATION] ERROR: Password not found"));
+    if (!self) co_return;
+    const QString name = self->ui_->patientName();
+    if (name.isEmpty()) {
+      logWarning(QStringLiteral("[PATIENT_CREATION] ERROR: Patient name is null"));
+      throw PatientStepError(QStringLiteral("Patient name is null, cannot encrypt."));
+    }
+    logInfo(QStringLiteral("[PATIENT_CREATION] Encrypting patient name..."));
+    const QString ciphertext = co_await services.crypto.encrypt(name, hash);
+    if (!self) co_return;
+    // No row may ever hold an identifier that cannot be read back.
+    if (ciphertext.isEmpty())
+      throw PatientStepError(QStringLiteral("Failed to encrypt patient identifier."));
+    self->encryptedPatientName_ = ciphertext;
+    logInfo(QStringLiteral("[PATIENT_CREATION] Encrypted patient name generated"));
+
+    if (const std::optional<QString> existing = services.cache.lookup(name)) {
+      logInfo(QStringLiteral("[PATIENT_CREATION] Patient already exists with ID: ") + *existing);
+      logInfo(QStringLiteral("[CONVERSATION_PAGE] Setting patient ID in recordingStateProvider "
+                             "for existing patient: \"%1\"")
+                  .arg(*existing));
+      self->takePatient(*existing);
+      co_await self->loadInitialPatientData();
+      co_return;
+    }
+
+    const std::optional<HostedUser> user = services.client.auth().currentUser();
+    logInfo(QStringLiteral("[PATIENT_CREATION] Current user ID: ") +
+            (user ? user->id : QStringLiteral("null")));
+    if (!user) {
+      logWarning(QStringLiteral("[PATIENT_CREATION] ERROR: User not authenticated"));
+      throw PatientStepError(QStringLiteral("User not authenticated. Cannot create patient."));
+    }
+    logInfo(QStringLiteral("[PATIENT_CREATION] Inserting patient into database..."));
+    logInfo(QStringLiteral("[PATIENT_CREATION] Patient data: patientnumber=") +
+            ciphertext.left(20) + QStringLiteral("..., user_id=") + user->id);
+    const std::optional<QString> id = co_await rows.insertPatient(ciphertext, user->id);
+    logInfo(QStringLiteral("[PATIENT_CREATION] Database response: id=") +
+            id.value_or(QStringLiteral("null")));
+    if (!id) {
+      logWarning(QStringLiteral(
+          "[PATIENT_CREATION] ERROR: Failed to create patient - empty response or null ID"));
+      throw PatientStepError(QStringLiteral("Failed to create new patient or retrieve ID."));
+    }
+    services.cache.add(*id, ciphertext, name);
+    if (!self) co_return;
+    logInfo(QStringLiteral("[PATIENT_CREATION] SUCCESS: Patient created with ID: ") + *id);
+    logInfo(QStringLiteral("[CONVERSATION_PAGE] Setting patient ID in recordingStateProvider for "
+                           "new patient: \"%1\"")
+                .arg(*id));
+    self->takePatient(*id);
+    self->updatePatientAge(*id, identifier);
+    self->takeScreenshot();
+    self->ui_->setLoading(false);
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    logWarning(
+        QStringLiteral("[PATIENT_CREATION] ERROR during new patient initialization via "
+                       "hotkey:"));
+    logWarning(QStringLiteral("[PATIENT_CREATION] Error: ") + describeError(error));
+    if (!self) co_return;
+    logWarning(QStringLiteral("[PATIENT_CREATION] Current state - Patient ID: ") +
+               self->patientId_ + QStringLiteral(", Encrypted name: ") +
+               self->encryptedPatientName_);
+    self->showInitializationError(error);
+  }
+}
+
+QCoro::Task<> ConversationPageState::takeScreenshot() {
+  QPointer<ConversationPageState> self(this);
+  const std::shared_ptr<ScreenshotService> service = screenshots_;
+  const std::optional<quint64> window = parameters_.emrWindowHandle
+                                            ? std::optional<quint64>(*parameters_.emrWindowHandle)
+                                            : std::nullopt;
+  try {
+    co_await service->captureAndSend(window, patientId_);
+  } catch (...) {
+    logWarning(QStringLiteral("Error in async screenshot handling: ") +
+               describeError(std::current_exception()));
+    if (!shown(self)) co_return;
+    showToast(QStringLiteral("warning"), QStringLiteral("conversation.screenshotErrorTitle"),
+              QStringLiteral("conversation.screenshotErrorDesc"), kScreenshotErrorToastMs);
+  }
+}
+
+QCoro::Task<> ConversationPageState::loadInitialPatientData() {
+  QPointer<ConversationPageState> self(this);
+  if (!isShown()) co_return;
+  PatientFormService& form = services_.recording.patientForm();
+  if (patientId_.isEmpty()) {
+    logWarning(QStringLiteral("LoadInitialPatientData: Skipping, patient ID is empty."));
+    ui_->setLoading(false);
+    showFormError(strings().tr(QStringLiteral("error.patientIdNotPresent")));
+    co_return;
+  }
+  const QString id = patientId_;
+  logInfo(QStringLiteral("Loading initial data for patient ID: ") + id);
+  ui_->setLoading(true);
+  showFormError(QString());
+  bool recover = false;
+  try {
+    const Json row = co_await rows_.loadFormRow(id);
+    // A row of a patient this screen no longer shows is not loaded into the form, nor into a
+    // form that another screen has bound meanwhile: a covered screen loads again when shown.
+    if (!acts(self) || patientId_ != id) co_return;
+    const QString patientnumber = columnText(row, "patientnumber").value_or(QString());
+    form.loadFromDatabase(row);
+    if (encryptedPatientName_.isEmpty() && !patientnumber.isEmpty())
+      encryptedPatientName_ = patientnumber;
+    ui_->setLoading(false);
+    logInfo(QStringLiteral("Initial data loaded successfully."));
+    if (!encryptedPatientName_.isEmpty() && !patientnumber.isEmpty()) co_await decryptName();
+    co_return;
+  } catch (const DatabaseError& error) {
+    if (!acts(self)) co_return;
+    if (error.code() == QLatin1String("PGRST116")) {
+      logWarning(QStringLiteral("[PGRST116] Patient %1 not found in database").arg(id));
+      services_.cache.remove(id);
+      if (parameters_.initialRawPatientIdentifier) {
+        recover = true;
+      } else {
+        ui_->setLoading(false);
+        showFormError(kPatientNotFound);
+      }
+    } else {
+      showFormError(localizedErrorMessage(strings(), std::current_exception()));
+      ui_->setLoading(false);
+      logWarning(QStringLiteral("Error loading initial data: %1 (Code: %2)")
+                     .arg(error.message(), error.code()));
+    }
+  } catch (...) {
+    const QString text = describeError(std::current_exception());
+    logWarning(QStringLiteral("Unexpected error loading initial data: ") + text);
+    if (!acts(self)) co_return;
+    ui_->setLoading(false);
+    showFormError(QStringLiteral("An unexpected error occurred loading data: ") + text);
+  }
+  if (recover) co_await recoverMissingPatient(this);
+}
+
+QCoro::Task<> ConversationPageState::recoverMissingPatient(Self self) {
+  ConsultationServices& services = self->services_;
+  ConsultationPatientRows rows = self->rows_;
+  const QString identifier = *self->parameters_.initialRawPatientIdentifier;
+  try {
+    const std::optional<HostedUser> user = services.client.auth().currentUser();
+    if (!user) {
+      logWarning(QStringLiteral("[PGRST116_RECOVERY] ERROR: User not authenticated"));
+      throw PatientStepError(QStringLiteral("User not authenticated. Cannot create patient."));
+    }
+    const QString hash = co_await self->requirePasswordHash(
+        QStringLiteral("Password not found for encrypting patient name."),
+        QStringLiteral("[PGRST116_RECOVERY] ERROR: Password not found"));
+    if (!self) co_return;
+    const QString ciphertext = co_await services.crypto.encrypt(identifier, hash);
+    if (!self) co_return;
+    if (ciphertext.isEmpty())
+      throw PatientStepError(QStringLiteral("Failed to encrypt patient identifier."));
+    self->encryptedPatientName_ = ciphertext;
+    const std::optional<QString> id = co_await rows.insertPatient(ciphertext, user->id);
+    if (!id) {
+      logWarning(QStringLiteral("[PGRST116_RECOVERY] ERROR: Failed to create patient"));
+      throw PatientStepError(QStringLiteral("Failed to create patient during recovery."));
+    }
+    services.cache.add(*id, ciphertext, identifier);
+    if (!self) co_return;
+    logInfo(QStringLiteral("[PGRST116_RECOVERY] Patient created with ID: ") + *id);
+    self->takePatient(*id);
+    self->updatePatientAge(*id, identifier);
+    self->ui_->setLoading(false);
+    logInfo(QStringLiteral("[PGRST116_RECOVERY] Recovery complete - patient ready"));
+  } catch (...) {
+    // The screen must not keep loading for ever: it ends the loading and says what failed.
+    const std::exception_ptr error = std::current_exception();
+    logWarning(QStringLiteral("[PGRST116_RECOVERY] Recovery failed: ") + describeError(error));
+    if (self) self->showInitializationError(error);
+  }
+}
+
+void ConversationPageState::takePatient(const QString& id) {
+  patientId_ = id;
+  bindPatient(id);
+  onPatientChanged();
+}
+
+void ConversationPageState::showInitializationError(const std::exception_ptr& error) {
+  ui_->setLoading(false);
+  showFormError(
+      translateWithParams(strings(), QStringLiteral("error.patientInitialization"),
+                          {{QStringLiteral("error"), localizedErrorMessage(strings(), error)}}));
+}
+
+// ---- the name ----
+
+QCoro::Task<> ConversationPageState::decryptName() {
+  QPointer<ConversationPageState> self(this);
+  if (parameters_.initialRawPatientIdentifier) {
+    KnownPatientTexts::instance().rememberPatient(*parameters_.initialRawPatientIdentifier);
+    if (isShown()) ui_->setPatientName(*parameters_.initialRawPatientIdentifier);
+    co_return;
+  }
+  const QString ciphertext = encryptedPatientName_;
+  if (ciphertext.isEmpty()) {
+    logInfo(QStringLiteral("DecryptName: No encrypted name available and not a hotkey flow."));
+    if (!isShown()) co_return;
+    ui_->setPatientName(strings().tr(QStringLiteral("ui.nameNotAvailable")));
+    ui_->setNameError(strings().tr(QStringLiteral("ui.noNameToDecrypt")));
+    co_return;
+  }
+  if (const std::optional<QString> cached = services_.cache.decryptedName(ciphertext)) {
+    KnownPatientTexts::instance().rememberPatient(*cached);
+    logInfo(QStringLiteral("Using cached decrypted name for patient"));
+    if (!isShown()) co_return;
+    ui_->setPatientName(*cached);
+    ui_->clearNameError();
+    co_return;
+  }
+  const QString patient = patientId_;
+  const NameDecryption name = co_await decryptPatientName(ciphertext);
+  if (!shown(self)) co_return;
+  if (name.hasName()) {
+    KnownPatientTexts::instance().rememberPatient(name.identifier);
+    ui_->setPatientName(name.identifier);
+    ui_->clearNameError();
+    services_.cache.add(patient, ciphertext, name.identifier);
+  } else {
+    // A failure text is never shown or cached as a name.
+    logWarning(QStringLiteral("Error decrypting patient name: ") + name.failure);
+    ui_->setPatientName(ciphertext);
+    ui_->setNameError(strings().tr(QStringLiteral("ui.nameCouldNotBeDecrypted")));
+  }
+}
+
+QCoro::Task<NameDecryption> ConversationPageState::decryptPatientName(QString ciphertext) {
+  ConsultationServices& services = services_;
+  const std::optional<QString> hash = co_await services.credentials.passwordHashIfStored();
+  if (!hash) {
+    logWarning(QStringLiteral("Error decrypting name: Could not retrieve password."));
+    co_return NameDecryption{{}, QStringLiteral("Could not retrieve password for decryption.")};
+  }
+  co_return co_await services.crypto.decrypt(ciphertext, *hash);
+}
+
+// ---- age, gender, bound template, duration ----
+
+QCoro::Task<> ConversationPageState::updatePatientAge(QString patientId, QString identifier) {
+  QPointer<ConversationPageState> self(this);
+  logInfo(QStringLiteral("[PATIENT_AGE] Starting age extraction for patient: ") + patientId);
+  const std::optional<QString> birthDate = extractBirthDate(identifier);
+  if (!birthDate) {
+    logInfo(QStringLiteral("[PATIENT_AGE] Could not extract DOB from identifier"));
+    co_return;
+  }
+  const std::optional<int> age = ageFromBirthDate(*birthDate, services_.clock.now().date());
+  if (!age) co_return;
+  try {
+    logInfo(QStringLiteral("[PATIENT_AGE] Calculated age: %1").arg(*age));
+    co_await rows_.saveAge(patientId, *age);
+    logInfo(QStringLiteral("[PATIENT_AGE] Successfully saved age %1 for patient %2")
+                .arg(*age)
+                .arg(patientId));
+  } catch (...) {
+    logWarning(QStringLiteral("[PATIENT_AGE] Error updating age: ") +
+               describeError(std::current_exception()));
+    if (shown(self))
+      self->showToast(QStringLiteral("warning"), QStringLiteral("patient.age.updateFailed.title"),
+                      QStringLiteral("patient.age.updateFailed.description"), 3000);
+  }
+}
+
+QCoro::Task<> ConversationPageState::loadGenderAndTemplateBinding(QString patientId) {
+  QPointer<ConversationPageState> self(this);
+  RecordingStateNotifier& session = services_.recording.recording();
+  const quint64 generation = session.patientGeneration();
+  const auto current = [&] { return shown(self) && session.patientGeneration() == generation; };
+  try {
+    const ConsultationPatientRows::GenderAndTemplate row =
+        co_await rows_.readGenderAndTemplate(patientId);
+    if (!current()) co_return;
+    if (row.gender) ui_->setPatientGender(row.gender);
+    if (!row.templateId || !services_.fetchBoundTemplate) co_return;
+    const std::optional<BoundTemplate> binding =
+        co_await services_.fetchBoundTemplate(*row.templateId);
+    if (!binding || !current()) co_return;
+    session.restoreTemplateBinding(binding->fieldKeys, binding->docMap, *row.templateId,
+                                   binding->name);
+  } catch (...) {
+    logWarning(QStringLiteral("[PATIENT_GENDER] Could not fetch gender: ") +
+               describeError(std::current_exception()));
+  }
+}
+
+QCoro::Task<> ConversationPageState::loadInitialDuration(QString patientId) {
+  QPointer<ConversationPageState> self(this);
+  RecordingStateNotifier& session = services_.recording.recording();
+  const quint64 generation = session.patientGeneration();
+  try {
+    HostedStoredDurationReader durations(services_.client);
+    const std::optional<qint64> seconds = co_await durations.storedSeconds(patientId);
+    if (!shown(self) || session.patientGeneration() != generation) co_return;
+    session.loadInitialElapsed(std::chrono::seconds(seconds.value_or(0)));
+  } catch (...) {
+    logWarning(QStringLiteral("[TIMER] Could not fetch initial dauer: ") +
+               describeError(std::current_exception()));
+  }
+}
+
+void ConversationPageState::chooseGender(const QString& gender) {
+  const std::optional<QString> chosen =
+      ui_->state().patientGender == gender ? std::nullopt : std::optional<QString>(gender);
+  ui_->setPatientGender(chosen);
+  const std::optional<QString> sessionPatient = services_.recording.recording().state().patientId;
+  if (sessionPatient && !sessionPatient->isEmpty()) savePatientGender(chosen, *sessionPatient);
+}
+
+QCoro::Task<> ConversationPageState::savePatientGender(std::optional<QString> gender,
+                                                       QString patientId) {
+  // Only locals after the write: the screen may be gone.
+  try {
+    co_await rows_.saveGender(patientId, gender);
+    logInfo(QStringLiteral("[PATIENT_GENDER] Saved gender=%1 for patient %2")
+                .arg(gender.value_or(QStringLiteral("null")), patientId));
+  } catch (...) {
+    logWarning(QStringLiteral("[PATIENT_GENDER] Error saving gender for %1: ").arg(patientId) +
+               describeError(std::current_exception()));
+  }
+}
+
+}  // namespace tirva

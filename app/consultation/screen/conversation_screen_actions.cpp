@@ -1,0 +1,216 @@
+// The consultation screen's own controls beyond the recording: the insurance toggle, the
+// consent checkbox, the demo consultation, Escape during an automation run, and the two
+// actions on the whole patient, its deletion and the re-run of its categorisation.
+#include "app/consultation/screen/conversation_page_state.h"
+
+#include "app/automation/sequence_cancel.h"
+#include "app/consultation/cards/recategorization_merge.h"
+#include "app/consultation/screen/demo_consultation.h"
+#include "app/consultation/screen/header_controls.h"
+#include "app/consultation/send/send_control_state.h"
+#include "app/consultation/sidebar/no_audio_warning.h"
+#include "app/core/error_messages.h"
+#include "app/documentation/category_configurations_state.h"
+#include "app/documentation/output_mode_notifier.h"
+#include "app/patients/patient_cache.h"
+#include "app/patients/patient_row_deletion.h"
+#include "app/platform/errors.h"
+#include "app/platform/hosted_client.h"
+#include "app/platform/log.h"
+#include "app/recording/field_protection_notifier.h"
+#include "app/recording/patient_form_service.h"
+#include "app/recording/recording_state_notifier.h"
+#include "app/recording/recording_subsystem.h"
+#include "app/ui/screen_navigation.h"
+#include "app/ui/toast_sink.h"
+
+namespace tirva {
+
+// ---- header and small controls ----
+
+bool ConversationPageState::patientTypeControlVisible() const {
+  return tirva::patientTypeControlVisible(services_.categories.current());
+}
+
+void ConversationPageState::choosePatientType(const QString& type) {
+  ui_->setPatientType(type == QLatin1String("privat") ? PatientType::privat : PatientType::gkv);
+}
+
+bool ConversationPageState::noAudioIndicatorShown() const {
+  return services_.noAudioWarning.enabled() &&
+         services_.recording.recording().state().silentAudioDetected;
+}
+
+bool ConversationPageState::formHasContent() const {
+  return services_.recording.patientForm().form().hasContent();
+}
+
+void ConversationPageState::loadDemoConsultation() {
+  services_.recording.patientForm().loadFromDatabase(demoConsultation());
+  logInfo(QStringLiteral("[CONVERSATION_PAGE] Demo consultation loaded into the form"));
+}
+
+void ConversationPageState::cancelRunningSequence() {
+  if (!send_->automationRunning()) return;
+  logInfo(QStringLiteral("[AUTOMATION] Escape pressed - cancelling the running sequence"));
+  requestSequenceCancel();
+  send_->setAutomationRunning(false);
+}
+
+// ---- deletion ----
+
+QString ConversationPageState::deletePatientMessage() const {
+  const QString& name = ui_->patientName();
+  return translateWithParams(
+      strings(), QStringLiteral("conversation.deletePatientMessage"),
+      {{QStringLiteral("patientName"), name.isEmpty() ? encryptedPatientName_ : name}});
+}
+
+void ConversationPageState::deletePatient() {
+  runDeletePatient();
+}
+
+QCoro::Task<> ConversationPageState::runDeletePatient() {
+  if (deleting_) co_return;
+  logInfo(QStringLiteral("[PATIENT_DELETE] Starting patient deletion process"));
+  logInfo(QStringLiteral("[PATIENT_DELETE] Patient ID: \"%1\"").arg(patientId_));
+  logInfo(QStringLiteral("[PATIENT_DELETE] Patient name (encrypted): \"%1\"")
+              .arg(encryptedPatientName_));
+  if (patientId_.isEmpty()) {
+    logWarning(QStringLiteral("[PATIENT_DELETE] ERROR: Cannot delete patient - ID is empty"));
+    showMessage(QStringLiteral("warning"), strings().tr(QStringLiteral("error.deleteNotPossible")));
+    co_return;
+  }
+  deleting_ = true;
+  QPointer<ConversationPageState> self(this);
+  // The deletion goes on when the screen closes meanwhile: only these run-long services are
+  // used until the screen is checked again.
+  const QString id = patientId_;
+  HostedClient& client = services_.client;
+  PatientCache& cache = services_.cache;
+  PatientFormService& form = services_.recording.patientForm();
+  RecordingStateNotifier& session = services_.recording.recording();
+  // No save may reach the row while it is deleted: the pending one is cancelled, a running one
+  // ends first.
+  co_await form.suspendSaves(id);
+  logInfo(QStringLiteral("[PATIENT_DELETE] Pending saves cancelled before deletion"));
+  std::exception_ptr failure;
+  try {
+    logInfo(QStringLiteral("[PATIENT_DELETE] Attempting to delete from database..."));
+    co_await deletePatientRow(client, id, ConsultationPatientRows::kQueryLimit);
+    logInfo(QStringLiteral("[PATIENT_DELETE] Database deletion successful"));
+  } catch (...) {
+    failure = std::current_exception();
+    logWarning(QStringLiteral("[PATIENT_DELETE] ERROR: Failed to delete patient"));
+    logWarning(QStringLiteral("[PATIENT_DELETE] Error: ") + describeError(failure));
+  }
+  if (failure) {
+    form.resumeSaves();
+    if (!shown(self)) co_return;
+    deleting_ = false;
+    showMessage(QStringLiteral("error"),
+                translateWithParams(
+                    strings(), QStringLiteral("error.deletePatientError"),
+                    {{QStringLiteral("error"), localizedErrorMessage(strings(), failure)}}));
+    co_return;
+  }
+  logInfo(QStringLiteral("[PATIENT_DELETE] Removing patient from cache..."));
+  cache.remove(id);
+  // A recording of the deleted patient has nothing left to document.
+  if (session.state().patientId == id && session.state().state != RecordingState::idle) {
+    logInfo(QStringLiteral("[PATIENT_DELETE] Stopping the recording of the deleted patient"));
+    session.stop(true);
+  }
+  if (form.patientId() == id) {
+    logInfo(QStringLiteral("[PATIENT_DELETE] Clearing PatientFormProvider state..."));
+    form.reset();
+  } else {
+    form.resumeSaves();  // the row is gone: a save for it would find nothing
+  }
+  if (!shown(self)) co_return;
+  // The screen's own message bar goes with the screen: the window's toast says it instead.
+  services_.toasts.showToast(QStringLiteral("success"),
+                             strings().tr(QStringLiteral("patient.deleteSuccess")),
+                             static_cast<int>(kMessageDuration.count()));
+  navigation().pop();
+}
+
+// ---- re-categorisation ----
+
+bool ConversationPageState::canRecategorize() const {
+  const PatientFormData& form = services_.recording.patientForm().form();
+  return !patientId_.isEmpty() &&
+         (!form.transcript.isEmpty() || !form.temporaryTranscript.isEmpty()) &&
+         services_.recording.recording().state().state == RecordingState::idle &&
+         !isRecategorizing_;
+}
+
+void ConversationPageState::recategorizeAll() {
+  runRecategorizeAll();
+}
+
+QCoro::Task<> ConversationPageState::runRecategorizeAll() {
+  if (patientId_.isEmpty()) {
+    logInfo(QStringLiteral("[RECATEGORIZE] Cannot recategorize - patient ID is empty"));
+    co_return;
+  }
+  if (isRecategorizing_) co_return;
+  const PatientFormData& form = services_.recording.patientForm().form();
+  if (form.transcript.isEmpty() && form.temporaryTranscript.isEmpty()) {
+    showMessage(QStringLiteral("warning"),
+                strings().tr(QStringLiteral("categorization.noTranscript")));
+    co_return;
+  }
+  QPointer<ConversationPageState> self(this);
+  const QString id = patientId_;
+  isRecategorizing_ = true;
+  emit changed();
+  logInfo(QStringLiteral("[RECATEGORIZE] Starting recategorization for patient: ") + id);
+  std::optional<QString> failure;
+  try {
+    const Json answer = co_await services_.recategorization.rerun(
+        id, services_.outputMode.outputMode(), services_.outputMode.recommendation());
+    if (!shown(self)) co_return;
+    applyRecategorization(answer, id);
+  } catch (const RerunCategorizationException& error) {
+    logWarning(QStringLiteral("[RECATEGORIZE] Error: ") + error.message());
+    failure = error.message();
+  } catch (...) {
+    failure = describeError(std::current_exception());
+    logWarning(QStringLiteral("[RECATEGORIZE] Unexpected error: ") + *failure);
+  }
+  if (!shown(self)) co_return;
+  isRecategorizing_ = false;
+  emit changed();
+  if (failure) {
+    showMessage(QStringLiteral("error"),
+                translateWithParams(strings(), QStringLiteral("categorization.error"),
+                                    {{QStringLiteral("error"), *failure}}));
+  }
+}
+
+void ConversationPageState::applyRecategorization(const Json& answer, const QString& patientId) {
+  PatientFormService& form = services_.recording.patientForm();
+  if (patientId_ != patientId || form.patientId() != patientId) {
+    logInfo(QStringLiteral("[RECATEGORIZE] Patient changed during categorization (%1 -> %2). "
+                           "Discarding result.")
+                .arg(patientId, patientId_));
+    return;
+  }
+  FieldProtectionNotifier& protection = services_.recording.fieldProtection();
+  const std::optional<RecategorizationMerge> merge =
+      mergeRecategorization(answer, patientId, form.form(),
+                            [&protection](const QString& key) { return protection.isLocked(key); });
+  if (!merge) {
+    logInfo(QStringLiteral("[RECATEGORIZE] Result names another patient. Discarding result."));
+    return;
+  }
+  // The doctor's locked texts stay; the new ones wait beside them to be accepted.
+  for (auto held = merge->heldForDoctor.cbegin(); held != merge->heldForDoctor.cend(); ++held)
+    protection.setPendingAiVersion(held.key(), held.value());
+  if (!merge->updates.empty()) form.applyTemplateFields(merge->updates);
+  logInfo(QStringLiteral("[RECATEGORIZE] Successfully updated form data"));
+  showMessage(QStringLiteral("success"), strings().tr(QStringLiteral("categorization.success")));
+}
+
+}  // namespace tirva

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/consultation/send/browser_send_values.h"
+#include "app/recording/patient_form_data.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace tirva {
+
+class CdpClient;
+class ConversationPageState;
+
+// The documentation a send hands over, after the flow's checks: the transfer mode
+// ("automation_mode", "native" when unset) and the saved form.
+struct PreparedSend {
+  QString mode;
+  PatientFormData form;
+};
+
+// What the practice-system check of a confirmed mode ("native", "cdp") found.
+struct PracticePatientCheck {
+  std::optional<QString> emrPatientName;  // none: no patient detected
+  // Mode "cdp": the browser connection of the check, once its tab connected; else null.
+  std::shared_ptr<CdpClient> browser;
+  bool cdpConnected = false;
+  std::optional<BrowserFieldMappings> cdpFieldMappings;
+};
+
+// One hand-over to the transfer route of the mode.
+struct SendAction {
+  std::optional<QString> patientName;  // the screen's patient name; none when it is empty
+  PatientFormData form;                // the saved form with the consent and duration lines
+  std::shared_ptr<CdpClient> browser;  // only when the browser connected for the check
+  std::optional<BrowserFieldMappings> cdpFieldMappings;
+  std::optional<qint64> windowHandle;  // the practice-system window the screen was opened for
+};
+
+// The send flow as the consultation screen sees it. The screen's send control asks the flow to
+// stop the recording, flush and save the form and check the transfer mode (`prepareSend`);
+// a direct mode is then handed over at once, any other after the practice system's patient was
+// checked (`checkPracticePatient`) and the doctor confirmed; `executeSendAction` dispatches by
+// mode and completes the send. The slide of the send control runs the report e-mail
+// (`runReportEmail`), which asks the doctor through `SendControlState::askReportEmail`.
+// Every step shows its own outcome and checks that the page is still shown after its awaits; a
+// step that ends the send answers none.
+class ConsultationSendFlow {
+public:
+  virtual ~ConsultationSendFlow() = default;
+
+  virtual QCoro::Task<std::optional<PreparedSend>> prepareSend(ConversationPageState& page) = 0;
+  // None when the doctor cancelled the practice-system window choice.
+  virtual QCoro::Task<std::optional<PracticePatientCheck>> checkPracticePatient(
+      ConversationPageState& page, QString mode) = 0;
+  virtual QCoro::Task<> executeSendAction(ConversationPageState& page, SendAction action) = 0;
+  virtual QCoro::Task<> runReportEmail(ConversationPageState& page) = 0;
+};
+
+// The composition until the send flow is built: a send and a report e-mail each say at once that
+// they are not available yet, and nothing is stopped, saved or sent.
+class UnavailableSendFlow final : public ConsultationSendFlow {
+public:
+  QCoro::Task<std::optional<PreparedSend>> prepareSend(ConversationPageState& page) override;
+  QCoro::Task<std::optional<PracticePatientCheck>> checkPracticePatient(ConversationPageState& page,
+                                                                        QString mode) override;
+  QCoro::Task<> executeSendAction(ConversationPageState& page, SendAction action) override;
+  QCoro::Task<> runReportEmail(ConversationPageState& page) override;
+};
+
+}  // namespace tirva
