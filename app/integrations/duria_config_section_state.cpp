@@ -1,7 +1,6 @@
 #include "app/integrations/duria_config_section_state.h"
 
 #include "app/config/api_integration_configuration.h"
-#include "app/config/hotkey_preferences.h"
 #include "app/connectors/duria_client.h"
 #include "app/connectors/duria_lookups.h"
 #include "app/connectors/duria_text_encoding.h"
@@ -9,6 +8,7 @@
 #include "app/core/app_strings.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/integrations/api_integration_services.h"
+#include "app/integrations/duria_connect_steps.h"
 #include "app/integrations/duria_mapping.h"
 #include "app/integrations/duria_section_store.h"
 #include "app/integrations/duria_system.h"
@@ -26,7 +26,6 @@ namespace tirva {
 
 namespace {
 
-const QString kDuriaApiMode = QStringLiteral("api");
 const QString kHttps = QStringLiteral("https");
 const QString kBasePath = QStringLiteral("/api/duria");
 
@@ -244,15 +243,6 @@ DuriaConfiguration DuriaConfigSectionState::withForm(DuriaConfiguration section)
   return section;
 }
 
-DuriaConfiguration DuriaConfigSectionState::withFormOf(const DuriaConfiguration& form,
-                                                       DuriaConfiguration section) {
-  section.baseUrl = form.baseUrl;
-  section.applicationId = form.applicationId;
-  section.allowInsecureTransport = form.allowInsecureTransport;
-  section.textEncoding = form.textEncoding;
-  return section;
-}
-
 DuriaClient DuriaConfigSectionState::makeClient() const {
   return DuriaClient(DuriaClientSettings::of(withForm(DuriaConfiguration{})), deps_.secureStore,
                      deps_.clock);
@@ -280,71 +270,54 @@ QCoro::Task<> DuriaConfigSectionState::save(Self self, QString password) {
   emit self->changed();
   try {
     const DuriaConfiguration form = self->withForm(DuriaConfiguration{});
-    const QString practitioner = self->selectedPractitionerId_.value_or(QString());
-    const std::function<void(DuriaConfiguration&)> takeForm =
-        [&form, &practitioner](DuriaConfiguration& section) {
-          section = withFormOf(form, section);
-          section.praxis = kDuriaPraxis;
-          section.practicionerId = practitioner;
-        };
-    co_await storeDuriaSection(deps, takeForm);
+    co_await storeDuriaForm(deps, form, self->selectedPractitionerId_.value_or(QString()));
     if (!self) co_return;
     self->renewTestSend();
-
-    const QString typedUser = self->username_.trimmed();
-    if (!typedUser.isEmpty()) co_await deps.secureStore.write(DuriaClient::kUsernameKey, typedUser);
-    if (!password.isEmpty()) co_await deps.secureStore.write(DuriaClient::kPasswordKey, password);
-
-    const std::optional<DuriaCredentials> stored =
-        co_await DuriaCredentials::stored(deps.secureStore);
-    const QString user = !typedUser.isEmpty() ? typedUser : stored ? stored->username : QString();
-    const QString secret = !password.isEmpty() ? password : stored ? stored->password : QString();
+    const std::optional<DuriaCredentials> login =
+        co_await storeDuriaLogin(deps.secureStore, self->username_.trimmed(), password);
     bool loggedIn = false;
-    if (!user.isEmpty() && !secret.isEmpty()) {
+    if (login) {
       try {
-        DuriaClient client(DuriaClientSettings::of(form), deps.secureStore, deps.clock);
-        co_await client.login(user, secret);
+        co_await logInToDuria(deps, form, *login);
         loggedIn = true;
       } catch (...) {
         recordError(self, std::current_exception());
       }
     }
     if (loggedIn) {
-      const std::function<void(ApiIntegrationConfiguration&)> activate =
-          [](ApiIntegrationConfiguration& config) { config.activeProvider = ApiProvider::duria; };
-      co_await storeApiIntegration(deps, activate);
-      if (!co_await HotkeyPreferences::saveAutomationMode(deps.preferences, kDuriaApiMode))
-        throw StorageError(QStringLiteral("automation mode not stored"));
-      co_await deps.reloadImportWatcher();
-      const UrlProtocolStatus protocol = co_await deps.registerProtocol();
-      if (self) {
-        self->protocolRegistered_ = protocol.registered;
-        if (protocol.error) {
-          self->lastError_ = *protocol.error;
-          emit self->changed();
-        }
-      }
+      const UrlProtocolStatus protocol = co_await activateDuria(deps);
+      if (self) self->showProtocolStatus(protocol);
     }
     if (onSaved && self) onSaved();
     if (!self) co_return;
-    if (loggedIn) {
-      self->loggedIn_ = true;
-      self->passwordStored_ = true;
-      emit self->loginSucceeded();
-      self->toast(QStringLiteral("success"), self->strings().tr("api.config.duriaActivated"),
-                  kShortToastMs);
-      co_await fetchTopics(self);
-      if (self) co_await loadPractitioners(self);
-    } else {
+    if (loggedIn)
+      co_await completeLogin(self);
+    else
       self->toast(QStringLiteral("warning"), self->strings().tr("api.config.duriaSaved"),
                   kShortToastMs);
-    }
   } catch (...) {
     reportError(self, std::current_exception(), "common.error", kSaveErrorToastMs);
   }
   if (!self) co_return;
   self->saving_ = false;
   emit self->changed();
+}
+
+void DuriaConfigSectionState::showProtocolStatus(const UrlProtocolStatus& protocol) {
+  protocolRegistered_ = protocol.registered;
+  if (!protocol.error) return;
+  lastError_ = *protocol.error;
+  emit changed();
+}
+
+QCoro::Task<> DuriaConfigSectionState::completeLogin(Self self) {
+  self->loggedIn_ = true;
+  self->passwordStored_ = true;
+  emit self->loginSucceeded();
+  self->toast(QStringLiteral("success"), self->strings().tr("api.config.duriaActivated"),
+              kShortToastMs);
+  co_await fetchTopics(self);
+  if (self) co_await loadPractitioners(self);
 }
 
 QCoro::Task<> DuriaConfigSectionState::fetchTopics(Self self) {
@@ -358,7 +331,7 @@ QCoro::Task<> DuriaConfigSectionState::fetchTopics(Self self) {
     const QList<DuriaTopic> fetched = co_await getPossibleTopics(client);
     const std::function<void(DuriaConfiguration&)> takeTopics =
         [&form, &fetched](DuriaConfiguration& section) {
-          section = withFormOf(form, section);
+          section = withDuriaForm(form, section);
           section.availableTopics.clear();
           for (const DuriaTopic& topic : fetched)
             section.availableTopics.insert(topic.id, topic.name);

@@ -16,6 +16,7 @@ namespace tirva {
 class DuriaClient;
 class DuriaTestSendState;
 struct ApiIntegrationDependencies;
+struct UrlProtocolStatus;
 
 // The REST practice system's card: address, system, text encoding, login, practitioner, the
 // category-to-topic mapping and the test send. Save & Connect stores the settings and the
@@ -117,10 +118,11 @@ private:
   static QCoro::Task<> loadPractitioners(Self self);
   static QCoro::Task<> loadMapping(Self self);
   static QCoro::Task<> saveMapping(Self self);
+  // Login succeeded: the card shows it, then fetches the topics and the practitioners.
+  static QCoro::Task<> completeLogin(Self self);
+  void showProtocolStatus(const UrlProtocolStatus& protocol);
   // The settings the form names, on top of the stored section.
   DuriaConfiguration withForm(DuriaConfiguration section) const;
-  // The same settings taken from `form` (what `withForm` gave before an await).
-  static DuriaConfiguration withFormOf(const DuriaConfiguration& form, DuriaConfiguration section);
   DuriaClient makeClient() const;
   // Records a failure while the card is shown and answers its text; the card may be gone.
   static QString recordError(Self self, std::exception_ptr error);
