@@ -1,11 +1,12 @@
 #include "app/automation_setup/setup_screen_state.h"
 
 #include "app/automation/native_automation_service.h"
-#include "app/automation/target_info.h"
 #include "app/automation_setup/emr_window_record.h"
 #include "app/automation_setup/replacement_setup.h"
+#include "app/automation_setup/setup_prompts.h"
 #include "app/automation_setup/setup_screen_services.h"
 #include "app/automation_setup/target_edit_dialog_state.h"
+#include "app/automation_setup/target_validation.h"
 #include "app/backup/backup_dialog_state.h"
 #include "app/backup/config_types.h"
 #include "app/config/automation_config_path.h"
@@ -20,10 +21,6 @@
 #include "app/ui/clipboard_text.h"
 #include "app/ui/screen_navigation.h"
 #include "app/ui/toast_sink.h"
-
-#include <QCoreApplication>
-
-#include <qcoro/qcorosignal.h>
 
 namespace tirva {
 
@@ -48,11 +45,15 @@ const QString kUnreadableConfiguration =
 SetupScreenState::SetupScreenState(const SetupScreenDependencies& deps)
     : ScreenState(deps.navigator, deps.languageState),
       deps_(deps),
-      capture_(deps.automation, *this, deps.toasts, deps.clock, this),
+      capture_(deps, *this, this),
       tester_(deps.automation, deps.validator, deps.clock),
+      prompts_(new SetupPrompts(this)),
       nameCard_(new PatientNameTargetsCardState(
           {deps.setupData, deps.clock, deps.preferences, deps.validator, deps.toasts, deps.dialogs},
           this)) {
+  connect(prompts_, &SetupPrompts::textRequested, this, &SetupScreenState::textPromptRequested);
+  connect(prompts_, &SetupPrompts::confirmationRequested, this,
+          &SetupScreenState::confirmationRequested);
   initialize(this);
 }
 
@@ -192,29 +193,24 @@ QCoro::Task<bool> SetupScreenState::saveConfiguration(Self self) {
 }
 
 QCoro::Task<std::optional<QString>> SetupScreenState::askText(Self self, QString kind) {
-  emit self->textPromptRequested(kind);
-  const QVariant answer = co_await qCoro(self.get(), &SetupScreenState::textPromptAnswered);
-  if (!self || answer.typeId() != QMetaType::QString) co_return std::nullopt;
-  const QString text = answer.toString().trimmed();
-  if (text.isEmpty()) co_return std::nullopt;
+  std::optional<QString> text = co_await self->prompts_->askText(std::move(kind));
+  if (!self) co_return std::nullopt;
   co_return text;
 }
 
 QCoro::Task<bool> SetupScreenState::askConfirmation(Self self, ConfirmationRequest request,
                                                     bool destructive) {
-  emit self->confirmationRequested(request.title, request.text, request.cancelLabel,
-                                   request.confirmLabel, destructive);
-  const bool confirmed = co_await qCoro(self.get(), &SetupScreenState::confirmationAnswered);
+  const bool confirmed = co_await self->prompts_->askConfirmation(std::move(request), destructive);
   if (!self) co_return false;
   co_return confirmed;
 }
 
 void SetupScreenState::answerTextPrompt(const QVariant& text) {
-  emit textPromptAnswered(text);
+  prompts_->answerText(text);
 }
 
 void SetupScreenState::answerConfirmation(bool confirmed) {
-  emit confirmationAnswered(confirmed);
+  prompts_->answerConfirmation(confirmed);
 }
 
 QCoro::Task<> SetupScreenState::runSelectEmrWindow(Self self) {
@@ -359,24 +355,8 @@ void SetupScreenState::startTargetCapture(const QString& type) {
     toast("error", QStringLiteral("Automation service not initialized"), kLongToastMs);
     return;
   }
-  QPointer<SetupScreenState> self(this);
-  const bool diverted = deps_.hotkey.divert && deps_.hotkey.divert([self] {
-    if (self) self->capture_.captureTargetAtCursor();
-  });
-  if (!diverted) {
-    // No key press could ever reach a capture: arming it would leave the page stuck.
-    logInfo(QStringLiteral("HotkeyService not available"));
-    toast("error", QStringLiteral("Target capture needs the global hotkey, which is not available"),
-          kLongToastMs);
-    return;
-  }
-  captureType_ = type;
-  std::optional<WindowHandle> window;
-  if (emrWindow_ && emrWindow_->contains("hwnd") && (*emrWindow_)["hwnd"].is_number_integer())
-    window = (*emrWindow_)["hwnd"].get<WindowHandle>();
-  capture_.arm(type, window);
+  if (!capture_.start(type, practiceWindowHandle(emrWindow_))) return;
   emit changed();
-  logInfo(QStringLiteral("Setup screen: Hotkey handler registered for target capture"));
   const QString where = type == QLatin1String("insurance_type")
                             ? QStringLiteral(" while hovering over the insurance type field")
                         : type == QLatin1String("patient_name")
@@ -386,14 +366,7 @@ void SetupScreenState::startTargetCapture(const QString& type) {
 }
 
 void SetupScreenState::endCaptureMode() {
-  capture_.disarm();
-  const bool wasCapturing = capturing();
-  captureType_.reset();
-  if (wasCapturing && isShown()) emit changed();
-  if (deps_.hotkey.restore) {
-    deps_.hotkey.restore();
-    logInfo(QStringLiteral("Setup screen: Hotkey handler cleared"));
-  }
+  if (capture_.end() && isShown()) emit changed();
 }
 
 void SetupScreenState::releaseCapture() {
@@ -485,23 +458,7 @@ ValidationOutcome SetupScreenState::validateEdit(const QString& id, const Target
             QStringLiteral("Automation service not initialized")};
   const auto entry = targets_.find(id.toStdString());
   if (entry == targets_.end()) return {QStringLiteral("❌ Validation failed"), QString()};
-  // The stored tree path goes along whatever the method; the rest is what the dialog shows.
-  AutomationTargetData target = AutomationTargetData::fromJson(id, withTargetEdit(*entry, edit));
-  const TargetInfoRecord record = toTargetInfo(target);
-  std::optional<WindowHandle> window;
-  if (emrWindow_ && emrWindow_->contains("hwnd") && (*emrWindow_)["hwnd"].is_number_integer())
-    window = (*emrWindow_)["hwnd"].get<WindowHandle>();
-  const int code = deps_.automation.verifyTarget(*record, window);
-  std::optional<QString> text;
-  if (code == 0) {
-    try {
-      text = deps_.automation.getTargetText(*record, window);
-    } catch (...) {
-      logWarning(QStringLiteral("Could not extract text: ") +
-                 describeError(std::current_exception()));
-    }
-  }
-  return validationOutcome(code, edit.identificationMethod, text);
+  return validateTargetEdit(deps_.automation, id, *entry, edit, practiceWindowHandle(emrWindow_));
 }
 
 QCoro::Task<> SetupScreenState::applyEdit(Self self, QString id, TargetEdit edit) {
@@ -569,10 +526,7 @@ void SetupScreenState::openSequenceBuilder() {
 
 void SetupScreenState::disposeState() {
   // Waiting prompts end as cancelled, so that no capture or selection outlives the page.
-  emit textPromptAnswered(QVariant());
-  emit confirmationAnswered(false);
-  // Their waiters resume through queued calls to this state: run them while it is whole.
-  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  prompts_->cancel();
   endCaptureMode();
   nameCard_->dispose();
   if (automationInitialized_) deps_.automation.dispose();

@@ -2,6 +2,7 @@
 
 #include "app/automation/target_capture_controller.h"
 #include "app/automation_setup/patient_name_targets_card_state.h"
+#include "app/automation_setup/setup_capture_mode.h"
 #include "app/automation_setup/target_check.h"
 #include "app/automation_setup/target_tester.h"
 #include "app/backup/cloud_restore_flow.h"
@@ -18,6 +19,7 @@
 
 namespace tirva {
 
+class SetupPrompts;
 struct SetupData;
 struct SetupScreenDependencies;
 
@@ -65,8 +67,8 @@ public:
   QString presetButtonText() const;
   bool applyingPreset() const { return applyingPreset_; }
   bool selectingWindow() const { return selectingWindow_; }
-  bool capturing() const { return captureType_.has_value(); }
-  QString captureType() const { return captureType_.value_or(QString()); }
+  bool capturing() const { return capture_.capturing(); }
+  QString captureType() const { return capture_.type().value_or(QString()); }
   QString hotkeyLabel() const;
   bool signedIn() const;
   QObject* backupChoice() const { return backupChoice_; }
@@ -122,10 +124,8 @@ signals:
   void changed();
   // `kind` "windowQuery" or "targetName".
   void textPromptRequested(const QString& kind);
-  void textPromptAnswered(const QVariant& text);
   void confirmationRequested(const QString& title, const QString& text, const QString& cancel,
                              const QString& confirm, bool destructive);
-  void confirmationAnswered(bool confirmed);
   void progressShown(bool shown);
   // What `TargetTestResult::toVariant` gives.
   void testResultReady(const QVariantMap& result);
@@ -145,7 +145,7 @@ private:
   static QCoro::Task<> applyEdit(Self self, QString id, TargetEdit edit);
 
   const SetupScreenDependencies& deps_;
-  TargetCaptureController capture_;
+  SetupCaptureMode capture_;
   bool loading_ = true;
   QString errorMessage_;
   bool automationInitialized_ = false;
@@ -155,10 +155,10 @@ private:
   std::optional<QString> userPvs_;
   bool applyingPreset_ = false;
   bool selectingWindow_ = false;
-  std::optional<QString> captureType_;
   QPointer<QObject> backupChoice_;
   QPointer<QObject> editDialog_;
   TargetTester tester_;
+  SetupPrompts* prompts_;
   PatientNameTargetsCardState* nameCard_;
 };
 
