@@ -9,6 +9,7 @@
 #include "app/recording/recording_state.h"
 #include "app/recording/resilient_web_socket.h"
 #include "app/recording/session_protocol.h"
+#include "app/recording/session_template_binding.h"
 
 #include <QObject>
 #include <QStringList>
@@ -68,7 +69,7 @@ public:
   // Grows with every start and every patient switch: texts of one session never count for
   // another.
   quint64 sessionNumber() const { return sessionNumber_; }
-  const std::optional<TemplateBinding>& templateBinding() const { return templateBinding_; }
+  const std::optional<TemplateBinding>& templateBinding() const { return templates_.current(); }
   // The session socket's state, for tests and diagnostics; none without a socket.
   bool hasSessionSocket() const { return sessionSocket_ != nullptr; }
   bool hasAudioHelper() const { return audioHelper_ != nullptr; }
@@ -129,6 +130,9 @@ private:
   void setState(const RecordingStateData& next);
   void changeState(RecordingStateData::Changes changes) { setState(state_.copyWith(changes)); }
   void logStateChange(RecordingState to, const QString& suffix = {});
+  static bool isStreaming(RecordingState state) {
+    return state == RecordingState::recording || state == RecordingState::reconnecting;
+  }
   bool isLive(quint64 startToken) const { return startToken == startToken_; }
   void invalidateStart() { ++startToken_; }
 
@@ -158,7 +162,6 @@ private:
   void endFromBatch(const QString& reason);
   void sendRequestedAudioConfig();
   void sendMeasuredAudioConfig(const QString& logPrefix);
-  void replayTemplate();
   void sendLockedFields();
   void setNoAudio(double level) override;
   void clearNoAudio() override;
@@ -174,6 +177,7 @@ private:
   RecordingSessionServices services_;
   std::unique_ptr<TestAudio> testAudio_;
   FieldOwnershipReporter ownershipReporter_;
+  SessionTemplateBinding templates_;
   RecordingStateData state_;
   std::unique_ptr<FieldDictation> fieldDictation_;
 
@@ -192,7 +196,6 @@ private:
   quint64 stopGeneration_ = 0;  // the generation noted by the stop that started the wait
   quint64 startToken_ = 0;      // grows whenever a running start must give up
   quint64 sessionNumber_ = 0;
-  std::optional<TemplateBinding> templateBinding_;
   bool cleaningUp_ = false;         // a clean-up is processing the pending texts
   bool batchEndedSession_ = false;  // ... and one of them ended the session
   bool disposed_ = false;
