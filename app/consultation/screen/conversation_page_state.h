@@ -1,11 +1,12 @@
 #pragma once
 
-#include "app/consultation/screen/consultation_patient_rows.h"
+#include "app/consultation/screen/consultation_parameters.h"
+#include "app/consultation/screen/consultation_patient_steps.h"
+#include "app/consultation/screen/consultation_screen_rule.h"
 #include "app/consultation/screen/consultation_services.h"
 #include "app/consultation/screen/conversation_ui_state.h"
 #include "app/consultation/screen/record_button.h"
 #include "app/documentation/category_configuration_service.h"
-#include "app/patients/patient_name_crypto.h"
 #include "app/templates/template_fill.h"
 #include "app/ui/screen_state.h"
 
@@ -25,39 +26,23 @@ namespace tirva {
 
 class CategoryRerun;
 class ConsultationHints;
+class ConsultationPatientActions;
+class ConsultationRecordControl;
+class ConsultationTemplateNotices;
 class ConsultationSidebarState;
 class DocumentationCardListModel;
 struct DocumentationCardServices;
 class MessageBarState;
 class MicrophoneChoice;
-class RecordPressHold;
-class ScreenshotService;
 class SendControlState;
-template <typename T>
-class Settlement;
 
-// The parameters a consultation screen is opened with, fixed for its life.
-struct ConsultationParameters {
-  QString patientId;    // empty: the screen creates the row itself
-  QString patientName;  // the identifier ciphertext ("patientnumber"), or empty
-  // The identifier in clear as the practice system showed it; only when opened by an import.
-  std::optional<QString> initialRawPatientIdentifier;
-  std::optional<qint64> emrWindowHandle;
-  // Opened by the doctor's own global hotkey, so the screen may start recording by itself;
-  // imports of other programs (GDT files, launch links) open it with false.
-  bool fromHotkey = false;
-  std::optional<QString> insuranceType;
-
-  // From the arguments of "/conversation" (a map with the names above).
-  static ConsultationParameters fromRouteArguments(const QVariant& arguments);
-};
-
-// "/conversation", the working screen of one patient encounter: it finds, loads or creates
-// the patient's row, binds the form and the recording session to the patient, starts and stops
-// the recording (after an import on its own), and on leaving saves, stops and releases.
-// The session, the form and the other holders of the recording are global; this state keeps
-// only the screen's own fields, and every step after an await checks that the screen is still
-// shown and still shows the same patient.
+// "/conversation", the working screen of one patient encounter: it opens (the patient's row,
+// the binding of form and session, after an import the automatic start), and on leaving saves,
+// stops and releases. It composes the screen's parts, each of which a test can build alone: the
+// patient steps, the record control, the actions on the whole patient, the cards, the sidebar
+// and the send control. The session, the form and the other holders of the recording are
+// global; the parts reach them only through this screen's rule (`actsOnSession`), and every
+// step after an await checks that the screen is still shown and still shows the same patient.
 class ConversationPageState final : public ScreenState {
   Q_OBJECT
   Q_PROPERTY(QObject* ui READ uiObject CONSTANT)
@@ -91,14 +76,9 @@ class ConversationPageState final : public ScreenState {
   Q_PROPERTY(QString deletePatientMessage READ deletePatientMessage NOTIFY changed)
 
 public:
-  static constexpr std::chrono::milliseconds kAutoRecordDelay{500};
-  static constexpr std::chrono::milliseconds kAutoRecordRetryDelay{1000};
   static constexpr std::chrono::milliseconds kMessageDuration{4000};
-  static constexpr int kScreenshotErrorToastMs = 3000;
   static constexpr std::chrono::milliseconds kCopyNoticeDuration{2000};
-  static constexpr std::chrono::milliseconds kFillRetryMessageDuration{8000};
-  static inline const QString kPatientNotFound =
-      QStringLiteral("Patient nicht gefunden. Bitte erneut importieren.");
+  static inline const QString kPatientNotFound = ConsultationPatientSteps::kPatientNotFound;
 
   ConversationPageState(ConsultationServices& services, ConsultationParameters parameters);
   ~ConversationPageState() override;
@@ -106,8 +86,8 @@ public:
   const ConsultationParameters& parameters() const { return parameters_; }
   // The run's services, for the screen's steps that live outside it (the letter import).
   ConsultationServices& services() const { return services_; }
-  const QString& patientId() const { return patientId_; }
-  const QString& encryptedPatientName() const { return encryptedPatientName_; }
+  const QString& patientId() const { return patient_->id(); }
+  const QString& encryptedPatientName() const { return patient_->encryptedName(); }
   ConversationUiNotifier& ui() { return *ui_; }
   DocumentationCardListModel& cards() { return *cards_; }
   MicrophoneChoice& microphoneChoice() { return *microphones_; }
@@ -188,7 +168,7 @@ public:
   bool patientTypeControlVisible() const;
   // No audio arrives and the device's no-audio warning is on.
   bool noAudioIndicatorShown() const;
-  bool isRecategorizing() const { return isRecategorizing_; }
+  bool isRecategorizing() const;
   // The patient is known, a transcript exists, no recording runs and no re-run either.
   bool canRecategorize() const;
   bool formHasContent() const;
@@ -230,82 +210,39 @@ private:
   // A dictation still set, or a session connecting without a patient, would block every
   // recording of the new screen: it is ended first.
   void resetStuckDictation();
-  void afterFirstFrame();
   QCoro::Task<> openAsync();
   QCoro::Task<> readScreenPreferences();
   // Tells the send control the transfer mode, for its word on a patient it cannot send.
   QCoro::Task<> readTransferMode();
   QCoro::Task<> runLetterImport();
-  QCoro::Task<> retryTemplateFill(TemplateFillResult result);
-
-  // The patient and its row.
-  void bindPatient(const QString& id);
-  void onPatientChanged();
-  QCoro::Task<> initializePatient();
-  using Self = StateGuard<ConversationPageState>;
-  static QCoro::Task<> createPatient(Self self);
-  QCoro::Task<> decryptName();
-  QCoro::Task<NameDecryption> decryptPatientName(QString ciphertext);
-  QCoro::Task<> loadInitialPatientData();
-  static QCoro::Task<> recoverMissingPatient(Self self);
-  // The row found or made for the screen's patient: the screen, the form and the session take it.
-  void takePatient(const QString& id);
-  void showInitializationError(const std::exception_ptr& error);
-  QCoro::Task<> updatePatientAge(QString patientId, QString identifier);
-  QCoro::Task<> loadGenderAndTemplateBinding(QString patientId);
-  QCoro::Task<> loadInitialDuration(QString patientId);
-  QCoro::Task<> savePatientGender(std::optional<QString> gender, QString patientId);
-  // One picture of the practice-system window the patient was just created from, for the
-  // backend's recognition; not awaited by the opening.
-  QCoro::Task<> takeScreenshot();
-  QCoro::Task<QString> requirePasswordHash(QString missingText, QString logLine);
-  void showFormError(const QString& text);
-
-  // Recording.
-  void handleRecordingError(const QString& text);
-  void scheduleAutoRecordRetry();
   QCoro::Task<> leave(bool home);
+  // What the parts know of the screen.
+  ConsultationScreenRule rule();
 
-  // Deletion and re-categorisation of the whole patient.
-  QCoro::Task<> runDeletePatient();
-  QCoro::Task<> runRecategorizeAll();
-  void applyRecategorization(const Json& answer, const QString& patientId);
-
-  static bool acts(const QPointer<ConversationPageState>& self) {
-    return self && self->actsOnSession();
-  }
   void showMessage(const QString& kind, const QString& text);
-  void showToast(const QString& kind, const QString& titleKey, const QString& textKey,
-                 int durationMs);
 
   ConsultationServices& services_;
   const ConsultationParameters parameters_;
-  ConsultationPatientRows rows_;
   ConversationUiNotifier* ui_;
   MicrophoneChoice* microphones_;
   MessageBarState* messages_;
+  ConsultationPatientSteps* patient_;  // before the parts that ask for the patient
   DocumentationCardListModel* cards_;
   CategoryRerun* categoryRerun_;  // the cards' re-run of their own category
   ConsultationSidebarState* sidebar_;
   SendControlState* send_;  // after the message bar, which it shows its messages on
   ConsultationHints* hints_;
-  RecordPressHold* pressHold_;
-  // Shared with a capture under way, which may outlast the screen.
-  std::shared_ptr<ScreenshotService> screenshots_;
+  ConsultationRecordControl* record_;
+  ConsultationPatientActions* actions_;
+  ConsultationTemplateNotices* notices_;
 
-  QString patientId_;
-  QString encryptedPatientName_;
   bool showConsentCheckbox_ = false;
   bool showDurationDocumentation_ = false;
   bool consentGiven_ = false;
-  bool autoRecordRetryScheduled_ = false;
   bool initialized_ = false;
   bool wordImportInProgress_ = false;
   bool covered_ = false;  // a page above this one is shown
   bool leaving_ = false;  // a leave runs; a second press does nothing
-  bool isRecategorizing_ = false;
-  bool deleting_ = false;  // a deletion runs; a second confirmation does nothing
-  std::shared_ptr<Settlement<bool>> replaceAnswer_;
 };
 
 }  // namespace tirva

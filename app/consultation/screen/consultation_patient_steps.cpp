@@ -1,10 +1,10 @@
-// The consultation screen's steps on its patient and the patient's row: binding, finding,
-// loading, creating and recreating the row, the name, and the small reads and writes of age,
-// gender, bound template and stored duration.
-#include "app/consultation/screen/conversation_page_state.h"
+#include "app/consultation/screen/consultation_patient_steps.h"
 
+#include "app/consultation/screen/consultation_services.h"
+#include "app/consultation/screen/conversation_ui_state.h"
 #include "app/consultation/screen/patient_age.h"
 #include "app/core/error_messages.h"
+#include "app/core/language_state.h"
 #include "app/crash/known_patient_texts.h"
 #include "app/documentation/message_bar_state.h"
 #include "app/patients/credential_store.h"
@@ -18,6 +18,7 @@
 #include "app/recording/recording_state_notifier.h"
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/screenshot_service.h"
+#include "app/ui/toast_sink.h"
 
 namespace tirva {
 
@@ -31,7 +32,55 @@ public:
 
 }  // namespace
 
-void ConversationPageState::bindPatient(const QString& id) {
+ConsultationPatientSteps::ConsultationPatientSteps(ConsultationServices& services, Screen screen,
+                                                   QObject* parent)
+    : QObject(parent),
+      services_(services),
+      parameters_(screen.parameters),
+      ui_(screen.ui),
+      messages_(screen.messages),
+      isShown_(std::move(screen.isShown)),
+      actsOnSession_(std::move(screen.actsOnSession)),
+      rows_(services.client),
+      screenshots_(services.recording.createScreenshotService()),
+      id_(parameters_.patientId),
+      encryptedName_(parameters_.patientName) {}
+
+AppStrings ConsultationPatientSteps::strings() const {
+  return AppStrings(services_.language.language());
+}
+
+void ConsultationPatientSteps::showToast(const QString& kind, const QString& titleKey,
+                                         const QString& textKey, int durationMs) {
+  if (!actsOnSession_()) return;
+  const AppStrings texts = strings();
+  services_.toasts.showToast(kind, texts.tr(titleKey), texts.tr(textKey), durationMs);
+}
+
+void ConsultationPatientSteps::bindShownPatient() {
+  logInfo(QStringLiteral(
+              "[CONVERSATION_PAGE] Setting patient ID in PatientFormProvider (postFrameCallback): "
+              "\"%1\"")
+              .arg(id_));
+  logInfo(QStringLiteral(
+      "[CONVERSATION_PAGE] WARNING: This might be empty for hotkey-created patients!"));
+  bindPatient(id_);
+  if (id_.isEmpty()) return;
+  logInfo(QStringLiteral(
+              "[CONVERSATION_PAGE] Setting patient ID in recordingStateProvider for GDT mode: "
+              "\"%1\"")
+              .arg(id_));
+  loadInitialDuration(id_);
+  loadGenderAndTemplateBinding(id_);
+}
+
+void ConsultationPatientSteps::restoreShownPatient() {
+  logInfo(QStringLiteral("[ROUTE_AWARE] Restoring patient context: ") + id_);
+  bindPatient(id_);
+  loadInitialPatientData();
+}
+
+void ConsultationPatientSteps::bindPatient(const QString& id) {
   RecordingStateNotifier& session = services_.recording.recording();
   const RecordingStateData& now = session.state();
   if (now.state != RecordingState::idle && now.patientId != id) {
@@ -45,7 +94,7 @@ void ConversationPageState::bindPatient(const QString& id) {
   if (!id.isEmpty()) session.setPatientId(id);
 }
 
-void ConversationPageState::onPatientChanged() {
+void ConsultationPatientSteps::onPatientChanged() {
   RecordingStateNotifier& session = services_.recording.recording();
   if (session.state().state != RecordingState::idle) {
     logInfo(QStringLiteral("[PATIENT_CHANGE] Force-stopping active recording - patient changed"));
@@ -53,17 +102,17 @@ void ConversationPageState::onPatientChanged() {
   }
   logInfo(QStringLiteral("[CACHE_WARMING] Patient changed, clearing cache"));
   if (services_.clearTargetCache) services_.clearTargetCache();
-  if (isShown()) messages_->clear();
+  if (isShown()) messages_.clear();
   logInfo(QStringLiteral("[CACHE_WARMING] Background re-warming disabled after patient change"));
 }
 
-void ConversationPageState::showFormError(const QString& text) {
+void ConsultationPatientSteps::showFormError(const QString& text) {
   services_.recording.patientForm().updateField(QStringLiteral("errorMessage"), text,
                                                 FieldUpdateSource::system);
 }
 
-QCoro::Task<QString> ConversationPageState::requirePasswordHash(QString missingText,
-                                                                QString logLine) {
+QCoro::Task<QString> ConsultationPatientSteps::requirePasswordHash(QString missingText,
+                                                                   QString logLine) {
   const std::optional<QString> hash = co_await services_.credentials.readPasswordHash();
   if (!hash || hash->isEmpty()) {
     logWarning(logLine);
@@ -74,14 +123,14 @@ QCoro::Task<QString> ConversationPageState::requirePasswordHash(QString missingT
 
 // ---- finding, creating and loading the row ----
 
-QCoro::Task<> ConversationPageState::initializePatient() {
-  QPointer<ConversationPageState> self(this);
+QCoro::Task<> ConsultationPatientSteps::initialize() {
+  QPointer<ConsultationPatientSteps> self(this);
   if (!parameters_.patientId.isEmpty() || !parameters_.initialRawPatientIdentifier) {
-    if (patientId_.isEmpty()) {
+    if (id_.isEmpty()) {
       logWarning(
           QStringLiteral("Warning: Patient ID is empty and no initialRawPatientIdentifier."));
-      ui_->setLoading(false);
-      ui_->setPatientName(QStringLiteral("Ungültiger Zustand"));
+      ui_.setLoading(false);
+      ui_.setPatientName(QStringLiteral("Ungültiger Zustand"));
       showFormError(strings().tr(QStringLiteral("error.patientIdMissing")));
       co_return;
     }
@@ -98,24 +147,24 @@ QCoro::Task<> ConversationPageState::initializePatient() {
 // The row, once inserted, is cached also when the screen went away meanwhile, so the next import
 // of this patient finds it instead of creating another one: the cache and the rows are reached
 // through locals, the screen only through its guard.
-QCoro::Task<> ConversationPageState::createPatient(Self self) {
+QCoro::Task<> ConsultationPatientSteps::createPatient(Self self) {
   ConsultationServices& services = self->services_;
   ConsultationPatientRows rows = self->rows_;
   logInfo(QStringLiteral("[PATIENT_CREATION] Starting hotkey patient creation flow"));
   logInfo(QStringLiteral("[PATIENT_CREATION] Initial patient ID: \"%1\" (should be empty)")
-              .arg(self->patientId_));
+              .arg(self->id_));
   const QString identifier = *self->parameters_.initialRawPatientIdentifier;
   KnownPatientTexts::instance().rememberPatient(identifier);
-  self->ui_->setLoading(true);
-  self->ui_->setPatientName(identifier);
-  self->ui_->clearNameError();
+  self->ui_.setLoading(true);
+  self->ui_.setPatientName(identifier);
+  self->ui_.clearNameError();
   try {
     logInfo(QStringLiteral("[PATIENT_CREATION] Retrieving password for encryption..."));
     const QString hash = co_await self->requirePasswordHash(
         QStringLiteral("Password not found for encrypting new patient name."),
         QStringLiteral("[PATIENT_CREATION] ERROR: Password not found"));
     if (!self) co_return;
-    const QString name = self->ui_->patientName();
+    const QString name = self->ui_.patientName();
     if (name.isEmpty()) {
       logWarning(QStringLiteral("[PATIENT_CREATION] ERROR: Patient name is null"));
       throw PatientStepError(QStringLiteral("Patient name is null, cannot encrypt."));
@@ -126,7 +175,7 @@ QCoro::Task<> ConversationPageState::createPatient(Self self) {
     // No row may ever hold an identifier that cannot be read back.
     if (ciphertext.isEmpty())
       throw PatientStepError(QStringLiteral("Failed to encrypt patient identifier."));
-    self->encryptedPatientName_ = ciphertext;
+    self->encryptedName_ = ciphertext;
     logInfo(QStringLiteral("[PATIENT_CREATION] Encrypted patient name generated"));
 
     if (const std::optional<QString> existing = services.cache.lookup(name)) {
@@ -166,7 +215,7 @@ QCoro::Task<> ConversationPageState::createPatient(Self self) {
     self->takePatient(*id);
     self->updatePatientAge(*id, identifier);
     self->takeScreenshot();
-    self->ui_->setLoading(false);
+    self->ui_.setLoading(false);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     logWarning(
@@ -174,21 +223,20 @@ QCoro::Task<> ConversationPageState::createPatient(Self self) {
                        "hotkey:"));
     logWarning(QStringLiteral("[PATIENT_CREATION] Error: ") + describeError(error));
     if (!self) co_return;
-    logWarning(QStringLiteral("[PATIENT_CREATION] Current state - Patient ID: ") +
-               self->patientId_ + QStringLiteral(", Encrypted name: ") +
-               self->encryptedPatientName_);
+    logWarning(QStringLiteral("[PATIENT_CREATION] Current state - Patient ID: ") + self->id_ +
+               QStringLiteral(", Encrypted name: ") + self->encryptedName_);
     self->showInitializationError(error);
   }
 }
 
-QCoro::Task<> ConversationPageState::takeScreenshot() {
-  QPointer<ConversationPageState> self(this);
+QCoro::Task<> ConsultationPatientSteps::takeScreenshot() {
+  QPointer<ConsultationPatientSteps> self(this);
   const std::shared_ptr<ScreenshotService> service = screenshots_;
   const std::optional<quint64> window = parameters_.emrWindowHandle
                                             ? std::optional<quint64>(*parameters_.emrWindowHandle)
                                             : std::nullopt;
   try {
-    co_await service->captureAndSend(window, patientId_);
+    co_await service->captureAndSend(window, id_);
   } catch (...) {
     logWarning(QStringLiteral("Error in async screenshot handling: ") +
                describeError(std::current_exception()));
@@ -198,33 +246,32 @@ QCoro::Task<> ConversationPageState::takeScreenshot() {
   }
 }
 
-QCoro::Task<> ConversationPageState::loadInitialPatientData() {
-  QPointer<ConversationPageState> self(this);
+QCoro::Task<> ConsultationPatientSteps::loadInitialPatientData() {
+  QPointer<ConsultationPatientSteps> self(this);
   if (!isShown()) co_return;
   PatientFormService& form = services_.recording.patientForm();
-  if (patientId_.isEmpty()) {
+  if (id_.isEmpty()) {
     logWarning(QStringLiteral("LoadInitialPatientData: Skipping, patient ID is empty."));
-    ui_->setLoading(false);
+    ui_.setLoading(false);
     showFormError(strings().tr(QStringLiteral("error.patientIdNotPresent")));
     co_return;
   }
-  const QString id = patientId_;
+  const QString id = id_;
   logInfo(QStringLiteral("Loading initial data for patient ID: ") + id);
-  ui_->setLoading(true);
+  ui_.setLoading(true);
   showFormError(QString());
   bool recover = false;
   try {
     const Json row = co_await rows_.loadFormRow(id);
     // A row of a patient this screen no longer shows is not loaded into the form, nor into a
     // form that another screen has bound meanwhile: a covered screen loads again when shown.
-    if (!acts(self) || patientId_ != id) co_return;
+    if (!acts(self) || id_ != id) co_return;
     const QString patientnumber = columnText(row, "patientnumber").value_or(QString());
     form.loadFromDatabase(row);
-    if (encryptedPatientName_.isEmpty() && !patientnumber.isEmpty())
-      encryptedPatientName_ = patientnumber;
-    ui_->setLoading(false);
+    if (encryptedName_.isEmpty() && !patientnumber.isEmpty()) encryptedName_ = patientnumber;
+    ui_.setLoading(false);
     logInfo(QStringLiteral("Initial data loaded successfully."));
-    if (!encryptedPatientName_.isEmpty() && !patientnumber.isEmpty()) co_await decryptName();
+    if (!encryptedName_.isEmpty() && !patientnumber.isEmpty()) co_await decryptName();
     co_return;
   } catch (const DatabaseError& error) {
     if (!acts(self)) co_return;
@@ -234,12 +281,12 @@ QCoro::Task<> ConversationPageState::loadInitialPatientData() {
       if (parameters_.initialRawPatientIdentifier) {
         recover = true;
       } else {
-        ui_->setLoading(false);
+        ui_.setLoading(false);
         showFormError(kPatientNotFound);
       }
     } else {
       showFormError(localizedErrorMessage(strings(), std::current_exception()));
-      ui_->setLoading(false);
+      ui_.setLoading(false);
       logWarning(QStringLiteral("Error loading initial data: %1 (Code: %2)")
                      .arg(error.message(), error.code()));
     }
@@ -247,13 +294,13 @@ QCoro::Task<> ConversationPageState::loadInitialPatientData() {
     const QString text = describeError(std::current_exception());
     logWarning(QStringLiteral("Unexpected error loading initial data: ") + text);
     if (!acts(self)) co_return;
-    ui_->setLoading(false);
+    ui_.setLoading(false);
     showFormError(QStringLiteral("An unexpected error occurred loading data: ") + text);
   }
   if (recover) co_await recoverMissingPatient(this);
 }
 
-QCoro::Task<> ConversationPageState::recoverMissingPatient(Self self) {
+QCoro::Task<> ConsultationPatientSteps::recoverMissingPatient(Self self) {
   ConsultationServices& services = self->services_;
   ConsultationPatientRows rows = self->rows_;
   const QString identifier = *self->parameters_.initialRawPatientIdentifier;
@@ -271,7 +318,7 @@ QCoro::Task<> ConversationPageState::recoverMissingPatient(Self self) {
     if (!self) co_return;
     if (ciphertext.isEmpty())
       throw PatientStepError(QStringLiteral("Failed to encrypt patient identifier."));
-    self->encryptedPatientName_ = ciphertext;
+    self->encryptedName_ = ciphertext;
     const std::optional<QString> id = co_await rows.insertPatient(ciphertext, user->id);
     if (!id) {
       logWarning(QStringLiteral("[PGRST116_RECOVERY] ERROR: Failed to create patient"));
@@ -282,7 +329,7 @@ QCoro::Task<> ConversationPageState::recoverMissingPatient(Self self) {
     logInfo(QStringLiteral("[PGRST116_RECOVERY] Patient created with ID: ") + *id);
     self->takePatient(*id);
     self->updatePatientAge(*id, identifier);
-    self->ui_->setLoading(false);
+    self->ui_.setLoading(false);
     logInfo(QStringLiteral("[PGRST116_RECOVERY] Recovery complete - patient ready"));
   } catch (...) {
     // The screen must not keep loading for ever: it ends the loading and says what failed.
@@ -292,14 +339,14 @@ QCoro::Task<> ConversationPageState::recoverMissingPatient(Self self) {
   }
 }
 
-void ConversationPageState::takePatient(const QString& id) {
-  patientId_ = id;
+void ConsultationPatientSteps::takePatient(const QString& id) {
+  id_ = id;
   bindPatient(id);
   onPatientChanged();
 }
 
-void ConversationPageState::showInitializationError(const std::exception_ptr& error) {
-  ui_->setLoading(false);
+void ConsultationPatientSteps::showInitializationError(const std::exception_ptr& error) {
+  ui_.setLoading(false);
   showFormError(
       translateWithParams(strings(), QStringLiteral("error.patientInitialization"),
                           {{QStringLiteral("error"), localizedErrorMessage(strings(), error)}}));
@@ -307,46 +354,46 @@ void ConversationPageState::showInitializationError(const std::exception_ptr& er
 
 // ---- the name ----
 
-QCoro::Task<> ConversationPageState::decryptName() {
-  QPointer<ConversationPageState> self(this);
+QCoro::Task<> ConsultationPatientSteps::decryptName() {
+  QPointer<ConsultationPatientSteps> self(this);
   if (parameters_.initialRawPatientIdentifier) {
     KnownPatientTexts::instance().rememberPatient(*parameters_.initialRawPatientIdentifier);
-    if (isShown()) ui_->setPatientName(*parameters_.initialRawPatientIdentifier);
+    if (isShown()) ui_.setPatientName(*parameters_.initialRawPatientIdentifier);
     co_return;
   }
-  const QString ciphertext = encryptedPatientName_;
+  const QString ciphertext = encryptedName_;
   if (ciphertext.isEmpty()) {
     logInfo(QStringLiteral("DecryptName: No encrypted name available and not a hotkey flow."));
     if (!isShown()) co_return;
-    ui_->setPatientName(strings().tr(QStringLiteral("ui.nameNotAvailable")));
-    ui_->setNameError(strings().tr(QStringLiteral("ui.noNameToDecrypt")));
+    ui_.setPatientName(strings().tr(QStringLiteral("ui.nameNotAvailable")));
+    ui_.setNameError(strings().tr(QStringLiteral("ui.noNameToDecrypt")));
     co_return;
   }
   if (const std::optional<QString> cached = services_.cache.decryptedName(ciphertext)) {
     KnownPatientTexts::instance().rememberPatient(*cached);
     logInfo(QStringLiteral("Using cached decrypted name for patient"));
     if (!isShown()) co_return;
-    ui_->setPatientName(*cached);
-    ui_->clearNameError();
+    ui_.setPatientName(*cached);
+    ui_.clearNameError();
     co_return;
   }
-  const QString patient = patientId_;
+  const QString patient = id_;
   const NameDecryption name = co_await decryptPatientName(ciphertext);
   if (!shown(self)) co_return;
   if (name.hasName()) {
     KnownPatientTexts::instance().rememberPatient(name.identifier);
-    ui_->setPatientName(name.identifier);
-    ui_->clearNameError();
+    ui_.setPatientName(name.identifier);
+    ui_.clearNameError();
     services_.cache.add(patient, ciphertext, name.identifier);
   } else {
     // A failure text is never shown or cached as a name.
     logWarning(QStringLiteral("Error decrypting patient name: ") + name.failure);
-    ui_->setPatientName(ciphertext);
-    ui_->setNameError(strings().tr(QStringLiteral("ui.nameCouldNotBeDecrypted")));
+    ui_.setPatientName(ciphertext);
+    ui_.setNameError(strings().tr(QStringLiteral("ui.nameCouldNotBeDecrypted")));
   }
 }
 
-QCoro::Task<NameDecryption> ConversationPageState::decryptPatientName(QString ciphertext) {
+QCoro::Task<NameDecryption> ConsultationPatientSteps::decryptPatientName(QString ciphertext) {
   ConsultationServices& services = services_;
   const std::optional<QString> hash = co_await services.credentials.passwordHashIfStored();
   if (!hash) {
@@ -358,8 +405,8 @@ QCoro::Task<NameDecryption> ConversationPageState::decryptPatientName(QString ci
 
 // ---- age, gender, bound template, duration ----
 
-QCoro::Task<> ConversationPageState::updatePatientAge(QString patientId, QString identifier) {
-  QPointer<ConversationPageState> self(this);
+QCoro::Task<> ConsultationPatientSteps::updatePatientAge(QString patientId, QString identifier) {
+  QPointer<ConsultationPatientSteps> self(this);
   logInfo(QStringLiteral("[PATIENT_AGE] Starting age extraction for patient: ") + patientId);
   const std::optional<QString> birthDate = extractBirthDate(identifier);
   if (!birthDate) {
@@ -383,8 +430,8 @@ QCoro::Task<> ConversationPageState::updatePatientAge(QString patientId, QString
   }
 }
 
-QCoro::Task<> ConversationPageState::loadGenderAndTemplateBinding(QString patientId) {
-  QPointer<ConversationPageState> self(this);
+QCoro::Task<> ConsultationPatientSteps::loadGenderAndTemplateBinding(QString patientId) {
+  QPointer<ConsultationPatientSteps> self(this);
   RecordingStateNotifier& session = services_.recording.recording();
   const quint64 generation = session.patientGeneration();
   const auto current = [&] { return shown(self) && session.patientGeneration() == generation; };
@@ -392,7 +439,7 @@ QCoro::Task<> ConversationPageState::loadGenderAndTemplateBinding(QString patien
     const ConsultationPatientRows::GenderAndTemplate row =
         co_await rows_.readGenderAndTemplate(patientId);
     if (!current()) co_return;
-    if (row.gender) ui_->setPatientGender(row.gender);
+    if (row.gender) ui_.setPatientGender(row.gender);
     if (!row.templateId || !services_.fetchBoundTemplate) co_return;
     const std::optional<BoundTemplate> binding =
         co_await services_.fetchBoundTemplate(*row.templateId);
@@ -405,8 +452,8 @@ QCoro::Task<> ConversationPageState::loadGenderAndTemplateBinding(QString patien
   }
 }
 
-QCoro::Task<> ConversationPageState::loadInitialDuration(QString patientId) {
-  QPointer<ConversationPageState> self(this);
+QCoro::Task<> ConsultationPatientSteps::loadInitialDuration(QString patientId) {
+  QPointer<ConsultationPatientSteps> self(this);
   RecordingStateNotifier& session = services_.recording.recording();
   const quint64 generation = session.patientGeneration();
   try {
@@ -420,16 +467,16 @@ QCoro::Task<> ConversationPageState::loadInitialDuration(QString patientId) {
   }
 }
 
-void ConversationPageState::chooseGender(const QString& gender) {
+void ConsultationPatientSteps::chooseGender(const QString& gender) {
   const std::optional<QString> chosen =
-      ui_->state().patientGender == gender ? std::nullopt : std::optional<QString>(gender);
-  ui_->setPatientGender(chosen);
+      ui_.state().patientGender == gender ? std::nullopt : std::optional<QString>(gender);
+  ui_.setPatientGender(chosen);
   const std::optional<QString> sessionPatient = services_.recording.recording().state().patientId;
   if (sessionPatient && !sessionPatient->isEmpty()) savePatientGender(chosen, *sessionPatient);
 }
 
-QCoro::Task<> ConversationPageState::savePatientGender(std::optional<QString> gender,
-                                                       QString patientId) {
+QCoro::Task<> ConsultationPatientSteps::savePatientGender(std::optional<QString> gender,
+                                                          QString patientId) {
   // Only locals after the write: the screen may be gone.
   try {
     co_await rows_.saveGender(patientId, gender);

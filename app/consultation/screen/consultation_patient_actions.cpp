@@ -1,16 +1,12 @@
-// The consultation screen's own controls beyond the recording: the insurance toggle, the
-// consent checkbox, the demo consultation, Escape during an automation run, and the two
-// actions on the whole patient, its deletion and the re-run of its categorisation.
-#include "app/consultation/screen/conversation_page_state.h"
+#include "app/consultation/screen/consultation_patient_actions.h"
 
-#include "app/automation/sequence_cancel.h"
 #include "app/consultation/cards/recategorization_merge.h"
-#include "app/consultation/screen/demo_consultation.h"
-#include "app/consultation/screen/header_controls.h"
-#include "app/consultation/send/send_control_state.h"
-#include "app/consultation/sidebar/no_audio_warning.h"
+#include "app/consultation/screen/consultation_patient_rows.h"
+#include "app/consultation/screen/consultation_services.h"
+#include "app/consultation/screen/conversation_ui_state.h"
 #include "app/core/error_messages.h"
-#include "app/documentation/category_configurations_state.h"
+#include "app/core/language_state.h"
+#include "app/documentation/message_bar_state.h"
 #include "app/documentation/output_mode_notifier.h"
 #include "app/patients/patient_cache.h"
 #include "app/patients/patient_row_deletion.h"
@@ -26,66 +22,47 @@
 
 namespace tirva {
 
-// ---- header and small controls ----
+ConsultationPatientActions::ConsultationPatientActions(ConsultationServices& services,
+                                                       Screen screen, QObject* parent)
+    : QObject(parent), services_(services), screen_(std::move(screen)) {}
 
-bool ConversationPageState::patientTypeControlVisible() const {
-  return tirva::patientTypeControlVisible(services_.categories.current());
+AppStrings ConsultationPatientActions::strings() const {
+  return AppStrings(services_.language.language());
 }
 
-void ConversationPageState::choosePatientType(const QString& type) {
-  ui_->setPatientType(type == QLatin1String("privat") ? PatientType::privat : PatientType::gkv);
-}
-
-bool ConversationPageState::noAudioIndicatorShown() const {
-  return services_.noAudioWarning.enabled() &&
-         services_.recording.recording().state().silentAudioDetected;
-}
-
-bool ConversationPageState::formHasContent() const {
-  return services_.recording.patientForm().form().hasContent();
-}
-
-void ConversationPageState::loadDemoConsultation() {
-  services_.recording.patientForm().loadFromDatabase(demoConsultation());
-  logInfo(QStringLiteral("[CONVERSATION_PAGE] Demo consultation loaded into the form"));
-}
-
-void ConversationPageState::cancelRunningSequence() {
-  if (!send_->automationRunning()) return;
-  logInfo(QStringLiteral("[AUTOMATION] Escape pressed - cancelling the running sequence"));
-  requestSequenceCancel();
-  send_->setAutomationRunning(false);
+void ConsultationPatientActions::showMessage(const QString& kind, const QString& text) {
+  screen_.messages.show(text, kind, kMessageDuration);
 }
 
 // ---- deletion ----
 
-QString ConversationPageState::deletePatientMessage() const {
-  const QString& name = ui_->patientName();
+QString ConsultationPatientActions::deletePatientMessage() const {
+  const QString& name = screen_.ui.patientName();
   return translateWithParams(
       strings(), QStringLiteral("conversation.deletePatientMessage"),
-      {{QStringLiteral("patientName"), name.isEmpty() ? encryptedPatientName_ : name}});
+      {{QStringLiteral("patientName"), name.isEmpty() ? screen_.encryptedName() : name}});
 }
 
-void ConversationPageState::deletePatient() {
+void ConsultationPatientActions::deletePatient() {
   runDeletePatient();
 }
 
-QCoro::Task<> ConversationPageState::runDeletePatient() {
+QCoro::Task<> ConsultationPatientActions::runDeletePatient() {
   if (deleting_) co_return;
   logInfo(QStringLiteral("[PATIENT_DELETE] Starting patient deletion process"));
-  logInfo(QStringLiteral("[PATIENT_DELETE] Patient ID: \"%1\"").arg(patientId_));
+  logInfo(QStringLiteral("[PATIENT_DELETE] Patient ID: \"%1\"").arg(patientId()));
   logInfo(QStringLiteral("[PATIENT_DELETE] Patient name (encrypted): \"%1\"")
-              .arg(encryptedPatientName_));
-  if (patientId_.isEmpty()) {
+              .arg(screen_.encryptedName()));
+  if (patientId().isEmpty()) {
     logWarning(QStringLiteral("[PATIENT_DELETE] ERROR: Cannot delete patient - ID is empty"));
     showMessage(QStringLiteral("warning"), strings().tr(QStringLiteral("error.deleteNotPossible")));
     co_return;
   }
   deleting_ = true;
-  QPointer<ConversationPageState> self(this);
+  QPointer<ConsultationPatientActions> self(this);
   // The deletion goes on when the screen closes meanwhile: only these run-long services are
   // used until the screen is checked again.
-  const QString id = patientId_;
+  const QString id = patientId();
   HostedClient& client = services_.client;
   PatientCache& cache = services_.cache;
   PatientFormService& form = services_.recording.patientForm();
@@ -132,25 +109,25 @@ QCoro::Task<> ConversationPageState::runDeletePatient() {
   services_.toasts.showToast(QStringLiteral("success"),
                              strings().tr(QStringLiteral("patient.deleteSuccess")),
                              static_cast<int>(kMessageDuration.count()));
-  navigation().pop();
+  screen_.navigation.pop();
 }
 
 // ---- re-categorisation ----
 
-bool ConversationPageState::canRecategorize() const {
+bool ConsultationPatientActions::canRecategorize() const {
   const PatientFormData& form = services_.recording.patientForm().form();
-  return !patientId_.isEmpty() &&
+  return !patientId().isEmpty() &&
          (!form.transcript.isEmpty() || !form.temporaryTranscript.isEmpty()) &&
          services_.recording.recording().state().state == RecordingState::idle &&
          !isRecategorizing_;
 }
 
-void ConversationPageState::recategorizeAll() {
+void ConsultationPatientActions::recategorizeAll() {
   runRecategorizeAll();
 }
 
-QCoro::Task<> ConversationPageState::runRecategorizeAll() {
-  if (patientId_.isEmpty()) {
+QCoro::Task<> ConsultationPatientActions::runRecategorizeAll() {
+  if (patientId().isEmpty()) {
     logInfo(QStringLiteral("[RECATEGORIZE] Cannot recategorize - patient ID is empty"));
     co_return;
   }
@@ -161,8 +138,8 @@ QCoro::Task<> ConversationPageState::runRecategorizeAll() {
                 strings().tr(QStringLiteral("categorization.noTranscript")));
     co_return;
   }
-  QPointer<ConversationPageState> self(this);
-  const QString id = patientId_;
+  QPointer<ConsultationPatientActions> self(this);
+  const QString id = patientId();
   isRecategorizing_ = true;
   emit changed();
   logInfo(QStringLiteral("[RECATEGORIZE] Starting recategorization for patient: ") + id);
@@ -189,17 +166,18 @@ QCoro::Task<> ConversationPageState::runRecategorizeAll() {
   }
 }
 
-void ConversationPageState::applyRecategorization(const Json& answer, const QString& patientId) {
+void ConsultationPatientActions::applyRecategorization(const Json& answer,
+                                                       const QString& answeredFor) {
   PatientFormService& form = services_.recording.patientForm();
-  if (patientId_ != patientId || form.patientId() != patientId) {
+  if (patientId() != answeredFor || form.patientId() != answeredFor) {
     logInfo(QStringLiteral("[RECATEGORIZE] Patient changed during categorization (%1 -> %2). "
                            "Discarding result.")
-                .arg(patientId, patientId_));
+                .arg(answeredFor, patientId()));
     return;
   }
   FieldProtectionNotifier& protection = services_.recording.fieldProtection();
   const std::optional<RecategorizationMerge> merge =
-      mergeRecategorization(answer, patientId, form.form(),
+      mergeRecategorization(answer, answeredFor, form.form(),
                             [&protection](const QString& key) { return protection.isLocked(key); });
   if (!merge) {
     logInfo(QStringLiteral("[RECATEGORIZE] Result names another patient. Discarding result."));
