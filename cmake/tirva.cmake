@@ -16,11 +16,23 @@ function(tirva_unity_build target)
   endif()
 endfunction()
 
-# tirva_add_library(<target> DEPS <libs...>)
-# A static library from the .cpp/.h files of the calling folder (not recursive).
+# The .cpp/.h files of the calling folder and of the named sub-folders (not recursive).
+function(tirva_folder_sources out)
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(subfolder IN LISTS ARGN)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${subfolder}/*.cpp
+                         ${CMAKE_CURRENT_SOURCE_DIR}/${subfolder}/*.h)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# tirva_add_library(<target> DEPS <libs...> [SUBFOLDERS <folders...>])
+# A static library from the .cpp/.h files of the calling folder and of its SUBFOLDERS, for a
+# folder whose concerns share one set of services.
 function(tirva_add_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;SUBFOLDERS" ${ARGN})
+  tirva_folder_sources(sources ${ARG_SUBFOLDERS})
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -28,13 +40,14 @@ function(tirva_add_library target)
   tirva_unity_build(${target})
 endfunction()
 
-# tirva_add_test(<target> DEPS <libs...> [FIXTURES <ctest fixtures...>])
-# One GoogleTest executable from the .cpp files of the calling test folder, with the shared
-# test main, registered test by test with ctest. FIXTURES names ctest fixtures the tests need,
-# such as "hosted_db" (the test cluster behind the devstack).
+# tirva_add_test(<target> DEPS <libs...> [FIXTURES <ctest fixtures...>]
+#                [SUBFOLDERS <folders...>])
+# One GoogleTest executable from the .cpp files of the calling test folder (and of its
+# SUBFOLDERS), with the shared test main, registered test by test with ctest. FIXTURES names
+# ctest fixtures the tests need, such as "hosted_db" (the test cluster behind the devstack).
 function(tirva_add_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS;FIXTURES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;FIXTURES;SUBFOLDERS" ${ARGN})
+  tirva_folder_sources(sources ${ARG_SUBFOLDERS})
   add_executable(${target} ${sources})
   # As for the program: crash-report frames name the functions.
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
