@@ -4,8 +4,9 @@
 
 #include <QString>
 
-// The page programs of the browser-record filling. Targets and texts reach the page only as
-// JSON literals; a program that throws fails its evaluation.
+// The page programs of the browser-record filling, from the .js files of page_programs/
+// (resources under ":/page_programs/"). Targets and texts reach the page only as JSON
+// literals; a program that throws fails its evaluation.
 namespace tirva::cdp_programs {
 
 // Writes every target (key -> {"selector", "value", optional "stableSelector"}) and answers an

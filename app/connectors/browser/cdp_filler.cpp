@@ -42,6 +42,28 @@ Json only(const Json& targets, const QStringList& keys) {
   return chosen;
 }
 
+// How a field read back compares with the text written into it. An inline-editable
+// ("x-editable") field may still be updating when it is read.
+enum class FieldCheck {
+  matched,
+  appended,  // the text after what the field held before
+  missing,
+  editableMatched,
+  editableAppended,
+  editablePending,  // still updating: taken as written
+  editableMissing,
+};
+
+FieldCheck checkField(const QString& expected, const QString& actual, bool xEditable) {
+  if (actual == expected) return xEditable ? FieldCheck::editableMatched : FieldCheck::matched;
+  if (actual.contains(expected))
+    return xEditable ? FieldCheck::editableAppended : FieldCheck::appended;
+  if (!xEditable) return FieldCheck::missing;
+  const bool stillUpdating =
+      actual == cdp_scripts::kEditablePendingMarker || (actual.isEmpty() && !expected.isEmpty());
+  return stillUpdating ? FieldCheck::editablePending : FieldCheck::editableMissing;
+}
+
 // The CSS string form of an attribute value.
 QString quoted(QString value) {
   value.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
@@ -100,35 +122,41 @@ QCoro::Task<QMap<QString, bool>> CdpFiller::verifyFields(Json targets) {
         logInfo(QStringLiteral("  Expected: %1 chars").arg(expected.size()));
         logInfo(QStringLiteral("  Actual:   %1 chars (includes old EMR data)").arg(actual.size()));
       };
-      bool ok = actual.contains(expected);
-      if (xEditable) {
-        if (actual == expected) {
+      const auto notFound = [&](const QString& heading) {
+        logWarning(heading.arg(key));
+        lengths();
+        logWarning(QStringLiteral("  Note: Expected value not found in actual value"));
+      };
+      const FieldCheck check = checkField(expected, actual, xEditable);
+      switch (check) {
+        case FieldCheck::matched:
+          break;
+        case FieldCheck::appended:
+          logInfo(QStringLiteral("[CDP] Append verified for %1 (contains expected value plus "
+                                 "existing content)")
+                      .arg(key));
+          lengths();
+          break;
+        case FieldCheck::missing:
+          notFound(QStringLiteral("[CDP] Verification failed for %1:"));
+          break;
+        case FieldCheck::editableMatched:
           logInfo(QStringLiteral("[CDP] X-editable field %1 verified successfully").arg(key));
-        } else if (ok) {
+          break;
+        case FieldCheck::editableAppended:
           logInfo(QStringLiteral("[CDP] X-editable append verified for %1 (contains expected "
                                  "value)")
                       .arg(key));
-        } else if (actual == cdp_scripts::kEditablePendingMarker ||
-                   (actual.isEmpty() && !expected.isEmpty())) {
-          ok = true;
+          break;
+        case FieldCheck::editablePending:
           logInfo(
               QStringLiteral("[CDP] X-editable field %1 accepted (async update pending)").arg(key));
-        } else {
-          logWarning(QStringLiteral("[CDP] X-editable verification failed for %1:").arg(key));
-          lengths();
-          logWarning(QStringLiteral("  Note: Expected value not found in actual value"));
-        }
-      } else if (!ok) {
-        logWarning(QStringLiteral("[CDP] Verification failed for %1:").arg(key));
-        lengths();
-        logWarning(QStringLiteral("  Note: Expected value not found in actual value"));
-      } else if (actual != expected) {
-        logInfo(QStringLiteral("[CDP] Append verified for %1 (contains expected value plus "
-                               "existing content)")
-                    .arg(key));
-        lengths();
+          break;
+        case FieldCheck::editableMissing:
+          notFound(QStringLiteral("[CDP] X-editable verification failed for %1:"));
+          break;
       }
-      verified.insert(key, ok);
+      verified.insert(key, check != FieldCheck::missing && check != FieldCheck::editableMissing);
     }
     co_return verified;
   } catch (...) {
