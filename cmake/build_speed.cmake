@@ -46,7 +46,17 @@ endif()
 # keeps the QML files as they are in its resources, and the engine compiles each file when it is
 # first loaded (the tests load every file, so a fault still fails a test). Compiling QML to C++,
 # or even to byte code objects, was a ninth of a cold Debug build.
+# A QML file of a sub-folder sits at the module's root all the same: its address does not
+# follow the folder it lies in.
 function(tirva_add_qml_module target)
+  cmake_parse_arguments(ARG "" "URI;VERSION" "QML_FILES;SOURCES;RESOURCES;IMPORTS;DEPENDENCIES"
+                        ${ARGN})
+  foreach(qml_file IN LISTS ARG_QML_FILES)
+    get_filename_component(qml_name ${qml_file} NAME)
+    if(NOT qml_name STREQUAL qml_file)
+      set_source_files_properties(${qml_file} PROPERTIES QT_RESOURCE_ALIAS ${qml_name})
+    endif()
+  endforeach()
   set(debug_options)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     set(debug_options NO_CACHEGEN)

@@ -17,18 +17,19 @@ function(tirva_unity_build target)
 endfunction()
 
 # The .cpp/.h files of the calling folder and of the named sub-folders (not recursive).
-function(tirva_folder_sources out_var)
+function(tirva_folder_sources out)
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  foreach(folder ${ARGN})
-    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
-                         ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+  foreach(subfolder IN LISTS ARGN)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${subfolder}/*.cpp
+                         ${CMAKE_CURRENT_SOURCE_DIR}/${subfolder}/*.h)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
-  set(${out_var} ${sources} PARENT_SCOPE)
+  set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# tirva_add_library(<target> [SUBFOLDERS <folders...>] DEPS <libs...>)
-# A static library from the .cpp/.h files of the calling folder and its named sub-folders.
+# tirva_add_library(<target> DEPS <libs...> [SUBFOLDERS <folders...>])
+# A static library from the .cpp/.h files of the calling folder and of its SUBFOLDERS, for a
+# folder whose concerns share one set of services.
 function(tirva_add_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;SUBFOLDERS" ${ARGN})
   tirva_folder_sources(sources ${ARG_SUBFOLDERS})
@@ -39,10 +40,11 @@ function(tirva_add_library target)
   tirva_unity_build(${target})
 endfunction()
 
-# tirva_add_test(<target> [SUBFOLDERS <folders...>] DEPS <libs...> [FIXTURES <ctest fixtures...>])
-# One GoogleTest executable from the .cpp files of the calling test folder and its named
-# sub-folders, with the shared test main, registered test by test with ctest. FIXTURES names ctest fixtures the tests need,
-# such as "hosted_db" (the test cluster behind the devstack).
+# tirva_add_test(<target> DEPS <libs...> [FIXTURES <ctest fixtures...>]
+#                [SUBFOLDERS <folders...>])
+# One GoogleTest executable from the .cpp files of the calling test folder (and of its
+# SUBFOLDERS), with the shared test main, registered test by test with ctest. FIXTURES names
+# ctest fixtures the tests need, such as "hosted_db" (the test cluster behind the devstack).
 function(tirva_add_test target)
   cmake_parse_arguments(ARG "" "" "DEPS;FIXTURES;SUBFOLDERS" ${ARGN})
   tirva_folder_sources(sources ${ARG_SUBFOLDERS})

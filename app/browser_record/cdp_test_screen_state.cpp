@@ -2,8 +2,8 @@
 
 #include "app/browser_record/failure_text.h"
 #include "app/config/cdp_configuration.h"
-#include "app/connectors/cdp_filler.h"
-#include "app/connectors/cdp_service.h"
+#include "app/connectors/browser/cdp_filler.h"
+#include "app/connectors/browser/cdp_service.h"
 #include "app/detection/active_cdp_connection.h"
 #include "app/detection/cdp_patient_validator.h"
 #include "app/platform/cdp_client.h"

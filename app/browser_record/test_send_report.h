@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/connectors/cdp_filler.h"
+#include "app/connectors/browser/cdp_filler.h"
 #include "app/platform/json.h"
 
 #include <QMap>

@@ -1,3 +1,7 @@
+// Longer than the other files of the application on purpose: one object and one phase, which
+// the hotkey, the start, the session's socket, the answers, the insertion and the endings all
+// move. The file keeps them in that order, a "----" section each, so that every move of the
+// phase and every guard of a stale session reads in one place.
 #include "app/dictation/speech_to_cursor.h"
 
 #include "app/platform/errors.h"

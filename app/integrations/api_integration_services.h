@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/connectors/url_protocol.h"
+#include "app/connectors/links/url_protocol.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/ui/screen_state.h"
 

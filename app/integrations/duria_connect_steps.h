@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/config/duria_configuration.h"
-#include "app/connectors/duria_client.h"
-#include "app/connectors/url_protocol.h"
+#include "app/connectors/rest/duria_client.h"
+#include "app/connectors/links/url_protocol.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #include "app/integrations/duria_test_send_state.h"
 
 #include "app/config/api_integration_configuration.h"
-#include "app/connectors/duria_client.h"
-#include "app/connectors/duria_lookups.h"
-#include "app/connectors/json_member_text.h"
+#include "app/connectors/rest/duria_client.h"
+#include "app/connectors/rest/duria_lookups.h"
+#include "app/connectors/shared/json_member_text.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/integrations/duria_mapping.h"
 #include "app/platform/errors.h"

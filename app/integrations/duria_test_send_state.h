@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/config/duria_configuration.h"
-#include "app/connectors/duria_casefile_sender.h"
+#include "app/connectors/rest/duria_casefile_sender.h"
 #include "app/ui/screen_state.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/config/t2med_configuration.h"
-#include "app/connectors/fhir_client.h"
-#include "app/connectors/url_protocol.h"
+#include "app/connectors/fhir/fhir_client.h"
+#include "app/connectors/links/url_protocol.h"
 #include "app/ui/screen_state.h"
 
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "app/integrations/fhir_context_labels.h"
 
-#include "app/connectors/t2med_context.h"
+#include "app/connectors/fhir/t2med_context.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/connectors/fhir_client.h"
+#include "app/connectors/fhir/fhir_client.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/ui/screen_state.h"
 

@@ -1,7 +1,7 @@
 #include "app/integrations/fhir_test_send_texts.h"
 
-#include "app/connectors/fhir_bundle_builder.h"
-#include "app/connectors/json_member_text.h"
+#include "app/connectors/fhir/fhir_bundle_builder.h"
+#include "app/connectors/shared/json_member_text.h"
 
 namespace tirva {
 

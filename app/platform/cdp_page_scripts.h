@@ -7,13 +7,18 @@
 
 #include <utility>
 
-// The JavaScript the DevTools client evaluates in a browser tab. Every value from outside
-// (selectors, labels) reaches the page as a JSON literal, never as script text.
+// The JavaScript the DevTools client evaluates in a browser tab, from the .js files of
+// page_scripts/ (resources under ":/page_scripts/"). Every value from outside (selectors,
+// labels) reaches the page as a JSON literal, never as script text.
 namespace tirva::cdp_scripts {
 
 // An immediately invoked function that declares each constant as the JSON literal of its value
 // and then runs `body`. A script that throws fails its evaluation.
 QString invoked(const QList<std::pair<const char*, Json>>& constants, const QString& body);
+
+// The text of a script of the program's resources, such as ":/page_scripts/read_fields.js".
+// Throws when there is none: a fault of the build.
+QString resourceScript(const QString& path);
 
 // The field values the marker texts stand for.
 inline const QString kInvalidSelectorMarker = QStringLiteral("ERROR: Invalid selector");

@@ -1,7 +1,7 @@
 #include "app/sendflow/api_send_route.h"
 
 #include "app/config/api_integration_configuration.h"
-#include "app/connectors/duria_casefile_sender.h"
+#include "app/connectors/rest/duria_casefile_sender.h"
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/consultation/send/send_control_state.h"
 #include "app/core/app_strings.h"

@@ -2,8 +2,8 @@
 
 #include "app/config/duria_configuration.h"
 #include "app/config/t2med_configuration.h"
-#include "app/connectors/duria_retry_state.h"
-#include "app/connectors/t2med_export.h"
+#include "app/connectors/fhir/t2med_export.h"
+#include "app/connectors/rest/duria_retry_state.h"
 #include "app/sendflow/send_route.h"
 
 #include <QHash>

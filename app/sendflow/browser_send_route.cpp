@@ -3,7 +3,7 @@
 #include "app/automation/insurance_billing_filter.h"
 #include "app/config/cdp_automation_config.h"
 #include "app/config/cdp_configuration.h"
-#include "app/connectors/cdp_filler.h"
+#include "app/connectors/browser/cdp_filler.h"
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/consultation/send/browser_send_values.h"
 #include "app/consultation/send/send_control_state.h"

@@ -1,6 +1,6 @@
 #include "app/sendflow/send_flow_wiring.h"
 
-#include "app/connectors/word_com_bindings.h"
+#include "app/connectors/word/word_com_bindings.h"
 #include "app/consultation/screen/consultation_services.h"
 #include "app/detection/patient_detection.h"
 #include "app/recording/patient_form_service.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/connectors/duria_casefile_sender.h"
-#include "app/connectors/fhir_client.h"
-#include "app/connectors/word_output_service.h"
+#include "app/connectors/fhir/fhir_client.h"
+#include "app/connectors/rest/duria_casefile_sender.h"
+#include "app/connectors/word/word_output_service.h"
 #include "app/core/just_sent_flag.h"
 #include "app/recording/resilient_web_socket.h"
 #include "app/sendflow/api_send_route.h"

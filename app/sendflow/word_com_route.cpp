@@ -1,6 +1,6 @@
 #include "app/sendflow/word_com_route.h"
 
-#include "app/connectors/word_output_service.h"
+#include "app/connectors/word/word_output_service.h"
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/consultation/screen/conversation_ui_state.h"
 #include "app/documentation/category_configurations_state.h"

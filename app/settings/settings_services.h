@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/notices/referral_invitation.h"
-#include "app/settings/account_data_wipe.h"
 #include "app/ui/screen_state.h"
 
 #include <QList>
@@ -62,8 +61,7 @@ struct SettingsDependencies {
   std::function<PvsTemplatePickerState*()> makePvsTemplatePicker;
 };
 
-// The settings' services of the run: the dependencies and the removal of an account's local
-// data.
+// The settings' services of the run: what every settings page and dialog works with.
 class SettingsServices {
 public:
   explicit SettingsServices(SettingsDependencies dependencies);
@@ -72,17 +70,16 @@ public:
 
   const SettingsDependencies& dependencies() const { return dependencies_; }
   NoAudioWarning& noAudioWarning() const { return dependencies_.noAudioWarning; }
-  AccountDataWipe& accountDataWipe() { return accountDataWipe_; }
 
   // "SettingsScreen", its pages "HotkeySettingsScreen", "IcdRegisterScreen",
   // "BillingLinkagesScreen", "AutomationModesScreen" and "WordComConfigurationScreen",
   // "PatientExpiryDialog" and "FeedbackDialog" (the dialog the consultation screen opens: QML
-  // `FeedbackDialog` of Tirva.Settings).
+  // `FeedbackDialog` of Tirva.Settings). Made in settings_screen_states.cpp, above the pages,
+  // which all see these services.
   QList<ScreenStateFactory> screenStates();
 
 private:
   SettingsDependencies dependencies_;
-  AccountDataWipe accountDataWipe_;
 };
 
 }  // namespace tirva

@@ -1,7 +1,7 @@
 #include "app/auth/account_secure_store.h"
 #include "app/auth/auth_service.h"
-#include "app/connectors/duria_client.h"
-#include "app/connectors/fhir_secrets.h"
+#include "app/connectors/fhir/fhir_secrets.h"
+#include "app/connectors/rest/duria_client.h"
 #include "app/platform/errors.h"
 #include "app/platform/manual_clock.h"
 

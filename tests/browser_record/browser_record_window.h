@@ -3,7 +3,7 @@
 // The browser-record pages in the shell's window over recorded preferences and a manual clock,
 // failing on any QML warning.
 #include "app/browser_record/browser_record_services.h"
-#include "app/connectors/cdp_service.h"
+#include "app/connectors/browser/cdp_service.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
 #include "app/detection/active_cdp_connection.h"

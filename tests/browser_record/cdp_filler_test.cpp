@@ -1,5 +1,5 @@
 // The browser-record filling and discovery against headless Chromium showing pages of our own.
-#include "app/connectors/cdp_filler.h"
+#include "app/connectors/browser/cdp_filler.h"
 #include "app/platform/errors.h"
 
 #include "tests/support/browser_session.h"

@@ -4,7 +4,7 @@
 #include "app/browser_record/cdp_test_screen_state.h"
 #include "app/browser_record/browser_record_services.h"
 #include "app/config/cdp_configuration.h"
-#include "app/connectors/cdp_service.h"
+#include "app/connectors/browser/cdp_service.h"
 #include "app/core/app_strings.h"
 #include "app/core/language_state.h"
 #include "app/detection/active_cdp_connection.h"

@@ -3,7 +3,7 @@
 #include "app/browser_record/field_descriptions.h"
 #include "app/browser_record/field_picker_state.h"
 #include "app/browser_record/selector_parts.h"
-#include "app/connectors/cdp_filler.h"
+#include "app/connectors/browser/cdp_filler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "app/config/hotkey_preferences.h"
-#include "app/connectors/duria_client.h"
+#include "app/connectors/rest/duria_client.h"
 #include "app/integrations/duria_config_section_state.h"
 #include "app/integrations/duria_section_store.h"
 #include "app/integrations/duria_system.h"

@@ -1,4 +1,4 @@
-#include "app/connectors/duria_client.h"
+#include "app/connectors/rest/duria_client.h"
 #include "app/integrations/duria_connect_steps.h"
 #include "app/platform/secure_store.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/connectors/fhir_bundle_builder.h"
-#include "app/connectors/fhir_secrets.h"
+#include "app/connectors/fhir/fhir_bundle_builder.h"
+#include "app/connectors/fhir/fhir_secrets.h"
 #include "app/core/app_strings.h"
 #include "devstack/practice/fhir_service.h"
 

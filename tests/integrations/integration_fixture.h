@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/config/api_integration_configuration.h"
-#include "app/connectors/fhir_export_status.h"
-#include "app/connectors/t2med_context.h"
+#include "app/connectors/fhir/fhir_export_status.h"
+#include "app/connectors/fhir/t2med_context.h"
 #include "app/core/language_state.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/platform/manual_clock.h"

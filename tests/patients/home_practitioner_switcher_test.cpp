@@ -1,7 +1,7 @@
 #include "app/config/api_integration_configuration.h"
 #include "app/config/hotkey_preferences.h"
-#include "app/connectors/fhir_export_status.h"
-#include "app/connectors/t2med_context.h"
+#include "app/connectors/fhir/fhir_export_status.h"
+#include "app/connectors/fhir/t2med_context.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/platform/secure_store.h"
 

@@ -1,6 +1,6 @@
 #include "app/consultation/letter_import/word_letter_import.h"
-#include "app/connectors/word_import_service.h"
-#include "app/connectors/word_letter_picker_state.h"
+#include "app/connectors/word/word_import_service.h"
+#include "app/connectors/word/word_letter_picker_state.h"
 #include "app/consultation/letter_import/word_import.h"
 #include "app/core/app_strings.h"
 #include "app/ui/dialog_host.h"

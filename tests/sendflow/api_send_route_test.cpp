@@ -3,7 +3,7 @@
 // the failed topics are sent again or accepted as unsent.
 #include "tests/sendflow/send_flow_fixture.h"
 
-#include "app/connectors/duria_retry_state.h"
+#include "app/connectors/rest/duria_retry_state.h"
 #include "app/consultation/send/send_control_state.h"
 #include "app/core/app_strings.h"
 

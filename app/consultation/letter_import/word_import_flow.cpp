@@ -1,7 +1,7 @@
 #include "app/consultation/letter_import/word_import_flow.h"
 
 #include "app/config/hotkey_preferences.h"
-#include "app/connectors/word_template_picker_state.h"
+#include "app/connectors/word/word_template_picker_state.h"
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/core/app_strings.h"
 #include "app/platform/errors.h"

@@ -1,8 +1,8 @@
 #include "app/consultation/letter_import/word_letter_import.h"
 
-#include "app/connectors/word_com_bindings.h"
-#include "app/connectors/word_import_service.h"
-#include "app/connectors/word_letter_picker_state.h"
+#include "app/connectors/word/word_com_bindings.h"
+#include "app/connectors/word/word_import_service.h"
+#include "app/connectors/word/word_letter_picker_state.h"
 #include "app/consultation/letter_import/word_import.h"
 #include "app/patients/patient_import_service.h"
 #include "app/platform/async.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/connectors/word_import_types.h"
+#include "app/connectors/word/word_import_types.h"
 #include "app/templates/quick_template.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 // quick template applied (or chosen in the template picker), the notices, and the recording
 // that starts by itself afterwards.
 #include "app/consultation/letter_import/word_import_flow.h"
-#include "app/connectors/word_template_picker_state.h"
+#include "app/connectors/word/word_template_picker_state.h"
 #include "app/documentation/message_bar_state.h"
 #include "app/templates/quick_template_repository.h"
 #include "app/templates/template_apply_service.h"

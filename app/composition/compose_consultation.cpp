@@ -1,0 +1,131 @@
+// The run's composition up to the consultation: the shell, the backup, the screens, the
+// recording, the consultation with its letter import, and the window.
+#include "app/composition/run_composition.h"
+
+#include "app/consultation/screen/import_switch_confirmation.h"
+#include "app/consultation/sidebar/warning_sounds.h"
+#include "app/core/app_config.h"
+#include "app/crash/known_patient_texts.h"
+#include "app/detection/patient_detection.h"
+#include "app/notices/notice_services.h"
+#include "app/platform/desktop.h"
+#include "app/platform/hosted_auth.h"
+#include "app/platform/hosted_client.h"
+#include "app/recording/recording_subsystem.h"
+#include "app/shell/provider_container.h"
+#include "app/transfer/export_pickup_notifier.h"
+
+#include <QQuickWindow>
+
+namespace tirva {
+
+void composeShell(RunPieces& run, RunServices& services) {
+  GlobalProviderContainer::instance().composeExportPickup(run.clock, run.preferences);
+  services.shell = std::make_unique<AppShell>(
+      run.navigator, run.deepLinks, run.clock, run.preferences,
+      [&services] { return services.runtime->services().gdtImport->initialize(); },
+      [&services] { services.runtime->shutdown(); });
+}
+
+void composeBackup(RunPieces& run, RunServices& services) {
+  AppRuntime& runtime = *services.runtime;
+  services.backup = std::make_unique<BackupServices>(
+      run.clock, run.preferences, *runtime.hostedClient(), runtime.automationData(),
+      createPlatformMachineIdentitySource(),
+      [&services] { return services.runtime->services().gdtImport->reload(); });
+}
+
+void composeScreens(RunPieces& run, RunServices& services) {
+  AppRuntime& runtime = *services.runtime;
+  // Every secret below the hosted session belongs to the signed-in account.
+  SecureStore& accountSecrets = runtime.accountSecrets();
+  services.authGates =
+      std::make_unique<AuthGateFactory>(*runtime.hostedClient(), accountSecrets, run.localData);
+  services.screens =
+      std::make_unique<ScreenWiring>(runtime, run.navigator, accountSecrets, run.localData,
+                                     run.clock, run.preferences, *services.backup);
+  services.screens->patients.setPickups(GlobalProviderContainer::instance().exportPickup());
+}
+
+void composeRecording(RunPieces& run, RunServices& services) {
+  AppRuntime& runtime = *services.runtime;
+  services.recording = std::make_unique<RecordingWiring>(runtime, runtime.accountSecrets(),
+                                                         run.localData, run.clock);
+  GlobalProviderContainer::instance().composeRecording(services.recording->platform(
+      runtime, run.clock, run.preferences, services.screens->services, run.navigator));
+}
+
+void composeConsultation(RunPieces& run, RunServices& services) {
+  AppRuntime& runtime = *services.runtime;
+  ScreenWiring& screens = *services.screens;
+  ProviderContainer& container = GlobalProviderContainer::instance();
+  services.consultation = std::make_unique<ConsultationWiring>(ConsultationPlatform{
+      run.navigator, container.languageState(), screens.services, run.clock, run.preferences,
+      *runtime.hostedClient(), screens.patients.credentials(), screens.patients.crypto(),
+      screens.patients.cache(), container.recording(), screens.documentation.outputMode(),
+      container.categoryConfigurations(), services.recording->capture, container.codeCatalogs(),
+      run.desktop, [] { return AppConfig::baseApiUrl(); }, noAudioCuePath()});
+  services.wordImportFlow = std::make_unique<WordImportFlow>(WordImportFlowServices{
+      screens.templates.applyService(),
+      [&screens] { return screens.templates.repository().loadUserQuickTemplates(); },
+      screens.services});
+  // A launch link or a GDT file asks the doctor before it replaces a running consultation.
+  runtime.setImportSwitchConfirmation([&dialogs = screens.services,
+                                       &language = container.languageState(),
+                                       &clock = run.clock](QString identifier) {
+    return confirmImportSwitch(dialogs, language, clock, std::move(identifier));
+  });
+  services.consultation->setLetterImportStep(
+      [flow = services.wordImportFlow.get()](ConversationPageState& screen) {
+        return flow->applyBoundTemplate(screen);
+      });
+}
+
+// A practice system's patient contexts and the patients known to the crash scrubbing belong to
+// the signed-in doctor.
+void forgetPatientsOnSignOut(RunPieces& run, RunServices& services) {
+  QObject::connect(&services.runtime->hostedClient()->auth(), &HostedAuth::authStateChanged,
+                   &run.app, [&t2medContexts = run.t2medContexts](AuthChangeEvent event) {
+                     if (event != AuthChangeEvent::signedOut) return;
+                     t2medContexts.clear();
+                     KnownPatientTexts::instance().clear();
+                   });
+}
+
+void composeLetterImport(RunPieces& run, RunServices& services) {
+  services.letterImport =
+      std::make_unique<LetterImportWiring>(*services.runtime, services.screens->services,
+                                           services.consultation->wordImports(), run.clock);
+}
+
+void showWindow(RunPieces& run, RunServices& services) {
+  AppRuntime& runtime = *services.runtime;
+  ProviderContainer& container = GlobalProviderContainer::instance();
+  services.screens->services.addPagePart(kHomeAppBarPlace, kPractitionerSwitcherQml);
+  services.screens->services.addPagePart(kConsultationFeedbackPlace, kFeedbackDialogQml);
+  runtime.screenContext().attach(services.screens->services, container.languageState());
+  services.engine = std::make_unique<QQmlApplicationEngine>();
+  QQmlApplicationEngine& engine = *services.engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  services.translations = std::make_unique<QmlTranslations>(engine, container.languageState());
+  QObject::connect(
+      &engine, &QQmlApplicationEngine::objectCreationFailed, &run.app,
+      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+  engine.setInitialProperties(
+      {{QStringLiteral("navigator"), QVariant::fromValue(&run.navigator)},
+       {QStringLiteral("authGateFactory"), QVariant::fromValue(services.authGates.get())},
+       {QStringLiteral("services"), QVariant::fromValue<QObject*>(&services.screens->services)},
+       {QStringLiteral("windowSelection"),
+        QVariant::fromValue<QObject*>(&runtime.windowSelection())}});
+  engine.load(QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
+  run.navigator.push(QStringLiteral("/"));
+  if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0))) {
+    runtime.setApplicationWindow(desktopHandleOf(*window));
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &run.app,
+        [&services] { services.shell->afterFirstFrame(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+  }
+}
+
+}  // namespace tirva

@@ -1,0 +1,115 @@
+#include "app/composition/feature_wirings.h"
+
+#include "app/backup/pvs_template_picker_state.h"
+#include "app/config/automation_config_path.h"
+#include "app/connectors/word/word_com_bindings.h"
+#include "app/core/app_config.h"
+#include "app/documentation/category_configuration_service.h"
+#include "app/platform/errors.h"
+#include "app/platform/log.h"
+#include "app/recording/test_audio.h"
+#include "app/shell/navigator.h"
+#include "app/shell/provider_container.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace tirva {
+
+ScreenWiring::ScreenWiring(AppRuntime& runtime, Navigator& navigator, SecureStore& secureStore,
+                           LocalDataOwners& localData, Clock& clock, PreferencesStore& preferences,
+                           BackupServices& backup)
+    : auth(*runtime.hostedClient(), secureStore, localData),
+      clipboard(clock),
+      installerSignature(createPlatformInstallerSignatureCheck()),
+      updates(*runtime.hostedClient(), clock, installerSignature.get(), programs, QDir::tempPath(),
+              [] { QCoreApplication::exit(0); }),
+      services(navigator, GlobalProviderContainer::instance().languageState()),
+      signIn(navigator, auth, secureStore, GlobalProviderContainer::instance().languageState(),
+             clock, clipboard, &updates, services, hooksFor(*runtime.categories())),
+      documentation(navigator, GlobalProviderContainer::instance().languageState(), services, clock,
+                    preferences, *runtime.hostedClient(),
+                    GlobalProviderContainer::instance().categoryConfigurations()),
+      notices(clock, *runtime.hostedClient(), preferences, updates, backup, links),
+      patients(navigator, GlobalProviderContainer::instance().languageState(), auth,
+               *runtime.hostedClient(), *runtime.patientIdentity(), clock, notices.services()),
+      templates(
+          {navigator,
+           GlobalProviderContainer::instance().languageState(),
+           clock,
+           *runtime.hostedClient(),
+           GlobalProviderContainer::instance().categoryConfigurations(),
+           {clock, [this] { return auth.getValidToken(); }, [] { return AppConfig::baseApiUrl(); }},
+           [] {
+             RecordingSubsystem& recording = GlobalProviderContainer::instance().recording();
+             return OpenConsultation{recording.patientForm(), recording.recording()};
+           }}) {
+  services.addStateFactories(signInScreenStates(signIn));
+  services.addStateFactories(documentationScreenStates(documentation));
+  services.addStateFactories(patients.screenStates());
+  services.addStateFactories(templateScreenStates(templates));
+}
+
+ScreenHooks ScreenWiring::hooksFor(CategoryConfigurationService& categories) {
+  return {[&categories]() -> QCoro::Task<> {
+            try {
+              co_await categories.loadCategories(true);
+            } catch (...) {
+              logWarning(QStringLiteral("Main: category reload after sign-in failed: ") +
+                         describeError(std::current_exception()));
+            }
+          },
+          [&categories]() { return categories.isProfileSetUp(); }};
+}
+
+std::unique_ptr<SettingsServices> settingsServices(ScreenWiring& screens, Navigator& navigator,
+                                                   Clock& clock, PreferencesStore& preferences,
+                                                   SecureStore& computerSecrets,
+                                                   NoAudioWarning& noAudioWarning,
+                                                   BackupServices& backup) {
+  AuthService& auth = screens.auth;
+  return std::make_unique<SettingsServices>(SettingsDependencies{
+      navigator, GlobalProviderContainer::instance().languageState(), screens.services,
+      screens.services, clock, preferences, computerSecrets, auth, screens.links,
+      ReferralLinks::configured(), noAudioWarning, [&auth] { return auth.getValidToken(); },
+      [] { return AppConfig::baseApiUrl(); },
+      []() -> PatientFormService& {
+        return GlobalProviderContainer::instance().recording().patientForm();
+      },
+      []() -> CodeCatalogs& { return GlobalProviderContainer::instance().codeCatalogs(); },
+      [&backup] { return backup.presets.fetchUserPvs(); },
+      [&backup] {
+        return new PvsTemplatePickerState(backup.presets, backup.restore, backup.exporter);
+      }});
+}
+
+RecordingWiring::RecordingWiring(AppRuntime& runtime, SecureStore& secureStore,
+                                 LocalDataOwners& localData, Clock& clock)
+    : auth(*runtime.hostedClient(), secureStore, localData),
+      diagnostics(clock, []() -> QCoro::Task<QString> { co_return automationLogPath(); }) {}
+
+RecordingPlatform RecordingWiring::platform(AppRuntime& runtime, Clock& clock,
+                                            PreferencesStore& preferences, ToastSink& toasts,
+                                            const ScreenNavigation& navigation) {
+  return {clock,
+          *runtime.hostedClient(),
+          [this] { return auth.getValidToken(); },
+          [] { return AppConfig::baseWsUrl(); },
+          capture,
+          preferences,
+          diagnostics,
+          toasts,
+          navigation,
+          TestAudio::defaultAssetFolder(),
+          [] { return AppConfig::baseApiUrl(); }};
+}
+
+LetterImportWiring::LetterImportWiring(AppRuntime& runtime, ScreenServices& screens,
+                                       WordImportNotifier& pending, Clock& clock)
+    : templates(*runtime.hostedClient()),
+      scanner(docfillLibraryFile(), screens, GlobalProviderContainer::instance().languageState()),
+      road({clock, [this] { return templates.loadUserQuickTemplates(); }, scanner,
+            [&runtime] { return runtime.windowFocus().bringAppToFront(); }, screens,
+            *runtime.services().patientImport, pending}) {}
+
+}  // namespace tirva

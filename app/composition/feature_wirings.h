@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/auth/auth_service.h"
+#include "app/auth/secret_clipboard.h"
+#include "app/auth/sign_in_screen_state.h"
+#include "app/auth/update_service.h"
+#include "app/backup/backup_services.h"
+#include "app/connectors/word/word_import_service.h"
+#include "app/consultation/letter_import/word_letter_import.h"
+#include "app/documentation/documentation_services.h"
+#include "app/notices/external_link.h"
+#include "app/notices/notice_services.h"
+#include "app/patients/patient_services.h"
+#include "app/platform/diagnostic_log.h"
+#include "app/platform/qt_audio_capture.h"
+#include "app/recording/recording_subsystem.h"
+#include "app/settings/settings_services.h"
+#include "app/shell/screen_services.h"
+#include "app/shell/startup.h"
+#include "app/templates/quick_template_repository.h"
+#include "app/templates/template_services.h"
+
+#include <memory>
+
+namespace tirva {
+
+class CategoryConfigurationService;
+class Clock;
+class LocalDataOwners;
+class Navigator;
+class NoAudioWarning;
+class PreferencesStore;
+class ScreenNavigation;
+class SecureStore;
+class ToastSink;
+class WordImportNotifier;
+
+// What the screens work with, created once the hosted client exists.
+struct ScreenWiring {
+  ScreenWiring(AppRuntime& runtime, Navigator& navigator, SecureStore& secureStore,
+               LocalDataOwners& localData, Clock& clock, PreferencesStore& preferences,
+               BackupServices& backup);
+
+  static ScreenHooks hooksFor(CategoryConfigurationService& categories);
+
+  AuthService auth;
+  SecretClipboard clipboard;
+  std::unique_ptr<InstallerSignatureCheck> installerSignature;
+  DetachedProgramStarter programs;
+  UpdateService updates;
+  ScreenServices services;
+  SignInServices signIn;
+  DocumentationServices documentation;
+  DesktopLinkOpener links;
+  NoticeWiring notices;
+  PatientWiring patients;
+  TemplateServices templates;
+};
+
+// The settings' services, made once the consultation's no-audio warning switch exists.
+std::unique_ptr<SettingsServices> settingsServices(ScreenWiring& screens, Navigator& navigator,
+                                                   Clock& clock, PreferencesStore& preferences,
+                                                   SecureStore& computerSecrets,
+                                                   NoAudioWarning& noAudioWarning,
+                                                   BackupServices& backup);
+
+// The platform pieces of the recording subsystem, created once the hosted client exists. They
+// outlive the state container that holds the subsystem.
+struct RecordingWiring {
+  RecordingWiring(AppRuntime& runtime, SecureStore& secureStore, LocalDataOwners& localData,
+                  Clock& clock);
+
+  RecordingPlatform platform(AppRuntime& runtime, Clock& clock, PreferencesStore& preferences,
+                             ToastSink& toasts, const ScreenNavigation& navigation);
+
+  AuthService auth;
+  QtAudioCaptureBackend capture;
+  FileDiagnosticLog diagnostics;
+};
+
+// The hotkey's letter import in the mode "word_com", made once the screens exist.
+struct LetterImportWiring {
+  LetterImportWiring(AppRuntime& runtime, ScreenServices& screens, WordImportNotifier& pending,
+                     Clock& clock);
+
+  QuickTemplateRepository templates;
+  WordImportService scanner;
+  WordLetterImport road;
+};
+
+}  // namespace tirva

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/auth/auth_gate_state.h"
+#include "app/automation/automation_cache_service.h"
+#include "app/automation/native_automation_service.h"
+#include "app/automation/native_sequence_executor.h"
+#include "app/automation_setup/setup_screen_services.h"
+#include "app/backup/backup_services.h"
+#include "app/browser_record/browser_record_services.h"
+#include "app/composition/feature_wirings.h"
+#include "app/connectors/browser/cdp_service.h"
+#include "app/connectors/fhir/fhir_export_status.h"
+#include "app/connectors/fhir/t2med_context.h"
+#include "app/consultation/screen/consultation_services.h"
+#include "app/consultation/letter_import/word_import_flow.h"
+#include "app/core/qml_translations.h"
+#include "app/filetransfer/file_transfer_services.h"
+#include "app/integrations/api_integration_services.h"
+#include "app/platform/desktop.h"
+#include "app/platform/helper_programs.h"
+#include "app/platform/program_runner.h"
+#include "app/sendflow/send_flow_wiring.h"
+#include "app/sequence_builder/sequence_builder_screen_state.h"
+#include "app/sequence_builder/sequence_saving.h"
+#include "app/sequence_execution/sequence_execution_services.h"
+#include "app/settings/settings_services.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/deep_link_queue.h"
+#include "app/shell/navigator.h"
+#include "app/shell/startup.h"
+
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QQmlApplicationEngine>
+
+#include <memory>
+
+namespace tirva {
+
+// The process-wide pieces main makes before start-up; they outlive every feature's services.
+struct RunPieces {
+  QGuiApplication& app;
+  Clock& clock;
+  PreferencesStore& preferences;
+  // The computer's secure store (the settings' wipe removes a deleted account's entries by key).
+  SecureStore& deviceSecrets;
+  LocalDataOwners& localData;
+  Navigator& navigator;
+  DeepLinkQueue& deepLinks;
+  // One each per process: filled by the FHIR practice system's links, read by its export.
+  T2medContextStore& t2medContexts;
+  FhirExportStatusNotifier& fhirStatus;
+  ProgramRunner& registryTool;
+  const HelperPrograms& helperPrograms;
+  Desktop& desktop;
+  NativeAutomationService& automation;
+};
+
+// The features' services, made once the shell is shown, in the order main declares them: they
+// go in the reverse order, after the explicit resets at the end of main.
+struct RunServices {
+  std::unique_ptr<AuthGateFactory> authGates;
+  std::unique_ptr<ScreenWiring> screens;
+  std::unique_ptr<RecordingWiring> recording;
+  // Before the consultation's wiring, whose screens run its letter import step.
+  std::unique_ptr<WordImportFlow> wordImportFlow;
+  std::unique_ptr<ConsultationWiring> consultation;
+  std::unique_ptr<SettingsServices> settings;
+  std::unique_ptr<ApiIntegrationDependencies> integrations;
+  std::unique_ptr<FileTransferDependencies> fileTransfer;
+  std::unique_ptr<SequenceSaver> sequenceSaver;
+  std::unique_ptr<SequenceBuilderDependencies> sequenceBuilder;
+  std::unique_ptr<SetupScreenDependencies> automationSetup;
+  std::unique_ptr<CdpService> cdpService;
+  std::unique_ptr<BrowserRecordDependencies> browserRecord;
+  // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
+  QNetworkAccessManager browserNetwork;
+  std::unique_ptr<AutomationCacheService> automationCache;
+  std::unique_ptr<NativeSequenceExecutor> sequenceExecutor;
+  std::unique_ptr<SendFlowWiring> sendFlow;
+  std::unique_ptr<SequenceExecutionServices> sequenceExecution;
+  std::unique_ptr<LetterImportWiring> letterImport;
+  std::unique_ptr<QQmlApplicationEngine> engine;
+  std::unique_ptr<QmlTranslations> translations;
+  std::unique_ptr<AppShell> shell;
+  std::unique_ptr<BackupServices> backup;
+  std::unique_ptr<AppRuntime> runtime;
+};
+
+// One composition a feature folder, called in this order once the runtime shows the shell.
+void composeShell(RunPieces& run, RunServices& services);
+void composeBackup(RunPieces& run, RunServices& services);
+void composeScreens(RunPieces& run, RunServices& services);
+void composeRecording(RunPieces& run, RunServices& services);
+void composeConsultation(RunPieces& run, RunServices& services);
+void composeAutomation(RunPieces& run, RunServices& services);
+void composeSendFlow(RunPieces& run, RunServices& services);
+void forgetPatientsOnSignOut(RunPieces& run, RunServices& services);
+void composeLetterImport(RunPieces& run, RunServices& services);
+void composeSequenceExecution(RunPieces& run, RunServices& services);
+void composeSettings(RunPieces& run, RunServices& services);
+void composeIntegrations(RunPieces& run, RunServices& services);
+void composeFileTransfer(RunPieces& run, RunServices& services);
+void composeSequenceBuilder(RunPieces& run, RunServices& services);
+void composeAutomationSetup(RunPieces& run, RunServices& services);
+void composeBrowserRecord(RunPieces& run, RunServices& services);
+// The page parts, the screen context and the window over the application's QML.
+void showWindow(RunPieces& run, RunServices& services);
+
+}  // namespace tirva

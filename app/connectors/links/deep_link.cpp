@@ -1,0 +1,110 @@
+#include "app/connectors/links/deep_link.h"
+
+#include "app/connectors/fhir/fhir_address.h"
+
+#include <QMap>
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace tirva {
+
+namespace {
+
+// A parameter's name or value: percent-decoded, "+" read as a blank as link builders write it;
+// none when its bytes are no UTF-8 or it holds a control character or U+FFFD (which a lossy
+// decoding on the way, of the command line for one, leaves of bytes that were no UTF-8).
+std::optional<QString> linkField(QByteArray encoded) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8(QByteArray::fromPercentEncoding(encoded.replace('+', ' ')));
+  if (utf8.hasError()) return std::nullopt;
+  for (const QChar character : text) {
+    if (character.category() == QChar::Other_Control || character == QChar::ReplacementCharacter)
+      return std::nullopt;
+  }
+  return text;
+}
+
+struct QueryParameters {
+  QMap<QString, QString> values;  // trimmed
+  bool clean = true;              // false: a name or value was refused (and left out)
+};
+
+// The query's parameters, decoded; with `foldNames` the names are lower-cased and a later
+// spelling of the same name wins.
+QueryParameters queryParameters(const QUrl& url, bool foldNames) {
+  QueryParameters parameters;
+  for (const QByteArray& item : url.query(QUrl::FullyEncoded).toLatin1().split('&')) {
+    if (item.isEmpty()) continue;
+    const qsizetype equals = item.indexOf('=');
+    const std::optional<QString> name = linkField(equals < 0 ? item : item.left(equals));
+    const std::optional<QString> value =
+        equals < 0 ? std::optional<QString>(QString()) : linkField(item.mid(equals + 1));
+    if (!name || !value) {
+      parameters.clean = false;
+      continue;
+    }
+    parameters.values.insert(foldNames ? name->toLower() : *name, value->trimmed());
+  }
+  return parameters;
+}
+
+// Every field of the link, or the link's refusal; the text names no value.
+QMap<QString, QString> linkFields(const QUrl& url, bool foldNames) {
+  QueryParameters parameters = queryParameters(url, foldNames);
+  if (!parameters.clean)
+    throw DeepLinkException(QStringLiteral("Invalid characters in a deep-link parameter."));
+  return std::move(parameters.values);
+}
+
+DuriaDeepLinkParams duriaParams(const QUrl& url) {
+  const QMap<QString, QString> parameters = linkFields(url, true);
+  DuriaDeepLinkParams params{parameters.value(QStringLiteral("vorname")),
+                             parameters.value(QStringLiteral("nachname")),
+                             parameters.value(QStringLiteral("geburtsdatum")),
+                             parameters.value(QStringLiteral("patient_id"))};
+  if (params.patientId.isEmpty())
+    throw DeepLinkException(QStringLiteral("Missing Duria patient_id."));
+  return params;
+}
+
+T2medContext fhirContext(const QUrl& url, const std::optional<QString>& savedAddress,
+                         const QDateTime& now) {
+  const QMap<QString, QString> parameters = linkFields(url, false);
+  const QString kontextId = parameters.value(QStringLiteral("kontextId"));
+  const QString base = parameters.value(QStringLiteral("fhirBasisUrl"));
+  if (kontextId.isEmpty()) throw DeepLinkException(QStringLiteral("Missing kontextId."));
+  if (base.isEmpty()) throw DeepLinkException(QStringLiteral("Missing fhirBasisUrl."));
+  const QUrl baseUrl(base, QUrl::StrictMode);
+  if (!baseUrl.isValid() || baseUrl.scheme().isEmpty() || baseUrl.host().isEmpty())
+    throw DeepLinkException(QStringLiteral("Invalid fhirBasisUrl."));
+  if (!isSavedFhirOrigin(base, savedAddress)) throw DeepLinkException(kUntrustedFhirBase);
+  return T2medContext{kontextId, base, parameters.value(QStringLiteral("oAuthToken")), now};
+}
+
+}  // namespace
+
+ApiProvider deepLinkProvider(const QUrl& link) {
+  const bool duria =
+      link.host().toLower() == QLatin1String("duria") ||
+      queryParameters(link, false).values.value(QStringLiteral("provider")).toLower() ==
+          QLatin1String("duria");
+  return duria ? ApiProvider::duria : ApiProvider::t2med;
+}
+
+DeepLinkRequest parseDeepLink(const QString& text, const std::optional<QString>& savedFhirAddress,
+                              const QDateTime& now) {
+  const QUrl url(text.trimmed(), QUrl::StrictMode);
+  if (!url.isValid() || url.scheme().toLower() != QLatin1String("tirva"))
+    throw DeepLinkException(QStringLiteral("Invalid Tirva deep link."));
+  DeepLinkRequest request;
+  request.provider = deepLinkProvider(url);
+  if (request.provider == ApiProvider::duria) {
+    request.duriaParams = duriaParams(url);
+  } else {
+    request.fhirContext = fhirContext(url, savedFhirAddress, now);
+  }
+  return request;
+}
+
+}  // namespace tirva
