@@ -43,8 +43,9 @@ endfunction()
 # tirva_add_test(<target> DEPS <libs...> [FIXTURES <ctest fixtures...>]
 #                [SUBFOLDERS <folders...>])
 # One GoogleTest executable from the .cpp files of the calling test folder (and of its
-# SUBFOLDERS), with the shared test main, registered test by test with ctest. FIXTURES names
-# ctest fixtures the tests need, such as "hosted_db" (the test cluster behind the devstack).
+# SUBFOLDERS), with the shared test main, registered with ctest in shards
+# (tirva_add_test_shards). FIXTURES names ctest fixtures the tests need, such as "hosted_db"
+# (the test cluster behind the devstack).
 function(tirva_add_test target)
   cmake_parse_arguments(ARG "" "" "DEPS;FIXTURES;SUBFOLDERS" ${ARGN})
   tirva_folder_sources(sources ${ARG_SUBFOLDERS})
@@ -54,18 +55,33 @@ function(tirva_add_test target)
   target_link_libraries(${target} PRIVATE tirva_test_support ${ARG_DEPS})
   target_precompile_headers(${target} REUSE_FROM tirva_test_pch)
   tirva_unity_build(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_TESTS
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if(ARG_FIXTURES)
-    # A list of fixtures would be split on its way through the discovery's properties: it is set
-    # by a script that ctest runs once the discovered tests are known.
-    set(fixtures_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_fixtures.cmake)
-    file(WRITE ${fixtures_script}
-         "if(${target}_TESTS)\n"
-         "  set_tests_properties(\${${target}_TESTS} PROPERTIES FIXTURES_REQUIRED \"${ARG_FIXTURES}\")\n"
-         "endif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${fixtures_script})
-  endif()
+  tirva_add_test_shards(${target} FIXTURES ${ARG_FIXTURES})
+endfunction()
+
+# tirva_add_test_shards(<target> [FIXTURES <ctest fixtures...>])
+# Registers the GoogleTest executable <target> with ctest as shards of about
+# TIRVA_TEST_CASES_PER_SHARD cases each, one process per shard (cmake/test_shards.cmake lists
+# the cases once the executable is linked). A failing shard's output names its failed cases;
+# one case alone: <executable> --gtest_filter=<Suite.Case>.
+set(TIRVA_TEST_CASES_PER_SHARD 20 CACHE STRING "GoogleTest cases per ctest test")
+function(tirva_add_test_shards target)
+  cmake_parse_arguments(ARG "" "" "FIXTURES" ${ARGN})
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD BYPRODUCTS ${ctest_file}
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}> -D TEST_TARGET=${target}
+            -D CTEST_FILE=${ctest_file} -D CASES_PER_SHARD=${TIRVA_TEST_CASES_PER_SHARD}
+            -D DISCOVERY_TIMEOUT=60 "-D FIXTURES=${ARG_FIXTURES}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/test_shards.cmake
+    VERBATIM)
+  # Until the executable is built, ctest shows one failing test that says so.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include_file}
+       "if(EXISTS [==[${ctest_file}]==])\n"
+       "  include([==[${ctest_file}]==])\n"
+       "else()\n"
+       "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # Sources that Qt generates into a target (QML type registrations, compiled QML, moc output)

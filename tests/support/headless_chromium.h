@@ -1,15 +1,15 @@
 #pragma once
 
-#include "tests/support/temp_folder.h"
-
-#include <QProcess>
 #include <QString>
 #include <QUrl>
 
 namespace tirva::test {
 
-// Debian's headless Chromium with a fresh profile and its DevTools endpoint on a free loopback
-// port, showing one page.
+// A tab of Debian's headless Chromium showing one page, the only page tab of the browser while
+// it lives. The tabs of a test process share one browser (a fresh profile, its DevTools endpoint
+// on a free loopback port), started with the first tab: starting a browser costs seconds, a
+// tab a fraction of one. Every page tab is closed with the object, so the next one finds the
+// browser as a new one shows it, and a browser that stopped answering is started anew.
 class HeadlessChromium {
 public:
   // Empty when the program is not installed.
@@ -17,14 +17,14 @@ public:
 
   explicit HeadlessChromium(const QUrl& page);
   ~HeadlessChromium();
+  HeadlessChromium(const HeadlessChromium&) = delete;
+  HeadlessChromium& operator=(const HeadlessChromium&) = delete;
 
-  // The DevTools port once the browser listens; 0 when it did not start (see failure()).
+  // The browser's DevTools port once the tab is open; 0 when it is not (see failure()).
   quint16 port() const { return port_; }
   QString failure() const { return failure_; }
 
 private:
-  TempFolder profile_;
-  QProcess process_;
   quint16 port_ = 0;
   QString failure_;
 };
