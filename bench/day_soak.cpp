@@ -13,6 +13,7 @@
 #include "tests/consultation/consultation_screen_fixture.h"
 #include "tests/sendflow/send_flow_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 
@@ -94,25 +95,43 @@ protected:
            !item(QStringLiteral("routeStack"))->property("busy").toBool();
   }
 
+  // A day outlives the stand-in's 75 s tokens, and the manual clock is not the server's: the
+  // session is refreshed as the application's refresh timer would.
+  void refreshSession() { runTask(account.client.auth().refreshSession(std::chrono::seconds(10))); }
+
+  // Runs the manual clock in step with real time until `condition` holds (at most 60 s): on a
+  // busy machine the stand-ins answer late, and a clock run ahead would time their calls out.
+  bool runInRealTime(const std::function<bool()>& condition) {
+    QElapsedTimer real;
+    real.start();
+    qint64 followed = 0;
+    while (!condition()) {
+      if (real.elapsed() > 60'000) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      const qint64 now = real.elapsed();
+      clock.advance(std::chrono::milliseconds(now - followed));
+      followed = now;
+    }
+    return true;
+  }
+
   // One consultation from the list's row `row` to the return home.
   void consult(int row) {
-    // A day outlives the stand-in's 75 s tokens, and the manual clock is not the server's: the
-    // session is refreshed as the application's refresh timer would.
-    runTask(account.client.auth().refreshSession(std::chrono::seconds(10)));
+    refreshSession();
     home()->openPatient(row);
     ASSERT_TRUE(waitForRoute("/conversation"));
-    ASSERT_TRUE(runUntil([&] { return state() && state()->isInitialized(); }));
+    ASSERT_TRUE(runInRealTime([&] { return state() && state()->isInitialized(); }));
     pressRecordButton();
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(runInRealTime([&] {
       return recording.recording().state().state == RecordingState::recording &&
              !fieldText(QStringLiteral("therapy")).isEmpty();
     }));
     pressRecordButton();
     ASSERT_TRUE(
-        runUntil([&] { return recording.recording().state().state == RecordingState::idle; }));
+        runInRealTime([&] { return recording.recording().state().state == RecordingState::idle; }));
     toasts.clear();
     clickOn(item(QStringLiteral("sendButton")));
-    ASSERT_TRUE(runUntil([&] { return onlyHome() && homeLoaded(); }))
+    ASSERT_TRUE(runInRealTime([&] { return onlyHome() && homeLoaded(); }))
         << "route " << navigator.currentRouteName().toStdString() << ", page "
         << (page() ? page()->objectName().toStdString() : "none") << ", home "
         << (home() ? home()->loading() : -1) << '/' << (home() ? home()->patients()->count() : -1)
@@ -141,8 +160,9 @@ TEST_F(DaySoak, ConsultationsInARow) {
                                    .arg(1000 + i);
     seedPatient({{"patientnumber", encrypted(identifier)}});
   }
+  refreshSession();
   showHome();
-  ASSERT_TRUE(runUntil([&] { return homeLoaded(); }));
+  ASSERT_TRUE(runInRealTime([&] { return homeLoaded(); }));
   const WindowCounts before = counts();
   bench::print(QStringLiteral("day_soak: home before: %1 page states, %2 QML items, resident %3 KiB")
                    .arg(before.states)
@@ -153,7 +173,7 @@ TEST_F(DaySoak, ConsultationsInARow) {
   qint64 last = 0;
   QList<int> differing;
   for (int i = 1; i <= count; ++i) {
-    consult((i - 1) % 8);
+    consult(i - 1);  // another patient each time, as in a day at the practice
     if (HasFatalFailure()) return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     last = residentSetBytes();
