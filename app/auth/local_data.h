@@ -14,7 +14,8 @@ public:
 };
 
 // The owners that sign-out clears, in the order they were added. The composition root adds the
-// patient cache, the patient-name key and the T2Med context store, in that order.
+// patient cache, the patient-name key, the kept password hash and the T2Med context store, in
+// that order.
 class LocalDataOwners {
 public:
   void add(LocalDataOwner& owner);

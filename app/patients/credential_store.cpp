@@ -10,7 +10,21 @@ namespace tirva {
 CredentialStore::CredentialStore(SecureStore& store) : store_(store) {}
 
 QCoro::Task<std::optional<QString>> CredentialStore::readPasswordHash() {
-  co_return co_await store_.read(AuthService::kUserPasswordKey);
+  if (!passwordHash_) {
+    passwordHash_ = std::make_shared<Settlement<std::optional<QString>>>();
+    settleFrom(store_.read(AuthService::kUserPasswordKey), passwordHash_);
+  }
+  const std::shared_ptr<Settlement<std::optional<QString>>> pending = passwordHash_;
+  std::optional<QString> hash;
+  try {
+    hash = co_await pending->wait();
+  } catch (...) {
+    if (passwordHash_ == pending) passwordHash_.reset();
+    throw;
+  }
+  // A missing hash may be written any moment (registration, sign-in): the next read looks again.
+  if ((!hash || hash->isEmpty()) && passwordHash_ == pending) passwordHash_.reset();
+  co_return hash;
 }
 
 QCoro::Task<std::optional<QString>> CredentialStore::passwordHashIfStored() {

@@ -75,14 +75,18 @@ void PatientListModel::setRows(QList<Row> rows) {
   const bool countChanges = rows.size() != rows_.size();
   beginResetModel();
   rows_ = std::move(rows);
+  rowsById_.clear();
+  for (int i = 0; i < count(); ++i) {
+    if (rows_[i].patientId) rowsById_[*rows_[i].patientId].append(i);
+  }
   endResetModel();
   if (countChanges) emit countChanged();
 }
 
 void PatientListModel::setName(const QString& patientId, NameState state, const QString& text) {
-  for (int i = 0; i < count(); ++i) {
+  // By the id's rows: a list of thousands names every row, and a scan per name would be quadratic.
+  for (const int i : rowsById_.value(patientId)) {
     Row& entry = rows_[i];
-    if (entry.patientId != patientId) continue;
     entry.nameState = state;
     entry.name = state == NameState::named ? text : QString();
     entry.failureKey = state == NameState::failed ? text : QString();

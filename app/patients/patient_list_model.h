@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -64,6 +65,7 @@ signals:
 
 private:
   QList<Row> rows_;
+  QHash<QString, QList<int>> rowsById_;  // the indexes of each patient id's rows
   std::function<bool(const QString& patientId)> pickedUp_;
 };
 

@@ -76,15 +76,22 @@ QByteArray PatientNameCrypto::deriveMasterKey(const QString& passwordHash, const
                           kKeyLength);
 }
 
+bool PatientNameCrypto::memoFits(const QString& userId, const QString& passwordHash) const {
+  return memo_ && memo_->userId == userId && memo_->passwordHash == passwordHash;
+}
+
 QCoro::Task<QByteArray> PatientNameCrypto::cachedMasterKey(QString passwordHash) {
-  const QString apiKey = co_await apiKeys_.fetchApiKey();
-  if (apiKey.isEmpty()) throw CryptoError(QStringLiteral("No API key for the patient-name key"));
   const QString userId = apiKeys_.currentUserId().value_or(QString());
-  if (!memo_ || memo_->userId != userId || memo_->passwordHash != passwordHash ||
-      memo_->apiKey != apiKey) {
-    auto key = std::make_shared<Settlement<QByteArray>>();
-    memo_ = Memo{userId, passwordHash, apiKey, key};
-    settleFrom(derive_(passwordHash, apiKey), key);
+  // The API key is read only for a derivation: a memo hit costs no secure-store read.
+  if (!memoFits(userId, passwordHash)) {
+    const QString apiKey = co_await apiKeys_.fetchApiKey();
+    if (apiKey.isEmpty()) throw CryptoError(QStringLiteral("No API key for the patient-name key"));
+    // Concurrent first callers waited for the same fetch; the first of them derives.
+    if (!memoFits(userId, passwordHash)) {
+      auto key = std::make_shared<Settlement<QByteArray>>();
+      memo_ = Memo{userId, passwordHash, key};
+      settleFrom(derive_(passwordHash, apiKey), key);
+    }
   }
   const std::shared_ptr<Settlement<QByteArray>> key = memo_->key;
   try {

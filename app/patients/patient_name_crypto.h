@@ -35,10 +35,11 @@ struct NameDecryption {
 // iterations, 32 bytes) of the password hash followed by the API key, salted with the first 32
 // hex digits of the hash. Every device of a user derives the same keys.
 //
-// The master key is derived once per user, password hash and API key (the memo) and only with
-// an API key: without one nothing is encrypted or decrypted, so no identifier is ever stored
-// under a key that later runs cannot derive. A failed derivation is never kept. Sign-out empties
-// the memo.
+// The master key is derived once per user and password hash (the memo) and only with an API
+// key: without one nothing is encrypted or decrypted, so no identifier is ever stored under a
+// key that later runs cannot derive. The API key is read for the derivation only, so a record
+// costs one HKDF and one AES pass and no secure-store read. A failed derivation is never kept.
+// Sign-out empties the memo.
 class PatientNameCrypto final : public LocalDataOwner {
 public:
   static inline const QString kAuthRequired = QStringLiteral("Error: Auth Required");
@@ -74,9 +75,10 @@ private:
   struct Memo {
     QString userId;
     QString passwordHash;
-    QString apiKey;
     std::shared_ptr<Settlement<QByteArray>> key;
   };
+
+  bool memoFits(const QString& userId, const QString& passwordHash) const;
 
   ApiKeyService& apiKeys_;
   MasterKeyDerivation derive_;

@@ -2,6 +2,7 @@
 
 #include "app/auth/local_data.h"
 #include "app/patients/patient_list_screen_state.h"
+#include "app/platform/hosted_client.h"
 
 namespace tirva {
 
@@ -14,9 +15,18 @@ PatientIdentity::PatientIdentity(HostedClient& client, SecureStore& secureStore,
       cache_(clock) {
   localData_.add(cache_);
   localData_.add(crypto_);
+  localData_.add(credentials_);
+  // A sign-in or second-factor step may have written a new password hash.
+  signInWatch_ = QObject::connect(&client.auth(), &HostedAuth::authStateChanged,
+                                  [this](AuthChangeEvent event) {
+                                    if (event != AuthChangeEvent::tokenRefreshed)
+                                      credentials_.forgetSession();
+                                  });
 }
 
 PatientIdentity::~PatientIdentity() {
+  QObject::disconnect(signInWatch_);
+  localData_.remove(credentials_);
   localData_.remove(crypto_);
   localData_.remove(cache_);
 }

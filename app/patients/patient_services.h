@@ -7,6 +7,7 @@
 #include "app/ui/screen_state.h"
 
 #include <QList>
+#include <QMetaObject>
 
 #include <memory>
 
@@ -38,7 +39,7 @@ struct PatientServices {
 };
 
 // The patient identity of the run: the secrets, the API key, the name crypto and the patient
-// cache. Sign-out clears the cache and then the name key.
+// cache. Sign-out clears the cache, then the name key, then the kept password hash.
 class PatientIdentity {
 public:
   PatientIdentity(HostedClient& client, SecureStore& secureStore, LocalDataOwners& localData,
@@ -57,6 +58,7 @@ private:
   ApiKeyService apiKeys_;
   PatientNameCrypto crypto_;
   PatientCache cache_;
+  QMetaObject::Connection signInWatch_;
 };
 
 // The patient identity and the states of the patient screens.

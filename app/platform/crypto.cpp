@@ -7,7 +7,10 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <QByteArrayView>
+
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 namespace tirva {
@@ -43,7 +46,52 @@ QByteArray deriveKey(const char* name, OSSL_PARAM* params, int length) {
   return key;
 }
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+// The algorithms and contexts of this thread, fetched and made once: per call they cost several
+// times what one small record's HMAC or AES pass does, and a list decrypts thousands of records.
+struct ThreadCrypto {
+  ThreadCrypto()
+      : hmac(EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr), &EVP_MAC_free),
+        hmacContext(hmac ? EVP_MAC_CTX_new(hmac.get()) : nullptr, &EVP_MAC_CTX_free),
+        aes(EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr), &EVP_CIPHER_free),
+        aesContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free) {
+    char digest[] = "SHA256";
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                           OSSL_PARAM_construct_end()};
+    if (hmacContext && EVP_MAC_CTX_set_params(hmacContext.get(), params) != 1) hmacContext.reset();
+  }
+
+  std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> hmac;
+  std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> hmacContext;
+  std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> aes;
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> aesContext;
+};
+
+ThreadCrypto& threadCrypto() {
+  thread_local ThreadCrypto crypto;
+  return crypto;
+}
+
+// HMAC-SHA-256 of the concatenated `parts` under `key`, on this thread's kept context.
+QByteArray keptHmacSha256(const QByteArray& key, std::initializer_list<QByteArrayView> parts) {
+  EVP_MAC_CTX* context = threadCrypto().hmacContext.get();
+  if (!context) throw CryptoError(QStringLiteral("HMAC-SHA-256 is not available"));
+  // An empty key is HMAC's all-zero key; the pointer only must not be null.
+  static const unsigned char kNoKey = 0;
+  if (EVP_MAC_init(context, key.isEmpty() ? &kNoKey : bytes(key),
+                   static_cast<size_t>(key.size()), nullptr) != 1)
+    throw CryptoError(QStringLiteral("HMAC initialisation failed"));
+  for (const QByteArrayView part : parts) {
+    if (EVP_MAC_update(context, reinterpret_cast<const unsigned char*>(part.data()),
+                       static_cast<size_t>(part.size())) != 1)
+      throw CryptoError(QStringLiteral("HMAC failed"));
+  }
+  QByteArray mac(32, Qt::Uninitialized);
+  size_t length = 0;
+  if (EVP_MAC_final(context, bytes(mac), &length, static_cast<size_t>(mac.size())) != 1 ||
+      length != static_cast<size_t>(mac.size()))
+    throw CryptoError(QStringLiteral("HMAC failed"));
+  return mac;
+}
 
 QByteArray aes256Cbc(const QByteArray& key, const QByteArray& iv, const QByteArray& input,
                      bool encrypt) {
@@ -51,17 +99,21 @@ QByteArray aes256Cbc(const QByteArray& key, const QByteArray& iv, const QByteArr
   if (iv.size() != kAesBlockLength) throw CryptoError(QStringLiteral("IV must be 16 bytes"));
   if (!encrypt && (input.isEmpty() || input.size() % kAesBlockLength != 0))
     throw CryptoError(QStringLiteral("Ciphertext is not a whole number of blocks"));
-  const CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  if (!context || EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, bytes(key),
-                                    bytes(iv), encrypt ? 1 : 0) != 1) {
+  ThreadCrypto& crypto = threadCrypto();
+  EVP_CIPHER_CTX* context = crypto.aesContext.get();
+  // Every call initialises the kept context afresh, padding included.
+  if (!context || !crypto.aes ||
+      EVP_CipherInit_ex2(context, crypto.aes.get(), bytes(key), bytes(iv), encrypt ? 1 : 0,
+                         nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(context, 1) != 1) {
     throw CryptoError(QStringLiteral("AES initialisation failed"));
   }
   QByteArray output(input.size() + kAesBlockLength, Qt::Uninitialized);
   int written = 0;
   int last = 0;
-  if (EVP_CipherUpdate(context.get(), bytes(output), &written, bytes(input),
+  if (EVP_CipherUpdate(context, bytes(output), &written, bytes(input),
                        static_cast<int>(input.size())) != 1 ||
-      EVP_CipherFinal_ex(context.get(), bytes(output) + written, &last) != 1) {
+      EVP_CipherFinal_ex(context, bytes(output) + written, &last) != 1) {
     throw CryptoError(encrypt ? QStringLiteral("AES encryption failed")
                               : QStringLiteral("Invalid or corrupted pad block"));
   }
@@ -135,16 +187,20 @@ QByteArray pbkdf2HmacSha256(const QByteArray& password, const QByteArray& salt, 
 
 QByteArray hkdfSha256(const QByteArray& key, const QByteArray& salt, const QByteArray& info,
                       int length) {
-  char digest[] = "SHA256";
-  OSSL_PARAM params[] = {OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, input(key),
-                                                           static_cast<size_t>(key.size())),
-                         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, input(salt),
-                                                           static_cast<size_t>(salt.size())),
-                         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, input(info),
-                                                           static_cast<size_t>(info.size())),
-                         OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
-                         OSSL_PARAM_construct_end()};
-  return deriveKey(OSSL_KDF_NAME_HKDF, params, length);
+  constexpr int kHashLength = 32;
+  if (length <= 0 || length > 255 * kHashLength)
+    throw CryptoError(QStringLiteral("HKDF derivation failed"));
+  // Extract, then expand block by block (RFC 5869); an absent salt is the all-zero key.
+  const QByteArray pseudoRandomKey = keptHmacSha256(salt, {key});
+  QByteArray output;
+  QByteArray block;
+  for (unsigned char counter = 1; output.size() < length; ++counter) {
+    block = keptHmacSha256(pseudoRandomKey,
+                           {block, info, QByteArrayView(reinterpret_cast<const char*>(&counter), 1)});
+    output += block;
+  }
+  output.truncate(length);
+  return output;
 }
 
 QByteArray aes256CbcEncrypt(const QByteArray& key, const QByteArray& iv,

@@ -73,6 +73,7 @@ void MemorySecureStore::throwIfFailing() const {
 }
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
+  ++reads_[key];
   throwIfFailing();
   const auto it = values_.constFind(key);
   co_return it == values_.constEnd() ? std::nullopt : std::optional<QString>(*it);

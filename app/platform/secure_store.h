@@ -49,10 +49,14 @@ public:
   void setFailing(bool failing) { failing_ = failing; }
   // The keys held, for tests that check what is left.
   QStringList keys() const { return values_.keys(); }
+  // How often `key` was read (failed reads included), for tests and benches that check what a
+  // flow costs in secure-store reads.
+  int reads(const QString& key) const { return reads_.value(key); }
 
 private:
   void throwIfFailing() const;
   QHash<QString, QString> values_;
+  QHash<QString, int> reads_;
   bool failing_ = false;
 };
 

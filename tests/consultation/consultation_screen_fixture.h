@@ -22,11 +22,20 @@ namespace tirva::test {
 
 // The consultation screen in the shell's window over the consultation fixture, with the
 // quick-template panel's services as the application composes them and the means to find its
-// items and to click, hover and type as a doctor would. Any QML warning fails the test.
-class ConsultationScreenFixture : public ConsultationFixture {
+// items and to click, hover and type as a doctor would. Any QML warning fails the test. The
+// consultation fixture is a virtual base, so that a fixture can put the window over another
+// fixture of the consultation (the send flow's) with `setUpScreen` and `tearDownScreen`.
+class ConsultationScreenFixture : public virtual ConsultationFixture {
 protected:
   void SetUp() override {
     ConsultationFixture::SetUp();
+    setUpScreen();
+  }
+  void TearDown() override {
+    tearDownScreen();
+    ConsultationFixture::TearDown();
+  }
+  void setUpScreen() {
     services.addStateFactories(patients.screenStates());
     services.addStateFactories(consultation.screenStates());
     services.addStateFactories(templateScreenStates(templates));
@@ -34,11 +43,10 @@ protected:
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
     });
   }
-  void TearDown() override {
+  void tearDownScreen() {
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(QLatin1Char('\n')).toStdString();
-    ConsultationFixture::TearDown();
   }
 
   void showHome() {

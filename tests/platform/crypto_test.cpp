@@ -28,11 +28,36 @@ TEST(CryptoTest, Pbkdf2MatchesPublishedSha256Vectors) {
   EXPECT_THROW(pbkdf2HmacSha256("password", "salt", 0, 32), CryptoError);
 }
 
-TEST(CryptoTest, HkdfMatchesTheFirstRfcCase) {
-  const QByteArray key = hex("0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b");
-  EXPECT_EQ(hkdfSha256(key, hex("000102030405060708090a0b0c"), hex("f0f1f2f3f4f5f6f7f8f9"), 42),
-            hex("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf"
-                "34007208d5b887185865"));
+QByteArray byteRange(int first, int end) {
+  QByteArray range;
+  for (int value = first; value < end; ++value) range.append(static_cast<char>(value));
+  return range;
+}
+
+TEST(CryptoTest, HkdfMatchesTheRfcCases) {
+  struct Case {
+    QByteArray key, salt, info;
+    int length;
+    QByteArray expected;
+  };
+  const QByteArray shortKey = hex("0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b");
+  const QList<Case> cases = {
+      {shortKey, hex("000102030405060708090a0b0c"), hex("f0f1f2f3f4f5f6f7f8f9"), 42,
+       hex("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865")},
+      // Long inputs, three blocks of output.
+      {byteRange(0x00, 0x50), byteRange(0x60, 0xb0), byteRange(0xb0, 0x100), 82,
+       hex("b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb"
+           "41c65e590e09da3275600c2f09b8367793a9aca3db71cc30c58179ec3e87c14c01d5c1f3434f1d87")},
+      // No salt and no info.
+      {shortKey, {}, {}, 42,
+       hex("8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8")},
+  };
+  // Twice each, the second time after the others: the kept context carries nothing over.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) EXPECT_EQ(hkdfSha256(c.key, c.salt, c.info, c.length), c.expected);
+  }
+  EXPECT_EQ(hkdfSha256(shortKey, {}, {}, 16), cases[2].expected.left(16));
+  EXPECT_THROW(hkdfSha256(shortKey, {}, {}, 0), CryptoError);
 }
 
 TEST(CryptoTest, AesCbcMatchesTheNistVectorAndPadsWithPkcs7) {
@@ -76,6 +101,8 @@ TEST(CryptoTest, AesCbcRefusesWrongLengthsAndBadPadding) {
     }
   }
   EXPECT_GE(refused, 20);
+  // The refusals leave nothing behind for the next call.
+  EXPECT_EQ(aes256CbcDecrypt(key, iv, encrypted), QByteArray("Praxis"));
 }
 
 TEST(CryptoTest, StandardBase64DecodingIsStrict) {

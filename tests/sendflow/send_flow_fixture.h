@@ -125,8 +125,9 @@ public:
 // The send flow composed as the application composes it, over the consultation fixture, the
 // process's simulated desktop (the one the UI automation library drives) with its UI automation,
 // the backend's report stand-in, the REST practice system's stand-in, the simulated word processor
-// and a scripted automation sequence.
-class SendFlowFixture : public ConsultationFixture {
+// and a scripted automation sequence. The consultation fixture is a virtual base (see the
+// consultation screen's fixture).
+class SendFlowFixture : public virtual ConsultationFixture {
 protected:
   void SetUp() override {
     ConsultationFixture::SetUp();

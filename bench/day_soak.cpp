@@ -1,0 +1,208 @@
+// A working day at the consultation screen: 50 consultations in a row (TIRVA_BENCH_CONSULTATIONS
+// for another number) through the shell's window, each opened from the patient list, recorded
+// with the backend stand-in's scripted consultation, stopped, sent by GDT and back home. Prints
+// the resident set after each, and the page states and QML items on the home screen before the
+// first and after each return; fails when the resident set grows by more than 10 MiB from the
+// 5th consultation to the last or when the counts after a return differ from those before.
+// Run: build-release/bench/day_soak (a GoogleTest program; it starts its own cluster)
+#include "bench/bench_cluster.h"
+
+#include "app/patients/patient_list_screen_state.h"
+#include "app/ui/screen_state.h"
+
+#include "tests/consultation/consultation_screen_fixture.h"
+#include "tests/sendflow/send_flow_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
+
+#include <unistd.h>
+
+namespace tirva {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+[[maybe_unused]] const auto* const cluster =
+    ::testing::AddGlobalTestEnvironment(new bench::BenchCluster);
+
+constexpr int kSteadyFrom = 5;
+constexpr qint64 kAllowedGrowthBytes = 10 * 1024 * 1024;
+
+int consultationCount() {
+  const int asked = qEnvironmentVariableIntValue("TIRVA_BENCH_CONSULTATIONS");
+  return asked > 0 ? asked : 50;
+}
+
+qint64 residentSetBytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// What the window holds: the page states, and the QML items outside the toasts (which go on
+// their own timers).
+struct WindowCounts {
+  int states = 0;
+  int items = 0;
+  bool operator==(const WindowCounts&) const = default;
+};
+
+void countBelow(QQuickItem* item, WindowCounts& counts, QSet<ScreenState*>& states) {
+  if (item->objectName().startsWith(QLatin1String("toast:"))) return;
+  ++counts.items;
+  for (ScreenState* state : item->findChildren<ScreenState*>(Qt::FindDirectChildrenOnly))
+    states.insert(state);
+  for (QQuickItem* child : item->childItems()) countBelow(child, counts, states);
+}
+
+// The shell's window with the consultation screen over the send flow as the application composes
+// it, in mode "gdt".
+class DaySoak : public test::SendFlowFixture, public test::ConsultationScreenFixture {
+protected:
+  void SetUp() override {
+    SendFlowFixture::SetUp();
+    setUpScreen();
+    // The fixture's log capture keeps every line: a day of them would be the growth measured.
+    captureHook_ = setLogHook([](LogLevel, const QString&) {});
+  }
+  void TearDown() override {
+    setLogHook(std::move(captureHook_));
+    tearDownScreen();
+    SendFlowFixture::TearDown();
+  }
+
+  WindowCounts counts() const {
+    QQuickItem* root = window->contentItem();
+    while (root->parentItem()) root = root->parentItem();
+    WindowCounts found;
+    QSet<ScreenState*> states;
+    countBelow(root, found, states);
+    found.states = static_cast<int>(states.size());
+    return found;
+  }
+  PatientListScreenState* home() const {
+    return page() ? qobject_cast<PatientListScreenState*>(
+                        page()->property("screenState").value<QObject*>())
+                  : nullptr;
+  }
+  bool homeLoaded() {
+    return page() && page()->objectName() == QLatin1String("page:/home") && home() &&
+           !home()->loading() && home()->patients()->count() > 0 &&
+           !item(QStringLiteral("routeStack"))->property("busy").toBool();
+  }
+
+  // A day outlives the stand-in's 75 s tokens, and the manual clock is not the server's: the
+  // session is refreshed as the application's refresh timer would.
+  void refreshSession() { runTask(account.client.auth().refreshSession(std::chrono::seconds(10))); }
+
+  // Runs the manual clock in step with real time until `condition` holds (at most 60 s): on a
+  // busy machine the stand-ins answer late, and a clock run ahead would time their calls out.
+  bool runInRealTime(const std::function<bool()>& condition) {
+    QElapsedTimer real;
+    real.start();
+    qint64 followed = 0;
+    while (!condition()) {
+      if (real.elapsed() > 60'000) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      const qint64 now = real.elapsed();
+      clock.advance(std::chrono::milliseconds(now - followed));
+      followed = now;
+    }
+    return true;
+  }
+
+  // One consultation from the list's row `row` to the return home.
+  void consult(int row) {
+    refreshSession();
+    home()->openPatient(row);
+    ASSERT_TRUE(waitForRoute("/conversation"));
+    ASSERT_TRUE(runInRealTime([&] { return state() && state()->isInitialized(); }));
+    pressRecordButton();
+    ASSERT_TRUE(runInRealTime([&] {
+      return recording.recording().state().state == RecordingState::recording &&
+             !fieldText(QStringLiteral("therapy")).isEmpty();
+    }));
+    pressRecordButton();
+    ASSERT_TRUE(
+        runInRealTime([&] { return recording.recording().state().state == RecordingState::idle; }));
+    toasts.clear();
+    clickOn(item(QStringLiteral("sendButton")));
+    ASSERT_TRUE(runInRealTime([&] { return onlyHome() && homeLoaded(); }))
+        << "route " << navigator.currentRouteName().toStdString() << ", page "
+        << (page() ? page()->objectName().toStdString() : "none") << ", home "
+        << (home() ? home()->loading() : -1) << '/' << (home() ? home()->patients()->count() : -1)
+        << ", load error " << (home() ? home()->loadError().toStdString() : std::string())
+        << ", busy " << item(QStringLiteral("routeStack"))->property("busy").toBool()
+        << ", depth " << navigator.depth() << ", toasts "
+        << toasts.join(u',').toStdString() << ", message "
+        << (onlyHome() ? std::string() : pageMessage().toStdString());
+    // The practice system takes the file.
+    ASSERT_TRUE(QFile::remove(exportFolder + QStringLiteral("/TIRVA.gdt")));
+  }
+
+  LogHook captureHook_;
+};
+
+TEST_F(DaySoak, ConsultationsInARow) {
+  const int count = consultationCount();
+  seedCategories({"history", "findings", "therapy", "icd", "ebmleistung"});
+  configureFileTransfer();
+  runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("gdt")));
+  for (int i = 0; i < count; ++i) {
+    const QString identifier = QStringLiteral("Patient%1 | Vorname | %2.%3.1970 | %4")
+                                   .arg(i)
+                                   .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                                   .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                                   .arg(1000 + i);
+    seedPatient({{"patientnumber", encrypted(identifier)}});
+  }
+  refreshSession();
+  showHome();
+  ASSERT_TRUE(runInRealTime([&] { return homeLoaded(); }));
+  const WindowCounts before = counts();
+  bench::print(QStringLiteral("day_soak: home before: %1 page states, %2 QML items, resident %3 KiB")
+                   .arg(before.states)
+                   .arg(before.items)
+                   .arg(residentSetBytes() / 1024));
+
+  qint64 steadyStart = 0;
+  qint64 last = 0;
+  QList<int> differing;
+  for (int i = 1; i <= count; ++i) {
+    consult(i - 1);  // another patient each time, as in a day at the practice
+    if (HasFatalFailure()) return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    last = residentSetBytes();
+    if (i == kSteadyFrom) steadyStart = last;
+    const WindowCounts after = counts();
+    if (!(after == before)) differing.append(i);
+    bench::print(QStringLiteral("  consultation %1: resident %2 KiB, %3 page states, %4 QML items")
+                     .arg(i)
+                     .arg(last / 1024)
+                     .arg(after.states)
+                     .arg(after.items));
+  }
+  const qint64 growth = last - steadyStart;
+  bench::print(QStringLiteral("resident set growth from consultation %1 to %2: %3 KiB (goal <= %4 "
+                              "KiB) %5")
+                   .arg(kSteadyFrom)
+                   .arg(count)
+                   .arg(growth / 1024)
+                   .arg(kAllowedGrowthBytes / 1024)
+                   .arg(growth <= kAllowedGrowthBytes ? QStringLiteral("ok")
+                                                      : QStringLiteral("OVER GOAL")));
+  bench::print(differing.isEmpty()
+                   ? QStringLiteral("page states and QML items after every return: as before")
+                   : QStringLiteral("page states or QML items differ after %1 of %2 returns")
+                         .arg(differing.size())
+                         .arg(count));
+  EXPECT_LE(growth, kAllowedGrowthBytes);
+  EXPECT_TRUE(differing.isEmpty());
+}
+
+}  // namespace
+}  // namespace tirva
