@@ -1,6 +1,9 @@
 // Composition root: creates the process-wide pieces, hands them to start-up, nothing else.
+#include "app/application.h"
+
 #include "app/auth/auth_gate_state.h"
 #include "app/auth/auth_service.h"
+#include "app/auth/cached_secure_store.h"
 #include "app/auth/local_data.h"
 #include "app/auth/secret_clipboard.h"
 #include "app/auth/sign_in_screen_state.h"
@@ -311,7 +314,7 @@ std::optional<QString> configFolderIfKnown() {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int tirva::runApplication(int argc, char* argv[]) {
   tirva::installApplicationLogging(kBuildKind);
   tirva::LaunchCommandLine commandLine(argc, argv);
   QGuiApplication app(commandLine.count(), commandLine.arguments());
@@ -336,8 +339,10 @@ int main(int argc, char* argv[]) {
   const QString settingsDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   QDir().mkpath(settingsDir);
   tirva::SettingsPreferencesStore preferences(settingsDir + QStringLiteral("/preferences.ini"));
-  const std::unique_ptr<tirva::SecureStore> deviceSecrets = makeSecureStore(clock);
+  // Read once a login: several pages read secrets before they show, and the keychain is slow.
+  const auto deviceSecrets = std::make_unique<tirva::CachedSecureStore>(makeSecureStore(clock));
   tirva::LocalDataOwners localData;
+  localData.add(*deviceSecrets);
   tirva::Navigator navigator;
   // One each per process: filled by the FHIR practice system's links, read by its export.
   tirva::T2medContextStore t2medContexts(clock);
