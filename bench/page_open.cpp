@@ -48,7 +48,8 @@ QCoro::Task<double> timeToContent(AppUnderBench& app, QQuickItem* before,
       Qt::DirectConnection);
   elapsed.start();
   open();
-  co_await AppUnderBench::until([&] { return shownAfter >= 0; }, 20s);
+  const std::function<bool()> shown = [&] { return shownAfter >= 0; };
+  co_await AppUnderBench::until(shown, 20s);
   QObject::disconnect(frames);
   co_return shownAfter;
 }
@@ -62,8 +63,14 @@ QVariant argumentsFor(const QString& route) {
 
 // Back to a home screen of its own, settled, as after signing in.
 QCoro::Task<bool> backHome(AppUnderBench& app) {
-  app.navigator().replaceAll(QStringLiteral("/home"));
-  if (!co_await app.shown(QStringLiteral("/home"))) co_return false;
+  const QString home = QStringLiteral("/home");
+  app.navigator().replaceAll(home);
+  const bool atHome = co_await app.shown(home);
+  if (!atHome) {
+    printLine(QStringLiteral("page_open: the home screen did not come back (on \"%1\")")
+                  .arg(app.navigator().currentRouteName()));
+    co_return false;
+  }
   co_await QCoro::sleepFor(300ms);  // the list's names decrypted, the transition over
   co_return true;
 }
@@ -79,19 +86,22 @@ QCoro::Task<int> measure(AppUnderBench& app) {
   for (int round = 0; round < rounds; ++round) {
     for (const RouteEntry& entry : routeTable()) {
       const QString route = QString::fromLatin1(entry.name);
-      if (!co_await backHome(app)) co_return 2;
+      const bool atHome = co_await backHome(app);
+      if (!atHome) co_return 2;
       const QVariant arguments = argumentsFor(route);
-      note(route, co_await timeToContent(app, app.currentPage(),
-                                         [&] { app.navigator().push(route, arguments); }));
+      const std::function<void()> push = [&] { app.navigator().push(route, arguments); };
+      const double opened = co_await timeToContent(app, app.currentPage(), push);
+      note(route, opened);
       if (route != QLatin1String("/api-integrations/configuration")) continue;
       // The FHIR card, chosen on the open page.
-      co_await app.shown(route);
+      const bool onPage = co_await app.shown(route);
+      if (!onPage) continue;
       QObject* page = app.currentState();
-      note(route + QStringLiteral(" (FHIR card)"), co_await timeToContent(app, nullptr, [&] {
-             if (page)
-               page->setProperty("selectedProvider",
-                                 page->property("selectedProvider").toInt() == 0 ? 1 : 0);
-           }));
+      const std::function<void()> chooseFhir = [&] {
+        if (page) page->setProperty("selectedProvider", 1);
+      };
+      const double fhirShown = co_await timeToContent(app, nullptr, chooseFhir);
+      note(route + QStringLiteral(" (FHIR card)"), fhirShown);
     }
   }
   bool met = true;

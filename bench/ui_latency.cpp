@@ -49,30 +49,22 @@ const QStringList kLines{
 const QStringList kCategories{QStringLiteral("history"), QStringLiteral("findings"),
                               QStringLiteral("therapy")};
 
-// Every text carries the number of its message, tagged with the run; the newest number in an
+// Every text carries the number of its message, tagged with the run (plain ASCII, which the
+// rich text keeps as it is); the newest number in an
 // item tells which messages it shows (the transcript grows in order, a card shows its latest).
 QString marker(const QString& run, int index) {
-  return QStringLiteral("‹%1-%2›").arg(run).arg(index);
+  return QStringLiteral("@%1-%2@").arg(run).arg(index);
 }
 
 int newestShown(const QString& text, const QString& run) {
-  const QString opening = QStringLiteral("‹") + run + u'-';
+  const QString opening = u'@' + run + u'-';
   const qsizetype at = text.lastIndexOf(opening);
   if (at < 0) return -1;
   const qsizetype digits = at + opening.size();
-  const qsizetype end = text.indexOf(QStringLiteral("›"), digits);
+  const qsizetype end = text.indexOf(u'@', digits);
   bool ok = false;
   const int index = text.mid(digits, end - digits).toInt(&ok);
   return ok ? index : -1;
-}
-
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-  if (!root) return nullptr;
-  if (root->objectName() == name) return root;
-  for (QQuickItem* child : root->childItems()) {
-    if (QQuickItem* found = findItem(child, name)) return found;
-  }
-  return nullptr;
 }
 
 // The text an item shows. The transcript view holds rich text, whose "text" the view would

@@ -80,8 +80,17 @@ void printLine(const QString& line) {
   std::fflush(stdout);
 }
 
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+  if (!root) return nullptr;
+  if (root->objectName() == name) return root;
+  for (QQuickItem* child : root->childItems()) {
+    if (QQuickItem* found = findItem(child, name)) return found;
+  }
+  return nullptr;
+}
+
 QQuickItem* AppUnderBench::currentPage() const {
-  auto* stack = window_->contentItem()->findChild<QQuickItem*>(QStringLiteral("routeStack"));
+  QQuickItem* stack = findItem(window_->contentItem(), QStringLiteral("routeStack"));
   return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
 }
 
@@ -107,12 +116,11 @@ QCoro::Task<bool> AppUnderBench::until(std::function<bool()> condition,
 }
 
 QCoro::Task<bool> AppUnderBench::shown(QString route, std::chrono::milliseconds bound) {
-  co_return co_await until(
-      [this, route] {
-        return navigator_->currentRouteName() == route && currentState() &&
-               currentPageShowsContent();
-      },
-      bound);
+  const std::function<bool()> onTop = [this, route] {
+    return navigator_->currentRouteName() == route && currentState() && currentPageShowsContent();
+  };
+  const bool shownInTime = co_await until(onTop, bound);
+  co_return shownInTime;
 }
 
 QCoro::Task<bool> AppUnderBench::signIn() {
@@ -130,7 +138,9 @@ QCoro::Task<bool> AppUnderBench::signIn() {
   if (code.isEmpty()) co_return false;
   // A pasted run of digits fills every field; a complete code is sent at once.
   QMetaObject::invokeMethod(currentState(), "enterText", Q_ARG(int, 0), Q_ARG(QString, code));
-  co_return co_await shown(QStringLiteral("/home"));
+  const QString home = QStringLiteral("/home");
+  const bool atHome = co_await shown(home);
+  co_return atHome;
 }
 
 QCoro::Task<int> runUnderBench(std::function<QCoro::Task<int>(AppUnderBench&)> measure) {
@@ -152,11 +162,18 @@ QCoro::Task<int> runUnderBench(std::function<QCoro::Task<int>(AppUnderBench&)> m
     }
     return app.navigator_ != nullptr;
   });
-  if (!windowUp || !co_await app.signIn()) {
-    printLine(QStringLiteral("the application could not be signed in"));
+  if (!windowUp) {
+    printLine(QStringLiteral("the application showed no window"));
     co_return 2;
   }
-  co_return co_await measure(app);
+  const bool signedIn = co_await app.signIn();
+  if (!signedIn) {
+    printLine(QStringLiteral("the application could not be signed in (stopped on \"%1\")")
+                  .arg(app.navigator().currentRouteName()));
+    co_return 2;
+  }
+  const int status = co_await measure(app);
+  co_return status;
 }
 
 namespace {

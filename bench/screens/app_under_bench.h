@@ -54,6 +54,9 @@ private:
 int runApplicationUnderBench(int argc, char* argv[],
                              std::function<QCoro::Task<int>(AppUnderBench&)> measure);
 
+// The item named `name` at or below `root` (the visual tree), none when there is none.
+QQuickItem* findItem(QQuickItem* root, const QString& name);
+
 // Prints one line to the standard output at once (the application's log goes nowhere).
 void printLine(const QString& line);
 

@@ -153,7 +153,15 @@ int ScreenBenchStage::runApplicationChild(const QProcessEnvironment& extra) cons
   QProcess child;
   child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::ForwardedChannels);
-  child.start(QCoreApplication::applicationFilePath(), {});
+  // TIRVA_SCREEN_BENCH_GDB=1 runs the application under the debugger, for a stack on a crash.
+  if (qEnvironmentVariableIsSet("TIRVA_SCREEN_BENCH_GDB")) {
+    child.start(QStringLiteral("gdb"),
+                {QStringLiteral("-batch"), QStringLiteral("-ex"), QStringLiteral("run"),
+                 QStringLiteral("-ex"), QStringLiteral("bt 25"), QStringLiteral("--args"),
+                 QCoreApplication::applicationFilePath()});
+  } else {
+    child.start(QCoreApplication::applicationFilePath(), {});
+  }
   if (!child.waitForStarted(30'000)) return 2;
   child.waitForFinished(30 * 60 * 1000);
   return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 2;
