@@ -1,0 +1,293 @@
+// Composition root: creates the process-wide pieces, hands them to start-up, nothing else.
+#include "app/application.h"
+
+#include "app/auth/cached_secure_store.h"
+#include "app/automation/native_automation_service.h"
+#include "app/composition/run_composition.h"
+#include "app/config/automation_config_path.h"
+#include "app/connectors/fhir/fhir_export_status.h"
+#include "app/connectors/fhir/t2med_context.h"
+#include "app/connectors/links/tirva_deep_link_service.h"
+#include "app/connectors/links/url_protocol.h"
+#include "app/consultation/screen/consultation_services.h"
+#include "app/core/build_kind.h"
+#include "app/crash/crash_reporting.h"
+#include "app/patients/patient_import_service.h"
+#include "app/platform/clock.h"
+#include "app/platform/desktop.h"
+#include "app/platform/errors.h"
+#include "app/platform/helper_programs.h"
+#include "app/platform/json.h"
+#include "app/platform/log.h"
+#include "app/platform/preferences_store.h"
+#include "app/platform/program_runner.h"
+#include "app/platform/secure_store.h"
+#include "app/platform/simulated_desktop_input.h"
+#include "app/platform/simulated_word_letters.h"
+#include "app/shell/app_logging.h"
+#include "app/shell/deep_link_channel.h"
+#include "app/shell/deep_link_queue.h"
+#include "app/shell/launch_command_line.h"
+#include "app/shell/navigator.h"
+#include "app/shell/provider_container.h"
+#include "app/shell/startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickStyle>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Tirva_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_DetectionPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_DocumentationPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_NoticesPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_PatientsPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_ConsultationPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_TemplatesPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_SequenceEditorPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tirva_SequenceBuilderPlugin)
+
+namespace {
+
+#ifdef TIRVA_DEVELOPMENT_BUILD
+constexpr tirva::BuildKind kBuildKind = tirva::BuildKind::development;
+#else
+constexpr tirva::BuildKind kBuildKind = tirva::BuildKind::release;
+#endif
+
+// The desktop keyring through its session bus; without a session bus there is no keyring,
+// and secrets live in memory for this run only.
+// A development build's memory store takes the secrets of a local run (scripts/run: the login
+// to the practice-system stand-in) from the JSON object in the file TIRVA_SECRETS_SEED, which
+// it removes once read; the keyring is never seeded.
+std::unique_ptr<tirva::SecureStore> makeSecureStore(tirva::Clock& clock) {
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    return std::make_unique<tirva::KeychainSecureStore>(QStringLiteral("Tirva"), clock);
+  auto store = std::make_unique<tirva::MemorySecureStore>();
+  QFile seedFile(qEnvironmentVariable("TIRVA_SECRETS_SEED"));
+  if (kBuildKind != tirva::BuildKind::development || seedFile.fileName().isEmpty() ||
+      !seedFile.open(QIODevice::ReadOnly))
+    return store;
+  const std::optional<tirva::Json> seed = tirva::parseJson(seedFile.readAll());
+  seedFile.remove();
+  if (!seed || !seed->is_object()) return store;
+  for (const auto& [key, value] : seed->items()) {
+    if (value.is_string())
+      QCoro::waitFor(store->write(QString::fromStdString(key), value.get<QString>()));
+  }
+  tirva::logInfo(
+      QStringLiteral("Secure store seeded for the local run: %1 entries").arg(seed->size()));
+  return store;
+}
+
+// One link, handled by a service of its own.
+QCoro::Task<> processDeepLink(tirva::DeepLinkServices services, QString link) {
+  tirva::TirvaDeepLinkService service(std::move(services));
+  co_await service.process(std::move(link));
+}
+
+// The outcome is shown by the settings; start-up only notes a failure.
+QCoro::Task<> registerUrlProtocolAtStart(tirva::ProgramRunner& registryTool, QString executable) {
+  const tirva::UrlProtocolStatus status =
+      co_await tirva::registerUrlProtocol(registryTool, std::move(executable));
+  if (status.error)
+    tirva::logWarning(QStringLiteral("Main: Tirva protocol not registered: ") + *status.error);
+}
+
+QCoro::Task<> importLetter(tirva::LetterImportWiring* wiring) {
+  if (wiring) {
+    co_await wiring->road.run();
+  } else {
+    tirva::logInfo(QStringLiteral("Main: letter import pressed before the window was shown"));
+  }
+}
+
+QCoro::Task<> startLoadedPatientRecording(tirva::ConsultationWiring* consultation,
+                                          QString patientId) {
+  if (consultation) {
+    co_await consultation->startRecordingOnShownScreen(std::move(patientId));
+  } else {
+    tirva::logInfo(QStringLiteral("Main: recording start pressed before the window was shown"));
+  }
+}
+
+std::optional<QString> configFolderIfKnown() {
+  try {
+    return tirva::configFolder();
+  } catch (const tirva::StorageError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+int tirva::runApplication(int argc, char* argv[]) {
+  tirva::installApplicationLogging(kBuildKind);
+  tirva::LaunchCommandLine commandLine(argc, argv);
+  QGuiApplication app(commandLine.count(), commandLine.arguments());
+  QGuiApplication::setOrganizationName(QStringLiteral("Kovlen Sarl-s"));
+  QGuiApplication::setApplicationName(QStringLiteral("Tirva"));
+  QQuickStyle::setStyle(QStringLiteral("Material"));
+  // One instance per user session: a later start hands its link, or a request to show the
+  // window, to the running instance and ends.
+  const QStringList launchLinks = tirva::launchDeepLinks(QCoreApplication::arguments());
+  tirva::DeepLinkQueue deepLinks;
+  tirva::DeepLinkChannel deepLinkChannel(tirva::DeepLinkChannel::sessionPlace());
+  switch (deepLinkChannel.claim(launchLinks)) {
+    case tirva::DeepLinkChannel::Start::instance:
+      break;
+    case tirva::DeepLinkChannel::Start::handedOver:
+      return 0;
+    case tirva::DeepLinkChannel::Start::refused:
+      return 1;
+  }
+
+  tirva::QtClock clock;
+  const QString settingsDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  QDir().mkpath(settingsDir);
+  tirva::SettingsPreferencesStore preferences(settingsDir + QStringLiteral("/preferences.ini"));
+  // Read once a login: several pages read secrets before they show, and the keychain is slow.
+  const auto deviceSecrets = std::make_unique<tirva::CachedSecureStore>(makeSecureStore(clock));
+  tirva::LocalDataOwners localData;
+  localData.add(*deviceSecrets);
+  tirva::Navigator navigator;
+  // One each per process: filled by the FHIR practice system's links, read by its export.
+  tirva::T2medContextStore t2medContexts(clock);
+  tirva::FhirExportStatusNotifier fhirStatus(clock);
+  tirva::ProcessProgramRunner registryTool;
+  // Explorer and Notepad by their full paths, with an argument list, never through a shell.
+  const tirva::HelperPrograms helperPrograms =
+      tirva::HelperPrograms::ofThisComputer([](QString program, QStringList arguments) {
+        return QProcess::startDetached(program, arguments);
+      });
+  // The Windows desktop on Windows; elsewhere the desktop simulation, empty unless scripted
+  // (TIRVA_DESKTOP_SCRIPT), whose hotkeys this application's own key presses reach.
+  tirva::Desktop desktop(tirva::createPlatformNativeDesktop());
+  const std::unique_ptr<QObject> simulatedInput = tirva::startSimulatedDesktopInput(app);
+  // Elsewhere than on Windows the word processor is simulated too: the letters of
+  // TIRVA_WORD_SCRIPT are open in it.
+  tirva::openScriptedWordLetters();
+  // The UI automation library beside the executable; on Linux it drives the same simulated
+  // desktop.
+  tirva::NativeAutomationService automation(
+      tirva::NativeAutomationService::libraryBesideApplication());
+
+  tirva::CrashReporter reporter(clock, tirva::configureCrashReporting(configFolderIfKnown()));
+  reporter.start();
+
+  const QString executableFolder = QCoreApplication::applicationDirPath();
+  tirva::RunPieces run{
+      app,           clock,      preferences,  *deviceSecrets, localData, navigator, deepLinks,
+      t2medContexts, fhirStatus, registryTool, helperPrograms, desktop,   automation};
+  tirva::RunServices services;
+  std::unique_ptr<tirva::AppRuntime>& runtime = services.runtime;
+  // Links are handled once the home screen has been reached, so the runtime exists by then.
+  const auto linkDrain = std::make_unique<tirva::DeepLinkDrain>([&](QString link) {
+    return processDeepLink(
+        {clock, runtime->accountSecrets(), preferences, t2medContexts, runtime->screenContext(),
+         [&]() -> tirva::DeepLinkImport {
+           std::shared_ptr<tirva::PatientImportService> import = runtime->makePatientImport();
+           return [import](QString identifier) {
+             return import->importPatient(std::move(identifier));
+           };
+         }},
+        std::move(link));
+  });
+
+  tirva::StartupPlatform platform{
+      clock,
+      preferences,
+      *deviceSecrets,
+      localData,
+      navigator,
+      deepLinks,
+      desktop,
+      automation,
+      qEnvironmentVariable("TIRVA_ENV_FILE", executableFolder + QStringLiteral("/.env")),
+      [&](tirva::DeepLinkQueue& queue) { linkDrain->drain(queue); },
+      [&registryTool] {
+        return registerUrlProtocolAtStart(registryTool, QCoreApplication::applicationFilePath());
+      },
+      [] {
+        return QDir(tirva::configFolder())
+            .filePath(QStringLiteral("speech_to_cursor_diagnostic.log"));
+      },
+      {},
+      // A save before the backup exists (during start-up) needs none: the start-up backup follows.
+      [&] {
+        if (services.backup) services.backup->autoBackup.scheduleNative();
+      }};
+  platform.importFromWord = [&] { return importLetter(services.letterImport.get()); };
+  platform.startLoadedPatientRecording = [&](QString patientId) {
+    return startLoadedPatientRecording(services.consultation.get(), std::move(patientId));
+  };
+  // The features, in the order they depend on each other.
+  platform.showShell = [&] {
+    tirva::composeShell(run, services);
+    tirva::composeBackup(run, services);
+    tirva::composeScreens(run, services);
+    tirva::composeRecording(run, services);
+    tirva::composeConsultation(run, services);
+    tirva::composeAutomation(run, services);
+    tirva::composeSendFlow(run, services);
+    tirva::forgetPatientsOnSignOut(run, services);
+    tirva::composeLetterImport(run, services);
+    tirva::composeSequenceExecution(run, services);
+    tirva::composeSettings(run, services);
+    tirva::composeIntegrations(run, services);
+    tirva::composeFileTransfer(run, services);
+    tirva::composeSequenceBuilder(run, services);
+    tirva::composeAutomationSetup(run, services);
+    tirva::composeBrowserRecord(run, services);
+    tirva::showWindow(run, services);
+  };
+  runtime = std::make_unique<tirva::AppRuntime>(std::move(platform));
+  deepLinkChannel.serve({[&deepLinks](const QString& link) { deepLinks.enqueueDeepLink(link); },
+                         [&] {
+                           // Before the shell there is no window to raise; it shows itself.
+                           if (services.shell) runtime->windowFocus().bringAppToFront();
+                         }});
+
+  // Inside the event loop, so that a start-up that ends early can end the loop.
+  const auto startupFlow = [&]() -> QCoro::Task<> {
+    const bool started = co_await tirva::runStartup(
+        reporter, [&] { return runtime->bootstrapApp(launchLinks); }, executableFolder);
+    if (!started) QCoreApplication::exit(1);  // a broken installation: no window
+  };
+  std::optional<QCoro::Task<>> startup;
+  QTimer::singleShot(0, &app, [&] { startup = startupFlow(); });
+  const int exitCode = QGuiApplication::exec();
+
+  // The pages go before the state holders they show. The shell's disposal disposes the
+  // container (a running recording completes and the form's last writes go out) while the
+  // services it reports to still exist; those go last.
+  services.translations.reset();
+  services.engine.reset();
+  // Pages that left the stack just before the window closed go too, with their states.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  services.shell.reset();
+  tirva::GlobalProviderContainer::disposeProviderContainer();
+  services.settings.reset();
+  services.integrations.reset();
+  services.automationSetup.reset();
+  services.sendFlow.reset();
+  services.sequenceExecutor.reset();
+  services.automationCache.reset();
+  services.letterImport.reset();
+  services.consultation.reset();
+  // The screens' services (the notices among them) use the backup services.
+  services.screens.reset();
+  services.backup.reset();
+  services.recording.reset();
+  return exitCode;
+}
