@@ -9,6 +9,8 @@
 #include "app/recording/field_protection_notifier.h"
 #include "app/recording/patient_form_service.h"
 
+#include <algorithm>
+
 namespace tirva {
 
 void RecordingStateNotifier::onSocketState(ConnectionState state, const QString& tag) {
@@ -65,8 +67,12 @@ void RecordingStateNotifier::onSocketMessage(const SocketMessage& message) {
     logInfo(QStringLiteral("[WEBSOCKET] Skipping empty message"));
     return;
   }
+  const qint64 nowMs = services_.clock.elapsedMs();
+  if (pendingMessages_.isEmpty()) batchStartedAtMs_ = nowMs;
   pendingMessages_.append(text);
-  batchTimer_->start(kBatchDelay, true);
+  const std::chrono::milliseconds waited{nowMs - batchStartedAtMs_};
+  batchTimer_->start(std::clamp(kBatchMaxWait - waited, std::chrono::milliseconds{0}, kBatchDelay),
+                     true);
   const std::optional<Json> parsed = parseJson(text.toUtf8());
   const std::optional<QString> status = parsed ? messageStatus(*parsed) : std::nullopt;
   if (status == session_status::kTranscriptionComplete || status == session_status::kError ||

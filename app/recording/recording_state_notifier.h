@@ -45,6 +45,9 @@ public:
   static constexpr std::chrono::milliseconds kMicrophoneRetryDelay = tirva::kMicrophoneRetryDelay;
   static constexpr std::chrono::milliseconds kFinalTranscriptWait{1500};
   static constexpr std::chrono::milliseconds kBatchDelay{100};
+  // A steady stream faster than kBatchDelay would hold every text until it pauses: a batch waits
+  // at most this long after its first message.
+  static constexpr std::chrono::milliseconds kBatchMaxWait{200};
   static constexpr std::chrono::milliseconds kTick{1000};
   static inline const QString kUseTestAudioKey = QStringLiteral("use_test_audio");
   static inline const QString kSelectedTestAudioKey = QStringLiteral("selected_test_audio");
@@ -188,6 +191,7 @@ private:
   HelperPtr audioHelper_;
   QStringList pendingMessages_;
   std::unique_ptr<ClockTimer> batchTimer_;
+  qint64 batchStartedAtMs_ = 0;
   std::unique_ptr<ClockTimer> finalTranscriptTimer_;
   std::unique_ptr<ClockTimer> tickTimer_;
   std::optional<qint64> stopwatchStartedAtMs_;

@@ -77,6 +77,18 @@ TEST_F(RecordingSessionTest, BurstWithCompletionInOneBatchAppliesEveryUpdate) {
   EXPECT_EQ(completions, 1);
 }
 
+TEST_F(RecordingSessionTest, ASteadyStreamShowsItsTextsWhileItLasts) {
+  startRecording();
+  // A message every 20 ms never leaves the 100 ms quiet time a batch waits for.
+  for (int i = 0; i < 15; ++i) {
+    backend.endpoint.sendText(
+        1, json({{"category", "history"}, {"history", "Text " + std::to_string(i)}}));
+    backend.pumpNetwork();
+    clock.advance(20ms);
+  }
+  EXPECT_FALSE(form.fieldValue(QStringLiteral("history")).isEmpty());
+}
+
 TEST_F(RecordingSessionTest, StopWithoutCompletionEndsIdleAfterTheWait) {
   startRecording();
   session.stop();
