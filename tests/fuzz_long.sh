@@ -8,11 +8,15 @@ cd "$(dirname "$0")/.."
 runs=${1:-1000000}
 shift || true
 # Each target and the test folder it lies in.
-declare -A folders=([config_reader_fuzz]=config [hosted_answers_fuzz]=platform)
+declare -A folders=([config_reader_fuzz]=config [hosted_answers_fuzz]=platform
+  [gdt_import_fuzz]=transfer [deep_link_fuzz]=shell [session_messages_fuzz]=recording)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${!folders[@]}")
 build=build/fuzz-clang
-sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link"
+# Clang 14 cannot assemble its check of indirect calls' function types for coroutines ("Cannot
+# represent a difference across sections"); every other check of both sanitizers stays on.
+sanitizers="-fsanitize=address,undefined -fno-sanitize=function -fno-sanitize-recover=all \
+  -fsanitize=fuzzer-no-link"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
   -DTIRVA_FUZZ_LIBFUZZER=ON >/dev/null

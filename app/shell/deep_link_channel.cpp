@@ -1,12 +1,11 @@
 #include "app/shell/deep_link_channel.h"
 
 #include "app/platform/log.h"
-#include "app/shell/deep_link_queue.h"
+#include "app/shell/deep_link_channel_request.h"
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -14,8 +13,6 @@ namespace tirva {
 
 namespace {
 
-// A link and its line end.
-constexpr qint64 kMaxLineBytes = kMaxDeepLinkBytes + 1;
 constexpr char kAnswer[] = "ok\n";
 
 int waitMs(std::chrono::milliseconds wait) {
@@ -23,7 +20,7 @@ int waitMs(std::chrono::milliseconds wait) {
 }
 
 QByteArray requestOf(const QStringList& links) {
-  if (links.isEmpty()) return QByteArray(DeepLinkChannel::kShowRequest) + '\n';
+  if (links.isEmpty()) return QByteArray(kShowWindowRequest) + '\n';
   QByteArray request;
   for (const QString& link : links) request += link.toUtf8() + '\n';
   return request;
@@ -130,7 +127,7 @@ bool DeepLinkChannel::listen() {
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
       // A line longer than a link is refused; reading stops there.
-      socket->setReadBufferSize(kMaxLineBytes + 1);
+      socket->setReadBufferSize(kMaxDeepLinkLineBytes + 1);
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(*socket); });
     }
@@ -146,38 +143,30 @@ void DeepLinkChannel::read(QLocalSocket& socket) {
     }
     socket.write(kAnswer);
   }
-  if (socket.bytesAvailable() > kMaxLineBytes) {
+  if (socket.bytesAvailable() > kMaxDeepLinkLineBytes) {
     logWarning(QStringLiteral("DeepLinkChannel: Request refused: no line end within %1 bytes")
-                   .arg(kMaxLineBytes));
+                   .arg(kMaxDeepLinkLineBytes));
     socket.abort();
   }
 }
 
 bool DeepLinkChannel::take(const QByteArray& line) {
-  if (line.size() > kMaxLineBytes) {
-    logWarning(QStringLiteral("DeepLinkChannel: Request refused: %1 bytes").arg(line.size()));
-    return false;
+  const DeepLinkChannelRequest request = readDeepLinkChannelRequest(line);
+  switch (request.kind) {
+    case DeepLinkChannelRequest::Kind::refused:
+      return false;
+    case DeepLinkChannelRequest::Kind::showWindow:
+      logInfo(QStringLiteral("DeepLinkChannel: Window requested by a later start"));
+      if (receiver_.showWindow) receiver_.showWindow();
+      return true;
+    case DeepLinkChannelRequest::Kind::link:
+      // The link names a patient: only its length goes to the log.
+      logInfo(QStringLiteral("DeepLinkChannel: Link received (%1 characters)")
+                  .arg(request.link.size()));
+      if (receiver_.link) receiver_.link(request.link);
+      return true;
   }
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString request = QString(utf8(line)).trimmed();
-  if (utf8.hasError()) {
-    logWarning(QStringLiteral("DeepLinkChannel: Request refused: not UTF-8"));
-    return false;
-  }
-  if (request == QLatin1String(kShowRequest)) {
-    logInfo(QStringLiteral("DeepLinkChannel: Window requested by a later start"));
-    if (receiver_.showWindow) receiver_.showWindow();
-    return true;
-  }
-  if (!isTirvaDeepLink(request)) {
-    logWarning(
-        QStringLiteral("DeepLinkChannel: Request refused: no link (%1 bytes)").arg(line.size()));
-    return false;
-  }
-  // The link names a patient: only its length goes to the log.
-  logInfo(QStringLiteral("DeepLinkChannel: Link received (%1 characters)").arg(request.size()));
-  if (receiver_.link) receiver_.link(request);
-  return true;
+  return false;
 }
 
 }  // namespace tirva

@@ -18,7 +18,7 @@ namespace tirva {
 // when an instance of this user answers there, the start hands it its links (or, without links,
 // a request to show its window) and ends; only a start that finds no instance (a socket left by
 // a crashed run is removed) becomes the instance and serves the channel. One line per request,
-// UTF-8, each answered with "ok" once the instance has taken it.
+// UTF-8 (readDeepLinkChannelRequest), each answered with "ok" once the instance has taken it.
 class DeepLinkChannel : public QObject {
 public:
   enum class Start {
@@ -34,8 +34,6 @@ public:
     std::function<void()> showWindow;
   };
 
-  // The request of a start that brings no link.
-  static constexpr char kShowRequest[] = "show";
   // Bounds the waits of a start: on the other starts deciding, on connecting, on the answers.
   static constexpr std::chrono::seconds kLockWait{20};
   static constexpr std::chrono::seconds kConnectWait{2};

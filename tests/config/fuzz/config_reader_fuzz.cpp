@@ -48,9 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!reread ||
           tirva::toJsonBytes(tirva::SetupData::fromJson(*reread).toJson(kWritten)) != written)
         std::abort();
-      for (const auto& [id, target] : setup.targets.items())
-        readLeniently(
-            [&] { tirva::AutomationTargetData::fromJson(QString::fromStdString(id), target); });
+      // Named items, not structured bindings: clang 14 lambdas cannot capture those.
+      for (const auto& item : setup.targets.items())
+        readLeniently([&] {
+          tirva::AutomationTargetData::fromJson(QString::fromStdString(item.key()), item.value());
+        });
       if (setup.emrWindow && setup.emrWindow->is_object())
         readLeniently([&] { tirva::EmrWindowConfig::fromJson(*setup.emrWindow); });
       if (setup.patientNameConfig)

@@ -1,8 +1,7 @@
 // Fuzz target of the GDT import's reading (choice of decoding, decoding, parsing, identity,
-// payload key), run by hand with run_gdt_import_fuzz.sh (libFuzzer and AddressSanitizer). The
-// first byte picks the configured encoding. Besides crashes and sanitizer findings it checks
-// what a parsed record promises: four-character field ids and values without control
-// characters.
+// payload key): the bytes of a file in the import folder. The first byte picks the configured
+// encoding. Besides crashes and sanitizer findings it checks what a parsed record promises:
+// four-character field ids and values without control characters.
 #include "app/platform/log.h"
 #include "app/transfer/gdt_import_decoding.h"
 #include "app/transfer/gdt_import_identity.h"
