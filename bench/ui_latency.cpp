@@ -13,7 +13,7 @@
 #include "bench/screens/screen_bench_main.h"
 #include "bench/screens/screen_bench_stage.h"
 
-#include "app/consultation/conversation_page_state.h"
+#include "app/consultation/screen/conversation_page_state.h"
 #include "app/platform/json.h"
 #include "app/shell/navigator.h"
 #include "devstack/backend/session_endpoint.h"
