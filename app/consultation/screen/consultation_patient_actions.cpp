@@ -51,8 +51,9 @@ QCoro::Task<> ConsultationPatientActions::runDeletePatient() {
   if (deleting_) co_return;
   logInfo(QStringLiteral("[PATIENT_DELETE] Starting patient deletion process"));
   logInfo(QStringLiteral("[PATIENT_DELETE] Patient ID: \"%1\"").arg(patientId()));
-  logInfo(QStringLiteral("[PATIENT_DELETE] Patient name (encrypted): \"%1\"")
-              .arg(screen_.encryptedName()));
+  // Even encrypted, a name stays out of the log: its length tells whether one was there.
+  logInfo(QStringLiteral("[PATIENT_DELETE] Patient name (encrypted): [redacted, %1 characters]")
+              .arg(screen_.encryptedName().size()));
   if (patientId().isEmpty()) {
     logWarning(QStringLiteral("[PATIENT_DELETE] ERROR: Cannot delete patient - ID is empty"));
     showMessage(QStringLiteral("warning"), strings().tr(QStringLiteral("error.deleteNotPossible")));

@@ -7,6 +7,7 @@
 #include "app/documentation/message_bar_state.h"
 #include "app/patients/patient_cache.h"
 #include "app/recording/field_protection_notifier.h"
+#include "tests/support/log_capture.h"
 
 using namespace std::chrono_literals;
 
@@ -28,13 +29,14 @@ protected:
   // A patient opened from the list whose row holds a transcript, a text of the doctor and the
   // custom entries of a sent report.
   ConversationPageState* openWorkedPatient() {
-    patientId = seedPatient({{"patientnumber", encrypted(kSchmidt)},
+    encryptedName = encrypted(kSchmidt);
+    patientId = seedPatient({{"patientnumber", encryptedName},
                              {"transcript", ScriptedConsultation::kFinalTranscript},
                              {"history", "Vom Arzt geschrieben."},
                              {"custom_fields",
                               {{"report_email_meta", {{"email", "praxis@hno.example"}}},
                                {"billing_messages", "EBM 03000 fehlt"}}}});
-    ConversationPageState* page = openFromList(patientId, encrypted(kSchmidt));
+    ConversationPageState* page = openFromList(patientId, encryptedName);
     EXPECT_TRUE(waitSettled(page));
     return page;
   }
@@ -48,6 +50,7 @@ protected:
   }
 
   QString patientId;
+  QString encryptedName;
 };
 
 // ---- the re-run of all categories ----
@@ -172,9 +175,13 @@ TEST_F(PatientActionsTest, DeletingRemovesTheRowBeforeAnySaveAndClosesTheScreen)
   const int writes = patientWrites();
   ASSERT_EQ(navigator.depth(), 2);
 
+  const test::LogCapture log;
   page->deletePatient();
   ASSERT_TRUE(waitUntil([&] { return navigator.depth() == 1; }));
   EXPECT_TRUE(storedPatients().empty());
+  EXPECT_TRUE(log.contains(QStringLiteral("[PATIENT_DELETE] Database deletion successful")));
+  EXPECT_FALSE(log.contains(encryptedName));
+  EXPECT_FALSE(log.contains(kSchmidt));
   EXPECT_TRUE(toasts.contains(QStringLiteral("success:") + tr("patient.deleteSuccess")));
   EXPECT_TRUE(recording.patientForm().patientId().isEmpty());
   EXPECT_TRUE(recording.patientForm().fieldValue(QStringLiteral("findings")).isEmpty());
