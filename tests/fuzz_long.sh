@@ -3,6 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (a build folder of their own, build/fuzz-clang)
 # and runs each from its seed corpus and dictionary.
 #   tests/fuzz_long.sh [runs] [target...]      (default: 1000000 runs of every target)
+# TIRVA_FUZZ_WORKERS=N splits a target's runs over N processes sharing its corpus (their output
+# in $build/logs/<target>-<n>.log), for targets whose every input builds a whole consultation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-1000000}
@@ -27,8 +29,24 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   cp "$folder/${target}_corpus/"* "$corpus/"
   echo "== $target"
+  run=("$build/tests/${folders[$target]}/$target" -max_len=4096 -dict="$folder/$target.dict"
+    -print_final_stats=1)
   # Qt's own leaks at exit (plugin and thread-local caches) are no finding of ours.
-  ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen \
-    "$build/tests/${folders[$target]}/$target" -runs="$runs" -max_len=4096 \
-    -dict="$folder/$target.dict" -print_final_stats=1 "$corpus"
+  export ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen
+  workers=${TIRVA_FUZZ_WORKERS:-1}
+  if [ "$workers" -le 1 ]; then
+    "${run[@]}" -runs="$runs" "$corpus"
+    continue
+  fi
+  mkdir -p "$build/logs"
+  pids=()
+  for ((n = 1; n <= workers; n++)); do
+    "${run[@]}" -runs=$(((runs + workers - 1) / workers)) "$corpus" \
+      >"$build/logs/$target-$n.log" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  grep -h -E "^(Done|stat::number_of_executed_units)" "$build/logs/$target"-*.log
+  [ "$failed" -eq 0 ] || { echo "$target: a worker failed, see $build/logs" >&2; exit 1; }
 done
