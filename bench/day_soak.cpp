@@ -15,8 +15,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace tirva {
@@ -43,17 +45,42 @@ qint64 residentSetBytes() {
   return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
+// What the allocator has handed out and not taken back: when the resident set grows and this does
+// not, the growth is the allocator's and the engine's pages, not objects kept.
+qint64 heapInUseBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<qint64>(info.uordblks + info.hblkhd);
+}
+
 // What the window holds: the page states, and the QML items outside the toasts (which go on
 // their own timers).
 struct WindowCounts {
   int states = 0;
   int items = 0;
-  bool operator==(const WindowCounts&) const = default;
+  QMap<QString, int> kinds;  // items by their type and object name
+  bool operator==(const WindowCounts& other) const {
+    return states == other.states && items == other.items;
+  }
 };
+
+// What one count has more or less of than another, as "+2 PatientRow ..., -1 ...".
+QString kindsDiffering(const WindowCounts& before, const WindowCounts& after) {
+  QStringList differing;
+  QSet<QString> kinds(before.kinds.keyBegin(), before.kinds.keyEnd());
+  for (auto kind = after.kinds.keyBegin(); kind != after.kinds.keyEnd(); ++kind) kinds.insert(*kind);
+  for (const QString& kind : kinds) {
+    const int change = after.kinds.value(kind) - before.kinds.value(kind);
+    if (change != 0) differing.append(QStringLiteral("%1%2 %3").arg(change > 0 ? "+" : "").arg(change).arg(kind));
+  }
+  differing.sort();
+  return differing.join(QStringLiteral(", "));
+}
 
 void countBelow(QQuickItem* item, WindowCounts& counts, QSet<ScreenState*>& states) {
   if (item->objectName().startsWith(QLatin1String("toast:"))) return;
   ++counts.items;
+  ++counts.kinds[QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0) +
+                 u' ' + item->objectName()];
   for (ScreenState* state : item->findChildren<ScreenState*>(Qt::FindDirectChildrenOnly))
     states.insert(state);
   for (QQuickItem* child : item->childItems()) countBelow(child, counts, states);
@@ -171,20 +198,31 @@ TEST_F(DaySoak, ConsultationsInARow) {
 
   qint64 steadyStart = 0;
   qint64 last = 0;
+  qint64 steadyHeap = 0;
+  qint64 lastHeap = 0;
   QList<int> differing;
   for (int i = 1; i <= count; ++i) {
     consult(i - 1);  // another patient each time, as in a day at the practice
     if (HasFatalFailure()) return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     last = residentSetBytes();
-    if (i == kSteadyFrom) steadyStart = last;
+    lastHeap = heapInUseBytes();
+    if (i == kSteadyFrom) {
+      steadyStart = last;
+      steadyHeap = lastHeap;
+    }
     const WindowCounts after = counts();
     if (!(after == before)) differing.append(i);
-    bench::print(QStringLiteral("  consultation %1: resident %2 KiB, %3 page states, %4 QML items")
+    bench::print(QStringLiteral("  consultation %1: resident %2 KiB, heap in use %3 KiB, %4 page "
+                                "states, %5 QML items%6")
                      .arg(i)
                      .arg(last / 1024)
+                     .arg(lastHeap / 1024)
                      .arg(after.states)
-                     .arg(after.items));
+                     .arg(after.items)
+                     .arg(after == before ? QString()
+                                          : QStringLiteral(" (") + kindsDiffering(before, after) +
+                                                QLatin1Char(')')));
   }
   const qint64 growth = last - steadyStart;
   bench::print(QStringLiteral("resident set growth from consultation %1 to %2: %3 KiB (goal <= %4 "
@@ -195,6 +233,10 @@ TEST_F(DaySoak, ConsultationsInARow) {
                    .arg(kAllowedGrowthBytes / 1024)
                    .arg(growth <= kAllowedGrowthBytes ? QStringLiteral("ok")
                                                       : QStringLiteral("OVER GOAL")));
+  bench::print(QStringLiteral("heap in use from consultation %1 to %2: %3 KiB")
+                   .arg(kSteadyFrom)
+                   .arg(count)
+                   .arg((lastHeap - steadyHeap) / 1024));
   bench::print(differing.isEmpty()
                    ? QStringLiteral("page states and QML items after every return: as before")
                    : QStringLiteral("page states or QML items differ after %1 of %2 returns")
