@@ -169,6 +169,10 @@ protected:
         << (onlyHome() ? std::string() : pageMessage().toStdString());
     // The practice system takes the file.
     ASSERT_TRUE(QFile::remove(exportFolder + QStringLiteral("/TIRVA.gdt")));
+    // The stand-ins keep what they received for tests to inspect (the session's audio frames,
+    // the toasts' texts): in a day of consultations that, not the application, would grow.
+    endpoint.clearFrames();
+    toastTexts.clear();
   }
 
   LogHook captureHook_;
