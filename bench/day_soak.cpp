@@ -1,8 +1,8 @@
 // A working day at the consultation screen: 50 consultations in a row (TIRVA_BENCH_CONSULTATIONS
 // for another number) through the shell's window, each opened from the patient list, recorded
 // with the backend stand-in's scripted consultation, stopped, sent by GDT and back home. Prints
-// the resident set after each, and the page states and QML items on the home screen before the
-// first and after each return; fails when the resident set grows by more than 10 MiB from the
+// the resident set and the heap in use after each, and the page states and QML items (the patient
+// list's rows apart) on the home screen before the first and after each return; fails when the resident set grows by more than 10 MiB from the
 // 5th consultation to the last or when the counts after a return differ from those before.
 // Run: build-release/bench/day_soak (a GoogleTest program; it starts its own cluster)
 #include "bench/bench_cluster.h"
@@ -53,10 +53,13 @@ qint64 heapInUseBytes() {
 }
 
 // What the window holds: the page states, and the QML items outside the toasts (which go on
-// their own timers).
+// their own timers) and outside the patient list's rows, counted apart: the list view makes the
+// rows of its cache buffer a moment after a load, so how many there are at one instant is
+// timing, and the view bounds them.
 struct WindowCounts {
   int states = 0;
   int items = 0;
+  int listRows = 0;
   QMap<QString, int> kinds;  // items by their type and object name
   bool operator==(const WindowCounts& other) const {
     return states == other.states && items == other.items;
@@ -78,6 +81,10 @@ QString kindsDiffering(const WindowCounts& before, const WindowCounts& after) {
 
 void countBelow(QQuickItem* item, WindowCounts& counts, QSet<ScreenState*>& states) {
   if (item->objectName().startsWith(QLatin1String("toast:"))) return;
+  if (item->objectName().startsWith(QLatin1String("patientRow:"))) {
+    ++counts.listRows;
+    return;
+  }
   ++counts.items;
   ++counts.kinds[QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0) +
                  u' ' + item->objectName()];
@@ -195,9 +202,11 @@ TEST_F(DaySoak, ConsultationsInARow) {
   showHome();
   ASSERT_TRUE(runInRealTime([&] { return homeLoaded(); }));
   const WindowCounts before = counts();
-  bench::print(QStringLiteral("day_soak: home before: %1 page states, %2 QML items, resident %3 KiB")
+  bench::print(QStringLiteral("day_soak: home before: %1 page states, %2 QML items and %3 list "
+                              "rows, resident %4 KiB")
                    .arg(before.states)
                    .arg(before.items)
+                   .arg(before.listRows)
                    .arg(residentSetBytes() / 1024));
 
   qint64 steadyStart = 0;
@@ -218,12 +227,13 @@ TEST_F(DaySoak, ConsultationsInARow) {
     const WindowCounts after = counts();
     if (!(after == before)) differing.append(i);
     bench::print(QStringLiteral("  consultation %1: resident %2 KiB, heap in use %3 KiB, %4 page "
-                                "states, %5 QML items%6")
+                                "states, %5 QML items, %6 list rows%7")
                      .arg(i)
                      .arg(last / 1024)
                      .arg(lastHeap / 1024)
                      .arg(after.states)
                      .arg(after.items)
+                     .arg(after.listRows)
                      .arg(after == before ? QString()
                                           : QStringLiteral(" (") + kindsDiffering(before, after) +
                                                 QLatin1Char(')')));
