@@ -1,8 +1,8 @@
 // A working day at the consultation screen: 50 consultations in a row (TIRVA_BENCH_CONSULTATIONS
 // for another number) through the shell's window, each opened from the patient list, recorded
 // with the backend stand-in's scripted consultation, stopped, sent by GDT and back home. Prints
-// the resident set after each, and the page states and QML items on the home screen before the
-// first and after each return; fails when the resident set grows by more than 10 MiB from the
+// the resident set and the heap in use after each, and the page states and QML items (the patient
+// list's rows apart) on the home screen before the first and after each return; fails when the resident set grows by more than 10 MiB from the
 // 5th consultation to the last or when the counts after a return differ from those before.
 // Run: build-release/bench/day_soak (a GoogleTest program; it starts its own cluster)
 #include "bench/bench_cluster.h"
@@ -15,8 +15,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace tirva {
@@ -43,17 +45,49 @@ qint64 residentSetBytes() {
   return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
+// What the allocator has handed out and not taken back: when the resident set grows and this does
+// not, the growth is the allocator's and the engine's pages, not objects kept.
+qint64 heapInUseBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<qint64>(info.uordblks + info.hblkhd);
+}
+
 // What the window holds: the page states, and the QML items outside the toasts (which go on
-// their own timers).
+// their own timers) and outside the patient list's rows, counted apart: the list view makes the
+// rows of its cache buffer a moment after a load, so how many there are at one instant is
+// timing, and the view bounds them.
 struct WindowCounts {
   int states = 0;
   int items = 0;
-  bool operator==(const WindowCounts&) const = default;
+  int listRows = 0;
+  QMap<QString, int> kinds;  // items by their type and object name
+  bool operator==(const WindowCounts& other) const {
+    return states == other.states && items == other.items;
+  }
 };
+
+// What one count has more or less of than another, as "+2 PatientRow ..., -1 ...".
+QString kindsDiffering(const WindowCounts& before, const WindowCounts& after) {
+  QStringList differing;
+  QSet<QString> kinds(before.kinds.keyBegin(), before.kinds.keyEnd());
+  for (auto kind = after.kinds.keyBegin(); kind != after.kinds.keyEnd(); ++kind) kinds.insert(*kind);
+  for (const QString& kind : kinds) {
+    const int change = after.kinds.value(kind) - before.kinds.value(kind);
+    if (change != 0) differing.append(QStringLiteral("%1%2 %3").arg(change > 0 ? "+" : "").arg(change).arg(kind));
+  }
+  differing.sort();
+  return differing.join(QStringLiteral(", "));
+}
 
 void countBelow(QQuickItem* item, WindowCounts& counts, QSet<ScreenState*>& states) {
   if (item->objectName().startsWith(QLatin1String("toast:"))) return;
+  if (item->objectName().startsWith(QLatin1String("patientRow:"))) {
+    ++counts.listRows;
+    return;
+  }
   ++counts.items;
+  ++counts.kinds[QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0) +
+                 u' ' + item->objectName()];
   for (ScreenState* state : item->findChildren<ScreenState*>(Qt::FindDirectChildrenOnly))
     states.insert(state);
   for (QQuickItem* child : item->childItems()) countBelow(child, counts, states);
@@ -142,6 +176,10 @@ protected:
         << (onlyHome() ? std::string() : pageMessage().toStdString());
     // The practice system takes the file.
     ASSERT_TRUE(QFile::remove(exportFolder + QStringLiteral("/TIRVA.gdt")));
+    // The stand-ins keep what they received for tests to inspect (the session's audio frames,
+    // the toasts' texts): in a day of consultations that, not the application, would grow.
+    endpoint.clearFrames();
+    toastTexts.clear();
   }
 
   LogHook captureHook_;
@@ -164,27 +202,41 @@ TEST_F(DaySoak, ConsultationsInARow) {
   showHome();
   ASSERT_TRUE(runInRealTime([&] { return homeLoaded(); }));
   const WindowCounts before = counts();
-  bench::print(QStringLiteral("day_soak: home before: %1 page states, %2 QML items, resident %3 KiB")
+  bench::print(QStringLiteral("day_soak: home before: %1 page states, %2 QML items and %3 list "
+                              "rows, resident %4 KiB")
                    .arg(before.states)
                    .arg(before.items)
+                   .arg(before.listRows)
                    .arg(residentSetBytes() / 1024));
 
   qint64 steadyStart = 0;
   qint64 last = 0;
+  qint64 steadyHeap = 0;
+  qint64 lastHeap = 0;
   QList<int> differing;
   for (int i = 1; i <= count; ++i) {
     consult(i - 1);  // another patient each time, as in a day at the practice
     if (HasFatalFailure()) return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     last = residentSetBytes();
-    if (i == kSteadyFrom) steadyStart = last;
+    lastHeap = heapInUseBytes();
+    if (i == kSteadyFrom) {
+      steadyStart = last;
+      steadyHeap = lastHeap;
+    }
     const WindowCounts after = counts();
     if (!(after == before)) differing.append(i);
-    bench::print(QStringLiteral("  consultation %1: resident %2 KiB, %3 page states, %4 QML items")
+    bench::print(QStringLiteral("  consultation %1: resident %2 KiB, heap in use %3 KiB, %4 page "
+                                "states, %5 QML items, %6 list rows%7")
                      .arg(i)
                      .arg(last / 1024)
+                     .arg(lastHeap / 1024)
                      .arg(after.states)
-                     .arg(after.items));
+                     .arg(after.items)
+                     .arg(after.listRows)
+                     .arg(after == before ? QString()
+                                          : QStringLiteral(" (") + kindsDiffering(before, after) +
+                                                QLatin1Char(')')));
   }
   const qint64 growth = last - steadyStart;
   bench::print(QStringLiteral("resident set growth from consultation %1 to %2: %3 KiB (goal <= %4 "
@@ -195,6 +247,10 @@ TEST_F(DaySoak, ConsultationsInARow) {
                    .arg(kAllowedGrowthBytes / 1024)
                    .arg(growth <= kAllowedGrowthBytes ? QStringLiteral("ok")
                                                       : QStringLiteral("OVER GOAL")));
+  bench::print(QStringLiteral("heap in use from consultation %1 to %2: %3 KiB")
+                   .arg(kSteadyFrom)
+                   .arg(count)
+                   .arg((lastHeap - steadyHeap) / 1024));
   bench::print(differing.isEmpty()
                    ? QStringLiteral("page states and QML items after every return: as before")
                    : QStringLiteral("page states or QML items differ after %1 of %2 returns")

@@ -102,6 +102,7 @@ Page {
             delegate: PatientRow {
                 onOpenRequested: page.screenState.openPatient(index)
                 onDeleteRequested: page.screenState.deletePatient(index)
+                onNameRequested: page.screenState.nameWanted(index)
             }
         }
         Label {

@@ -20,6 +20,8 @@ SwipeDelegate {
     required property bool pickedUp
     signal openRequested
     signal deleteRequested
+    // Shown with its name still to decrypt: a row in view is named before the rest.
+    signal nameRequested
 
     objectName: "patientRow:" + index
     width: ListView.view ? ListView.view.width : implicitWidth
@@ -32,6 +34,7 @@ SwipeDelegate {
     swipe.enabled: valid
     Accessible.name: nameText.text
 
+    Component.onCompleted: if (valid && nameState === "pending") nameRequested()
     onClicked: if (valid) openRequested()
     Keys.onReturnPressed: if (valid) openRequested()
     Keys.onEnterPressed: if (valid) openRequested()

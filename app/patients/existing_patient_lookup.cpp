@@ -95,20 +95,29 @@ QCoro::Task<QHash<QString, QString>> ExistingPatientLookup::fetchAndDecryptPatie
       logFetch(QStringLiteral("No existing patients found"));
       co_return patients;
     }
+    QStringList ids;
+    QStringList ciphertexts;
+    ids.reserve(static_cast<qsizetype>(rows.size()));
+    ciphertexts.reserve(static_cast<qsizetype>(rows.size()));
     for (const Json& row : rows) {
-      const QString id = rowId(row);
+      ids.append(rowId(row));
       const Json& ciphertext = row.at("patientnumber");
       if (!ciphertext.is_string()) {
-        throw DatabaseError({}, QStringLiteral("patientnumber of patient %1 is no text").arg(id));
+        throw DatabaseError({},
+                            QStringLiteral("patientnumber of patient %1 is no text").arg(ids.last()));
       }
-      const NameDecryption name =
-          co_await identity_.crypto().decrypt(ciphertext.get<QString>(), *passwordHash);
+      ciphertexts.append(ciphertext.get<QString>());
+    }
+    const QList<NameDecryption> names =
+        co_await identity_.crypto().decryptAll(std::move(ciphertexts), *passwordHash);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+      const NameDecryption& name = names[i];
       // A failure text is no name: it must never match an identifier.
       if (!name.ok()) {
-        logFetch(QStringLiteral("Failed to decrypt patient %1: %2").arg(id, name.failure));
+        logFetch(QStringLiteral("Failed to decrypt patient %1: %2").arg(ids[i], name.failure));
         continue;
       }
-      if (!name.identifier.isEmpty()) patients.insert(patientCacheKey(name.identifier), id);
+      if (!name.identifier.isEmpty()) patients.insert(patientCacheKey(name.identifier), ids[i]);
     }
     logFetch(QStringLiteral("Successfully decrypted %1 patient names").arg(patients.size()));
   } catch (...) {

@@ -41,7 +41,7 @@ QVariant PatientListModel::data(const QModelIndex& index, int role) const {
     case failureKeyRole:
       return entry->failureKey;
     case createdLabelRole:
-      return entry->createdLabel;
+      return createdLabel(index.row());
     case sentRole:
       return entry->sent;
     case pickedUpRole:
@@ -76,6 +76,7 @@ void PatientListModel::setRows(QList<Row> rows) {
   beginResetModel();
   rows_ = std::move(rows);
   rowsById_.clear();
+  labels_.clear();
   for (int i = 0; i < count(); ++i) {
     if (rows_[i].patientId) rowsById_[*rows_[i].patientId].append(i);
   }
@@ -94,10 +95,22 @@ void PatientListModel::setName(const QString& patientId, NameState state, const 
   }
 }
 
-void PatientListModel::relabel(const std::function<QString(const Row&)>& label) {
-  if (rows_.isEmpty()) return;
-  for (Row& entry : rows_) entry.createdLabel = label(entry);
-  emit dataChanged(index(0), index(count() - 1), {createdLabelRole});
+void PatientListModel::setLabeler(std::function<QString(const Row&)> label) {
+  label_ = std::move(label);
+  relabel();
+}
+
+QString PatientListModel::createdLabel(int index) const {
+  const Row* entry = row(index);
+  if (!entry || !label_) return {};
+  auto known = labels_.constFind(index);
+  if (known == labels_.constEnd()) known = labels_.insert(index, label_(*entry));
+  return *known;
+}
+
+void PatientListModel::relabel() {
+  labels_.clear();
+  if (!rows_.isEmpty()) emit dataChanged(index(0), index(count() - 1), {createdLabelRole});
 }
 
 }  // namespace tirva

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -23,9 +22,8 @@ public:
   struct Row {
     std::optional<QString> patientId;  // none: the row is invalid and offers no action
     QString ciphertext;
-    std::optional<QDateTime> createdAt;  // local time; none when absent or unreadable
+    std::optional<QString> createdAt;  // as stored; none when absent
     bool sent = false;
-    QString createdLabel;
     NameState nameState = NameState::pending;
     QString name;        // when named
     QString failureKey;  // when failed: the translation key shown instead of a name
@@ -51,10 +49,14 @@ public:
   QHash<int, QByteArray> roleNames() const override;
 
   void setRows(QList<Row> rows);
+  // The creation label of a row, made when the row is first shown: a list of thousands shows a
+  // screenful.
+  void setLabeler(std::function<QString(const Row&)> label);
+  QString createdLabel(int index) const;
   // The name (or failure key) of every row of `patientId`.
   void setName(const QString& patientId, NameState state, const QString& text);
-  // Recomputes every creation label (a new language, a new day).
-  void relabel(const std::function<QString(const Row&)>& label);
+  // Every creation label is made anew when next shown (a new language, a new day).
+  void relabel();
   // Whose export the practice system has picked up; none: nobody's.
   void setPickedUpCheck(std::function<bool(const QString& patientId)> check);
   // The pick-ups changed: every row's mark is read again.
@@ -66,6 +68,8 @@ signals:
 private:
   QList<Row> rows_;
   QHash<QString, QList<int>> rowsById_;  // the indexes of each patient id's rows
+  std::function<QString(const Row&)> label_;
+  mutable QHash<int, QString> labels_;  // the creation labels made so far, by row
   std::function<bool(const QString& patientId)> pickedUp_;
 };
 

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <qcoro/qcorotimer.h>
+
 #include <chrono>
 
 namespace tirva {
@@ -22,6 +24,10 @@ namespace tirva {
 namespace {
 
 constexpr std::chrono::seconds kQueryLimit{30};
+// The columns the list shows: the documentation columns of thousands of rows stay where they are.
+const QString kListColumns = QStringLiteral("id, patientnumber, created_at, last_sent_at");
+// Names decrypted per turn of the event loop: a few milliseconds, so frames and input go on.
+constexpr qsizetype kNameBatch = 200;
 const QString kPasswordMissing =
     QStringLiteral("Authentication error: Password not found. Please log out and log in again.");
 
@@ -60,8 +66,10 @@ PatientListScreenState::PatientListScreenState(PatientServices& services)
     : ScreenState(services.navigator, services.languageState),
       services_(services),
       notices_(services.notices, *this, this) {
+  model_.setLabeler([this](const auto& row) { return createdLabel(row); });
   connect(&services_.languageState, &LanguageState::languageChanged, this,
-          [this] { model_.relabel([this](const auto& row) { return createdLabel(row); }); });
+          [this] { model_.relabel(); });
+  namesStarted_->setDone();
   if (PatientPickups* pickups = services_.pickups) {
     model_.setPickedUpCheck([pickups](const QString& id) { return pickups->isPickedUp(id); });
     pickupWatch_ = pickups->watchPickups(this, [this] { model_.refreshPickups(); });
@@ -105,7 +113,7 @@ QCoro::Task<> PatientListScreenState::fetchPatients(quint64 generation) {
     logInfo(QStringLiteral("PatientListScreen: Fetching patients for user ID: ") + user->id);
     try {
       HostedQuery query = services_.client.from(QStringLiteral("patients"));
-      query.select()
+      query.select(kListColumns)
           .eq(QStringLiteral("user_id"), Json(user->id))
           .order(QStringLiteral("created_at"));
       rows = co_await query.execute(kQueryLimit);
@@ -124,7 +132,8 @@ QCoro::Task<> PatientListScreenState::fetchPatients(quint64 generation) {
     QList<PatientListModel::Row> list;
     for (const Json& row : rows) list.append(rowFrom(row));
     model_.setRows(std::move(list));
-    decryptNames();
+    namesStarted_ = std::make_shared<Settlement<void>>();
+    decryptNamesInBatches(generation, namesStarted_);
   }
   emit changed();
 }
@@ -135,39 +144,72 @@ PatientListModel::Row PatientListScreenState::rowFrom(const Json& row) const {
   entry.ciphertext = columnText(row, "patientnumber").value_or(QString());
   const std::optional<QString> sentAt = columnText(row, "last_sent_at");
   entry.sent = sentAt && !sentAt->isEmpty();
-  if (const std::optional<QString> created = columnText(row, "created_at")) {
-    entry.createdAt = parseDatabaseTime(*created);
-    if (!entry.createdAt)
-      logWarning(QStringLiteral("Error parsing created_at date: invalid time text"));
-  }
-  entry.createdLabel = createdLabel(entry);
+  entry.createdAt = columnText(row, "created_at");
   return entry;
 }
 
 QString PatientListScreenState::createdLabel(const PatientListModel::Row& row) const {
   const AppStrings texts = strings();
-  const QString when =
-      row.createdAt ? formatPatientDateLabel(texts, *row.createdAt, services_.clock.now().date())
-                    : texts.tr(QStringLiteral("patients.unknown"));
+  std::optional<QDateTime> created;
+  if (row.createdAt) {
+    created = parseDatabaseTime(*row.createdAt);
+    if (!created) logWarning(QStringLiteral("Error parsing created_at date: invalid time text"));
+  }
+  const QString when = created
+                           ? formatPatientDateLabel(texts, *created, services_.clock.now().date())
+                           : texts.tr(QStringLiteral("patients.unknown"));
   return texts.tr(QStringLiteral("patients.createdLabel")) + QLatin1Char(' ') + when;
 }
 
-void PatientListScreenState::decryptNames() {
-  for (int i = 0; i < model_.count(); ++i) {
-    const PatientListModel::Row& row = *model_.row(i);
-    if (!row.patientId || nameFutures_.contains(*row.patientId)) continue;
-    auto pending = std::make_shared<Settlement<NameDecryption>>();
-    nameFutures_.insert(*row.patientId, pending);
-    settleFrom(decryptPatientName(row.ciphertext, *row.patientId), pending);
-    showName(*row.patientId, pending);
+void PatientListScreenState::nameWanted(int row) {
+  const PatientListModel::Row* entry = model_.row(row);
+  if (!entry || !entry->patientId || nameFutures_.contains(*entry->patientId)) return;
+  auto pending = std::make_shared<Settlement<NameDecryption>>();
+  nameFutures_.insert(*entry->patientId, pending);
+  settleFrom(decryptPatientName(entry->ciphertext, *entry->patientId), pending);
+  showNameWhenDecrypted(*entry->patientId, pending);
+}
+
+QCoro::Task<> PatientListScreenState::decryptNamesInBatches(
+    quint64 generation, std::shared_ptr<Settlement<void>> done) {
+  QPointer<PatientListScreenState> self(this);
+  const auto settle = qScopeGuard([done] { done->setDone(); });
+  for (int next = 0;;) {
+    // A turn of the event loop before each batch: what is named so far is drawn.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!shown(self) || generation != loadGeneration_) co_return;
+    QStringList ids;
+    QStringList ciphertexts;
+    QList<std::shared_ptr<Settlement<NameDecryption>>> pending;
+    for (; next < model_.count() && ids.size() < kNameBatch; ++next) {
+      const PatientListModel::Row& row = *model_.row(next);
+      if (!row.patientId || nameFutures_.contains(*row.patientId)) continue;
+      ids.append(*row.patientId);
+      ciphertexts.append(row.ciphertext);
+      pending.append(std::make_shared<Settlement<NameDecryption>>());
+      nameFutures_.insert(*row.patientId, pending.last());
+    }
+    if (ids.isEmpty()) co_return;
+    if (next >= model_.count()) done->setDone();
+    const QList<NameDecryption> names = co_await decryptPatientNames(ciphertexts, ids);
+    for (qsizetype i = 0; i < ids.size(); ++i) pending[i]->setValue(names[i]);
+    if (!shown(self)) co_return;
+    for (qsizetype i = 0; i < ids.size(); ++i) showName(ids[i], pending[i], names[i]);
   }
 }
 
-QCoro::Task<> PatientListScreenState::showName(
+QCoro::Task<> PatientListScreenState::showNameWhenDecrypted(
     QString patientId, std::shared_ptr<Settlement<NameDecryption>> pending) {
   QPointer<PatientListScreenState> self(this);
   const NameDecryption name = co_await pending->wait();
-  if (!shown(self) || nameFutures_.value(patientId) != pending) co_return;
+  if (shown(self)) showName(patientId, pending, name);
+}
+
+void PatientListScreenState::showName(const QString& patientId,
+                                      const std::shared_ptr<Settlement<NameDecryption>>& pending,
+                                      const NameDecryption& name) {
+  // A reload meanwhile started names of its own.
+  if (nameFutures_.value(patientId) != pending) return;
   if (name.hasName()) {
     model_.setName(patientId, PatientListModel::NameState::named, name.identifier);
   } else {
@@ -181,21 +223,37 @@ QCoro::Task<> PatientListScreenState::showName(
 
 QCoro::Task<NameDecryption> PatientListScreenState::decryptPatientName(QString ciphertext,
                                                                        QString patientId) {
+  QStringList ciphertexts(ciphertext);
+  QStringList patientIds(patientId);
+  const QList<NameDecryption> names =
+      co_await decryptPatientNames(std::move(ciphertexts), std::move(patientIds));
+  co_return names.front();
+}
+
+QCoro::Task<QList<NameDecryption>> PatientListScreenState::decryptPatientNames(
+    QStringList ciphertexts, QStringList patientIds) {
   // Caches outlive the screen: what is decrypted is kept even when it closed meanwhile.
   auto& services = services_;
   const std::optional<QString> hash = co_await services.credentials.passwordHashIfStored();
   if (!hash) {
-    logWarning(
-        QStringLiteral("Error decrypting patient name: Could not retrieve hashed password "
-                       "from secure storage."));
-    co_return NameDecryption{{}, PatientNameCrypto::kAuthRequired};
+    QList<NameDecryption> names;
+    for (qsizetype i = 0; i < ciphertexts.size(); ++i) {
+      logWarning(
+          QStringLiteral("Error decrypting patient name: Could not retrieve hashed password "
+                         "from secure storage."));
+      names.append(NameDecryption{{}, PatientNameCrypto::kAuthRequired});
+    }
+    co_return names;
   }
   const quint64 cacheGeneration = services.cache.generation();
-  NameDecryption name = co_await services.crypto.decrypt(ciphertext, *hash);
+  const QList<NameDecryption> names = co_await services.crypto.decryptAll(ciphertexts, *hash);
   // Only names are cached, and none of a session that ended meanwhile.
-  if (name.hasName() && services.cache.generation() == cacheGeneration)
-    services.cache.add(patientId, ciphertext, name.identifier);
-  co_return name;
+  if (services.cache.generation() == cacheGeneration) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+      if (names[i].hasName()) services.cache.add(patientIds[i], ciphertexts[i], names[i].identifier);
+    }
+  }
+  co_return names;
 }
 
 // ---- user info ----
@@ -311,6 +369,9 @@ QCoro::Task<> PatientListScreenState::addPatient(QString identifier) {
     const QString hash = co_await requirePasswordHash();
     if (!shown(self)) co_return;
     // The duplicate check knows every listed name once their decryptions have ended.
+    const std::shared_ptr<Settlement<void>> started = namesStarted_;
+    co_await started->wait();
+    if (!shown(self)) co_return;
     const QList<std::shared_ptr<Settlement<NameDecryption>>> pending = nameFutures_.values();
     for (const auto& name : pending) co_await name->wait();
     if (!shown(self)) co_return;

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <memory>
@@ -55,6 +56,8 @@ public:
   bool isAdding() const { return isAdding_; }
 
   Q_INVOKABLE void reloadPatients();
+  // A row came into view: its name is decrypted now unless that has begun.
+  Q_INVOKABLE void nameWanted(int row);
   Q_INVOKABLE void openPatient(int row);
   // Asks for confirmation (deleteConfirmationRequested), then confirmDelete deletes.
   Q_INVOKABLE void deletePatient(int row);
@@ -71,6 +74,9 @@ public:
 
   // The decrypted identifier of one row, cached when it is a name. Never throws.
   QCoro::Task<NameDecryption> decryptPatientName(QString ciphertext, QString patientId);
+  // The same for many rows at once, in their order.
+  QCoro::Task<QList<NameDecryption>> decryptPatientNames(QStringList ciphertexts,
+                                                          QStringList patientIds);
 
   bool noticeHostShown() const override { return isShown(); }
   bool noticeHostRouteOnTop() const override { return isTopRoute(); }
@@ -96,9 +102,15 @@ private:
   QCoro::Task<> prepareDelete(QString patientId, QString ciphertext);
   QCoro::Task<> runDelete(QString patientId);
   QCoro::Task<> runLogout();
-  QCoro::Task<> showName(QString patientId, std::shared_ptr<Settlement<NameDecryption>> pending);
+  QCoro::Task<> showNameWhenDecrypted(QString patientId,
+                                      std::shared_ptr<Settlement<NameDecryption>> pending);
+  void showName(const QString& patientId, const std::shared_ptr<Settlement<NameDecryption>>& pending,
+                const NameDecryption& name);
+  // Every row's name, a batch per turn of the event loop from the top; rows that come into
+  // view go first (nameWanted). Settles `done` when it ends, also when a reload or the
+  // screen's end cuts it short.
+  QCoro::Task<> decryptNamesInBatches(quint64 generation, std::shared_ptr<Settlement<void>> done);
   QCoro::Task<QString> requirePasswordHash();
-  void decryptNames();
   PatientListModel::Row rowFrom(const Json& row) const;
   QString createdLabel(const PatientListModel::Row& row) const;
   // The red message bar of `messageKey` with the failure's text for "{error}".
@@ -117,6 +129,8 @@ private:
   // Settled when the user-info load has ended, whatever its outcome.
   std::shared_ptr<Settlement<void>> userInfoLoaded_ = std::make_shared<Settlement<void>>();
   QHash<QString, std::shared_ptr<Settlement<NameDecryption>>> nameFutures_;
+  // Settled once the names of the last load have all been started.
+  std::shared_ptr<Settlement<void>> namesStarted_ = std::make_shared<Settlement<void>>();
   QString addText_;
   QString addError_;
   bool isAdding_ = false;

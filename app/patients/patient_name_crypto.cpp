@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <utility>
+#include <variant>
 
 namespace tirva {
 
@@ -34,6 +35,29 @@ bool isHexDigit(QChar c) {
 NameDecryption decryptionFailure(const QString& logged, const QString& failure) {
   logWarning(QStringLiteral("Decryption error: ") + logged);
   return {{}, failure};
+}
+
+struct RecordFields {
+  QByteArray salt;
+  QByteArray iv;
+  QByteArray encrypted;
+};
+
+// The three decoded fields of a stored text, or the failure its form gives.
+std::variant<RecordFields, NameDecryption> recordFields(const QString& ciphertext) {
+  if (!ciphertext.contains(QLatin1Char(':')))
+    return decryptionFailure(QStringLiteral("Invalid payload format"),
+                             PatientNameCrypto::kInvalidData);
+  const QStringList parts = ciphertext.split(QLatin1Char(':'));
+  if (parts.size() != 3)
+    return decryptionFailure(QStringLiteral("Payload does not have 3 parts"),
+                             PatientNameCrypto::kMalformedData);
+  try {
+    return RecordFields{decodeField(parts[0]), decodeField(parts[1]), decodeField(parts[2])};
+  } catch (...) {
+    logWarning(QStringLiteral("Decryption error: ") + describeError(std::current_exception()));
+  }
+  return NameDecryption{{}, PatientNameCrypto::kDecryptionFailed};
 }
 
 }  // namespace
@@ -128,23 +152,54 @@ QCoro::Task<QString> PatientNameCrypto::encrypt(QString identifier, QString pass
 }
 
 QCoro::Task<NameDecryption> PatientNameCrypto::decrypt(QString ciphertext, QString passwordHash) {
-  if (passwordHash.isEmpty())
-    co_return decryptionFailure(QStringLiteral("Hashed password cannot be empty."), kAuthRequired);
-  if (!ciphertext.contains(QLatin1Char(':')))
-    co_return decryptionFailure(QStringLiteral("Invalid payload format"), kInvalidData);
-  const QStringList parts = ciphertext.split(QLatin1Char(':'));
-  if (parts.size() != 3)
-    co_return decryptionFailure(QStringLiteral("Payload does not have 3 parts"), kMalformedData);
+  QStringList one(ciphertext);
+  const QList<NameDecryption> names = co_await decryptAll(std::move(one), passwordHash);
+  co_return names.front();
+}
+
+QCoro::Task<std::optional<QByteArray>> PatientNameCrypto::batchMasterKey(
+    const QString& passwordHash) {
   try {
-    const QByteArray salt = decodeField(parts[0]);
-    const QByteArray iv = decodeField(parts[1]);
-    const QByteArray encrypted = decodeField(parts[2]);
-    const QByteArray key = co_await deriveRecordKey(passwordHash, salt);
-    co_return NameDecryption{QString::fromUtf8(aes256CbcDecrypt(key, iv, encrypted)), {}};
+    co_return co_await cachedMasterKey(passwordHash);
   } catch (...) {
     logWarning(QStringLiteral("Decryption error: ") + describeError(std::current_exception()));
   }
-  co_return NameDecryption{{}, kDecryptionFailed};
+  co_return std::nullopt;
+}
+
+QCoro::Task<QList<NameDecryption>> PatientNameCrypto::decryptAll(QStringList ciphertexts,
+                                                                 QString passwordHash) {
+  QList<NameDecryption> names;
+  names.reserve(ciphertexts.size());
+  // Asked for on the first record that needs it; a failure fails every later one too.
+  std::optional<std::optional<QByteArray>> masterKey;
+  for (const QString& ciphertext : std::as_const(ciphertexts)) {
+    if (passwordHash.isEmpty()) {
+      names.append(
+          decryptionFailure(QStringLiteral("Hashed password cannot be empty."), kAuthRequired));
+      continue;
+    }
+    const std::variant<RecordFields, NameDecryption> fields = recordFields(ciphertext);
+    if (const auto* failure = std::get_if<NameDecryption>(&fields)) {
+      names.append(*failure);
+      continue;
+    }
+    const RecordFields& record = std::get<RecordFields>(fields);
+    if (!masterKey) masterKey = co_await batchMasterKey(passwordHash);
+    if (!*masterKey) {
+      names.append(NameDecryption{{}, kDecryptionFailed});
+      continue;
+    }
+    try {
+      const QByteArray key = hkdfSha256(**masterKey, record.salt, kRecordKeyInfo, kKeyLength);
+      names.append(
+          NameDecryption{QString::fromUtf8(aes256CbcDecrypt(key, record.iv, record.encrypted)), {}});
+    } catch (...) {
+      logWarning(QStringLiteral("Decryption error: ") + describeError(std::current_exception()));
+      names.append(NameDecryption{{}, kDecryptionFailed});
+    }
+  }
+  co_return names;
 }
 
 void PatientNameCrypto::clearLocalData() {

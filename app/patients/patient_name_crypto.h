@@ -4,7 +4,9 @@
 #include "app/platform/async.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -60,6 +62,9 @@ public:
   QCoro::Task<QString> encrypt(QString identifier, QString passwordHash);
   // Never throws; failures are logged and answered as failure texts.
   QCoro::Task<NameDecryption> decrypt(QString ciphertext, QString passwordHash);
+  // The same for many records, in their order, with one master-key request for all of them:
+  // a list or an import of thousands costs one HKDF and one AES pass per record, not a task.
+  QCoro::Task<QList<NameDecryption>> decryptAll(QStringList ciphertexts, QString passwordHash);
 
   // The AES key of one ciphertext. Throws when the master key cannot be had.
   QCoro::Task<QByteArray> deriveRecordKey(QString passwordHash, QByteArray salt);
@@ -79,6 +84,8 @@ private:
   };
 
   bool memoFits(const QString& userId, const QString& passwordHash) const;
+  // The master key for a batch: none, logged, when it cannot be had.
+  QCoro::Task<std::optional<QByteArray>> batchMasterKey(const QString& passwordHash);
 
   ApiKeyService& apiKeys_;
   MasterKeyDerivation derive_;

@@ -326,16 +326,17 @@ void ResilientWebSocket::onStreamError() {
 }
 
 void ResilientWebSocket::onStreamEnd() {
-  const std::optional<int> code =
-      channel_ ? std::optional<int>(static_cast<int>(channel_->closeCode())) : std::nullopt;
+  // No optional here: GCC 12 at -O3 takes its comparison below for a read of an unset value.
+  const bool hasCode = channel_ != nullptr;
+  const int code = hasCode ? static_cast<int>(channel_->closeCode()) : 0;
   logInfo(QStringLiteral("[RESILIENCE] Connection closed (code: %1)")
-              .arg(code ? QString::number(*code) : QStringLiteral("null")));
+              .arg(hasCode ? QString::number(code) : QStringLiteral("null")));
   if (isDisposed_ || isReconnecting_) return;
   if (retiring_ && buffer_.empty()) {
     endRetirement();
     return;
   }
-  if (code == kPolicyViolationCode) {
+  if (hasCode && code == kPolicyViolationCode) {
     logWarning(QStringLiteral("[RESILIENCE] Server rejected session (1008) - not retrying"));
     giveUp();
     return;

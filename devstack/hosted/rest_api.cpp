@@ -92,9 +92,13 @@ ApiResponse RestApi::route(const ApiRequest& request, const TokenClaims&) {
 }
 
 Json RestApi::run(const RestStatement& statement) {
-  const PgResult result = database_.exec(statement.sql, statement.params);
-  auto rows = result.scalar() ? tirva::parseJson(*result.scalar()) : std::nullopt;
+  auto rows = tirva::parseJson(runText(statement));
   return rows.value_or(Json::array());
+}
+
+QByteArray RestApi::runText(const RestStatement& statement) {
+  const PgResult result = database_.exec(statement.sql, statement.params);
+  return result.scalar().value_or(QByteArrayLiteral("[]"));
 }
 
 ApiResponse RestApi::table(const ApiRequest& request, const QString& name) {
@@ -106,6 +110,12 @@ ApiResponse RestApi::table(const ApiRequest& request, const QString& name) {
     if (!parsed)
       throw ApiFailure(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
     body = *parsed;
+  }
+  const bool oneObject = request.header("Accept").contains("application/vnd.pgrst.object+json");
+  // A list read goes out as the database wrote it: thousands of rows are not parsed and
+  // written again here.
+  if (request.method == "GET" && !oneObject) {
+    return ApiResponse{200, {{"Content-Type", "application/json"}}, runText(builder.select(query))};
   }
   Json rows;
   int status = 200;
@@ -124,7 +134,7 @@ ApiResponse RestApi::table(const ApiRequest& request, const QString& name) {
   } else {
     throw ApiFailure(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method"));
   }
-  if (request.header("Accept").contains("application/vnd.pgrst.object+json")) {
+  if (oneObject) {
     // Thrown, so that a write that does not hit exactly one row is rolled back.
     if (rows.size() != 1) {
       throw ApiFailure(406, QStringLiteral("PGRST116"),

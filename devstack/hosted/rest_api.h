@@ -31,6 +31,8 @@ private:
   ApiResponse procedure(const ApiRequest& request, const QString& name);
   TokenClaims caller(const ApiRequest& request) const;
   tirva::Json run(const struct RestStatement& statement);
+  // The statement's JSON array as the database wrote it.
+  QByteArray runText(const struct RestStatement& statement);
 
   AuthApi& auth_;
   PgConnection& database_;

@@ -85,11 +85,36 @@ protected:
   }
   // The ciphertext the application writes for `identifier` (a crypto of its own, so the
   // screen's memo and cache stay untouched).
-  QString encrypted(const QString& identifier) {
+  QString encrypted(const QString& identifier) { return encrypted(QStringList{identifier}).front(); }
+  // The same for many, with one key derivation for all of them.
+  QStringList encrypted(const QStringList& identifiers) {
     CredentialStore credentials{account.store};
     ApiKeyService apiKeys{account.client, credentials};
     PatientNameCrypto crypto{apiKeys};
-    return runTask(crypto.encrypt(identifier, sha256Hex(kAccountPassword)));
+    QStringList ciphertexts;
+    for (const QString& identifier : identifiers)
+      ciphertexts.append(runTask(crypto.encrypt(identifier, sha256Hex(kAccountPassword))));
+    return ciphertexts;
+  }
+  // `identifiers` as patients created an hour apart, the first the newest, stored in another
+  // order than that.
+  void seedPatientsHourly(const QStringList& identifiers) {
+    const qsizetype count = identifiers.size();
+    QStringList stored;
+    QList<qsizetype> ages;
+    for (qsizetype i = 0; i < count; ++i) {
+      ages.append(i * 7 % count);  // a permutation unless 7 divides the count
+      stored.append(identifiers[ages.last()]);
+    }
+    const QStringList ciphertexts = encrypted(stored);
+    const QDateTime newest = QDateTime::currentDateTimeUtc();
+    Json rows = Json::array();
+    for (qsizetype i = 0; i < count; ++i) {
+      rows.push_back({{"user_id", account.id},
+                      {"patientnumber", ciphertexts[i]},
+                      {"created_at", newest.addSecs(-3600LL * ages[i]).toString(Qt::ISODateWithMs)}});
+    }
+    devstack.control("POST", "/rows", Json{{"table", "patients"}, {"rows", rows}});
   }
   // The user's rows of "patients" as stored.
   Json storedPatients() { return devstack.control("GET", QStringLiteral("/rows?table=patients")); }

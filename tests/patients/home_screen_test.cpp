@@ -29,6 +29,19 @@ QDateTime today(int hour, int minute) {
   return QDateTime(QDate::currentDate(), QTime(hour, minute));
 }
 
+// More patients than fit in the window and than the list decrypts in one go.
+QStringList manyIdentifiers() {
+  QStringList identifiers;
+  for (int i = 0; i < 450; ++i) identifiers.append(QStringLiteral("Patient%1, Eva 1.2.1970").arg(i));
+  return identifiers;
+}
+
+QStringList listedNames(const PatientListModel& model) {
+  QStringList names;
+  for (int i = 0; i < model.count(); ++i) names.append(model.row(i)->name);
+  return names;
+}
+
 int patientInserts(test::HostedDevstack& devstack) {
   return devstack.countRequests("POST", QStringLiteral("/rest/v1/patients"));
 }
@@ -368,6 +381,86 @@ TEST_F(HomeScreenTest, ANameDecryptedAcrossASignOutIsNotCached) {
   auto decryption = state()->decryptPatientName(ciphertext, QStringLiteral("5"));
   patients.cache().clearLocalData();
   EXPECT_EQ(runTask(std::move(decryption)).identifier, kMeier);
+  EXPECT_EQ(patients.cache().size(), 0);
+}
+
+// Every name of a long list is decrypted, in the list's order (newest first, not the order of
+// storing), and an identifier added while that runs is compared with all of them, the oldest
+// patient's too.
+TEST_F(HomeScreenTest, EveryPatientOfALongListIsNamedNewestFirstAndKnownToTheDuplicateCheck) {
+  seedUser("Demo");
+  const QStringList identifiers = manyIdentifiers();
+  seedPatientsHourly(identifiers);
+  show();
+  ASSERT_TRUE(waitUntil([&] { return !state()->loading(); }));
+  ASSERT_TRUE(clickToOpen("addPatientButton", "addPatientDialog"));
+  type("patientIdField", identifiers.last());
+  click("addSubmit");
+  ASSERT_TRUE(waitUntil([&] { return !messageText().isEmpty(); }));
+  EXPECT_TRUE(messageText().contains("already exists")) << messageText().toStdString();
+  EXPECT_EQ(patientInserts(devstack), 0);
+
+  ASSERT_TRUE(waitUntil([&] { return namesSettled(); }));
+  EXPECT_EQ(listedNames(*state()->patients()), identifiers);
+  EXPECT_EQ(patients.cache().size(), identifiers.size());
+  QQuickItem* top = item("patientRow:0");
+  EXPECT_EQ(findVisual(top, "patientName")->property("text").toString(), identifiers.first());
+  EXPECT_TRUE(findVisual(top, "createdLabel")->property("text").toString().startsWith("Erstellt: "));
+}
+
+// A row scrolled into view while the names are still to decrypt goes before the rows above it
+// that are out of view, also while the key is still being derived.
+TEST_F(HomeScreenTest, ARowScrolledIntoViewIsNamedBeforeTheRowsAboveItOutOfView) {
+  seedUser("Demo");
+  const QStringList identifiers = manyIdentifiers();
+  seedPatientsHourly(identifiers);
+  showLoaded();
+  patients.crypto().clearLocalData();
+  PatientListModel& model = *state()->patients();
+  const int last = model.count() - 1;
+  bool lastInView = false;
+  QList<int> namedRows;
+  const QMetaObject::Connection scrolled = QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
+    QMetaObject::invokeMethod(item("patientList"), "positionViewAtEnd");
+    lastInView = findVisual(item("patientList"), QStringLiteral("patientRow:%1").arg(last));
+  });
+  const QMetaObject::Connection named = QObject::connect(
+      &model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex&) {
+        if (model.row(from.row())->nameState == PatientListModel::NameState::named)
+          namedRows.append(from.row());
+      });
+  state()->reloadPatients();
+  ASSERT_TRUE(waitUntil([&] { return namesSettled(); }));
+  QObject::disconnect(scrolled);
+  QObject::disconnect(named);
+  ASSERT_TRUE(lastInView);
+  ASSERT_EQ(namedRows.size(), identifiers.size());
+  const int outOfView = last / 2;
+  EXPECT_LT(namedRows.indexOf(last), namedRows.indexOf(outOfView));
+  EXPECT_LT(namedRows.indexOf(last - 1), namedRows.indexOf(outOfView));
+  EXPECT_EQ(listedNames(model), identifiers);
+}
+
+// The sign-out's clean-up while the names are being decrypted: the names still to come need
+// a sign-in, and none of them is kept.
+TEST_F(HomeScreenTest, ASignOutWhileNamesAreDecryptedKeepsNoneOfThem) {
+  seedUser("Demo");
+  const QStringList identifiers = manyIdentifiers();
+  seedPatientsHourly(identifiers);
+  show();
+  ASSERT_TRUE(waitUntil([&] { return !state()->loading(); }));
+  PatientListModel& model = *state()->patients();
+  bool signedOut = false;
+  const QMetaObject::Connection named =
+      QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] {
+        if (!std::exchange(signedOut, true)) runTask(auth.clearLocalData());
+      });
+  ASSERT_TRUE(waitUntil([&] { return namesSettled(); }));
+  QObject::disconnect(named);
+  ASSERT_TRUE(signedOut);
+  const PatientListModel::Row& oldest = *model.row(model.count() - 1);
+  EXPECT_EQ(oldest.nameState, PatientListModel::NameState::failed);
+  EXPECT_EQ(oldest.failureKey, "patients.authRequired");
   EXPECT_EQ(patients.cache().size(), 0);
 }
 

@@ -205,6 +205,30 @@ TEST_F(PatientNameCryptoTest, AFailedDerivationIsNotKept) {
   EXPECT_THROW(PatientNameCrypto::deriveMasterKey(QString(32, 'g'), kApiKey), CryptoError);
 }
 
+// Many records at once, as a list or an import reads them: each answered in its place, with one
+// derivation for all, and none for a batch that holds no readable record.
+TEST_F(PatientNameCryptoTest, ABatchAnswersEveryRecordInItsPlaceWithOneDerivation) {
+  const QString meier = runTask(crypto.encrypt("Meier, Anna 1.2.1970", kPasswordHash));
+  const QString groesse = runTask(crypto.encrypt("Größe, Jürgen", kPasswordHash));
+  crypto.clearLocalData();
+  derivations = 0;
+  EXPECT_EQ(runTask(crypto.decryptAll({"abc", "a:b"}, kPasswordHash)).size(), 2);
+  EXPECT_EQ(derivations, 0);
+
+  const QStringList batch{meier, "abc", "a:b", groesse, "x:y:z", meier};
+  const QList<NameDecryption> names = runTask(crypto.decryptAll(batch, kPasswordHash));
+  QStringList answers;
+  for (const NameDecryption& name : names) answers.append(name.ok() ? name.identifier : name.failure);
+  EXPECT_EQ(answers, QStringList({"Meier, Anna 1.2.1970", PatientNameCrypto::kInvalidData,
+                                  PatientNameCrypto::kMalformedData, "Größe, Jürgen",
+                                  PatientNameCrypto::kDecryptionFailed, "Meier, Anna 1.2.1970"}));
+  EXPECT_EQ(derivations, 1);
+
+  // Without a password hash each record needs a sign-in.
+  for (const NameDecryption& name : runTask(crypto.decryptAll(batch, QString())))
+    EXPECT_EQ(name.failure, PatientNameCrypto::kAuthRequired);
+}
+
 TEST_F(PatientNameCryptoTest, SignOutForgetsTheMasterKey) {
   const QString ciphertext = runTask(crypto.encrypt("Meier, Anna 1.2.1970", kPasswordHash));
   crypto.clearLocalData();
