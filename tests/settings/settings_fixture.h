@@ -27,6 +27,7 @@
 #include "tests/support/held_calls.h"
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"
+#include "tests/support/open_calls.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
 #include "tests/support/shown_toast.h"
@@ -87,6 +88,8 @@ protected:
   // Every test also checks that the pages ran without a QML warning, closing included.
   void TearDown() override {
     window.reset();
+    // A page's calls outlive it on purpose; they end with their case, not in the next one.
+    EXPECT_TRUE(endOpenCalls(clock, &heldTokens));
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(QLatin1Char('\n')).toStdString();
     AppConfig::resetForTesting();
   }
