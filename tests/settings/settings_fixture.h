@@ -88,9 +88,11 @@ protected:
   // Every test also checks that the pages ran without a QML warning, closing included.
   void TearDown() override {
     window.reset();
-    // A page's calls outlive it on purpose; they end with their case, not in the next one.
-    EXPECT_TRUE(endOpenCalls(clock, &heldTokens));
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(QLatin1Char('\n')).toStdString();
+    // A page's calls outlive it on purpose; they end with their case, not in the next one.
+    // After the check: what the closed window left for later (a delayed focus) has no page
+    // to reach then, as when the application quits.
+    EXPECT_TRUE(endOpenCalls(clock, &heldTokens));
     AppConfig::resetForTesting();
   }
 
