@@ -14,8 +14,10 @@ FreshDatabase::FreshDatabase(QString clusterConninfo)
     : clusterConninfo_(std::move(clusterConninfo)),
       name_(QStringLiteral("run_") + QUuid::createUuid().toString(QUuid::Id128)) {
   PgConnection cluster(clusterConninfo_);
+  // Copying the template's files is several times faster than writing its pages through
+  // the log (the default since PostgreSQL 15), and the test cluster runs without fsync.
   cluster.exec(
-      QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+      QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
           .arg(quoteIdentifier(name_), quoteIdentifier(QString::fromLatin1(kTemplateDatabase))));
 }
 

@@ -3,6 +3,7 @@
 #include "app/platform/manual_clock.h"
 #include "app/settings/settings_backend.h"
 
+#include "tests/support/open_calls.h"
 #include "tests/support/run_task.h"
 
 #include <QHttpServer>
@@ -21,6 +22,8 @@ protected:
     ASSERT_NE(port, 0);
     base = QStringLiteral("http://127.0.0.1:%1").arg(port);
   }
+  // A call the case did not wait for ends with it, not in the next case.
+  void TearDown() override { endOpenCalls(clock); }
   SettingsBackend::TokenProvider tokens() {
     return [this]() -> QCoro::Task<std::optional<QString>> {
       ++tokenReads;

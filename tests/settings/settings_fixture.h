@@ -27,6 +27,7 @@
 #include "tests/support/held_calls.h"
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"
+#include "tests/support/open_calls.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"
 #include "tests/support/shown_toast.h"
@@ -88,6 +89,10 @@ protected:
   void TearDown() override {
     window.reset();
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(QLatin1Char('\n')).toStdString();
+    // A page's calls outlive it on purpose; they end with their case, not in the next one.
+    // After the check: what the closed window left for later (a delayed focus) has no page
+    // to reach then, as when the application quits.
+    EXPECT_TRUE(endOpenCalls(clock, &heldTokens));
     AppConfig::resetForTesting();
   }
 
