@@ -228,11 +228,14 @@ TEST_F(ConsultationLayoutTest, TheCoachCardAndTheWrapUpToastFollowTheRecording) 
 
   recording.sessionPhase().setPhase(300, SessionPhase::endingSoon, QStringLiteral("test"));
   ASSERT_TRUE(waitUntil([&] { return find("wrapUpToast")->isVisible(); }));
+  test::saveScreenshot(window.get(), "consultation_wrap_up_toast");
+  // The session's clean-up resets the phase, and the toast goes with it.
   pressRecordButton();
   ASSERT_TRUE(runUntil([&] { return !sessionActive(); }));
-  // The toast is not tied to the recording.
-  EXPECT_TRUE(find("wrapUpToast")->isVisible());
-  test::saveScreenshot(window.get(), "consultation_wrap_up_toast");
+  ASSERT_TRUE(waitUntil([&] { return !find("wrapUpToast")->isVisible(); }));
+  // The toast is not tied to a running recording: a phase that ends soon shows it without one.
+  recording.sessionPhase().setPhase(310, SessionPhase::endingSoon, QStringLiteral("test"));
+  ASSERT_TRUE(waitUntil([&] { return find("wrapUpToast")->isVisible(); }));
   click("dismissWrapUpToast");
   ASSERT_TRUE(waitUntil([&] { return !find("wrapUpToast")->isVisible(); }));
 }
