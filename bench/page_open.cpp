@@ -93,15 +93,15 @@ QCoro::Task<int> measure(AppUnderBench& app) {
       const double opened = co_await timeToContent(app, app.currentPage(), push);
       note(route, opened);
       if (route != QLatin1String("/api-integrations/configuration")) continue;
-      // The FHIR card, chosen on the open page.
+      // The page opens on the FHIR card (T2Med); the Duria card (REST), chosen on the open page.
       const bool onPage = co_await app.shown(route);
       if (!onPage) continue;
       QObject* page = app.currentState();
-      const std::function<void()> chooseFhir = [&] {
+      const std::function<void()> chooseDuria = [&] {
         if (page) page->setProperty("selectedProvider", 1);
       };
-      const double fhirShown = co_await timeToContent(app, nullptr, chooseFhir);
-      note(route + QStringLiteral(" (FHIR card)"), fhirShown);
+      const double duriaShown = co_await timeToContent(app, nullptr, chooseDuria);
+      note(route + QStringLiteral(" (Duria card)"), duriaShown);
     }
   }
   bool met = true;

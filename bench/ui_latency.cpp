@@ -1,10 +1,14 @@
 // How fast the backend's live messages reach the doctor's screen: the consultation page of the
 // application as a practice runs it, recording (the sample consultation in place of the
-// microphone), fed by a session stand-in at a fixed rate with transcript updates (the
-// transcript growing line by line) and, every fifth message, a documentation text. For every
-// message: the time from its arrival at the socket (the moment the stand-in sends it, on its
-// schedule) to the first frame on which its text is in the transcript view or the card's
-// editor. Also the longest frame (synchronising, rendering and presenting) while recording.
+// microphone), fed by the session stand-in at a fixed rate with the scripted consultation's
+// texts: transcript updates (the transcript growing turn by turn) and, every fifth message, a
+// documentation text. For every message three moments: sent (the stand-in writes it to the
+// socket), applied (its text is in the patient form) and shown (the first frame swapped with its
+// text in the transcript view or the card's text). Between sent and applied lie the session's
+// batching (100 ms after the last text, at most 200 ms after a batch's first) and the
+// coordinator's pacing (one text per 50 ms), which the design prescribes; applied to shown is
+// the screen's own part, the one a frame's budget (16 ms) is for. Also the longest frame while
+// recording: from the window's update request to the frame's swap.
 // Run: build-release/bench/ui_latency [--rates 10,50] [--seconds 20]
 // It starts a PostgreSQL cluster and the hosted stand-in of its own, and the application in a
 // child process on the offscreen platform (software rendering).
@@ -15,11 +19,16 @@
 
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/platform/json.h"
+#include "app/recording/patient_form_service.h"
+#include "app/recording/recording_state_notifier.h"
+#include "app/recording/recording_subsystem.h"
 #include "app/shell/navigator.h"
 #include "devstack/backend/session_endpoint.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -38,25 +47,35 @@ constexpr double kFrameGoalMs = 50;
 constexpr int kPatients = 5;
 constexpr char kRatesVariable[] = "TIRVA_UI_LATENCY_RATES";
 constexpr char kSecondsVariable[] = "TIRVA_UI_LATENCY_SECONDS";
+const QString kTranscript = QStringLiteral("transcript");
 
-const QStringList kLines{
-    QStringLiteral("Arzt: Guten Tag, was führt Sie zu mir?"),
-    QStringLiteral("Patient: Seit drei Tagen habe ich Halsschmerzen."),
-    QStringLiteral("Arzt: Haben Sie Fieber gemessen?"),
-    QStringLiteral("Patient: Gestern Abend 38,2 Grad."),
-    QStringLiteral("Arzt: Ich schaue mir den Rachen an, bitte den Mund weit öffnen."),
-    QStringLiteral("Arzt: Die Mandeln sind geschwollen, wir machen einen Abstrich.")};
-const QStringList kCategories{QStringLiteral("history"), QStringLiteral("findings"),
-                              QStringLiteral("therapy")};
+// The scripted consultation's turns and documentation texts.
+QStringList turns() {
+  static const QRegularExpression speaker(QStringLiteral("\\s(?=(Arzt|Patient):)"));
+  return devstack::ScriptedConsultation::kFinalTranscript.split(speaker);
+}
+
+struct Documentation {
+  QString key;
+  QString text;
+};
+
+const std::vector<Documentation>& documentation() {
+  using S = devstack::ScriptedConsultation;
+  static const std::vector<Documentation> texts{{QStringLiteral("history"), S::kHistory},
+                                                {QStringLiteral("findings"), S::kFindings},
+                                                {QStringLiteral("therapy"), S::kTherapy}};
+  return texts;
+}
 
 // Every text carries the number of its message, tagged with the run (plain ASCII, which the
-// rich text keeps as it is); the newest number in an
-// item tells which messages it shows (the transcript grows in order, a card shows its latest).
+// rich text keeps as it is); the newest number in a text tells which messages it holds (the
+// transcript grows in order, a card holds its latest).
 QString marker(const QString& run, int index) {
   return QStringLiteral("@%1-%2@").arg(run).arg(index);
 }
 
-int newestShown(const QString& text, const QString& run) {
+int newestIn(const QString& text, const QString& run) {
   const QString opening = u'@' + run + u'-';
   const qsizetype at = text.lastIndexOf(opening);
   if (at < 0) return -1;
@@ -67,152 +86,242 @@ int newestShown(const QString& text, const QString& run) {
   return ok ? index : -1;
 }
 
-// The text an item shows. The transcript view holds rich text, whose "text" the view would
-// write out anew as HTML on every read; the text it was given is its panel's.
-QString shownText(QQuickItem* item) {
-  for (QQuickItem* panel = item; panel; panel = panel->parentItem()) {
-    if (auto* state = panel->property("textState").value<QObject*>())
-      return state->property("richText").toString();
+// The words a card's text shows: one text item each, in reading order.
+void collectWords(const QQuickItem* item, QStringList& words) {
+  for (const QQuickItem* child : item->childItems()) {
+    if (!child->isVisible()) continue;
+    if (QByteArray(child->metaObject()->className()).startsWith("QQuickText"))
+      words << child->property("text").toString();
+    collectWords(child, words);
   }
-  return item->property("text").toString();
 }
 
-// One message the stand-in sends, and where its text shows.
+// The text an item shows: the transcript view's document as plain text (its "text" would be
+// written out anew as HTML), or a card's words.
+QString shownText(QQuickItem* item) {
+  if (item->objectName() == QLatin1String("transcriptText")) {
+    QString text;
+    QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                              Q_ARG(int, item->property("length").toInt()));
+    return text;
+  }
+  QStringList words;
+  collectWords(item, words);
+  return words.join(u' ');
+}
+
+QString itemNameFor(const QString& target) {
+  return target == kTranscript ? QStringLiteral("transcriptText")
+                               : QStringLiteral("card:%1:text").arg(target);
+}
+
+// One message the stand-in sends, where its text goes, and its three moments.
 struct Message {
   QString text;
-  QString shownIn;      // the item's object name
-  double dueMs = 0;     // on the feed's schedule, from its start
-  double shownMs = -1;  // the frame that showed it
+  QString target;        // "transcript" or the category key
+  double dueMs = 0;      // on the feed's schedule, from its start
+  double sentMs = -1;    // written to the socket
+  double appliedMs = -1; // its text in the form
+  double shownMs = -1;   // the frame that showed it
 };
 
 std::vector<Message> script(const QString& run, int rate, int seconds) {
   std::vector<Message> messages;
   QStringList transcript;
+  const QStringList lines = turns();
   const int count = rate * seconds;
   for (int i = 0; i < count; ++i) {
     Message message;
     const QString mark = marker(run, i);
     message.dueMs = 1000.0 * i / rate;
     if (i % 5 == 4) {
-      const QString key = kCategories.at((i / 5) % kCategories.size());
-      message.shownIn = QStringLiteral("card:%1:editor").arg(key);
+      const Documentation& field = documentation().at((i / 5) % documentation().size());
+      message.target = field.key;
       message.text = QString::fromUtf8(toJsonBytes(
-          Json{{"category", key.toStdString()},
-               {key.toStdString(),
-                QStringLiteral("Halsschmerzen seit drei Tagen, Fieber bis 38,2 Grad. %1")
-                    .arg(mark)
-                    .toStdString()}}));
+          Json{{"category", field.key.toStdString()},
+               {field.key.toStdString(), (field.text + u' ' + mark).toStdString()}}));
     } else {
-      transcript << kLines.at(i % kLines.size()) + u' ' + mark;
-      message.shownIn = QStringLiteral("transcriptText");
+      transcript << lines.at(i % lines.size()) + u' ' + mark;
+      message.target = kTranscript;
       message.text = QString::fromUtf8(toJsonBytes(
-          Json{{"transcript", transcript.join(u'\n').toStdString()}, {"temporarytranscript", ""}}));
+          Json{{"transcript", transcript.join(u' ').toStdString()}, {"temporarytranscript", ""}}));
     }
     messages.push_back(std::move(message));
   }
   return messages;
 }
 
+// For every target, the newest message whose text `textOf` holds; each target read once.
+void markNewest(std::vector<Message>& messages, const QString& run, double now,
+                double Message::*moment, const std::function<bool(const Message&)>& due,
+                const std::function<QString(const QString& target)>& textOf) {
+  QHash<QString, int> newest;
+  for (size_t i = 0; i < messages.size(); ++i) {
+    Message& message = messages[i];
+    if (message.*moment >= 0 || !due(message)) continue;
+    auto found = newest.find(message.target);
+    if (found == newest.end()) found = newest.insert(message.target, newestIn(textOf(message.target), run));
+    if (static_cast<int>(i) <= *found) message.*moment = now;
+  }
+}
+
+// The start of each frame: the window's update request, which polishes, synchronises, renders
+// and swaps in one go on the offscreen platform's loop.
+class FrameStarts : public QObject {
+public:
+  explicit FrameStarts(QQuickWindow* window) : window_(window) { window->installEventFilter(this); }
+  ~FrameStarts() override { window_->removeEventFilter(this); }
+  QElapsedTimer frame;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::UpdateRequest) frame.start();
+    return false;
+  }
+
+private:
+  QQuickWindow* window_;
+};
+
 struct RateReport {
-  Figures latency;
+  Figures applied;  // applied to shown
+  Figures transcript;  // of those, the transcript's
+  Figures sent;     // sent to shown
   double longestFrameMs = 0;
   int unseen = 0;
 };
 
 // Feeds one recording at `rate` messages a second for `seconds` and times each message.
 QCoro::Task<std::optional<RateReport>> feedRecording(AppUnderBench& app,
-                                                     devstack::SessionEndpoint& endpoint, int rate,
+                                                     devstack::SessionEndpoint& endpoint,
+                                                     PatientFormService& form, int rate,
                                                      int seconds) {
   auto* page = qobject_cast<ConversationPageState*>(app.currentState());
   if (!page) co_return std::nullopt;
   const int connectionsBefore = static_cast<int>(endpoint.connections().size());
   const size_t framesBefore = endpoint.frames().size();
-  QMetaObject::invokeMethod(page, "toggleRecording", Q_ARG(bool, false));
-  // Recording, and the first audio reached the stand-in.
-  const bool recording = co_await AppUnderBench::until([&] {
+  // Recording, and the first audio reached the stand-in. The record button ignores presses
+  // for a moment after each change, so it is pressed until it takes one.
+  const std::function<bool()> recording = [&] {
     return static_cast<int>(endpoint.connections().size()) > connectionsBefore &&
            endpoint.frames().size() > framesBefore && page->mainRecording();
-  });
-  if (!recording) co_return std::nullopt;
+  };
+  for (int press = 0; press < 10 && !recording(); ++press) {
+    QMetaObject::invokeMethod(page, "toggleRecording", Q_ARG(bool, false));
+    co_await AppUnderBench::until(recording, 3s);
+  }
+  if (!recording()) co_return std::nullopt;
   const int connection = endpoint.connections().back().id;
 
   const QString run = QString::number(rate);
   std::vector<Message> messages = script(run, rate, seconds);
   QElapsedTimer clock;
-  double longestFrame = 0;
-  QElapsedTimer frame;
+  const auto now = [&clock] { return static_cast<double>(clock.nsecsElapsed()) / 1e6; };
+  const auto sent = [](const Message& m) { return m.sentMs >= 0; };
   QHash<QString, QPointer<QQuickItem>> items;  // found once, found again when replaced
-  const auto itemNamed = [&](const QString& name) -> QQuickItem* {
-    QPointer<QQuickItem>& item = items[name];
-    if (!item) item = findItem(app.currentPage(), name);
-    return item;
+  const auto itemText = [&](const QString& target) {
+    QPointer<QQuickItem>& item = items[target];
+    if (!item) item = findItem(app.currentPage(), itemNameFor(target));
+    return item ? shownText(item) : QString();
   };
-  const QMetaObject::Connection frameStarts = QObject::connect(
-      app.window(), &QQuickWindow::beforeSynchronizing, app.window(), [&] { frame.start(); },
+  // Connected before the page was made, so it sees the text reach the form before the page
+  // redraws from it.
+  const QMetaObject::Connection applied = QObject::connect(
+      &form, &PatientFormService::formChanged, &form,
+      [&] {
+        markNewest(messages, run, now(), &Message::appliedMs, sent,
+                   [&form](const QString& target) { return form.form().fieldValue(target); });
+      },
       Qt::DirectConnection);
-  const QMetaObject::Connection frameEnds = QObject::connect(
+  double longestFrame = 0;
+  FrameStarts starts(app.window());
+  const QMetaObject::Connection frames = QObject::connect(
       app.window(), &QQuickWindow::frameSwapped, app.window(),
       [&] {
-        const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        if (frame.isValid()) longestFrame = std::max(longestFrame, frame.nsecsElapsed() / 1e6);
-        QHash<QString, int> newest;  // per item, read once a frame
-        for (size_t i = 0; i < messages.size(); ++i) {
-          Message& message = messages[i];
-          if (message.dueMs > now) break;
-          if (message.shownMs >= 0) continue;
-          auto shown = newest.find(message.shownIn);
-          if (shown == newest.end()) {
-            QQuickItem* item = itemNamed(message.shownIn);
-            shown = newest.insert(message.shownIn, item ? newestShown(shownText(item), run) : -1);
-          }
-          if (static_cast<int>(i) <= *shown) message.shownMs = now;
-        }
+        const double swapped = now();
+        if (starts.frame.isValid())
+          longestFrame = std::max(longestFrame, starts.frame.nsecsElapsed() / 1e6);
+        starts.frame.invalidate();
+        markNewest(messages, run, swapped, &Message::shownMs,
+                   [](const Message& m) { return m.appliedMs >= 0; }, itemText);
       },
       Qt::DirectConnection);
   clock.start();
-  for (const Message& message : messages) {
-    const double wait = message.dueMs - static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  for (Message& message : messages) {
+    const double wait = message.dueMs - now();
     if (wait > 0)
       co_await QCoro::sleepFor(std::chrono::microseconds(static_cast<qint64>(wait * 1000)));
+    message.sentMs = now();
     endpoint.sendText(connection, message.text);
   }
+  // The coordinator's pacing carries at most 20 texts a second; a faster feed drains later.
+  const auto drainBound = std::chrono::seconds(10 + seconds * rate / 15);
   co_await AppUnderBench::until(
       [&] {
         return std::all_of(messages.begin(), messages.end(),
                            [](const Message& m) { return m.shownMs >= 0; });
       },
-      120s);
-  QObject::disconnect(frameStarts);
-  QObject::disconnect(frameEnds);
+      drainBound);
+  QObject::disconnect(applied);
+  QObject::disconnect(frames);
   QMetaObject::invokeMethod(page, "toggleRecording", Q_ARG(bool, true));
-  co_await AppUnderBench::until([&] { return !page->mainRecording(); });
+  // The stop waits for the final transcript; the next recording starts from idle.
+  RecordingStateNotifier& session = page->services().recording.recording();
+  co_await AppUnderBench::until(
+      [&] { return session.state().state == RecordingState::idle && !page->mainRecording(); });
 
   RateReport report;
-  std::vector<double> latencies;
+  std::vector<double> fromApplied;
+  std::vector<double> transcriptApplied;
+  std::vector<double> fromSent;
   for (const Message& message : messages) {
     if (message.shownMs < 0) {
       ++report.unseen;
-    } else {
-      latencies.push_back(message.shownMs - message.dueMs);
+      continue;
     }
+    fromApplied.push_back(message.shownMs - message.appliedMs);
+    if (message.target == kTranscript)
+      transcriptApplied.push_back(message.shownMs - message.appliedMs);
+    fromSent.push_back(message.shownMs - message.sentMs);
   }
-  report.latency = Figures::of(std::move(latencies));
+  report.applied = Figures::of(std::move(fromApplied));
+  report.transcript = Figures::of(std::move(transcriptApplied));
+  report.sent = Figures::of(std::move(fromSent));
   report.longestFrameMs = longestFrame;
   co_return report;
 }
 
-QCoro::Task<int> measure(AppUnderBench& app) {
-  devstack::SessionEndpoint& endpoint = app.backend().sessions;
-
+QCoro::Task<bool> openConsultation(AppUnderBench& app) {
   app.navigator().push(QStringLiteral("/conversation"),
                        QVariantMap{{"patientId", qEnvironmentVariable(kPatientIdVariable)},
                                    {"patientName", qEnvironmentVariable(kPatientNameVariable)},
                                    {"fromHotkey", false}});
-  if (!co_await app.shown(QStringLiteral("/conversation")) || !co_await AppUnderBench::until([&] {
-        auto* page = qobject_cast<ConversationPageState*>(app.currentState());
-        return page && page->isInitialized();
-      })) {
+  const bool shown = co_await app.shown(QStringLiteral("/conversation"));
+  const bool ready = shown && co_await AppUnderBench::until([&] {
+    auto* page = qobject_cast<ConversationPageState*>(app.currentState());
+    return page && page->isInitialized();
+  });
+  if (!ready) co_return false;
+  // The transcript beside the cards, as a doctor who follows it has it.
+  QObject* sidebar = app.currentState()->property("sidebar").value<QObject*>();
+  if (sidebar && sidebar->property("collapsed").toBool())
+    QMetaObject::invokeMethod(sidebar, "toggleSidebar");
+  co_return true;
+}
+
+QCoro::Task<int> measure(AppUnderBench& app) {
+  devstack::SessionEndpoint& endpoint = app.backend().sessions;
+  // The form outlives the page; opened once to reach it, the page is opened anew for the feed,
+  // its observers then coming after the bench's.
+  if (!co_await openConsultation(app)) {
     printLine(QStringLiteral("ui_latency: the consultation page did not open"));
+    co_return 2;
+  }
+  PatientFormService& form =
+      qobject_cast<ConversationPageState*>(app.currentState())->services().recording.patientForm();
+  app.navigator().replaceAll(QStringLiteral("/home"));
+  if (!co_await app.shown(QStringLiteral("/home")) || !co_await openConsultation(app)) {
+    printLine(QStringLiteral("ui_latency: the consultation page did not open again"));
     co_return 2;
   }
   bool met = true;
@@ -220,21 +329,25 @@ QCoro::Task<int> measure(AppUnderBench& app) {
   for (const QString& rateText : qEnvironmentVariable(kRatesVariable).split(u',')) {
     const int rate = rateText.toInt();
     if (rate <= 0) continue;
-    const std::optional<RateReport> report = co_await feedRecording(app, endpoint, rate, seconds);
+    const std::optional<RateReport> report =
+        co_await feedRecording(app, endpoint, form, rate, seconds);
     if (!report) {
       printLine(QStringLiteral("ui_latency: the recording did not start"));
       co_return 2;
     }
-    const bool ok = report->unseen == 0 && report->latency.p99 <= kLatencyGoalMs &&
+    const bool ok = report->unseen == 0 && report->applied.p99 <= kLatencyGoalMs &&
                     report->longestFrameMs <= kFrameGoalMs;
     met = met && ok;
-    printLine(QStringLiteral("%1 messages/s: socket to frame %2; longest frame %3 ms%4%5")
+    printLine(QStringLiteral("%1 messages/s: applied to frame %2 (transcript %3); sent to frame "
+                             "%4; longest frame %5 ms%6%7")
                   .arg(rate)
-                  .arg(report->latency.text())
+                  .arg(report->applied.text(), report->transcript.text(), report->sent.text())
                   .arg(report->longestFrameMs, 0, 'f', 1)
                   .arg(report->unseen ? QStringLiteral("; %1 never shown").arg(report->unseen)
                                       : QString())
-                  .arg(ok ? QString() : QStringLiteral("  (goal: p99 <= 16 ms, frames <= 50 ms)")));
+                  .arg(ok ? QString()
+                          : QStringLiteral("  (goal: applied to frame p99 <= 16 ms, frames <= "
+                                           "50 ms)")));
   }
   co_return met ? 0 : 1;
 }

@@ -70,11 +70,17 @@ Page {
                 enabled: !page.screenState.activating
                 onClicked: page.screenState.activateT2med()
             }
-            FhirConfigSection {
-                id: fhirSection
-                section: page.screenState.fhir
-                active: !page.screenState.loading && page.screenState.selectedProvider === 0
+            // Each card's section is made when the card is first chosen and kept from then on:
+            // the page's first frame builds only the card it opens on.
+            Loader {
+                property bool made: false
+                active: made || page.screenState.selectedProvider === 0
+                onLoaded: made = true
                 Layout.fillWidth: true
+                sourceComponent: FhirConfigSection {
+                    section: page.screenState.fhir
+                    active: !page.screenState.loading && page.screenState.selectedProvider === 0
+                }
             }
         }
         ColumnLayout {
@@ -86,10 +92,15 @@ Page {
                 Label { objectName: "duriaActiveBadge"; visible: page.screenState.duriaActive; text: qsTr("api.config.active"); color: "#1E8E3E" }
             }
             Label { text: qsTr("api.config.duriaDescription"); wrapMode: Text.WordWrap; Layout.fillWidth: true }
-            DuriaConfigSection {
-                section: page.screenState.duria
-                active: !page.screenState.loading && page.screenState.selectedProvider === 1
+            Loader {
+                property bool made: false
+                active: made || page.screenState.selectedProvider === 1
+                onLoaded: made = true
                 Layout.fillWidth: true
+                sourceComponent: DuriaConfigSection {
+                    section: page.screenState.duria
+                    active: !page.screenState.loading && page.screenState.selectedProvider === 1
+                }
             }
         }
     }

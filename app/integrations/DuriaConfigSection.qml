@@ -203,6 +203,8 @@ ColumnLayout {
         }
         MenuSeparator { Layout.fillWidth: true }
         RowLayout {
+            objectName: "duriaProtocolStatus"
+            visible: root.section.protocolChecked
             AppIcon { name: "link" }
             Label {
                 text: qsTr("fhir.config.registrationStatus") + ": " +

@@ -138,6 +138,8 @@ ColumnLayout {
                     }
                 }
                 RowLayout {
+                    objectName: "fhirProtocolStatus"
+                    visible: root.section.protocolChecked
                     AppIcon {
                         name: root.section.protocolRegistered ? "check_circle" : "cancel"
                         color: root.section.protocolRegistered ? root.okColor : root.mutedColor

@@ -205,6 +205,7 @@ void DuriaConfigSectionState::selectSystem(bool test) {
 
 QCoro::Task<> DuriaConfigSectionState::load(Self self) {
   const ApiIntegrationDependencies& deps = self->deps_;
+  checkProtocol(self);
   const std::optional<ApiIntegrationConfiguration> config =
       co_await ApiIntegrationConfiguration::load(deps.preferences);
   std::optional<QString> username, password, token;
@@ -215,7 +216,6 @@ QCoro::Task<> DuriaConfigSectionState::load(Self self) {
   } catch (...) {
     recordError(self, std::current_exception());
   }
-  const UrlProtocolStatus protocol = co_await deps.queryProtocol();
   if (!self) co_return;
   const DuriaConfiguration duria = config && config->duria ? *config->duria : DuriaConfiguration{};
   self->baseUrl_ = duria.baseUrl.isEmpty() ? kDuriaDefaultBaseUrl : duria.baseUrl;
@@ -229,7 +229,6 @@ QCoro::Task<> DuriaConfigSectionState::load(Self self) {
   self->username_ = username.value_or(QString());
   self->passwordStored_ = password.has_value() && !password->isEmpty();
   self->loggedIn_ = token.has_value() && !token->isEmpty();
-  self->protocolRegistered_ = protocol.registered;
   self->loading_ = false;
   emit self->fieldsChanged();
   emit self->changed();
@@ -303,8 +302,19 @@ QCoro::Task<> DuriaConfigSectionState::save(Self self, QString password) {
   emit self->changed();
 }
 
+// The check runs a program; the form shows without waiting for it.
+QCoro::Task<> DuriaConfigSectionState::checkProtocol(Self self) {
+  const UrlProtocolStatus protocol = co_await self->deps_.queryProtocol();
+  // A registration by Save & Connect that answered first is the newer status.
+  if (!self || self->protocolChecked_) co_return;
+  self->protocolRegistered_ = protocol.registered;
+  self->protocolChecked_ = true;
+  emit self->changed();
+}
+
 void DuriaConfigSectionState::showProtocolStatus(const UrlProtocolStatus& protocol) {
   protocolRegistered_ = protocol.registered;
+  protocolChecked_ = true;
   if (!protocol.error) return;
   lastError_ = *protocol.error;
   emit changed();

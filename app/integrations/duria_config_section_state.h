@@ -45,6 +45,9 @@ class DuriaConfigSectionState : public ScreenState {
   Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY changed)
   Q_PROPERTY(QString lastError READ lastError NOTIFY changed)
   Q_PROPERTY(bool protocolRegistered READ protocolRegistered NOTIFY changed)
+  // The URL protocol's status is known: checked (a program run, off the form's first frame) or
+  // registered by Save & Connect.
+  Q_PROPERTY(bool protocolChecked READ protocolChecked NOTIFY changed)
   // [{key, label, index}] with the index into `topicOptions`.
   Q_PROPERTY(QVariantList mappingRows READ mappingRows NOTIFY mappingChanged)
   Q_PROPERTY(QStringList topicOptions READ topicOptions NOTIFY mappingChanged)
@@ -79,6 +82,7 @@ public:
   bool loggedIn() const { return loggedIn_; }
   const QString& lastError() const { return lastError_; }
   bool protocolRegistered() const { return protocolRegistered_; }
+  bool protocolChecked() const { return protocolChecked_; }
   QVariantList mappingRows() const;
   QStringList topicOptions() const;
   bool hasTopics() const { return !topics_.isEmpty(); }
@@ -100,6 +104,7 @@ public:
   using Self = StateGuard<DuriaConfigSectionState>;
 
   static QCoro::Task<> load(Self self);
+  static QCoro::Task<> checkProtocol(Self self);
   static QCoro::Task<> save(Self self, QString password);
 
 signals:
@@ -154,6 +159,7 @@ private:
   QString lastError_;
   std::optional<QString> rememberedBaseUrl_;
   bool protocolRegistered_ = false;
+  bool protocolChecked_ = false;
   QList<QPair<QString, QString>> categories_;  // key, label
   QMap<QString, QString> topics_;
   QMap<QString, QString> mapping_;

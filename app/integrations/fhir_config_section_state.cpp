@@ -73,6 +73,7 @@ void FhirConfigSectionState::showSaveFailure(Self self, const QString& what,
 
 QCoro::Task<> FhirConfigSectionState::initialize(Self self) {
   const ApiIntegrationDependencies& deps = self->deps_;
+  checkProtocol(self);
   std::optional<QString> key;
   std::optional<QString> host;
   try {
@@ -81,18 +82,25 @@ QCoro::Task<> FhirConfigSectionState::initialize(Self self) {
   } catch (const StorageError& error) {
     logWarning(QStringLiteral("FhirConfigSection: secure store unreadable: ") + error.message());
   }
-  const UrlProtocolStatus protocol = co_await deps.queryProtocol();
   const std::optional<ApiIntegrationConfiguration> config =
       co_await ApiIntegrationConfiguration::load(deps.preferences);
   if (!self) co_return;
   self->apiKeyStored_ = key.has_value();
   self->trustedHost_ = host.value_or(QString());
-  self->protocolStatus_ = protocol;
   self->t2med_ = config && config->t2med ? *config->t2med : T2medConfiguration{};
   self->ebmKuerzel_ = self->t2med_.ebmKuerzel;
   self->privatKuerzel_ = self->t2med_.privatKuerzel;
   self->loading_ = false;
   emit self->fieldsChanged();
+  emit self->changed();
+}
+
+// The check runs a program; the form shows without waiting for it.
+QCoro::Task<> FhirConfigSectionState::checkProtocol(Self self) {
+  const UrlProtocolStatus protocol = co_await self->deps_.queryProtocol();
+  // A registration here that answered first is the newer status.
+  if (!self || self->protocolStatus_) co_return;
+  self->protocolStatus_ = protocol;
   emit self->changed();
 }
 

@@ -37,6 +37,9 @@ class FhirConfigSectionState : public ScreenState {
   // The stored mode's index in `both`, `displayOnly`, `textOnly`.
   Q_PROPERTY(int icdMode READ icdMode NOTIFY changed)
   Q_PROPERTY(bool protocolRegistered READ protocolRegistered NOTIFY changed)
+  // The URL protocol's status is known: checked (a program run, off the form's first frame) or
+  // registered here.
+  Q_PROPERTY(bool protocolChecked READ protocolChecked NOTIFY changed)
   // {kind: "none" | "expired" | "valid", text}
   Q_PROPERTY(QVariantMap contextRow READ contextRow NOTIFY changed)
   // {kind: "none" | "failed" | "success", text, message}
@@ -58,6 +61,7 @@ public:
   bool apiKeyStored() const { return apiKeyStored_; }
   int icdMode() const { return static_cast<int>(t2med_.icdDescriptionMode); }
   bool protocolRegistered() const { return protocolStatus_ && protocolStatus_->registered; }
+  bool protocolChecked() const { return protocolStatus_.has_value(); }
   QVariantMap contextRow() const;
   QVariantMap exportRow() const;
   // A context that has not expired; an expired one would only fail.
@@ -76,6 +80,7 @@ public:
   using Self = StateGuard<FhirConfigSectionState>;
 
   static QCoro::Task<> initialize(Self self);
+  static QCoro::Task<> checkProtocol(Self self);
   static QCoro::Task<> storeApiKey(Self self, QString apiKey);
   static QCoro::Task<> saveSetting(Self self, std::function<void(T2medConfiguration&)> update);
   static QCoro::Task<> runRegisterProtocol(Self self);

@@ -102,7 +102,8 @@ void PatientFormService::applyServerUpdate(const QString& message,
     const std::optional<Json> parsed = parseJson(message.toUtf8());
     if (!parsed || !parsed->is_object()) throw std::runtime_error("not a JSON object");
     const Json& data = *parsed;
-    {
+    // An empty error message stays as it is: the observers would redraw an unchanged form.
+    if (!form_->errorMessage.isEmpty()) {
       PatientFormData cleared = *form_;
       cleared.errorMessage.clear();
       replaceForm(std::move(cleared));

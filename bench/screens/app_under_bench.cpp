@@ -48,9 +48,10 @@ bool busy(const QQuickItem* item) {
   return false;
 }
 
-// A visible running progress indicator anywhere below `item`.
-bool showsProgress(const QQuickItem* item) {
-  if (!item->isVisible() || item->opacity() <= 0) return false;
+// A visible running progress indicator anywhere below `item`. The page's own opacity does not
+// count: a pushed page fades in, and its first frames show what it has at an opacity near 0.
+bool showsProgress(const QQuickItem* item, bool page = false) {
+  if (!item->isVisible() || (!page && item->opacity() <= 0)) return false;
   if (busy(item)) return true;
   for (const QQuickItem* child : item->childItems()) {
     if (showsProgress(child)) return true;
@@ -101,7 +102,7 @@ QObject* AppUnderBench::currentState() const {
 
 bool AppUnderBench::currentPageShowsContent() const {
   QQuickItem* page = currentPage();
-  return page && page->isVisible() && !showsProgress(page);
+  return page && page->isVisible() && !showsProgress(page, true);
 }
 
 QCoro::Task<bool> AppUnderBench::until(std::function<bool()> condition,

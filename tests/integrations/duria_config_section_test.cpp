@@ -89,6 +89,41 @@ TEST_F(DuriaConfigSectionTest, SaveAndConnectLogsInFetchesTopicsThenPractitioner
 
 // A topic mapping chosen while Save & Connect waits for its credentials stays: the road is
 // switched on over the configuration as it is stored then, not as it was when the save began.
+// The registry check runs a program: the form shows without it, its answer follows, and a
+// registration by Save & Connect that answered first is not overwritten by it.
+TEST_F(DuriaConfigSectionTest, TheFormShowsBeforeTheProtocolCheckAnswers) {
+  protocolChecks.hold();
+  auto card = openCard();
+  EXPECT_EQ(protocolChecks.waiting(), 1);
+  EXPECT_EQ(card->host(), service.baseUrl().host());
+  EXPECT_FALSE(card->protocolChecked());
+
+  protocolChecks.release();
+  ASSERT_TRUE(waitUntil([&] { return card->protocolChecked(); }));
+  EXPECT_FALSE(card->protocolRegistered());
+}
+
+TEST_F(DuriaConfigSectionTest, ARegistrationBeforeTheProtocolCheckAnswersStaysShown) {
+  protocolChecks.hold();
+  auto card = openCard();
+  card->setUsername(kUser);
+  runTask(DuriaConfigSectionState::save(card.get(), kPassword));
+  EXPECT_TRUE(card->protocolChecked());
+  EXPECT_TRUE(card->protocolRegistered());
+
+  protocolChecks.release();
+  ASSERT_TRUE(waitUntil([&] { return protocolChecks.waiting() == 0; }));
+  EXPECT_TRUE(card->protocolRegistered());
+}
+
+TEST_F(DuriaConfigSectionTest, LeavingTheCardBeforeTheProtocolCheckAnswers) {
+  protocolChecks.hold();
+  auto card = openCard();
+  leavePage(card, [this] { navigation.route.reset(); });
+  protocolChecks.release();
+  EXPECT_TRUE(waitUntil([&] { return protocolChecks.waiting() == 0; }));
+}
+
 TEST_F(DuriaConfigSectionTest, AMappingSavedDuringSaveAndConnectIsKept) {
   auto card = openCard();
   QCoro::Task<> saving = startHeldSave(*card);

@@ -240,8 +240,31 @@ INSTANTIATE_TEST_SUITE_P(
                     ConnectionCase{"NoStoredKey", false, true, "fhir.error.apiKeyMissing", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The registry check runs a program: the form shows without it, its answer follows, and a
+// registration that answered first is not overwritten by it; leaving the page first is safe.
+TEST_F(FhirConfigSectionTest, TheFormShowsBeforeTheProtocolCheckAnswers) {
+  storeKey();
+  protocolChecks.hold();
+  auto section = openSection();
+  EXPECT_TRUE(section->apiKeyStored());
+  EXPECT_FALSE(section->protocolChecked());
+
+  runTask(FhirConfigSectionState::runRegisterProtocol(section.get()));
+  EXPECT_TRUE(section->protocolChecked());
+  protocolChecks.release();
+  ASSERT_TRUE(waitUntil([&] { return protocolChecks.waiting() == 0; }));
+  EXPECT_TRUE(section->protocolRegistered());
+
+  protocolChecks.hold();
+  auto left = openSection();
+  leavePage(left, [this] { navigation.route.reset(); });
+  protocolChecks.release();
+  EXPECT_TRUE(waitUntil([&] { return protocolChecks.waiting() == 0; }));
+}
+
 TEST_F(FhirConfigSectionTest, ProtocolAndLastExportShowInTheDiagnosis) {
   auto section = openSection();
+  ASSERT_TRUE(waitUntil([&] { return section->protocolChecked(); }));
   EXPECT_FALSE(section->protocolRegistered());
   EXPECT_EQ(section->exportRow().value("kind"), QStringLiteral("none"));
 

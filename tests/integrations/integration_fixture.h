@@ -46,8 +46,9 @@ private:
 
 // What the API-integration screen's states work with, on the screen's route: preferences in a
 // temporary file, the secure store in memory, the clock at `start`, the registry tool answering
-// "registered" (counted), the import watcher's reloads and the backups counted, and the user's
-// categories as the test sets them.
+// "registered" (counted), the registry check answering "not registered" (a test can hold it
+// open), the import watcher's reloads and the backups counted, and the user's categories as the
+// test sets them.
 class IntegrationFixture : public testing::Test {
 public:  // the case tables arrange their cases on the fixture
   explicit IntegrationFixture(const QDateTime& start) : clock(start) {
@@ -70,6 +71,7 @@ public:  // the case tables arrange their cases on the fixture
   FhirExportStatusNotifier fhirStatus{clock};
   CategoryList categories;
   int registrations = 0;
+  HeldCalls protocolChecks;
   int watcherReloads = 0;
   int backups = 0;
   ApiIntegrationDependencies deps{
@@ -85,7 +87,8 @@ public:  // the case tables arrange their cases on the fixture
         ++registrations;
         co_return UrlProtocolStatus{true, QStringLiteral("\"app\" \"%1\""), std::nullopt};
       },
-      []() -> QCoro::Task<UrlProtocolStatus> {
+      [this]() -> QCoro::Task<UrlProtocolStatus> {
+        co_await protocolChecks.pass();
         co_return UrlProtocolStatus{false, std::nullopt, std::nullopt};
       },
       [this]() -> QCoro::Task<> {

@@ -88,6 +88,20 @@ TEST_F(ServerUpdateTest, TemplateFieldsTakeOnlyMarkerPreservingUpdates) {
   EXPECT_EQ(service.form().findings, QStringLiteral("Ohr [[=links]] frei"));
 }
 
+// Observers redraw on every replacement: a shown error goes at once, before the update's texts;
+// with no error shown the update is one replacement.
+TEST_F(ServerUpdateTest, AnUpdateReplacesTheFormOnceUnlessItClearsAnError) {
+  int replacements = 0;
+  QObject::connect(&service, &PatientFormService::formChanged, [&] { ++replacements; });
+  apply({{"transcript", "T"}});
+  EXPECT_EQ(replacements, 1);
+  apply({{"error", "E"}});
+  replacements = 0;
+  apply({{"transcript", "T2"}});
+  EXPECT_EQ(replacements, 2);
+  EXPECT_TRUE(service.errorMessage().isEmpty());
+}
+
 TEST_F(ServerUpdateTest, ErrorsShowAndClear) {
   apply({{"error", nullptr}});
   EXPECT_EQ(service.errorMessage(), QStringLiteral("Unknown server error"));

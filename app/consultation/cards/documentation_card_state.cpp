@@ -159,6 +159,9 @@ QString DocumentationCardState::liveTranscript() const {
 }
 
 void DocumentationCardState::setInputs(DocumentationCardInputs inputs) {
+  // The list hands every card its inputs on every change of the form; a card whose inputs
+  // stayed the same has nothing to redraw.
+  if (inputs == inputs_) return;
   const QString previous = inputs_.text;
   const bool genderChanged = inputs.gender != inputs_.gender;
   const bool insuranceChanged = inputs.privatePatient != inputs_.privatePatient;

@@ -61,6 +61,8 @@ struct DocumentationCardInputs {
   std::optional<PatientGender> gender;
   // A private patient does not see the ICD codes that EBM items added.
   bool privatePatient = false;
+
+  bool operator==(const DocumentationCardInputs&) const = default;
 };
 
 // One documentation card: shows a category's text with its template markers (or its code

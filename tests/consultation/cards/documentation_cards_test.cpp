@@ -383,6 +383,28 @@ TEST_F(DocumentationCardsTest, TheListFollowsTheInsuranceAndKeepsEachCardWhileIt
   EXPECT_TRUE(history->editing());
 }
 
+// Every change of the form rebuilds the list; only a card whose own inputs changed redraws.
+TEST_F(DocumentationCardsTest, AFormChangeRedrawsOnlyTheCardWhoseTextChanged) {
+  ConversationPageState* page =
+      openPatient({{"history", "Halsschmerzen"}, {"transcript", "Arzt: Guten Tag."}});
+  int historyRedraws = 0;
+  int findingsRedraws = 0;
+  QObject::connect(&card(page, "history"), &DocumentationCardState::changed,
+                   [&] { ++historyRedraws; });
+  QObject::connect(&card(page, "findings"), &DocumentationCardState::changed,
+                   [&] { ++findingsRedraws; });
+
+  recording.patientForm().updateField(QStringLiteral("transcript"),
+                                      QStringLiteral("Arzt: Guten Tag. Patient: Halsweh."),
+                                      FieldUpdateSource::system);
+  EXPECT_EQ(historyRedraws, 0);
+  recording.patientForm().updateField(QStringLiteral("findings"), QStringLiteral("Rachen rot"),
+                                      FieldUpdateSource::system);
+  EXPECT_EQ(historyRedraws, 0);
+  EXPECT_GE(findingsRedraws, 1);
+  EXPECT_EQ(card(page, "findings").currentText(), QStringLiteral("Rachen rot"));
+}
+
 TEST_F(DocumentationCardsTest, WithoutAnyCardTheAreaSaysWhatComesNext) {
   addUserCategories(Json::array(
       {{{"category_key", "privatleistung"}, {"display_name", "GOÄ"}, {"display_order", 1}}}));
