@@ -14,7 +14,7 @@
 #include "bench/screens/screen_bench_stage.h"
 
 #include "app/consultation/screen/conversation_page_state.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 #include "app/shell/navigator.h"
 #include "devstack/backend/session_endpoint.h"
 

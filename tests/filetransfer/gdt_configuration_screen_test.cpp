@@ -1,7 +1,7 @@
 // "/gdt/configuration" in the shell's window: the stored record or the defaults, the previews
 // following the typing, Enter saving all nine keys and reloading the watcher.
 #include "app/config/gdt_configuration.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include "tests/settings/settings_fixture.h"
 

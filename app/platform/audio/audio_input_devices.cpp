@@ -1,4 +1,4 @@
-#include "app/platform/audio_input_devices.h"
+#include "app/platform/audio/audio_input_devices.h"
 
 #include <exception>
 #include <memory>

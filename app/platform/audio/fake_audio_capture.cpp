@@ -1,4 +1,4 @@
-#include "app/platform/fake_audio_capture.h"
+#include "app/platform/audio/fake_audio_capture.h"
 
 #include <QFile>
 

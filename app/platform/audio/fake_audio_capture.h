@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/async.h"
-#include "app/platform/audio_capture.h"
+#include "app/platform/audio/audio_capture.h"
+#include "app/platform/base/async.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "app/platform/qt_audio_capture.h"
+#include "app/platform/audio/qt_audio_capture.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

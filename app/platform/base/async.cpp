@@ -1,1 +1,1 @@
-#include "app/platform/async.h"
+#include "app/platform/base/async.h"

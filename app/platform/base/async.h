@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
 
 #include <QObject>
 

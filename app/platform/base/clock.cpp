@@ -1,4 +1,4 @@
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 #include <QPointer>
 #include <QTimer>

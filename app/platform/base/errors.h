@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/stack_trace.h"
+#include "app/platform/base/stack_trace.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <cstdio>
 

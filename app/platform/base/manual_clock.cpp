@@ -1,4 +1,4 @@
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "app/platform/stack_trace.h"
+#include "app/platform/base/stack_trace.h"
 
 #include <execinfo.h>
 

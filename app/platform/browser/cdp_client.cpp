@@ -1,11 +1,11 @@
-#include "app/platform/cdp_client.h"
+#include "app/platform/browser/cdp_client.h"
 
-#include "app/platform/cdp_page_scripts.h"
-#include "app/platform/cdp_tab_address.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/http_request.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/browser/cdp_page_scripts.h"
+#include "app/platform/browser/cdp_tab_address.h"
+#include "app/platform/http/http_request.h"
 
 #include <QPointer>
 #include <QUrl>

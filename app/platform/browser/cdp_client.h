@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/platform/async.h"
-#include "app/platform/cdp_request_ids.h"
-#include "app/platform/json.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/json.h"
+#include "app/platform/browser/cdp_request_ids.h"
 
 #include <QMap>
 #include <QObject>

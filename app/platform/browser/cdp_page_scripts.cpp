@@ -1,6 +1,6 @@
-#include "app/platform/cdp_page_scripts.h"
+#include "app/platform/browser/cdp_page_scripts.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "app/platform/cdp_request_ids.h"
+#include "app/platform/browser/cdp_request_ids.h"
 
 namespace tirva {
 

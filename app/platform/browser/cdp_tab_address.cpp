@@ -1,4 +1,4 @@
-#include "app/platform/cdp_tab_address.h"
+#include "app/platform/browser/cdp_tab_address.h"
 
 #include <QUrl>
 

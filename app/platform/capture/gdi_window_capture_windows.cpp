@@ -1,6 +1,6 @@
 #if defined(_WIN32)
 
-#include "app/platform/gdi_window_capture_windows.h"
+#include "app/platform/capture/gdi_window_capture_windows.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "app/platform/screenshot_image.h"
+#include "app/platform/capture/screenshot_image.h"
 
 #include <QBuffer>
 #include <QImage>

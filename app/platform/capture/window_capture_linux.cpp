@@ -1,10 +1,10 @@
 // The window capture of platforms without GDI: pictures from a WindowPictureSource.
 #if !defined(_WIN32)
 
-#include "app/platform/window_capture_linux.h"
+#include "app/platform/capture/window_capture_linux.h"
 
-#include "app/platform/log.h"
-#include "app/platform/screenshot_image.h"
+#include "app/platform/base/log.h"
+#include "app/platform/capture/screenshot_image.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/window_capture.h"
+#include "app/platform/capture/window_capture.h"
 
 #if !defined(_WIN32)
 

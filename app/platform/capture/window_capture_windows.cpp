@@ -2,10 +2,10 @@
 // only on Windows.
 #if defined(_WIN32)
 
-#include "app/platform/gdi_window_capture_windows.h"
-#include "app/platform/log.h"
-#include "app/platform/screenshot_image.h"
-#include "app/platform/window_capture.h"
+#include "app/platform/base/log.h"
+#include "app/platform/capture/gdi_window_capture_windows.h"
+#include "app/platform/capture/screenshot_image.h"
+#include "app/platform/capture/window_capture.h"
 
 namespace tirva {
 

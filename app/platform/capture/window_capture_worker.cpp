@@ -1,6 +1,6 @@
-#include "app/platform/window_capture_worker.h"
+#include "app/platform/capture/window_capture_worker.h"
 
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 #include <QPointer>
 

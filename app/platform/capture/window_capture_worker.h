@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/platform/async.h"
-#include "app/platform/errors.h"
-#include "app/platform/window_capture.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/capture/window_capture.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "app/platform/crash_envelope.h"
+#include "app/platform/crash_reports/crash_envelope.h"
 
 namespace tirva {
 

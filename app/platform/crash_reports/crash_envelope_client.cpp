@@ -1,7 +1,7 @@
-#include "app/platform/crash_envelope_client.h"
+#include "app/platform/crash_reports/crash_envelope_client.h"
 
-#include "app/platform/async.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/errors.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/clock.h"
-#include "app/platform/crash_report_dsn.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/crash_reports/crash_report_dsn.h"
 
 #include <QNetworkAccessManager>
 

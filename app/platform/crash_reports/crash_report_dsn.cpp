@@ -1,4 +1,4 @@
-#include "app/platform/crash_report_dsn.h"
+#include "app/platform/crash_reports/crash_report_dsn.h"
 
 #include <QRegularExpression>
 

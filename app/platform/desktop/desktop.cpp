@@ -1,4 +1,4 @@
-#include "app/platform/desktop.h"
+#include "app/platform/desktop/desktop.h"
 
 #include <QWindow>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/native_desktop.h"
+#include "app/platform/desktop/native_desktop.h"
 
 #include <QList>
 #include <QString>

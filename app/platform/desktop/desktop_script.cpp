@@ -1,7 +1,7 @@
-#include "app/platform/desktop_script.h"
+#include "app/platform/desktop/desktop_script.h"
 
-#include "app/platform/json.h"
-#include "app/platform/log.h"
+#include "app/platform/base/json.h"
+#include "app/platform/base/log.h"
 
 #include "native/desktop_sim/desktop_sim.h"
 

@@ -1,4 +1,4 @@
-#include "app/platform/reduced_motion.h"
+#include "app/platform/desktop/reduced_motion.h"
 
 #if defined(_WIN32)
 #include <windows.h>

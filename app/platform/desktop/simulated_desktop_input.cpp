@@ -1,7 +1,7 @@
-#include "app/platform/simulated_desktop_input.h"
+#include "app/platform/desktop/simulated_desktop_input.h"
 
-#include "app/platform/desktop_script.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
+#include "app/platform/desktop/desktop_script.h"
 
 #include "native/desktop_sim/desktop_sim.h"
 

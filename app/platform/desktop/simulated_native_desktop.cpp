@@ -1,4 +1,4 @@
-#include "app/platform/simulated_native_desktop.h"
+#include "app/platform/desktop/simulated_native_desktop.h"
 
 #include "native/desktop_sim/desktop_sim.h"
 

@@ -1,7 +1,7 @@
-#include "app/platform/simulated_word_letters.h"
+#include "app/platform/desktop/simulated_word_letters.h"
 
-#include "app/platform/json.h"
-#include "app/platform/log.h"
+#include "app/platform/base/json.h"
+#include "app/platform/base/log.h"
 
 #include <QFile>
 

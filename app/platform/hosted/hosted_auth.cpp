@@ -1,8 +1,8 @@
-#include "app/platform/hosted_auth.h"
+#include "app/platform/hosted/hosted_auth.h"
 
-#include "app/platform/crypto.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/crypto.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QPointer>
 #include <QUrl>

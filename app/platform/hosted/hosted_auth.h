@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/platform/async.h"
-#include "app/platform/clock.h"
-#include "app/platform/hosted_auth_records.h"
-#include "app/platform/hosted_transport.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/hosted/hosted_auth_records.h"
+#include "app/platform/hosted/hosted_transport.h"
+#include "app/platform/storage/secure_store.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "app/platform/hosted_auth_records.h"
+#include "app/platform/hosted/hosted_auth_records.h"
 
-#include "app/platform/crypto.h"
+#include "app/platform/base/crypto.h"
 
 namespace tirva {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/platform/clock.h"
-#include "app/platform/hosted_auth.h"
-#include "app/platform/hosted_query.h"
-#include "app/platform/hosted_storage.h"
-#include "app/platform/hosted_transport.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/hosted/hosted_auth.h"
+#include "app/platform/hosted/hosted_query.h"
+#include "app/platform/hosted/hosted_storage.h"
+#include "app/platform/hosted/hosted_transport.h"
+#include "app/platform/storage/secure_store.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/platform/hosted_auth.h"
-#include "app/platform/hosted_transport.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
+#include "app/platform/hosted/hosted_auth.h"
+#include "app/platform/hosted/hosted_transport.h"
 
 #include <QString>
 #include <QStringList>

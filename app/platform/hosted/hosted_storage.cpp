@@ -1,6 +1,6 @@
-#include "app/platform/hosted_storage.h"
+#include "app/platform/hosted/hosted_storage.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 namespace tirva {
 

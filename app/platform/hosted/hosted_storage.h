@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/hosted_auth.h"
-#include "app/platform/hosted_transport.h"
+#include "app/platform/hosted/hosted_auth.h"
+#include "app/platform/hosted/hosted_transport.h"
 
 #include <QByteArray>
 #include <QString>

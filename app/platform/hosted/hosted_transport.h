@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/platform/clock.h"
-#include "app/platform/http_request.h"
-#include "app/platform/json.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/json.h"
+#include "app/platform/http/http_request.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>

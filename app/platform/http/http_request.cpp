@@ -1,6 +1,6 @@
-#include "app/platform/http_request.h"
+#include "app/platform/http/http_request.h"
 
-#include "app/platform/async.h"
+#include "app/platform/base/async.h"
 
 #include <QNetworkReply>
 #include <QPointer>

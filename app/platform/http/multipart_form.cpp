@@ -1,6 +1,6 @@
-#include "app/platform/multipart_form.h"
+#include "app/platform/http/multipart_form.h"
 
-#include "app/platform/crypto.h"
+#include "app/platform/base/crypto.h"
 
 namespace tirva {
 

@@ -1,7 +1,7 @@
-#include "app/platform/diagnostic_log.h"
+#include "app/platform/storage/diagnostic_log.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "app/platform/file_publish.h"
+#include "app/platform/storage/file_publish.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
-#include "app/platform/no_follow_file.h"
+#include "app/platform/storage/no_follow_file.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/platform/preferences_store.h"
+#include "app/platform/storage/preferences_store.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QSettings>
 

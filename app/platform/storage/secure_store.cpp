@@ -1,7 +1,7 @@
-#include "app/platform/secure_store.h"
+#include "app/platform/storage/secure_store.h"
 
-#include "app/platform/async.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/errors.h"
 
 #include <qt6keychain/keychain.h>
 

@@ -1,4 +1,4 @@
-#include "app/platform/helper_programs.h"
+#include "app/platform/system/helper_programs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "app/platform/machine_identity_linux.h"
+#include "app/platform/system/machine_identity_linux.h"
 
 #if !defined(_WIN32)
 
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QFile>
 #include <QRegularExpression>

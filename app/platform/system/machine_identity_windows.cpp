@@ -2,9 +2,9 @@
 // installation. Compiled only on Windows.
 #if defined(_WIN32)
 
-#include "app/platform/machine_identity.h"
+#include "app/platform/system/machine_identity.h"
 
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QSysInfo>
 

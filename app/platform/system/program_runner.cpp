@@ -1,4 +1,4 @@
-#include "app/platform/program_runner.h"
+#include "app/platform/system/program_runner.h"
 
 #include <QProcess>
 

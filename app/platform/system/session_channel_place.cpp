@@ -1,4 +1,4 @@
-#include "app/platform/session_channel_place.h"
+#include "app/platform/system/session_channel_place.h"
 
 namespace tirva {
 

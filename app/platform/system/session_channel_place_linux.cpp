@@ -2,7 +2,7 @@
 // they may use.
 #if !defined(_WIN32)
 
-#include "app/platform/session_channel_place.h"
+#include "app/platform/system/session_channel_place.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 // session. Compiled only on Windows.
 #if defined(_WIN32)
 
-#include "app/platform/session_channel_place.h"
+#include "app/platform/system/session_channel_place.h"
 
-#include "app/platform/win32/win32_api.h"
+#include "app/platform/desktop/win32/win32_api.h"
 
 #include <QDir>
 #include <QLocalSocket>

@@ -1,4 +1,4 @@
-#include "app/recording/audio_format_check.h"
+#include "app/recording/audio/audio_format_check.h"
 
 #include <QtEndian>
 

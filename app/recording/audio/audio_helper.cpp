@@ -1,8 +1,8 @@
-#include "app/recording/audio_helper.h"
+#include "app/recording/audio/audio_helper.h"
 
-#include "app/platform/audio_input_devices.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/audio/audio_input_devices.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/platform/audio_capture.h"
-#include "app/platform/clock.h"
-#include "app/platform/diagnostic_log.h"
-#include "app/recording/audio_format_check.h"
+#include "app/platform/audio/audio_capture.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/storage/diagnostic_log.h"
+#include "app/recording/audio/audio_format_check.h"
 
 #include <QObject>
 

@@ -1,12 +1,12 @@
-#include "app/recording/microphone_activation.h"
+#include "app/recording/audio/microphone_activation.h"
 
-#include "app/platform/audio_input_devices.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
-#include "app/recording/audio_helper.h"
-#include "app/recording/microphone_start_exception.h"
+#include "app/platform/audio/audio_input_devices.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/recording/audio/audio_helper.h"
+#include "app/recording/audio/microphone_start_exception.h"
 
 namespace tirva {
 

@@ -1,4 +1,4 @@
-#include "app/recording/microphone_start_exception.h"
+#include "app/recording/audio/microphone_start_exception.h"
 
 namespace tirva {
 

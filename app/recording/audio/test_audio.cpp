@@ -1,8 +1,8 @@
-#include "app/recording/test_audio.h"
+#include "app/recording/audio/test_audio.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/fake_audio_capture.h"
-#include "app/platform/log.h"
+#include "app/platform/audio/fake_audio_capture.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/recording/test_audio_capture.h"
+#include "app/recording/audio/test_audio_capture.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/audio_capture.h"
-#include "app/recording/test_audio.h"
+#include "app/platform/audio/audio_capture.h"
+#include "app/recording/audio/test_audio.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
-#include "app/recording/field_dictation.h"
+#include "app/recording/dictation/field_dictation.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/log.h"
-#include "app/recording/audio_config.h"
-#include "app/recording/audio_helper.h"
-#include "app/recording/background_disposal.h"
-#include "app/recording/field_live_transcript_state.h"
-#include "app/recording/microphone_activation.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_session_services.h"
-#include "app/recording/session_protocol.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
+#include "app/recording/audio/audio_helper.h"
+#include "app/recording/audio/microphone_activation.h"
+#include "app/recording/dictation/field_live_transcript_state.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/messages/audio_config.h"
+#include "app/recording/messages/session_protocol.h"
+#include "app/recording/session/background_disposal.h"
+#include "app/recording/session/recording_session_services.h"
 
 #include <QNetworkRequest>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/platform/errors.h"
-#include "app/recording/field_dictation_protocol.h"
-#include "app/recording/recording_state.h"
-#include "app/recording/resilient_web_socket.h"
-#include "app/recording/web_socket_channel.h"
+#include "app/platform/base/errors.h"
+#include "app/recording/dictation/field_dictation_protocol.h"
+#include "app/recording/session_state/recording_state.h"
+#include "app/recording/socket/resilient_web_socket.h"
+#include "app/recording/socket/web_socket_channel.h"
 
 #include <QObject>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "app/recording/field_dictation_protocol.h"
+#include "app/recording/dictation/field_dictation_protocol.h"
 
 #include "app/core/endpoint_address.h"
 
-#include "app/platform/errors.h"
-#include "app/recording/session_protocol.h"
-#include "app/recording/web_socket_channel.h"
+#include "app/platform/base/errors.h"
+#include "app/recording/messages/session_protocol.h"
+#include "app/recording/socket/web_socket_channel.h"
 
 namespace tirva {
 

@@ -1,4 +1,4 @@
-#include "app/recording/field_live_transcript_state.h"
+#include "app/recording/dictation/field_live_transcript_state.h"
 
 namespace tirva {
 

@@ -1,6 +1,6 @@
-#include "app/recording/field_protection_notifier.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
 
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/recording/field_protection_state.h"
+#include "app/recording/field_protection/field_protection_state.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
-#include "app/recording/field_protection_ownership.h"
+#include "app/recording/field_protection/field_protection_ownership.h"
 
-#include "app/platform/json.h"
-#include "app/recording/field_protection_notifier.h"
+#include "app/platform/base/json.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
 
 #include <QStringList>
 

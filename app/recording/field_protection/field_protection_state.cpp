@@ -1,4 +1,4 @@
-#include "app/recording/field_protection_state.h"
+#include "app/recording/field_protection/field_protection_state.h"
 
 #include "app/core/enum_table.h"
 

@@ -1,4 +1,4 @@
-#include "app/recording/billing_code_entry.h"
+#include "app/recording/form/billing_code_entry.h"
 
 #include "app/core/value_text.h"
 

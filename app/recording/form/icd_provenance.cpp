@@ -1,8 +1,8 @@
-#include "app/recording/icd_provenance.h"
+#include "app/recording/form/icd_provenance.h"
 
 #include "app/config/config_json_fields.h"
 #include "app/core/value_text.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

@@ -1,4 +1,4 @@
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include "app/config/config_json_fields.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QString>
 
@@ -15,7 +15,7 @@ namespace tirva {
 // The composition root binds it to the hosted-backend client. Each call finishes within
 // `limit`: the implementation aborts its request on time-out and throws TimeoutError, so a
 // write that timed out can never land later over a newer one. Failures throw the typed errors
-// of app/platform/errors.h (DatabaseError, SocketError, TimeoutError, HttpStatusError).
+// of app/platform/base/errors.h (DatabaseError, SocketError, TimeoutError, HttpStatusError).
 class PatientRowStore {
 public:
   virtual ~PatientRowStore() = default;

@@ -1,10 +1,10 @@
-#include "app/recording/patient_form_save_queue.h"
+#include "app/recording/form/patient_form_save_queue.h"
 
 #include "app/config/config_json_fields.h"
 #include "app/core/local_time_text.h"
-#include "app/platform/clock.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_row_store.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
+#include "app/recording/form/patient_form_row_store.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/platform/async.h"
-#include "app/platform/json.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/json.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <QObject>
 #include <QString>

@@ -1,11 +1,11 @@
 // PatientFormService::applyServerUpdate: how a backend message reaches the form.
-#include "app/platform/log.h"
-#include "app/recording/code_list_text.h"
-#include "app/recording/field_protection_notifier.h"
-#include "app/recording/icd_provenance.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/session_protocol.h"
-#include "app/recording/template_markers.h"
+#include "app/platform/base/log.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
+#include "app/recording/form/code_list_text.h"
+#include "app/recording/form/icd_provenance.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/form/template_markers.h"
+#include "app/recording/messages/session_protocol.h"
 
 #include <QMap>
 

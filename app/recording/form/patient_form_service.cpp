@@ -1,13 +1,13 @@
-#include "app/recording/patient_form_service.h"
+#include "app/recording/form/patient_form_service.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/recording/field_protection_notifier.h"
-#include "app/recording/icd_provenance.h"
-#include "app/recording/regenerated_field.h"
-#include "app/recording/voice_mode_state_notifier.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
+#include "app/recording/form/icd_provenance.h"
+#include "app/recording/form/regenerated_field.h"
+#include "app/recording/session_state/voice_mode_state_notifier.h"
 
 #include <QPointer>
 

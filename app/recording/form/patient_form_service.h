@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/platform/json.h"
-#include "app/recording/field_protection_state.h"
-#include "app/recording/patient_form_data.h"
-#include "app/recording/patient_form_save_queue.h"
+#include "app/platform/base/json.h"
+#include "app/recording/field_protection/field_protection_state.h"
+#include "app/recording/form/patient_form_data.h"
+#include "app/recording/form/patient_form_save_queue.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "app/recording/regenerated_field.h"
+#include "app/recording/form/regenerated_field.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/patient_form_data.h"
 
 namespace tirva {
 

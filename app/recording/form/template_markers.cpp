@@ -1,4 +1,4 @@
-#include "app/recording/template_markers.h"
+#include "app/recording/form/template_markers.h"
 
 namespace tirva {
 

@@ -1,6 +1,6 @@
-#include "app/recording/audio_config.h"
+#include "app/recording/messages/audio_config.h"
 
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 namespace tirva {
 

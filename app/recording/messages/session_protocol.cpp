@@ -1,4 +1,4 @@
-#include "app/recording/session_protocol.h"
+#include "app/recording/messages/session_protocol.h"
 
 #include "app/core/endpoint_address.h"
 

@@ -1,14 +1,14 @@
-#include "app/recording/web_socket_coordinator.h"
+#include "app/recording/messages/web_socket_coordinator.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_state_notifier.h"
-#include "app/recording/session_phase_state.h"
-#include "app/recording/session_protocol.h"
-#include "app/recording/translation_state.h"
-#include "app/recording/voice_mode_state_notifier.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/messages/session_protocol.h"
+#include "app/recording/session/recording_state_notifier.h"
+#include "app/recording/session_state/session_phase_state.h"
+#include "app/recording/session_state/translation_state.h"
+#include "app/recording/session_state/voice_mode_state_notifier.h"
 
 #include <QCryptographicHash>
 #include <QPointer>

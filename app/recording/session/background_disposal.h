@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/recording/recording_session_ports.h"
-#include "app/recording/recording_state.h"
-#include "app/recording/resilient_web_socket.h"
+#include "app/recording/session/recording_session_ports.h"
+#include "app/recording/session_state/recording_state.h"
+#include "app/recording/socket/resilient_web_socket.h"
 
 #include <QString>
 

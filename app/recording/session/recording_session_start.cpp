@@ -1,19 +1,19 @@
 // The session's start with the microphone or the test audio, the socket and audio helper it
 // opens, and the release of what a superseded start opened.
-#include "app/recording/recording_state_notifier.h"
+#include "app/recording/session/recording_state_notifier.h"
 
-#include "app/platform/audio_input_devices.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
-#include "app/recording/audio_config.h"
-#include "app/recording/audio_helper.h"
-#include "app/recording/background_disposal.h"
-#include "app/recording/microphone_activation.h"
-#include "app/recording/microphone_start_exception.h"
-#include "app/recording/test_audio.h"
-#include "app/recording/translation_state.h"
+#include "app/platform/audio/audio_input_devices.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/recording/audio/audio_helper.h"
+#include "app/recording/audio/microphone_activation.h"
+#include "app/recording/audio/microphone_start_exception.h"
+#include "app/recording/audio/test_audio.h"
+#include "app/recording/messages/audio_config.h"
+#include "app/recording/session/background_disposal.h"
+#include "app/recording/session_state/translation_state.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
 // The session's stop, the wait for the final transcript, and the one clean-up that releases
 // socket, audio, timers and dictation.
-#include "app/recording/recording_state_notifier.h"
+#include "app/recording/session/recording_state_notifier.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/recording/audio_helper.h"
-#include "app/recording/test_audio.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/recording/audio/audio_helper.h"
+#include "app/recording/audio/test_audio.h"
 
 #include <QPointer>
 

@@ -1,13 +1,13 @@
 // What the session socket reports (state, failure, messages in batches) and the frames the
 // session sends on every connection: the audio format, the template, the doctor's fields.
-#include "app/recording/recording_state_notifier.h"
+#include "app/recording/session/recording_state_notifier.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/recording/audio_config.h"
-#include "app/recording/audio_helper.h"
-#include "app/recording/field_protection_notifier.h"
-#include "app/recording/patient_form_service.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/recording/audio/audio_helper.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/messages/audio_config.h"
 
 #include <algorithm>
 

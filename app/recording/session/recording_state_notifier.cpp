@@ -1,16 +1,16 @@
-#include "app/recording/recording_state_notifier.h"
+#include "app/recording/session/recording_state_notifier.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
-#include "app/recording/audio_helper.h"
-#include "app/recording/field_protection_notifier.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/session_phase_state.h"
-#include "app/recording/test_audio.h"
-#include "app/recording/translation_state.h"
-#include "app/recording/voice_mode_state_notifier.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/recording/audio/audio_helper.h"
+#include "app/recording/audio/test_audio.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/session_state/session_phase_state.h"
+#include "app/recording/session_state/translation_state.h"
+#include "app/recording/session_state/voice_mode_state_notifier.h"
 
 #include <QPointer>
 

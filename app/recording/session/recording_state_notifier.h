@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/platform/audio_capture.h"
-#include "app/platform/json.h"
-#include "app/recording/field_dictation.h"
-#include "app/recording/field_protection_ownership.h"
-#include "app/recording/microphone_activation.h"
-#include "app/recording/recording_session_services.h"
-#include "app/recording/recording_state.h"
-#include "app/recording/resilient_web_socket.h"
-#include "app/recording/session_protocol.h"
-#include "app/recording/session_template_binding.h"
+#include "app/platform/audio/audio_capture.h"
+#include "app/platform/base/json.h"
+#include "app/recording/audio/microphone_activation.h"
+#include "app/recording/dictation/field_dictation.h"
+#include "app/recording/field_protection/field_protection_ownership.h"
+#include "app/recording/messages/session_protocol.h"
+#include "app/recording/session/recording_session_services.h"
+#include "app/recording/session/session_template_binding.h"
+#include "app/recording/session_state/recording_state.h"
+#include "app/recording/socket/resilient_web_socket.h"
 
 #include <QObject>
 #include <QStringList>

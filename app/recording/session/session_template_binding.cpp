@@ -1,11 +1,11 @@
-#include "app/recording/session_template_binding.h"
+#include "app/recording/session/session_template_binding.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_session_services.h"
-#include "app/recording/resilient_web_socket.h"
-#include "app/recording/session_protocol.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/messages/session_protocol.h"
+#include "app/recording/session/recording_session_services.h"
+#include "app/recording/socket/resilient_web_socket.h"
 
 #include <QStringList>
 

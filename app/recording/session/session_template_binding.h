@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/json.h"
-#include "app/recording/recording_state.h"
+#include "app/platform/base/json.h"
+#include "app/recording/session_state/recording_state.h"
 
 #include <QSet>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/recording/recording_snapshot.h"
+#include "app/recording/session_state/recording_snapshot.h"
 
 namespace tirva {
 

@@ -1,8 +1,8 @@
-#include "app/recording/session_phase_state.h"
+#include "app/recording/session_state/session_phase_state.h"
 
 #include "app/core/enum_table.h"
 #include "app/core/value_text.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

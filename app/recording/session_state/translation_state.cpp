@@ -1,7 +1,7 @@
-#include "app/recording/translation_state.h"
+#include "app/recording/session_state/translation_state.h"
 
 #include "app/core/value_text.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

@@ -1,4 +1,4 @@
-#include "app/recording/voice_mode_state.h"
+#include "app/recording/session_state/voice_mode_state.h"
 
 #include "app/core/enum_table.h"
 #include "app/core/value_text.h"

@@ -1,7 +1,7 @@
-#include "app/recording/voice_mode_state_notifier.h"
+#include "app/recording/session_state/voice_mode_state_notifier.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

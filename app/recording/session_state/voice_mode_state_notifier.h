@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/recording/voice_mode_state.h"
+#include "app/recording/session_state/voice_mode_state.h"
 
 #include <QObject>
 

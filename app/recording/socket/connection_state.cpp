@@ -1,4 +1,4 @@
-#include "app/recording/connection_state.h"
+#include "app/recording/socket/connection_state.h"
 
 #include "app/core/value_text.h"
 

@@ -1,4 +1,4 @@
-#include "app/recording/interruptible_wait.h"
+#include "app/recording/socket/interruptible_wait.h"
 
 namespace tirva {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/async.h"
-#include "app/platform/clock.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/clock.h"
 
 #include <chrono>
 #include <memory>

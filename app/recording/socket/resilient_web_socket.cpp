@@ -1,8 +1,8 @@
-#include "app/recording/resilient_web_socket.h"
+#include "app/recording/socket/resilient_web_socket.h"
 
-#include "app/platform/async.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QNetworkRequest>
 #include <QPointer>

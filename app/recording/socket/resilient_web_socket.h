@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/platform/async.h"
-#include "app/platform/clock.h"
-#include "app/recording/connection_state.h"
-#include "app/recording/interruptible_wait.h"
-#include "app/recording/web_socket_channel.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/clock.h"
+#include "app/recording/socket/connection_state.h"
+#include "app/recording/socket/interruptible_wait.h"
+#include "app/recording/socket/web_socket_channel.h"
 
 #include <QByteArray>
 #include <QObject>

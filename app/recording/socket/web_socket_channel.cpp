@@ -1,4 +1,4 @@
-#include "app/recording/web_socket_channel.h"
+#include "app/recording/socket/web_socket_channel.h"
 
 #include <QWebSocket>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/platform/async.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
 
 #include <QAbstractSocket>
 #include <QNetworkRequest>

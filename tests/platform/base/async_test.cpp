@@ -1,5 +1,5 @@
-#include "app/platform/async.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/support/run_task.h"
 

@@ -1,4 +1,4 @@
-#include "app/platform/crypto.h"
+#include "app/platform/base/crypto.h"
 
 #include <gtest/gtest.h>
 

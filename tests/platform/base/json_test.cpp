@@ -1,4 +1,4 @@
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/platform/cdp_client.h"
-#include "app/platform/errors.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/browser/cdp_client.h"
 
 #include "tests/support/fake_devtools_server.h"
 #include "tests/support/log_capture.h"

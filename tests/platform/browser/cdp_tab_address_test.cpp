@@ -1,6 +1,6 @@
 // Which tab shows the record: scheme, host, port and the start of the path, never a part of
 // some other address.
-#include "app/platform/cdp_tab_address.h"
+#include "app/platform/browser/cdp_tab_address.h"
 
 #include <gtest/gtest.h>
 

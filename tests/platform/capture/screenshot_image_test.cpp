@@ -1,7 +1,7 @@
 // The pictures the screenshot upload sends: the BMP layout, the scaling to 60 % as PNG, and
 // the capture over a picture source.
-#include "app/platform/screenshot_image.h"
-#include "app/platform/window_capture_linux.h"
+#include "app/platform/capture/screenshot_image.h"
+#include "app/platform/capture/window_capture_linux.h"
 #include "tests/support/log_capture.h"
 
 #include <QImage>

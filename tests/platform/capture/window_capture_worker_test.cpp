@@ -1,6 +1,6 @@
 // The capture worker: the capture runs off the UI thread, its picture or failure comes back.
-#include "app/platform/window_capture_worker.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/capture/window_capture_worker.h"
 #include "tests/support/run_task.h"
 
 #include <QThread>

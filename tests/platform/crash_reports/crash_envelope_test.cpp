@@ -1,5 +1,5 @@
-#include "app/platform/crash_envelope.h"
-#include "app/platform/crash_report_dsn.h"
+#include "app/platform/crash_reports/crash_envelope.h"
+#include "app/platform/crash_reports/crash_report_dsn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/platform/desktop_script.h"
-#include "app/platform/json.h"
-#include "app/platform/simulated_desktop_input.h"
+#include "app/platform/base/json.h"
+#include "app/platform/desktop/desktop_script.h"
+#include "app/platform/desktop/simulated_desktop_input.h"
 #include "native/desktop_sim/desktop_sim.h"
 
 #include "tests/support/log_capture.h"

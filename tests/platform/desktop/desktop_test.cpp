@@ -1,5 +1,5 @@
-#include "app/platform/desktop.h"
-#include "app/platform/simulated_native_desktop.h"
+#include "app/platform/desktop/desktop.h"
+#include "app/platform/desktop/simulated_native_desktop.h"
 #include "native/desktop_sim/desktop_sim.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/hosted/hosted_client.h"
 
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"

@@ -1,4 +1,4 @@
-#include "app/platform/multipart_form.h"
+#include "app/platform/http/multipart_form.h"
 
 #include <gtest/gtest.h>
 

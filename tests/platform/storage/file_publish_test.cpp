@@ -1,5 +1,5 @@
-#include "app/platform/file_publish.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/storage/file_publish.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,6 +1,6 @@
-#include "app/platform/preferences_store.h"
-#include "app/platform/errors.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/platform/storage/secure_store.h"
 
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "app/platform/helper_programs.h"
+#include "app/platform/system/helper_programs.h"
 
 #include "tests/support/temp_folder.h"
 

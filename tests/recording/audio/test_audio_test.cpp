@@ -1,5 +1,5 @@
-#include "app/recording/test_audio.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/recording/audio/test_audio.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"

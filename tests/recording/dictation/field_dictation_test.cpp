@@ -3,9 +3,9 @@
 // microphone on every way out.
 #include "tests/recording/session_fixture.h"
 
-#include "app/recording/audio_config.h"
-#include "app/recording/field_dictation.h"
-#include "app/recording/field_live_transcript_state.h"
+#include "app/recording/dictation/field_dictation.h"
+#include "app/recording/dictation/field_live_transcript_state.h"
+#include "app/recording/messages/audio_config.h"
 
 #include <QTcpServer>
 

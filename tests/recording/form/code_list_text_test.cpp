@@ -1,4 +1,4 @@
-#include "app/recording/code_list_text.h"
+#include "app/recording/form/code_list_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The re-run of one category: only the requested field takes the answer, for the patient it
 // was asked for, and the field belongs to the backend again afterwards.
-#include "app/recording/regenerated_field.h"
-#include "app/recording/field_protection_notifier.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
+#include "app/recording/form/regenerated_field.h"
 
 #include "tests/recording/recording_fixture.h"
 #include "tests/support/qt_printers.h"

@@ -1,7 +1,7 @@
 // How a backend message merges into the form, the template-marker guard and the session
 // address.
-#include "app/recording/session_protocol.h"
-#include "app/recording/template_markers.h"
+#include "app/recording/form/template_markers.h"
+#include "app/recording/messages/session_protocol.h"
 #include "tests/recording/recording_fixture.h"
 
 namespace tirva::test {

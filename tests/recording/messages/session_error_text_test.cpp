@@ -1,4 +1,4 @@
-#include "app/recording/session_error_text.h"
+#include "app/recording/messages/session_error_text.h"
 
 #include "app/core/app_strings.h"
 

@@ -3,8 +3,8 @@
 // texts that follow a completion in one batch.
 #include "tests/recording/session_fixture.h"
 
-#include "app/recording/audio_config.h"
-#include "app/recording/session_protocol.h"
+#include "app/recording/messages/audio_config.h"
+#include "app/recording/messages/session_protocol.h"
 
 using namespace std::chrono_literals;
 

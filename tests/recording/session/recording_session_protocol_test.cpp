@@ -2,7 +2,7 @@
 // ownership messages only for the patient on the form, and a whole test-audio session.
 #include "tests/recording/session_fixture.h"
 
-#include "app/recording/session_protocol.h"
+#include "app/recording/messages/session_protocol.h"
 
 #include <QFile>
 

@@ -3,10 +3,10 @@
 // patient switches and cancelled starts.
 #include "tests/recording/session_fixture.h"
 
-#include "app/recording/audio_config.h"
-#include "app/recording/field_protection_ownership.h"
-#include "app/recording/microphone_start_exception.h"
-#include "app/recording/session_protocol.h"
+#include "app/recording/audio/microphone_start_exception.h"
+#include "app/recording/field_protection/field_protection_ownership.h"
+#include "app/recording/messages/audio_config.h"
+#include "app/recording/messages/session_protocol.h"
 
 using namespace std::chrono_literals;
 

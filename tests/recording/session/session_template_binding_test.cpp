@@ -1,6 +1,6 @@
 // The session's template binding built alone: no socket, the fixture's form and protection.
-#include "app/recording/session_template_binding.h"
-#include "app/recording/field_protection_notifier.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
+#include "app/recording/session/session_template_binding.h"
 
 #include "tests/recording/session_fixture.h"
 

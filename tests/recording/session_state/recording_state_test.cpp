@@ -1,5 +1,5 @@
-#include "app/recording/recording_state.h"
-#include "app/recording/recording_snapshot.h"
+#include "app/recording/session_state/recording_snapshot.h"
+#include "app/recording/session_state/recording_state.h"
 
 #include <gtest/gtest.h>
 

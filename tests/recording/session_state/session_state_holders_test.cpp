@@ -1,8 +1,8 @@
-#include "app/platform/manual_clock.h"
-#include "app/recording/icd_provenance.h"
-#include "app/recording/session_phase_state.h"
-#include "app/recording/translation_state.h"
-#include "app/recording/voice_mode_state_notifier.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/recording/form/icd_provenance.h"
+#include "app/recording/session_state/session_phase_state.h"
+#include "app/recording/session_state/translation_state.h"
+#include "app/recording/session_state/voice_mode_state_notifier.h"
 #include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>

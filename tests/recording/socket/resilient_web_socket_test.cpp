@@ -1,4 +1,4 @@
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 #include "tests/recording/session_backend.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

@@ -10,7 +10,7 @@
 #endif
 #include <windows.h>
 
-#include "app/platform/native_desktop.h"
+#include "app/platform/desktop/native_desktop.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // The clipboard's Unicode text, read once and given back to the system at once.
-#include "app/platform/win32/win32_api.h"
+#include "app/platform/desktop/win32/win32_api.h"
 
 namespace tirva::win32 {
 

@@ -1,6 +1,6 @@
 // Key state and system-wide hotkeys. Hotkey messages go to a message-only window of this
 // thread; the UI thread's message loop (Qt's, in the application) dispatches them to it.
-#include "app/platform/win32/win32_api.h"
+#include "app/platform/desktop/win32/win32_api.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "app/platform/win32/win32_api.h"
+#include "app/platform/desktop/win32/win32_api.h"
 
 namespace tirva {
 

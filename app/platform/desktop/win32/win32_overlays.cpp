@@ -1,7 +1,7 @@
 // Overlay windows: layered, topmost, click-through tool windows without activation, drawn with
 // GDI into a memory bitmap that is handed to the layered window. There is no window procedure
 // of our own: the "Static" class draws nothing, the layered bitmap is the picture.
-#include "app/platform/win32/win32_api.h"
+#include "app/platform/desktop/win32/win32_api.h"
 
 namespace tirva::win32 {
 

@@ -1,5 +1,5 @@
 // Tones through the system speaker and sound files through the multimedia library.
-#include "app/platform/win32/win32_api.h"
+#include "app/platform/desktop/win32/win32_api.h"
 
 #include <mmsystem.h>
 

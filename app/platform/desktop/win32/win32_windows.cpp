@@ -1,5 +1,5 @@
 // Top-level windows through user32 and the owning process's image through kernel32.
-#include "app/platform/win32/win32_api.h"
+#include "app/platform/desktop/win32/win32_api.h"
 
 #include <vector>
 

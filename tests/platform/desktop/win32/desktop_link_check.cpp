@@ -1,6 +1,6 @@
 // Links the Win32 desktop into a Windows program, so that a missing import library or an
 // undefined function shows at build time. Running it needs a Windows desktop.
-#include "app/platform/native_desktop.h"
+#include "app/platform/desktop/native_desktop.h"
 
 int main() {
   tirva::NativeDesktop desktop = tirva::createPlatformNativeDesktop();

@@ -2,10 +2,10 @@
 // answer, read as the clients read them (the JSON of a success, the error of a failure, the
 // session, user and factor records, the claims of an access token). Besides crashes and
 // sanitizer findings it checks that a record that reads is read back the same once written.
-#include "app/platform/errors.h"
-#include "app/platform/hosted_auth_records.h"
-#include "app/platform/hosted_transport.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_auth_records.h"
+#include "app/platform/hosted/hosted_transport.h"
 
 #include <cstdint>
 #include <cstdlib>
