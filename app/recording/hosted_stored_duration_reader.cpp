@@ -1,4 +1,4 @@
-#include "app/recording/form/hosted_stored_duration_reader.h"
+#include "app/recording/hosted_stored_duration_reader.h"
 
 #include "app/platform/base/errors.h"
 #include "app/platform/hosted/hosted_client.h"

@@ -1,4 +1,4 @@
-#include "app/recording/audio/platform_microphone_permission.h"
+#include "app/recording/platform_microphone_permission.h"
 
 #include <QtGlobal>
 

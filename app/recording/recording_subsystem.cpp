@@ -5,19 +5,19 @@
 #include "app/platform/base/log.h"
 #include "app/platform/capture/window_capture_worker.h"
 #include "app/platform/hosted/hosted_client.h"
-#include "app/recording/audio/platform_microphone_permission.h"
 #include "app/recording/dictation/field_live_transcript_state.h"
 #include "app/recording/field_protection/field_protection_notifier.h"
 #include "app/recording/form/hosted_patient_row_store.h"
-#include "app/recording/form/hosted_stored_duration_reader.h"
 #include "app/recording/form/icd_provenance.h"
 #include "app/recording/form/patient_form_service.h"
+#include "app/recording/hosted_stored_duration_reader.h"
+#include "app/recording/platform_microphone_permission.h"
 #include "app/recording/screenshot_service.h"
 #include "app/recording/session/recording_state_notifier.h"
-#include "app/recording/session/toast_recording_notices.h"
 #include "app/recording/session_state/session_phase_state.h"
 #include "app/recording/session_state/translation_state.h"
 #include "app/recording/session_state/voice_mode_state_notifier.h"
+#include "app/recording/toast_recording_notices.h"
 
 namespace tirva {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/recording/messages/web_socket_coordinator.h"
+#include "app/recording/coordinator/web_socket_coordinator.h"
 #include "app/recording/socket/resilient_web_socket.h"
 
 #include <QString>

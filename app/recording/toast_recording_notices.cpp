@@ -1,4 +1,4 @@
-#include "app/recording/session/toast_recording_notices.h"
+#include "app/recording/toast_recording_notices.h"
 
 #include "app/core/app_strings.h"
 #include "app/ui/screen_navigation.h"

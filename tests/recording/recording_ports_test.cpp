@@ -1,7 +1,7 @@
 // The production pieces behind the recording session's ports that need no backend: the
 // microphone permission's reading of the privacy switches and the warning toasts.
-#include "app/recording/audio/platform_microphone_permission.h"
-#include "app/recording/session/toast_recording_notices.h"
+#include "app/recording/platform_microphone_permission.h"
+#include "app/recording/toast_recording_notices.h"
 #include "tests/recording/screen_doubles.h"
 
 #include <gtest/gtest.h>

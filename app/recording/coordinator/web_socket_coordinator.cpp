@@ -1,4 +1,4 @@
-#include "app/recording/messages/web_socket_coordinator.h"
+#include "app/recording/coordinator/web_socket_coordinator.h"
 
 #include "app/platform/base/clock.h"
 #include "app/platform/base/errors.h"
