@@ -8,8 +8,8 @@
 #include "app/recording/form/patient_form_service.h"
 #include "app/recording/messages/audio_config.h"
 #include "app/recording/messages/session_protocol.h"
-#include "app/recording/session/background_disposal.h"
-#include "app/recording/session/recording_session_services.h"
+#include "app/recording/services/background_disposal.h"
+#include "app/recording/services/recording_session_services.h"
 
 #include <QNetworkRequest>
 #include <QPointer>

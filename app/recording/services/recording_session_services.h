@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/recording/session/recording_session_ports.h"
+#include "app/recording/services/recording_session_ports.h"
 #include "app/recording/session_state/recording_state.h"
 #include "app/recording/socket/resilient_web_socket.h"
 

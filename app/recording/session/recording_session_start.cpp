@@ -12,7 +12,7 @@
 #include "app/recording/audio/microphone_start_exception.h"
 #include "app/recording/audio/test_audio.h"
 #include "app/recording/messages/audio_config.h"
-#include "app/recording/session/background_disposal.h"
+#include "app/recording/services/background_disposal.h"
 #include "app/recording/session_state/translation_state.h"
 
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "app/recording/dictation/field_dictation.h"
 #include "app/recording/field_protection/field_protection_ownership.h"
 #include "app/recording/messages/session_protocol.h"
-#include "app/recording/session/recording_session_services.h"
+#include "app/recording/services/recording_session_services.h"
 #include "app/recording/session/session_template_binding.h"
 #include "app/recording/session_state/recording_state.h"
 #include "app/recording/socket/resilient_web_socket.h"

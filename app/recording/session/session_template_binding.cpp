@@ -4,7 +4,7 @@
 #include "app/platform/base/log.h"
 #include "app/recording/form/patient_form_service.h"
 #include "app/recording/messages/session_protocol.h"
-#include "app/recording/session/recording_session_services.h"
+#include "app/recording/services/recording_session_services.h"
 #include "app/recording/socket/resilient_web_socket.h"
 
 #include <QStringList>
