@@ -3,7 +3,7 @@
 // The PostgreSQL cluster behind the hosted stand-in, for the benches that run as GoogleTest
 // programs over the test fixtures: started where the fixtures look for it (the test run's
 // cluster folder of this build), stopped at the end. Not while ctest runs in the same build.
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QProcess>
 #include <QString>

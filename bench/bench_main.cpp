@@ -1,5 +1,5 @@
 // The main of every benchmark program: an application object for Qt, and no log output.
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QCoreApplication>
 

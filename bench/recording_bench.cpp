@@ -1,12 +1,12 @@
 // The audio path of a recording, from the capture callback to the frame on the backend
 // stand-in over loopback, and the cost of the socket's buffer while the connection is down.
 // Run: build/bench/recording_bench
-#include "app/platform/fake_audio_capture.h"
-#include "app/platform/log.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
-#include "app/recording/audio_helper.h"
-#include "app/recording/resilient_web_socket.h"
+#include "app/platform/audio/fake_audio_capture.h"
+#include "app/platform/base/log.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/recording/audio/audio_helper.h"
+#include "app/recording/socket/resilient_web_socket.h"
 #include "devstack/backend/session_endpoint.h"
 
 #include <QCoreApplication>

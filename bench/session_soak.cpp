@@ -8,7 +8,7 @@
 //      [--consultation-seconds 90] [--dense 3]
 // It starts a PostgreSQL cluster of its own for the hosted stand-in and stops it at the end.
 #include "tests/recording/soak/session_soak.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // the off-thread write under a temporary name, the rename) into a local folder.
 // Run: build/bench/transfer_bench (a release build for the figures in docs/architecture.md)
 #include "app/config/file_transfer_configuration.h"
-#include "app/platform/clock.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/base/clock.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/transfer/documentation_export_service.h"
 #include "app/transfer/export_text_encoding.h"
 #include "app/transfer/gdt_export_strategy.h"

@@ -18,10 +18,10 @@
 #include "bench/screens/screen_bench_stage.h"
 
 #include "app/consultation/screen/conversation_page_state.h"
-#include "app/platform/json.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/base/json.h"
+#include "app/recording/form/patient_form_service.h"
 #include "app/recording/recording_subsystem.h"
+#include "app/recording/session/recording_state_notifier.h"
 #include "app/shell/navigator.h"
 #include "devstack/backend/session_endpoint.h"
 

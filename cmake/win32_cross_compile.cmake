@@ -1,4 +1,4 @@
-# Cross-compiles the Win32 desktop (app/platform/win32) with mingw-w64 and links it into a
+# Cross-compiles the Win32 desktop (app/platform/desktop/win32) with mingw-w64 and links it into a
 # small Windows program, so that the Windows code is built on every test run here.
 # Run as a ctest test:
 #   cmake -DSOURCE_DIR=<tree> -DOUTPUT_DIR=<folder> [-DLAUNCHER=<compiler cache>] -P win32_cross_compile.cmake
@@ -12,8 +12,8 @@ if(NOT MINGW_CXX)
   return()
 endif()
 
-file(GLOB sources ${SOURCE_DIR}/app/platform/win32/*.cpp)
-list(APPEND sources ${SOURCE_DIR}/tests/platform/win32/desktop_link_check.cpp)
+file(GLOB sources ${SOURCE_DIR}/app/platform/desktop/win32/*.cpp)
+list(APPEND sources ${SOURCE_DIR}/tests/platform/desktop/win32/desktop_link_check.cpp)
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
 set(objects)
 foreach(source IN LISTS sources)

@@ -16,8 +16,8 @@
 #include "devstack/hosted/hosted_server.h"
 #include "devstack/hosted/jwt.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/json.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/json.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "app/auth/account_secure_store.h"
 
 #include "app/auth/auth_service.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/secure_store.h"
+#include "app/platform/storage/secure_store.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "app/auth/auth_gate_state.h"
 
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 #include "app/ui/screen_navigation.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "app/auth/auth_service.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

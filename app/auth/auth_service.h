@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/auth/local_data.h"
-#include "app/platform/hosted_auth_records.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/hosted/hosted_auth_records.h"
+#include "app/platform/hosted/hosted_client.h"
+#include "app/platform/storage/secure_store.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/auth/local_data.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/storage/secure_store.h"
 
 #include <QHash>
 #include <QString>

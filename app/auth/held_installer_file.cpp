@@ -1,6 +1,6 @@
 #include "app/auth/held_installer_file.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/app_version.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/auth/local_data.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <algorithm>
 

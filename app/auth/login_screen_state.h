@@ -2,7 +2,7 @@
 
 #include "app/auth/sign_in_screen_state.h"
 #include "app/auth/update_service.h"
-#include "app/platform/hosted_auth_records.h"
+#include "app/platform/hosted/hosted_auth_records.h"
 
 #include <QString>
 #include <QVariantList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/auth/sign_in_screen_state.h"
-#include "app/platform/hosted_auth_records.h"
+#include "app/platform/hosted/hosted_auth_records.h"
 
 #include <QString>
 #include <QStringList>

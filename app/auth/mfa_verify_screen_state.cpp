@@ -2,8 +2,8 @@
 
 #include "app/auth/auth_service.h"
 #include "app/auth/sign_in_services.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/ui/screen_navigation.h"
 
 #include <QPointer>

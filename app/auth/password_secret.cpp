@@ -1,7 +1,7 @@
 #include "app/auth/password_secret.h"
 
 #include "app/auth/auth_service.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/storage/secure_store.h"
 
 namespace tirva {
 

@@ -4,9 +4,9 @@
 #include "app/auth/password_secret.h"
 #include "app/auth/sign_in_services.h"
 #include "app/core/email_address.h"
-#include "app/platform/crypto.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/crypto.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/ui/screen_navigation.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/auth/secret_clipboard.h"
 
-#include "app/platform/crypto.h"
+#include "app/platform/base/crypto.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 #include <QObject>
 #include <QString>

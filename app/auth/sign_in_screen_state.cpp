@@ -7,8 +7,8 @@
 #include "app/auth/mfa_verify_screen_state.h"
 #include "app/auth/password_reset_screen_state.h"
 #include "app/auth/registration_screen_state.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/ui/screen_navigation.h"
 
 namespace tirva {

@@ -3,10 +3,10 @@
 #include "app/auth/held_installer_file.h"
 #include "app/auth/installer_publisher.h"
 #include "app/core/app_version.h"
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/http_request.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
+#include "app/platform/http/http_request.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/auth/installer_signature.h"
-#include "app/platform/clock.h"
-#include "app/platform/json.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/json.h"
 
 #include <QNetworkAccessManager>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "app/automation/content_transformer.h"
 #include "app/automation/error_stack.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
 
 namespace tirva {
 

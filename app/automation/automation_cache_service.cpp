@@ -5,9 +5,9 @@
 #include "app/config/automation_config_loader.h"
 #include "app/config/automation_config_path.h"
 #include "app/detection/window_utils.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

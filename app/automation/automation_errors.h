@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/automation/preprocessing_config.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QString>
 

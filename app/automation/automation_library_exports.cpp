@@ -1,6 +1,6 @@
 #include "app/automation/automation_library_exports.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QLibrary>
 

@@ -5,9 +5,9 @@
 #include "app/config/execution_log_file.h"
 #include "app/config/placeholder_expression.h"
 #include "app/core/local_time_text.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 
 #include "app/automation/placeholder_map.h"
 #include "app/automation/sequence_action.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QString>
 

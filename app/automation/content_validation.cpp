@@ -1,8 +1,8 @@
 #include "app/automation/content_validation.h"
 
 #include "app/automation/preprocessing_config.h"
-#include "app/platform/json.h"
-#include "app/platform/log.h"
+#include "app/platform/base/json.h"
+#include "app/platform/base/log.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "app/automation/error_stack.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QStringList>
 

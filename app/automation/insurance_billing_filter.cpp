@@ -1,6 +1,6 @@
 #include "app/automation/insurance_billing_filter.h"
 
-#include "app/recording/code_list_text.h"
+#include "app/recording/form/code_list_text.h"
 
 namespace tirva {
 

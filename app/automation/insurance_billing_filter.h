@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/recording/icd_provenance.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/icd_provenance.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <QString>
 

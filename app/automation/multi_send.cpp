@@ -1,7 +1,7 @@
 #include "app/automation/multi_send.h"
 
 #include "app/automation/automation_errors.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QRegularExpression>
 

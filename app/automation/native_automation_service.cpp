@@ -1,8 +1,8 @@
 #include "app/automation/native_automation_service.h"
 
 #include "app/automation/target_info.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QCoreApplication>
 #include <QDir>

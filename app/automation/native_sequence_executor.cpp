@@ -13,9 +13,9 @@
 #include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
 #include "app/config/execution_log_file.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "app/automation/patient_form_placeholders.h"
 
-#include "app/platform/log.h"
-#include "app/recording/code_list_text.h"
+#include "app/platform/base/log.h"
+#include "app/recording/form/code_list_text.h"
 
 namespace tirva {
 

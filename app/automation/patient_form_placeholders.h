@@ -2,7 +2,7 @@
 
 #include "app/automation/paste_text.h"
 #include "app/automation/placeholder_map.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/patient_form_data.h"
 
 namespace tirva {
 

@@ -1,7 +1,7 @@
 #include "app/automation/placeholder_substitution.h"
 
 #include "app/config/placeholder_expression.h"
-#include "app/recording/code_list_text.h"
+#include "app/recording/form/code_list_text.h"
 
 #include <QRegularExpression>
 

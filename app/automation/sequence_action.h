@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/automation/preprocessing_config.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QHash>
 #include <QList>

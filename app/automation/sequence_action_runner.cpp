@@ -6,9 +6,9 @@
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
 #include "app/detection/window_utils.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <array>
 

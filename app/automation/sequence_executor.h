@@ -4,8 +4,8 @@
 #include "app/automation/paste_text.h"
 #include "app/automation/sequence_action.h"
 #include "app/config/group_execution_config.h"
-#include "app/platform/desktop.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/desktop/desktop.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <QList>
 #include <QSet>

@@ -3,9 +3,9 @@
 #include "app/automation/native_automation_service.h"
 #include "app/automation/target_info.h"
 #include "app/core/local_time_text.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/ui/toast_sink.h"
 
 namespace tirva {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/config/automation_config_loader.h"
-#include "app/platform/desktop.h"
+#include "app/platform/desktop/desktop.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/detection/window_info.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QDateTime>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "app/config/automation_modes.h"
 #include "app/detection/patient_validator.h"
 #include "app/detection/window_title_patterns.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/storage/preferences_store.h"
 #include "app/ui/dialog_host.h"
 #include "app/ui/toast_sink.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/config/automation_data_service.h"
 #include "app/core/local_time_text.h"
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 #include <QDebug>
 

@@ -2,7 +2,7 @@
 
 #include "app/automation/sequence_action.h"
 #include "app/config/config_format_error.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 #include "app/sequence_editor/action_validation.h"
 
 namespace tirva {

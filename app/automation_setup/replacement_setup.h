@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/config/setup_data.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "app/automation_setup/setup_capture_mode.h"
 
 #include "app/automation_setup/setup_screen_services.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 #include "app/ui/toast_sink.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "app/automation/target_capture_controller.h"
 #include "app/automation_setup/capture_hotkey.h"
-#include "app/platform/desktop.h"
+#include "app/platform/desktop/desktop.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "app/automation_setup/capture_hotkey.h"
 #include "app/backup/cloud_restore_flow.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 #include "app/ui/screen_state.h"
 
 #include <QList>

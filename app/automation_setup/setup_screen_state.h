@@ -6,7 +6,7 @@
 #include "app/automation_setup/target_check.h"
 #include "app/automation_setup/target_tester.h"
 #include "app/backup/cloud_restore_flow.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 #include "app/ui/screen_state.h"
 
 #include <QPointer>

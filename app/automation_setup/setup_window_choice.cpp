@@ -6,9 +6,9 @@
 #include "app/automation_setup/emr_window_record.h"
 #include "app/automation_setup/setup_screen_services.h"
 #include "app/detection/window_utils.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

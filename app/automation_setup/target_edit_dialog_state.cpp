@@ -1,6 +1,6 @@
 #include "app/automation_setup/target_edit_dialog_state.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 namespace tirva {
 

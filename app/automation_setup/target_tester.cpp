@@ -5,9 +5,9 @@
 #include "app/config/automation_target_data.h"
 #include "app/config/patient_name_config.h"
 #include "app/detection/patient_validator.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

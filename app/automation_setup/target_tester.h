@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/desktop.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
+#include "app/platform/desktop/desktop.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -3,8 +3,8 @@
 #include "app/automation/native_automation_service.h"
 #include "app/automation/target_info.h"
 #include "app/config/automation_target_data.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

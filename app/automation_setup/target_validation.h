@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/automation_setup/target_check.h"
-#include "app/platform/desktop.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
+#include "app/platform/desktop/desktop.h"
 
 #include <optional>
 

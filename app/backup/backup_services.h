@@ -7,7 +7,7 @@
 #include "app/backup/device_identity.h"
 #include "app/backup/pvs_preset_service.h"
 #include "app/backup/supabase_config_sync.h"
-#include "app/platform/machine_identity.h"
+#include "app/platform/system/machine_identity.h"
 
 #include <memory>
 

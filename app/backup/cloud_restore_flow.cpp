@@ -4,7 +4,7 @@
 #include "app/backup/config_restore_service.h"
 #include "app/backup/config_types.h"
 #include "app/backup/supabase_config_sync.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <qcoro/qcorosignal.h>
 

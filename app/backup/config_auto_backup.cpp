@@ -5,8 +5,8 @@
 #include "app/backup/config_types.h"
 #include "app/backup/device_identity.h"
 #include "app/backup/supabase_config_sync.h"
-#include "app/platform/clock.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
 
 #include <QPointer>
 

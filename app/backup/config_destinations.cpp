@@ -1,8 +1,8 @@
 #include "app/backup/config_destinations.h"
 
 #include "app/backup/config_exporter.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QStringList>
 #include <QVariantMap>

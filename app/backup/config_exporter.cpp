@@ -9,7 +9,7 @@
 #include "app/config/cdp_configuration.h"
 #include "app/config/file_transfer_configuration.h"
 #include "app/core/local_time_text.h"
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 namespace tirva {
 

@@ -1,6 +1,6 @@
 #include "app/backup/config_hash.h"
 
-#include "app/platform/crypto.h"
+#include "app/platform/base/crypto.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "app/backup/config_restore_service.h"
 #include "app/backup/device_identity.h"
 #include "app/backup/supabase_config_sync.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QVariantMap>
 

@@ -8,7 +8,7 @@
 #include "app/config/config_format_error.h"
 #include "app/config/file_transfer_configuration.h"
 #include "app/config/hotkey_preferences.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <variant>
 

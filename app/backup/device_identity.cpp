@@ -1,8 +1,8 @@
 #include "app/backup/device_identity.h"
 
-#include "app/platform/log.h"
-#include "app/platform/machine_identity.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/platform/system/machine_identity.h"
 
 #include <QUuid>
 

@@ -1,8 +1,8 @@
 #include "app/backup/pvs_preset_service.h"
 
 #include "app/backup/row_fields.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
 
 namespace tirva {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/backup/pvs_preset.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QObject>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "app/backup/config_types.h"
 #include "app/backup/pvs_preset_service.h"
 #include "app/config/automation_modes.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QVariantMap>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/platform/errors.h"
-#include "app/platform/json.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/json.h"
+#include "app/platform/base/log.h"
 
 #include <QDateTime>
 #include <QString>

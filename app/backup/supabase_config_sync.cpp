@@ -5,8 +5,8 @@
 #include "app/backup/row_fields.h"
 #include "app/backup/timeout_named.h"
 #include "app/core/local_time_text.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
 
 #include <stdexcept>
 

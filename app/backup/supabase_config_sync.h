@@ -2,8 +2,8 @@
 
 #include "app/backup/config_proposal.h"
 #include "app/backup/device_config_backup.h"
-#include "app/platform/errors.h"
-#include "app/platform/json.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/json.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "app/config/cdp_automation_config.h"
 #include "app/documentation/category_configuration_service.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 #include "app/ui/screen_state.h"
 
 #include <QList>

@@ -6,11 +6,11 @@
 #include "app/connectors/browser/cdp_service.h"
 #include "app/detection/active_cdp_connection.h"
 #include "app/detection/cdp_patient_validator.h"
-#include "app/platform/cdp_client.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/browser/cdp_client.h"
+#include "app/platform/storage/preferences_store.h"
 #include "app/ui/screen_navigation.h"
 
 #include <QPointer>

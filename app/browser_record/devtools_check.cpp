@@ -1,7 +1,7 @@
 #include "app/browser_record/devtools_check.h"
 
-#include "app/platform/http_request.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
+#include "app/platform/http/http_request.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/cdp_client.h"
+#include "app/platform/browser/cdp_client.h"
 
 #include <qcoro/qcorotask.h>
 

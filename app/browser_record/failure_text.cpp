@@ -1,6 +1,6 @@
 #include "app/browser_record/failure_text.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 namespace tirva {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/documentation/category_configuration_service.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/browser_record/field_descriptions.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QList>
 #include <QObject>

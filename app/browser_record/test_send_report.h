@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/connectors/browser/cdp_filler.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QMap>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "app/codes/catalog_assets.h"
 #include "app/codes/code_catalog.h"
 #include "app/codes/worker_task.h"
-#include "app/platform/async.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QByteArray>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "app/codes/catalog_assets.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/codes/icd_register_rows.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QString>
 

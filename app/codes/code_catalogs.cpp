@@ -2,7 +2,7 @@
 
 #include "app/codes/catalog_assets.h"
 #include "app/config/automation_config_path.h"
-#include "app/platform/hosted_client.h"
+#include "app/platform/hosted/hosted_client.h"
 
 namespace tirva {
 

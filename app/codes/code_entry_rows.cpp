@@ -1,6 +1,6 @@
 #include "app/codes/code_entry_rows.h"
 
-#include "app/recording/code_list_text.h"
+#include "app/recording/form/code_list_text.h"
 
 namespace tirva {
 

@@ -1,7 +1,7 @@
 #include "app/codes/code_field_entries.h"
 
-#include "app/platform/json.h"
-#include "app/recording/code_list_text.h"
+#include "app/platform/base/json.h"
+#include "app/recording/form/code_list_text.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/codes/code_entry_rows.h"
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/codes/documentation_fields.h"
 
 #include "app/codes/code_field_entries.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <QStringList>
 

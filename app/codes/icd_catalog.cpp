@@ -1,7 +1,7 @@
 #include "app/codes/icd_catalog.h"
 
 #include "app/codes/catalog_assets.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 namespace tirva {
 

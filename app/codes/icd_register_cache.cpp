@@ -3,7 +3,7 @@
 #include "app/config/config_file_io.h"
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QDir>
 #include <QFile>

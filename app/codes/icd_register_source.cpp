@@ -2,8 +2,8 @@
 
 #include "app/codes/code_catalog_prompt.h"
 #include "app/config/config_json_fields.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
 
 namespace tirva {
 

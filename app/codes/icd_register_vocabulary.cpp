@@ -3,8 +3,8 @@
 #include "app/codes/code_catalog_prompt.h"
 #include "app/codes/icd_catalog.h"
 #include "app/codes/icd_register_cache.h"
-#include "app/platform/crypto.h"
-#include "app/platform/log.h"
+#include "app/platform/base/crypto.h"
+#include "app/platform/base/log.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 #include "app/codes/icd_register_rows.h"
 #include "app/codes/icd_register_source.h"
 #include "app/codes/vocabulary_index.h"
-#include "app/platform/async.h"
+#include "app/platform/base/async.h"
 
 #include <QObject>
 #include <QString>

@@ -10,7 +10,7 @@
 #include "app/core/app_config.h"
 #include "app/detection/patient_detection.h"
 #include "app/documentation/category_configuration_service.h"
-#include "app/platform/cdp_client.h"
+#include "app/platform/browser/cdp_client.h"
 #include "app/sequence_editor/action_targets.h"
 #include "app/shell/provider_container.h"
 #include "app/transfer/export_pickup_notifier.h"

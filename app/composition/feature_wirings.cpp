@@ -5,9 +5,9 @@
 #include "app/connectors/word/word_com_bindings.h"
 #include "app/core/app_config.h"
 #include "app/documentation/category_configuration_service.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/recording/test_audio.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/recording/audio/test_audio.h"
 #include "app/shell/navigator.h"
 #include "app/shell/provider_container.h"
 

@@ -3,7 +3,7 @@
 #include "app/config/duria_configuration.h"
 #include "app/config/t2med_configuration.h"
 #include "app/core/enum_table.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <optional>
 

@@ -5,9 +5,9 @@
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
 #include "app/config/legacy_config_migration.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 
 #include "app/config/automation_target_data.h"
 #include "app/config/emr_window_config.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QMap>
 

@@ -1,7 +1,7 @@
 #include "app/config/automation_config_path.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QDir>
 #include <QFileInfo>

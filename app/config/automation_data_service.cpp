@@ -4,9 +4,9 @@
 #include "app/config/automation_config_path.h"
 #include "app/config/config_file_io.h"
 #include "app/core/local_time_text.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QFile>
 

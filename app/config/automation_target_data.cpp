@@ -3,7 +3,7 @@
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
 #include "app/core/value_text.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QHashFunctions>
 #include <QRegularExpression>

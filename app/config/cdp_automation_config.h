@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/enum_table.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QMap>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/config/cdp_configuration.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/storage/preferences_store.h"
 
 namespace tirva {
 

@@ -1,9 +1,9 @@
 #include "app/config/config_debug_log.h"
 
 #include "app/config/execution_log_file.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

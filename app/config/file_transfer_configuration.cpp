@@ -4,9 +4,9 @@
 #include "app/config/config_json_fields.h"
 #include "app/core/json_content.h"
 #include "app/core/value_text.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
 
 namespace tirva {
 

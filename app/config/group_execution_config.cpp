@@ -4,8 +4,8 @@
 #include "app/config/placeholder_expression.h"
 #include "app/core/map_hash.h"
 #include "app/core/value_text.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <algorithm>
 

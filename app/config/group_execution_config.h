@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/config/multi_send_config.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QList>
 #include <QMap>

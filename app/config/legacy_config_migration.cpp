@@ -2,8 +2,8 @@
 
 #include "app/config/automation_config_path.h"
 #include "app/config/config_file_io.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/config/group_execution_config.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QDateTime>
 #include <QString>

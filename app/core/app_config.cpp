@@ -1,7 +1,7 @@
 #include "app/core/app_config.h"
 
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
 
 namespace tirva {
 

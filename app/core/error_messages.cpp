@@ -1,6 +1,6 @@
 #include "app/core/error_messages.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "app/core/language_state.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "app/crash/crash_event.h"
 
 #include "app/crash/stack_frames.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QUuid>
 

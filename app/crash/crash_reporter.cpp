@@ -1,8 +1,8 @@
 #include "app/crash/crash_reporter.h"
 
 #include "app/crash/native_crash_handler.h"
-#include "app/platform/crash_envelope.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/crash_reports/crash_envelope.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/crash/crash_event.h"
-#include "app/platform/clock.h"
-#include "app/platform/crash_envelope_client.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
+#include "app/platform/crash_reports/crash_envelope_client.h"
 
 #include <QObject>
 

@@ -2,7 +2,7 @@
 
 #include "app/crash/crash_event.h"
 #include "app/crash/stack_frames.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/crash/crash_event.h"
-#include "app/platform/stack_trace.h"
+#include "app/platform/base/stack_trace.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/desktop.h"
+#include "app/platform/desktop/desktop.h"
 
 #include <QString>
 

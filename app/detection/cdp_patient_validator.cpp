@@ -4,12 +4,12 @@
 #include "app/config/cdp_configuration.h"
 #include "app/config/config_json_fields.h"
 #include "app/detection/active_cdp_connection.h"
-#include "app/platform/cdp_page_scripts.h"
-#include "app/platform/cdp_tab_address.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/browser/cdp_page_scripts.h"
+#include "app/platform/browser/cdp_tab_address.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "app/detection/automation_service.h"
 #include "app/detection/emr_info.h"
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 namespace tirva {
 

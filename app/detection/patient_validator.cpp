@@ -6,9 +6,9 @@
 #include "app/detection/automation_service.h"
 #include "app/detection/emr_log.h"
 #include "app/detection/window_utils.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

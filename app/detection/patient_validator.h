@@ -2,7 +2,7 @@
 
 #include "app/config/patient_name_config.h"
 #include "app/detection/emr_info.h"
-#include "app/platform/desktop.h"
+#include "app/platform/desktop/desktop.h"
 
 #include <QString>
 

@@ -10,9 +10,9 @@
 #include "app/detection/cdp_patient_validator.h"
 #include "app/detection/emr_log.h"
 #include "app/detection/window_title_patterns.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
 
 namespace tirva {
 

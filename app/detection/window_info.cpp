@@ -1,6 +1,6 @@
 #include "app/detection/window_info.h"
 
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QHashFunctions>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/detection/window_info.h"
-#include "app/platform/async.h"
+#include "app/platform/base/async.h"
 
 #include <QList>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "app/detection/window_utils.h"
 
 #include "app/detection/automation_service.h"
-#include "app/platform/desktop.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/desktop/desktop.h"
 
 #include <QSet>
 

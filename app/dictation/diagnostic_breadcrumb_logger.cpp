@@ -1,9 +1,9 @@
 #include "app/dictation/diagnostic_breadcrumb_logger.h"
 
 #include "app/crash/crash_reporter.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QDateTime>
 #include <QFile>

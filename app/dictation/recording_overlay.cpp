@@ -1,8 +1,8 @@
 #include "app/dictation/recording_overlay.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

@@ -4,21 +4,21 @@
 // phase and every guard of a stale session reads in one place.
 #include "app/dictation/speech_to_cursor.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include "app/config/hotkey_preferences.h"
 #include "app/detection/automation_service.h"
 #include "app/dictation/diagnostic_breadcrumb_logger.h"
 #include "app/dictation/dictated_text.h"
 #include "app/dictation/speech_to_cursor_protocol.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
-#include "app/recording/audio_config.h"
-#include "app/recording/audio_helper.h"
-#include "app/recording/field_dictation_protocol.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/recording/audio/audio_helper.h"
+#include "app/recording/dictation/field_dictation_protocol.h"
+#include "app/recording/messages/audio_config.h"
+#include "app/recording/session/recording_state_notifier.h"
 
 #include <QNetworkRequest>
 #include <QPointer>

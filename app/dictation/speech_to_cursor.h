@@ -4,10 +4,10 @@
 #include "app/config/hotkey_config.h"
 #include "app/dictation/recording_overlay.h"
 #include "app/patients/keyboard_service.h"
-#include "app/platform/async.h"
-#include "app/platform/json.h"
-#include "app/recording/resilient_web_socket.h"
-#include "app/recording/web_socket_channel.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/json.h"
+#include "app/recording/socket/resilient_web_socket.h"
+#include "app/recording/socket/web_socket_channel.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/dictation/speech_to_cursor_protocol.h"
 
 #include "app/core/endpoint_address.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 namespace tirva {
 

@@ -1,8 +1,8 @@
 #include "app/documentation/category_configuration_service.h"
 
 #include "app/documentation/hosted_user.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
 
 namespace tirva {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/documentation/category_configuration_service.h"
-#include "app/platform/async.h"
+#include "app/platform/base/async.h"
 
 #include <QObject>
 #include <QVariantList>

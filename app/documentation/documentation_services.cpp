@@ -4,7 +4,7 @@
 #include "app/documentation/category_configurations_state.h"
 #include "app/documentation/findings_categories_screen_state.h"
 #include "app/documentation/text_blocks_screen_state.h"
-#include "app/platform/hosted_client.h"
+#include "app/platform/hosted/hosted_client.h"
 #include "app/ui/toast_sink.h"
 
 namespace tirva {

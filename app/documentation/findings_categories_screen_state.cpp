@@ -6,8 +6,8 @@
 #include "app/documentation/findings_templates_section.h"
 #include "app/documentation/hosted_user.h"
 #include "app/documentation/message_bar_state.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "app/documentation/findings_template_repository.h"
 
 #include "app/documentation/hosted_user.h"
-#include "app/platform/hosted_client.h"
+#include "app/platform/hosted/hosted_client.h"
 
 namespace tirva {
 

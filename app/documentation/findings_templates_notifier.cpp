@@ -1,8 +1,8 @@
 #include "app/documentation/findings_templates_notifier.h"
 
 #include "app/documentation/findings_template_repository.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QPointer>
 #include <QVariantMap>

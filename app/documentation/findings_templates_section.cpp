@@ -4,8 +4,8 @@
 #include "app/core/error_messages.h"
 #include "app/documentation/documentation_services.h"
 #include "app/documentation/findings_templates_notifier.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QPointer>
 

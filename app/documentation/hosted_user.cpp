@@ -1,7 +1,7 @@
 #include "app/documentation/hosted_user.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/hosted/hosted_client.h"
 
 namespace tirva {
 

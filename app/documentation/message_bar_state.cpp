@@ -1,6 +1,6 @@
 #include "app/documentation/message_bar_state.h"
 
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 namespace tirva {
 

@@ -1,8 +1,8 @@
 #include "app/documentation/output_mode_notifier.h"
 
 #include "app/documentation/output_mode_service.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QPointer>
 

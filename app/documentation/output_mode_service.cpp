@@ -2,8 +2,8 @@
 
 #include "app/config/config_json_fields.h"
 #include "app/documentation/hosted_user.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

@@ -3,8 +3,8 @@
 #include "app/config/hotkey_preferences.h"
 #include "app/documentation/documentation_services.h"
 #include "app/documentation/message_bar_state.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QPointer>
 #include <QVariantMap>

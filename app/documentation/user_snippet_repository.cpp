@@ -2,7 +2,7 @@
 
 #include "app/config/config_json_fields.h"
 #include "app/documentation/hosted_user.h"
-#include "app/platform/hosted_client.h"
+#include "app/platform/hosted/hosted_client.h"
 
 namespace tirva {
 

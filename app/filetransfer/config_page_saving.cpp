@@ -1,8 +1,8 @@
 #include "app/filetransfer/config_page_saving.h"
 
 #include "app/filetransfer/file_transfer_services.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/ui/toast_sink.h"
 
 namespace tirva {

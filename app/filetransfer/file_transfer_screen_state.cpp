@@ -8,9 +8,9 @@
 #include "app/config/config_json_fields.h"
 #include "app/config/gdt_configuration.h"
 #include "app/filetransfer/file_transfer_services.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
 #include "app/ui/toast_sink.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/helper_programs.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
+#include "app/platform/system/helper_programs.h"
 #include "app/ui/screen_state.h"
 
 #include <QList>

@@ -4,10 +4,10 @@
 #include "app/config/file_transfer_configuration.h"
 #include "app/filetransfer/config_page_saving.h"
 #include "app/filetransfer/file_transfer_services.h"
-#include "app/platform/errors.h"
-#include "app/platform/json.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/json.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "app/filetransfer/test_export.h"
 
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/transfer/documentation_export_service.h"
 #include "app/transfer/export_patient_identity.h"
 

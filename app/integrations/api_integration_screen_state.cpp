@@ -5,7 +5,7 @@
 #include "app/integrations/api_integration_services.h"
 #include "app/integrations/duria_config_section_state.h"
 #include "app/integrations/fhir_config_section_state.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 #include "app/ui/toast_sink.h"
 
 namespace tirva {

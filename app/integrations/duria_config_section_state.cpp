@@ -13,8 +13,8 @@
 #include "app/integrations/duria_section_store.h"
 #include "app/integrations/duria_system.h"
 #include "app/integrations/duria_test_send_state.h"
-#include "app/platform/errors.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/storage/secure_store.h"
 #include "app/ui/toast_sink.h"
 
 #include <QUrl>

@@ -5,8 +5,8 @@
 #include "app/integrations/api_integration_services.h"
 #include "app/integrations/duria_section_store.h"
 #include "app/integrations/duria_system.h"
-#include "app/platform/errors.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/storage/secure_store.h"
 
 #include <functional>
 

@@ -4,8 +4,8 @@
 #include "app/config/hotkey_preferences.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/integrations/duria_section_store.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/ui/toast_sink.h"
 
 #include <QPointer>

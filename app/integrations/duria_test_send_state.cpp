@@ -6,8 +6,8 @@
 #include "app/connectors/shared/json_member_text.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/integrations/duria_mapping.h"
-#include "app/platform/errors.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/base/errors.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/ui/toast_sink.h"
 
 #include <QPointer>

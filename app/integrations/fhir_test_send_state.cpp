@@ -8,9 +8,9 @@
 #include "app/integrations/api_integration_services.h"
 #include "app/integrations/fhir_context_labels.h"
 #include "app/integrations/fhir_test_send_texts.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/ui/clipboard_text.h"
 #include "app/ui/toast_sink.h"
 

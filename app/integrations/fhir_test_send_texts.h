@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/json.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/base/json.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 #include "app/notices/external_link.h"
 #include "app/notices/home_notices.h"
 #include "app/notices/notice_services.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QPointer>
 

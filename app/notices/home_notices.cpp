@@ -3,7 +3,7 @@
 #include "app/backup/backup_services.h"
 #include "app/notices/notice_services.h"
 #include "app/notices/pvs_startup_defaults.h"
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 namespace tirva {
 

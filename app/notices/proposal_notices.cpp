@@ -5,7 +5,7 @@
 #include "app/config/automation_modes.h"
 #include "app/notices/home_notices.h"
 #include "app/notices/notice_services.h"
-#include "app/platform/hosted_client.h"
+#include "app/platform/hosted/hosted_client.h"
 
 #include <qcoro/qcorosignal.h>
 

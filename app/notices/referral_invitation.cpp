@@ -2,7 +2,7 @@
 
 #include "app/notices/external_link.h"
 #include "app/notices/referral_milestones.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QStringList>
 

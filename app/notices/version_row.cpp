@@ -2,10 +2,10 @@
 
 #include "app/core/app_version.h"
 #include "app/core/local_time_text.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
 
 namespace tirva {
 

@@ -1,9 +1,9 @@
 #include "app/patients/api_key_service.h"
 
 #include "app/patients/credential_store.h"
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
 
 #include <chrono>
 

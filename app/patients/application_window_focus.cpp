@@ -1,9 +1,9 @@
 #include "app/patients/application_window_focus.h"
 
 #include "app/detection/window_utils.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
 
 namespace tirva {
 

@@ -1,9 +1,9 @@
 #include "app/patients/credential_store.h"
 
 #include "app/auth/auth_service.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/secure_store.h"
 
 namespace tirva {
 

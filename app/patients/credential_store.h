@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/auth/local_data.h"
-#include "app/platform/async.h"
+#include "app/platform/base/async.h"
 
 #include <QString>
 

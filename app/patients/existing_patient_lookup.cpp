@@ -1,9 +1,9 @@
 #include "app/patients/existing_patient_lookup.h"
 
 #include "app/patients/patient_services.h"
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
 
 namespace tirva {
 

@@ -11,10 +11,10 @@
 #include "app/patients/patient_import_service.h"
 #include "app/patients/patient_name_key.h"
 #include "app/patients/screen_context.h"
-#include "app/platform/async.h"
-#include "app/platform/cdp_client.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/log.h"
+#include "app/platform/browser/cdp_client.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include <QPointer>
 

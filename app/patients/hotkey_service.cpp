@@ -5,12 +5,12 @@
 #include "app/detection/automation_service.h"
 #include "app/detection/patient_detection.h"
 #include "app/patients/screen_context.h"
-#include "app/platform/cdp_client.h"
-#include "app/platform/desktop.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/base/log.h"
+#include "app/platform/browser/cdp_client.h"
+#include "app/platform/desktop/desktop.h"
+#include "app/platform/storage/preferences_store.h"
 #include "app/recording/recording_subsystem.h"
+#include "app/recording/session/recording_state_notifier.h"
 
 #include <QPointer>
 

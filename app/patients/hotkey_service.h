@@ -3,7 +3,7 @@
 #include "app/config/hotkey_config.h"
 #include "app/detection/emr_info.h"
 #include "app/detection/window_info.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "app/patients/keyboard_service.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/desktop.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
+#include "app/platform/desktop/desktop.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #include "app/patients/patient_cache.h"
 
 #include "app/patients/patient_name_key.h"
-#include "app/platform/clock.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
 
 #include <QSet>
 

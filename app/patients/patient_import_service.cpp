@@ -2,13 +2,13 @@
 
 #include "app/crash/known_patient_texts.h"
 #include "app/patients/screen_context.h"
-#include "app/platform/async.h"
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
+#include "app/recording/form/patient_form_service.h"
 #include "app/recording/recording_subsystem.h"
+#include "app/recording/session/recording_state_notifier.h"
 #include "app/ui/screen_navigation.h"
 
 #include <QVariantMap>

@@ -6,10 +6,10 @@
 #include "app/patients/patient_date_label.h"
 #include "app/patients/patient_pickups.h"
 #include "app/patients/patient_row_deletion.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
 #include "app/ui/screen_navigation.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "app/patients/patient_list_model.h"
 #include "app/patients/patient_name_crypto.h"
 #include "app/patients/patient_services.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 #include "app/ui/screen_state.h"
 
 #include <QHash>

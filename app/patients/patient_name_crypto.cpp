@@ -1,9 +1,9 @@
 #include "app/patients/patient_name_crypto.h"
 
 #include "app/patients/api_key_service.h"
-#include "app/platform/crypto.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/crypto.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QStringList>
 #include <QThread>

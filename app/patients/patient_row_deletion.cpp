@@ -1,7 +1,7 @@
 #include "app/patients/patient_row_deletion.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/hosted/hosted_client.h"
 
 namespace tirva {
 

@@ -2,7 +2,7 @@
 
 #include "app/auth/local_data.h"
 #include "app/patients/patient_list_screen_state.h"
-#include "app/platform/hosted_client.h"
+#include "app/platform/hosted/hosted_client.h"
 
 namespace tirva {
 

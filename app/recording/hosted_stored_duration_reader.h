@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/recording/recording_session_ports.h"
+#include "app/recording/services/recording_session_ports.h"
 
 #include <chrono>
 

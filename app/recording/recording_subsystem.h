@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/recording/resilient_web_socket.h"
-#include "app/recording/web_socket_coordinator.h"
+#include "app/recording/coordinator/web_socket_coordinator.h"
+#include "app/recording/socket/resilient_web_socket.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "app/recording/screenshot_service.h"
 
-#include "app/platform/http_request.h"
-#include "app/platform/log.h"
-#include "app/platform/multipart_form.h"
-#include "app/platform/window_capture_worker.h"
+#include "app/platform/base/log.h"
+#include "app/platform/capture/window_capture_worker.h"
+#include "app/platform/http/http_request.h"
+#include "app/platform/http/multipart_form.h"
 
 #include <QNetworkAccessManager>
 

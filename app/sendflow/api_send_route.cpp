@@ -5,9 +5,9 @@
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/consultation/send/send_control_state.h"
 #include "app/core/app_strings.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/recording/icd_provenance.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/recording/form/icd_provenance.h"
 #include "app/sendflow/export_inputs.h"
 #include "app/ui/dialog_host.h"
 

@@ -7,11 +7,11 @@
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/consultation/send/browser_send_values.h"
 #include "app/consultation/send/send_control_state.h"
-#include "app/platform/cdp_client.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
-#include "app/recording/icd_provenance.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/browser/cdp_client.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/recording/form/icd_provenance.h"
 
 #include <QPointer>
 

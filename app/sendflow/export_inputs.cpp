@@ -7,8 +7,8 @@
 #include "app/core/app_strings.h"
 #include "app/patients/credential_store.h"
 #include "app/patients/patient_name_crypto.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/consultation/screen/conversation_ui_state.h"
-#include "app/recording/icd_provenance.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/icd_provenance.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/transfer/export_patient_identity.h"
 
 #include <optional>

@@ -7,8 +7,8 @@
 #include "app/detection/patient_validator.h"
 #include "app/detection/window_matching.h"
 #include "app/detection/window_utils.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QStringList>
 

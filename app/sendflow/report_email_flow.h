@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/consultation/report_email/report_email.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QString>
 

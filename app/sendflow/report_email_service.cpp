@@ -1,8 +1,8 @@
 #include "app/sendflow/report_email_service.h"
 
-#include "app/platform/http_request.h"
-#include "app/platform/json.h"
-#include "app/platform/log.h"
+#include "app/platform/base/json.h"
+#include "app/platform/base/log.h"
+#include "app/platform/http/http_request.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>

@@ -3,7 +3,7 @@
 #include "app/connectors/word/word_com_bindings.h"
 #include "app/consultation/screen/consultation_services.h"
 #include "app/detection/patient_detection.h"
-#include "app/recording/patient_form_service.h"
+#include "app/recording/form/patient_form_service.h"
 #include "app/recording/recording_subsystem.h"
 
 namespace tirva {

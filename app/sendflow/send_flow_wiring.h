@@ -4,7 +4,7 @@
 #include "app/connectors/rest/duria_casefile_sender.h"
 #include "app/connectors/word/word_output_service.h"
 #include "app/core/just_sent_flag.h"
-#include "app/recording/resilient_web_socket.h"
+#include "app/recording/socket/resilient_web_socket.h"
 #include "app/sendflow/api_send_route.h"
 #include "app/sendflow/browser_send_route.h"
 #include "app/sendflow/export_inputs.h"

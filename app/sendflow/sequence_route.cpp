@@ -10,11 +10,11 @@
 #include "app/core/app_strings.h"
 #include "app/detection/patient_validator.h"
 #include "app/detection/window_utils.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
-#include "app/recording/icd_provenance.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/recording/form/icd_provenance.h"
 
 #include <QPointer>
 

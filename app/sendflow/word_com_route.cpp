@@ -4,9 +4,9 @@
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/consultation/screen/conversation_ui_state.h"
 #include "app/documentation/category_configurations_state.h"
-#include "app/platform/json.h"
-#include "app/platform/log.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/base/json.h"
+#include "app/platform/base/log.h"
+#include "app/recording/session/recording_state_notifier.h"
 
 #include <QPointer>
 

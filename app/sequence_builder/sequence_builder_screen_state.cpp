@@ -2,9 +2,9 @@
 
 #include "app/sequence_editor/action_editor_state.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/sequence_builder/action_rows.h"
 #include "app/sequence_builder/builder_failures.h"
 #include "app/sequence_builder/duplicate_chain_dialog_state.h"

@@ -4,8 +4,8 @@
 #include "app/automation/content_transformer.h"
 #include "app/config/automation_data_service.h"
 #include "app/core/local_time_text.h"
-#include "app/platform/clock.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
 #include "app/sequence_builder/builder_failures.h"
 #include "app/sequence_editor/action_validation.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/automation/sequence_action.h"
 #include "app/config/group_execution_config.h"
-#include "app/platform/async.h"
+#include "app/platform/base/async.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/sequence_editor/action_editor_state.h"
 
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 #include "app/sequence_editor/action_catalog.h"
 #include "app/sequence_editor/action_validation.h"
 #include "app/sequence_editor/skip_expression.h"

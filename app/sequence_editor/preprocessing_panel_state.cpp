@@ -2,7 +2,7 @@
 
 #include "app/automation/content_transformer.h"
 #include "app/automation/content_validation.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <exception>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "app/sequence_execution/group_configuration_arguments.h"
 
 #include "app/config/config_format_error.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>

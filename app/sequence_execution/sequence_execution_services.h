@@ -2,7 +2,7 @@
 
 #include "app/automation/sequence_action.h"
 #include "app/config/group_execution_config.h"
-#include "app/platform/helper_programs.h"
+#include "app/platform/system/helper_programs.h"
 #include "app/ui/screen_state.h"
 
 #include <qcoro/qcorotask.h>

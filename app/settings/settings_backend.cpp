@@ -1,6 +1,6 @@
 #include "app/settings/settings_backend.h"
 
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 #include <QUrl>
 

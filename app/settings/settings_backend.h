@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/platform/errors.h"
-#include "app/platform/http_request.h"
-#include "app/platform/json.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/json.h"
+#include "app/platform/http/http_request.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "app/shell/app_logging.h"
 
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QtGlobal>
 

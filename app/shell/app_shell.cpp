@@ -1,7 +1,7 @@
 #include "app/shell/app_shell.h"
 
 #include "app/config/hotkey_preferences.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 #include "app/shell/navigator.h"
 #include "app/transfer/gdt_file_watcher_service.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/deep_link_channel.h"
 
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 #include "app/shell/deep_link_channel_request.h"
 
 #include <QDeadlineTimer>

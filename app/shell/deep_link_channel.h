@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/session_channel_place.h"
+#include "app/platform/system/session_channel_place.h"
 
 #include <QLocalServer>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "app/shell/frame_locale.h"
 
 #include "app/core/language_state.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -4,13 +4,13 @@
 #include "app/codes/code_catalogs.h"
 #include "app/core/language_state.h"
 #include "app/documentation/category_configurations_state.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_snapshot.h"
-#include "app/recording/recording_state_notifier.h"
-#include "app/transfer/export_pickup_notifier.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/session/recording_state_notifier.h"
+#include "app/recording/session_state/recording_snapshot.h"
 #include "app/templates/patient_template_binding.h"
 #include "app/templates/quick_template_repository.h"
 #include "app/templates/word_templates_state.h"
+#include "app/transfer/export_pickup_notifier.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,7 +1,7 @@
 #include "app/shell/screen_services.h"
 
 #include "app/core/language_state.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 #include "app/shell/navigator.h"
 
 #include <QMetaMethod>

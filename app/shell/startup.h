@@ -4,7 +4,7 @@
 #include "app/detection/window_selection_presenter.h"
 #include "app/patients/patient_import_service.h"
 #include "app/patients/screen_context.h"
-#include "app/platform/desktop.h"
+#include "app/platform/desktop/desktop.h"
 #include "app/shell/startup_services.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/shell/startup_cleanup.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
 
 #include <QDir>
 #include <QFile>

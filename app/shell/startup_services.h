@@ -5,9 +5,9 @@
 #include "app/dictation/speech_to_cursor.h"
 #include "app/patients/hotkey_service.h"
 #include "app/patients/patient_import_service.h"
-#include "app/platform/diagnostic_log.h"
-#include "app/platform/qt_audio_capture.h"
-#include "app/recording/test_audio_capture.h"
+#include "app/platform/audio/qt_audio_capture.h"
+#include "app/platform/storage/diagnostic_log.h"
+#include "app/recording/audio/test_audio_capture.h"
 #include "app/transfer/gdt_file_watcher_service.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "app/templates/patient_template_binding.h"
 
 #include "app/documentation/hosted_user.h"
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
 
 namespace tirva {
 

@@ -4,7 +4,7 @@
 
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
-#include "app/recording/code_list_text.h"
+#include "app/recording/form/code_list_text.h"
 
 namespace tirva {
 

@@ -5,8 +5,8 @@
 #include "app/core/app_strings.h"
 #include "app/core/error_messages.h"
 #include "app/documentation/category_configurations_state.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/templates/quick_template_repository.h"
 
 #include <QPointer>

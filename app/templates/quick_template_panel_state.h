@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/async.h"
+#include "app/platform/base/async.h"
 #include "app/templates/featured_templates.h"
 #include "app/templates/quick_template.h"
 #include "app/templates/template_fill.h"

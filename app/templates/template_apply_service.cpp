@@ -3,9 +3,9 @@
 #include "app/core/app_strings.h"
 #include "app/core/enum_table.h"
 #include "app/documentation/category_configurations_state.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/base/log.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/session/recording_state_notifier.h"
 #include "app/templates/template_texts.h"
 
 #include <algorithm>

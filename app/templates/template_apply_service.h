@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/recording/patient_form_data.h"
-#include "app/recording/recording_state.h"
+#include "app/recording/form/patient_form_data.h"
+#include "app/recording/session_state/recording_state.h"
 #include "app/templates/quick_template.h"
 #include "app/templates/template_fill.h"
 

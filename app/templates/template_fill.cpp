@@ -4,10 +4,10 @@
 #include "app/core/endpoint_address.h"
 #include "app/core/enum_table.h"
 #include "app/core/placeholder_spans.h"
-#include "app/platform/errors.h"
-#include "app/platform/http_request.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_service.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/http/http_request.h"
+#include "app/recording/form/patient_form_service.h"
 #include "app/templates/template_texts.h"
 
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/json.h"
-#include "app/recording/resilient_web_socket.h"
+#include "app/platform/base/json.h"
+#include "app/recording/socket/resilient_web_socket.h"
 
 #include <QString>
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 #include "app/config/config_json_fields.h"
 #include "app/documentation/category_configuration.h"
-#include "app/recording/patient_form_service.h"
+#include "app/recording/form/patient_form_service.h"
 
 namespace tirva {
 

@@ -1,7 +1,7 @@
 #include "app/transfer/bdt_export_strategy.h"
 
-#include "app/recording/code_list_text.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/code_list_text.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/transfer/export_input_checks.h"
 #include "app/transfer/export_text_encoding.h"
 #include "app/transfer/export_values.h"

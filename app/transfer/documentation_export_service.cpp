@@ -1,7 +1,7 @@
 #include "app/transfer/documentation_export_service.h"
 
-#include "app/platform/async.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/base/async.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/transfer/export_file_writer.h"
 #include "app/transfer/export_strategy_choice.h"
 #include "app/transfer/export_text_encoding.h"

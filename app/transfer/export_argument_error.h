@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 namespace tirva {
 

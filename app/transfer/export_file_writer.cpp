@@ -1,7 +1,7 @@
 #include "app/transfer/export_file_writer.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/file_publish.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/storage/file_publish.h"
 #include "app/transfer/export_argument_error.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "app/transfer/export_pickup_notifier.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/json.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/json.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
 #include "app/transfer/off_thread.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/patients/patient_pickups.h"
-#include "app/platform/async.h"
+#include "app/platform/base/async.h"
 #include "app/transfer/export_pickup_status.h"
 
 #include <QMap>

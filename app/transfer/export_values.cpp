@@ -1,6 +1,6 @@
 #include "app/transfer/export_values.h"
 
-#include "app/recording/code_list_text.h"
+#include "app/recording/form/code_list_text.h"
 
 namespace tirva {
 

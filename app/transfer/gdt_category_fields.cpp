@@ -1,7 +1,7 @@
 #include "app/transfer/gdt_category_fields.h"
 
 #include "app/codes/icd_components.h"
-#include "app/recording/code_list_text.h"
+#include "app/recording/form/code_list_text.h"
 #include "app/transfer/export_values.h"
 
 namespace tirva {

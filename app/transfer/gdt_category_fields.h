@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/recording/billing_code_entry.h"
+#include "app/recording/form/billing_code_entry.h"
 #include "app/transfer/gdt_export_settings.h"
 #include "app/transfer/gdt_field.h"
 

@@ -1,8 +1,8 @@
 #include "app/transfer/gdt_export_strategy.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/transfer/export_argument_error.h"
 #include "app/transfer/export_input_checks.h"
 #include "app/transfer/export_text_encoding.h"

@@ -1,8 +1,8 @@
 #include "app/transfer/gdt_file_processor.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/transfer/gdt_import_files.h"
 #include "app/transfer/gdt_import_identity.h"
 #include "app/transfer/gdt_import_read.h"

@@ -1,9 +1,9 @@
 #include "app/transfer/gdt_file_watcher_service.h"
 
 #include "app/config/hotkey_preferences.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/transfer/gdt_folder_watcher.h"
 #include "app/transfer/gdt_import_files.h"
 #include "app/transfer/gdt_import_name.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/config/file_transfer_configuration.h"
-#include "app/platform/async.h"
+#include "app/platform/base/async.h"
 #include "app/transfer/gdt_file_processor.h"
 
 #include <QObject>

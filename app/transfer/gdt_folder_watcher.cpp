@@ -1,6 +1,6 @@
 #include "app/transfer/gdt_folder_watcher.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 #include "app/transfer/gdt_import_files.h"
 
 #include <QDir>

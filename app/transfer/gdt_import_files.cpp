@@ -1,9 +1,9 @@
 #include "app/transfer/gdt_import_files.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/no_follow_file.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/no_follow_file.h"
 
 #include <QDir>
 #include <QFile>

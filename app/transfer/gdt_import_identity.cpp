@@ -1,7 +1,7 @@
 #include "app/transfer/gdt_import_identity.h"
 
 #include "app/patients/patient_name_key.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QCryptographicHash>
 

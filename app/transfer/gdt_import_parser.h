@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 #include "app/transfer/gdt_field.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #include "app/transfer/gdt_import_read.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/log.h"
-#include "app/platform/no_follow_file.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/no_follow_file.h"
 #include "app/transfer/gdt_import_identity.h"
 
 #include <QFileInfo>

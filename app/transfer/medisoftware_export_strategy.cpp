@@ -2,8 +2,8 @@
 
 #include "app/automation/paste_text.h"
 #include "app/config/config_json_fields.h"
-#include "app/recording/code_list_text.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/code_list_text.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/transfer/category_targets.h"
 #include "app/transfer/export_input_checks.h"
 #include "app/transfer/export_values.h"

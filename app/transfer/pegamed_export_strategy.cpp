@@ -1,8 +1,8 @@
 #include "app/transfer/pegamed_export_strategy.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/recording/code_list_text.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/code_list_text.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/transfer/category_targets.h"
 #include "app/transfer/export_input_checks.h"
 #include "app/transfer/export_text_encoding.h"

@@ -3,7 +3,7 @@
 #include "bench/screens/screen_bench_stage.h"
 
 #include "app/application.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 #include "app/shell/navigator.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 #include "devstack/backend/billing_linkages_endpoint.h"
 #include "devstack/backend/categorize_endpoint.h"
 #include "devstack/backend/events_endpoint.h"

@@ -3,8 +3,8 @@
 #include "app/patients/api_key_service.h"
 #include "app/patients/credential_store.h"
 #include "app/patients/patient_name_crypto.h"
-#include "app/platform/clock.h"
-#include "app/platform/crypto.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/crypto.h"
 
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 #include "devstack/backend/scripted_upgrades.h"
 #include "devstack/backend/web_socket_dispatch.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 #include "devstack/backend/billing_linkages_endpoint.h"
 
 #include <QByteArray>

@@ -2,8 +2,8 @@
 
 #include "devstack/backend/bearer_token.h"
 
-#include "app/platform/json.h"
-#include "app/platform/log.h"
+#include "app/platform/base/json.h"
+#include "app/platform/base/log.h"
 
 #include <QHttpServer>
 #include <QHttpServerRequest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 #include "devstack/backend/scripted_upgrades.h"
 #include "devstack/backend/web_socket_dispatch.h"
 

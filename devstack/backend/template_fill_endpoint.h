@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/clock.h"
-#include "app/platform/json.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/json.h"
 #include "devstack/backend/scripted_answer.h"
 #include "devstack/backend/session_endpoint.h"
 

@@ -1,6 +1,6 @@
 #include "devstack/backend/web_socket_dispatch.h"
 
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QHttpServer>
 #include <QTcpServer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/crash_envelope.h"
+#include "app/platform/crash_reports/crash_envelope.h"
 
 #include <QHttpServer>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "devstack/hosted/auth_api.h"
 
-#include "app/platform/crypto.h"
+#include "app/platform/base/crypto.h"
 #include "devstack/hosted/jwt.h"
 #include "devstack/hosted/totp.h"
 

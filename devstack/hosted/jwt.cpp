@@ -1,6 +1,6 @@
 #include "devstack/hosted/jwt.h"
 
-#include "app/platform/crypto.h"
+#include "app/platform/base/crypto.h"
 
 #include <openssl/crypto.h>
 

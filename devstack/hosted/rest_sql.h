@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 #include "devstack/hosted/pg_connection.h"
 #include "devstack/hosted/rest_query.h"
 #include "devstack/hosted/schema_catalog.h"

@@ -1,6 +1,6 @@
 #include "devstack/hosted/totp.h"
 
-#include "app/platform/crypto.h"
+#include "app/platform/base/crypto.h"
 
 #include <QMessageAuthenticationCode>
 #include <QUrl>

@@ -1,8 +1,8 @@
 // Deleting an account: the hosted procedure removes the caller and only the caller, and the
 // service then forgets everything local of the account.
 #include "app/auth/auth_service.h"
-#include "app/platform/errors.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/auth/devstack_account.h"
 #include "tests/support/hosted_devstack.h"

@@ -2,8 +2,8 @@
 #include "app/auth/auth_service.h"
 #include "app/connectors/fhir/fhir_secrets.h"
 #include "app/connectors/rest/duria_client.h"
-#include "app/platform/errors.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/log_capture.h"

@@ -1,5 +1,5 @@
 #include "app/auth/auth_gate_state.h"
-#include "app/platform/hosted_auth.h"
+#include "app/platform/hosted/hosted_auth.h"
 #include "app/shell/navigator.h"
 
 #include "tests/auth/devstack_account.h"

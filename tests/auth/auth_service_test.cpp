@@ -1,7 +1,7 @@
 #include "app/auth/auth_service.h"
 #include "app/core/error_messages.h"
-#include "app/platform/errors.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/auth/devstack_account.h"
 #include "tests/support/hosted_devstack.h"

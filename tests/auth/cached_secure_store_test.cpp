@@ -1,5 +1,5 @@
 #include "app/auth/cached_secure_store.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include "tests/support/held_calls.h"
 #include "tests/support/run_task.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/auth/auth_service.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/support/hosted_devstack.h"
 #include "tests/support/run_task.h"

@@ -6,9 +6,9 @@
 #include "app/auth/update_service.h"
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
-#include "app/platform/errors.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/preferences_store.h"
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
 

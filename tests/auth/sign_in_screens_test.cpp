@@ -1,6 +1,6 @@
 #include "tests/auth/screen_fixture.h"
 
-#include "app/platform/crypto.h"
+#include "app/platform/base/crypto.h"
 
 #include "tests/support/log_capture.h"
 

@@ -1,7 +1,7 @@
 #include "app/automation/condition_evaluator.h"
 #include "app/automation/patient_form_placeholders.h"
 #include "app/config/automation_config_path.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"

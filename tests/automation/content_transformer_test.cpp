@@ -1,8 +1,8 @@
-#include "app/automation/content_transformer.h"
 #include "app/automation/action_transformations.h"
 #include "app/automation/automation_errors.h"
+#include "app/automation/content_transformer.h"
 #include "app/automation/content_validation.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/automation/transformation_configs.h"
 

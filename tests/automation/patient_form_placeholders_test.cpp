@@ -1,6 +1,6 @@
-#include "app/automation/patient_form_placeholders.h"
 #include "app/automation/insurance_billing_filter.h"
-#include "app/recording/code_list_text.h"
+#include "app/automation/patient_form_placeholders.h"
+#include "app/recording/form/code_list_text.h"
 
 #include "tests/support/log_capture.h"
 

@@ -1,8 +1,8 @@
 #include "app/automation/target_capture_controller.h"
 
 #include "app/automation/target_info.h"
-#include "app/platform/async.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/manual_clock.h"
 #include "app/ui/toast_sink.h"
 #include "tests/automation/library_fixture.h"
 #include "tests/support/run_task.h"

@@ -5,8 +5,8 @@
 #include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
 #include "app/config/file_transfer_configuration.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/fake_machine_identity.h"
 #include "tests/support/hosted_account.h"

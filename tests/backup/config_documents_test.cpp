@@ -7,7 +7,7 @@
 #include "app/backup/patient_text_scrub.h"
 #include "app/backup/pvs_preset.h"
 #include "app/config/config_format_error.h"
-#include "app/platform/crypto.h"
+#include "app/platform/base/crypto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/backup/device_identity.h"
-#include "app/platform/machine_identity_linux.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/platform/system/machine_identity_linux.h"
 
 #include "tests/support/fake_machine_identity.h"
 #include "tests/support/log_capture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/errors.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/held_calls.h"
 

@@ -1,4 +1,4 @@
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include "tests/backup/backup_fixture.h"
 

@@ -8,8 +8,8 @@
 #include "app/core/qml_translations.h"
 #include "app/detection/active_cdp_connection.h"
 #include "app/detection/cdp_patient_validator.h"
-#include "app/platform/cdp_client.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/browser/cdp_client.h"
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
 

@@ -1,6 +1,6 @@
 // The browser-record filling and discovery against headless Chromium showing pages of our own.
 #include "app/connectors/browser/cdp_filler.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include "tests/support/browser_session.h"
 #include "tests/support/log_capture.h"

@@ -2,8 +2,8 @@
 #include "app/codes/code_field_state.h"
 #include "app/codes/documentation_fields.h"
 #include "app/codes/quick_template_code_list.h"
-#include "app/platform/manual_clock.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/ui/toast_sink.h"
 
 #include "tests/codes/register_fixture.h"

@@ -1,5 +1,5 @@
 #include "app/codes/icd_register_vocabulary.h"
-#include "app/platform/crypto.h"
+#include "app/platform/base/crypto.h"
 
 #include "tests/codes/register_fixture.h"
 #include "tests/support/log_capture.h"

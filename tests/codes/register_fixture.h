@@ -2,8 +2,8 @@
 
 #include "app/codes/code_catalogs.h"
 #include "app/codes/icd_register_cache.h"
-#include "app/platform/async.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/errors.h"
 
 #include "tests/support/temp_folder.h"
 

@@ -4,8 +4,8 @@
 #include "app/config/config_debug_log.h"
 #include "app/config/config_file_io.h"
 #include "app/config/legacy_config_migration.h"
-#include "app/platform/errors.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

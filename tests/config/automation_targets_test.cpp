@@ -2,7 +2,7 @@
 #include "app/config/automation_config_path.h"
 #include "app/config/config_format_error.h"
 #include "app/config/patient_name_config.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

@@ -1,5 +1,5 @@
 #include "app/config/hotkey_preferences.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

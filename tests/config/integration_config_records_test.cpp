@@ -3,7 +3,7 @@
 #include "app/config/cdp_configuration.h"
 #include "app/config/config_format_error.h"
 #include "app/config/file_transfer_configuration.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

@@ -4,8 +4,8 @@
 #include "app/config/config_format_error.h"
 #include "app/config/emr_window_config.h"
 #include "app/config/group_execution_config.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

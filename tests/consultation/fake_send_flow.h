@@ -4,8 +4,8 @@
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/consultation/send/consultation_send_flow.h"
 #include "app/consultation/send/send_control_state.h"
-#include "app/platform/async.h"
-#include "app/recording/patient_form_service.h"
+#include "app/platform/base/async.h"
+#include "app/recording/form/patient_form_service.h"
 
 #include <QList>
 

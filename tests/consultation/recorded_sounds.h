@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/native_desktop.h"
-#include "app/platform/simulated_native_desktop.h"
+#include "app/platform/desktop/native_desktop.h"
+#include "app/platform/desktop/simulated_native_desktop.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/core/app_config.h"
-#include "app/platform/errors.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

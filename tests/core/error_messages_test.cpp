@@ -1,5 +1,5 @@
 #include "app/core/error_messages.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <stdexcept>
 

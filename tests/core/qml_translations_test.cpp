@@ -1,6 +1,6 @@
-#include "app/core/qml_translations.h"
 #include "app/core/language_state.h"
-#include "app/platform/preferences_store.h"
+#include "app/core/qml_translations.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"

@@ -1,7 +1,7 @@
 #include "app/core/app_strings.h"
 #include "app/core/language_state.h"
 #include "app/core/translation_table.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

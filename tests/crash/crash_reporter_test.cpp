@@ -1,6 +1,6 @@
 #include "tests/crash/crash_test_fixture.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include "tests/support/run_task.h"
 

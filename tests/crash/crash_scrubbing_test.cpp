@@ -1,6 +1,6 @@
 #include "app/crash/crash_scrubbing.h"
 #include "app/crash/known_patient_texts.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include "tests/crash/crash_test_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/crash/crash_reporter.h"
 #include "app/crash/crash_reporting.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 #include "devstack/collector/crash_collector.h"
 
 #include "tests/support/log_capture.h"

@@ -2,7 +2,7 @@
 
 #include "app/crash/crash_scrubbing.h"
 #include "app/crash/stack_frames.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include "tests/support/run_task.h"
 

@@ -1,6 +1,6 @@
 // The browser-record readers against a real headless Chromium showing a record of our own.
 #include "app/config/cdp_configuration.h"
-#include "app/platform/cdp_client.h"
+#include "app/platform/browser/cdp_client.h"
 
 #include "tests/detection/detection_fixture.h"
 #include "tests/support/browser_session.h"

@@ -1,5 +1,5 @@
 #include "app/config/cdp_configuration.h"
-#include "app/platform/cdp_client.h"
+#include "app/platform/browser/cdp_client.h"
 
 #include "tests/detection/detection_fixture.h"
 #include "tests/support/fake_devtools_server.h"

@@ -1,7 +1,7 @@
 #include "app/core/language_state.h"
 #include "app/core/qml_translations.h"
 #include "app/detection/window_selection_dialog_state.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/qml_window.h"
 #include "tests/support/run_task.h"

@@ -1,5 +1,5 @@
 #include "app/dictation/diagnostic_breadcrumb_logger.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/support/temp_folder.h"
 

@@ -1,6 +1,6 @@
 #include "app/dictation/recording_overlay.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/simulated_native_desktop.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/desktop/simulated_native_desktop.h"
 #include "native/desktop_sim/desktop_sim.h"
 
 #include <gtest/gtest.h>

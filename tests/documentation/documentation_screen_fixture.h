@@ -5,8 +5,8 @@
 #include "app/documentation/category_configuration_service.h"
 #include "app/documentation/category_configurations_state.h"
 #include "app/documentation/documentation_services.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/preferences_store.h"
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
 

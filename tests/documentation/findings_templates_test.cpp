@@ -2,8 +2,8 @@
 #include "app/documentation/findings_category_template.h"
 #include "app/documentation/findings_template_repository.h"
 #include "app/documentation/findings_templates_notifier.h"
-#include "app/platform/errors.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/support/hosted_account.h"
 #include "tests/support/run_task.h"

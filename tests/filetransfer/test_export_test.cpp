@@ -1,8 +1,8 @@
 // The page's test export: the file it writes next to earlier ones, its marking and the date of
 // birth as the practice system reads it.
-#include "app/filetransfer/test_export.h"
 #include "app/filetransfer/file_transfer_form.h"
-#include "app/platform/manual_clock.h"
+#include "app/filetransfer/test_export.h"
+#include "app/platform/base/manual_clock.h"
 #include "app/transfer/documentation_export_service.h"
 
 #include "tests/support/file_bytes.h"

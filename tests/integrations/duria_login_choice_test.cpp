@@ -1,6 +1,6 @@
 #include "app/connectors/rest/duria_client.h"
 #include "app/integrations/duria_connect_steps.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/storage/secure_store.h"
 
 #include "tests/support/qt_printers.h"
 #include "tests/support/run_task.h"

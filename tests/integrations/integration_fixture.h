@@ -5,9 +5,9 @@
 #include "app/connectors/fhir/t2med_context.h"
 #include "app/core/language_state.h"
 #include "app/integrations/api_integration_services.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/platform/storage/secure_store.h"
 
 #include "tests/recording/screen_doubles.h"
 #include "tests/support/held_calls.h"

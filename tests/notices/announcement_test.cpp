@@ -1,6 +1,6 @@
 #include "app/notices/announcement.h"
 #include "app/notices/external_link.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include "tests/notices/notices_fixture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"

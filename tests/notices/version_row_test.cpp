@@ -1,5 +1,5 @@
 #include "app/notices/version_row.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include "tests/notices/notices_fixture.h"
 

@@ -1,7 +1,7 @@
-#include "app/patients/api_key_service.h"
 #include "app/auth/auth_service.h"
+#include "app/patients/api_key_service.h"
 #include "app/patients/credential_store.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"

@@ -3,7 +3,7 @@
 #include "app/connectors/fhir/fhir_export_status.h"
 #include "app/connectors/fhir/t2med_context.h"
 #include "app/integrations/api_integration_services.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/storage/secure_store.h"
 
 #include "tests/patients/home_screen_fixture.h"
 

@@ -13,9 +13,9 @@
 #include "app/notices/notice_services.h"
 #include "app/patients/patient_list_screen_state.h"
 #include "app/patients/patient_services.h"
-#include "app/platform/crypto.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/crypto.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/preferences_store.h"
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"
 

@@ -1,7 +1,7 @@
 #include "app/patients/keyboard_service.h"
-#include "app/platform/desktop.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/simulated_native_desktop.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/desktop/desktop.h"
+#include "app/platform/desktop/simulated_native_desktop.h"
 #include "native/desktop_sim/desktop_sim.h"
 
 #include "tests/support/log_capture.h"

@@ -1,6 +1,6 @@
 #include "app/patients/patient_cache.h"
 #include "app/patients/patient_name_key.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/support/log_capture.h"
 

@@ -3,9 +3,9 @@
 #include "app/auth/auth_service.h"
 #include "app/auth/local_data.h"
 #include "app/patients/patient_services.h"
-#include "app/platform/crypto.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/crypto.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/hosted/hosted_client.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

@@ -7,8 +7,8 @@
 #include "app/config/automation_data_service.h"
 #include "app/notices/external_link.h"
 #include "app/notices/notice_services.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/fake_machine_identity.h"
 #include "tests/support/hosted_account.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/recording/patient_form_row_store.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/recording/form/patient_form_row_store.h"
 
 #include <QMap>
 #include <QStringList>

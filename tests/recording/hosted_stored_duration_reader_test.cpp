@@ -1,6 +1,6 @@
+#include "app/platform/base/errors.h"
+#include "app/platform/base/manual_clock.h"
 #include "app/recording/hosted_stored_duration_reader.h"
-#include "app/platform/errors.h"
-#include "app/platform/manual_clock.h"
 
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/platform/manual_clock.h"
-#include "app/recording/field_protection_notifier.h"
-#include "app/recording/field_protection_ownership.h"
-#include "app/recording/icd_provenance.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/voice_mode_state_notifier.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
+#include "app/recording/field_protection/field_protection_ownership.h"
+#include "app/recording/form/icd_provenance.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/session_state/voice_mode_state_notifier.h"
 #include "tests/recording/fake_patient_row_store.h"
 #include "tests/support/log_capture.h"
 

@@ -1,9 +1,9 @@
 // The screenshot upload against the backend stand-in: what arrives, and every case in which
 // nothing goes up.
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/capture/window_capture_linux.h"
+#include "app/platform/capture/window_capture_worker.h"
 #include "app/recording/screenshot_service.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/window_capture_linux.h"
-#include "app/platform/window_capture_worker.h"
 #include "devstack/backend/screenshot_endpoint.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/manual_clock.h"
-#include "app/recording/resilient_web_socket.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/recording/socket/resilient_web_socket.h"
 #include "devstack/backend/field_dictation_endpoint.h"
 #include "devstack/backend/session_endpoint.h"
 

@@ -6,7 +6,7 @@
 #include "app/consultation/send/send_control_state.h"
 #include "app/consultation/send/send_documentation_dialog.h"
 #include "app/documentation/message_bar_state.h"
-#include "app/recording/field_protection_state.h"
+#include "app/recording/field_protection/field_protection_state.h"
 
 #include <QTimeZone>
 

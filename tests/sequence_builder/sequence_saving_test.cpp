@@ -3,7 +3,7 @@
 #include "app/config/automation_config_loader.h"
 #include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 #include "tests/support/automation_config_file.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"

@@ -1,6 +1,6 @@
 // A test run against the local run's practice system: the window its desktop script puts on the
 // simulated desktop, whose field texts the script writes beside itself.
-#include "app/platform/desktop_script.h"
+#include "app/platform/desktop/desktop_script.h"
 
 #include "tests/sequence_execution/execution_fixture.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 #include "app/settings/settings_backend.h"
 
 #include "tests/support/open_calls.h"

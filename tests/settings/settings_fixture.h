@@ -17,7 +17,7 @@
 #include "app/core/qml_translations.h"
 #include "app/filetransfer/file_transfer_services.h"
 #include "app/notices/external_link.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 #include "app/settings/settings_services.h"
 #include "app/shell/navigator.h"
 #include "app/shell/screen_services.h"

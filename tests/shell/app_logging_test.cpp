@@ -1,5 +1,5 @@
+#include "app/platform/base/log.h"
 #include "app/shell/app_logging.h"
-#include "app/platform/log.h"
 
 #include "tests/support/temp_folder.h"
 

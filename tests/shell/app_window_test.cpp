@@ -1,6 +1,6 @@
 #include "app/core/language_state.h"
 #include "app/detection/window_selection_presenter.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/storage/preferences_store.h"
 #include "app/shell/navigator.h"
 #include "app/shell/page_states.h"
 #include "app/shell/screen_services.h"

@@ -1,5 +1,5 @@
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/preferences_store.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/navigator.h"

@@ -1,17 +1,17 @@
 // The recording subsystem as the state container composes it: production pieces over the
 // hosted stand-in and the backend stand-in, the user's own categories reaching the form, and a
 // disposal that completes the session and writes what the form still held.
-#include "app/shell/provider_container.h"
 #include "app/auth/auth_service.h"
 #include "app/auth/local_data.h"
 #include "app/documentation/category_configuration_service.h"
-#include "app/platform/diagnostic_log.h"
-#include "app/platform/fake_audio_capture.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/audio/fake_audio_capture.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/diagnostic_log.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/session/recording_state_notifier.h"
 #include "app/shell/navigator.h"
+#include "app/shell/provider_container.h"
 #include "app/shell/screen_services.h"
 #include "devstack/backend/session_endpoint.h"
 

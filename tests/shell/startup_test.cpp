@@ -1,6 +1,6 @@
 #include "app/core/language_state.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/preferences_store.h"
 #include "app/shell/env_asset.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/startup_cleanup.h"

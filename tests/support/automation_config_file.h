@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/config/automation_config_path.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QDir>
 #include <QFile>

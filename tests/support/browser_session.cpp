@@ -1,6 +1,6 @@
 #include "tests/support/browser_session.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/cdp_client.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/browser/cdp_client.h"
 
 #include "tests/support/headless_chromium.h"
 #include "tests/support/run_task.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/machine_identity.h"
+#include "app/platform/system/machine_identity.h"
 
 namespace tirva::test {
 

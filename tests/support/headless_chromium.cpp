@@ -1,6 +1,6 @@
 #include "tests/support/headless_chromium.h"
 
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/async.h"
+#include "app/platform/base/async.h"
 
 #include <memory>
 #include <utility>

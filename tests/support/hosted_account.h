@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/platform/clock.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/hosted/hosted_client.h"
+#include "app/platform/storage/secure_store.h"
 
 #include "tests/support/hosted_devstack.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/hosted_client.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
+#include "app/platform/hosted/hosted_client.h"
 
 #include <QProcess>
 #include <QString>

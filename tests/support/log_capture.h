@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QStringList>
 

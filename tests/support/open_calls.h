@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/support/held_calls.h"
 #include "tests/support/run_task.h"

@@ -1,7 +1,7 @@
 #include "tests/support/simulated_automation_service.h"
 
 #include "app/config/automation_target_data.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 #include "native/desktop_sim/desktop_sim.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/templates/quick_template.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 #include "app/templates/patient_template_binding.h"
+#include "app/templates/quick_template.h"
 #include "app/templates/quick_template_repository.h"
 #include "app/templates/word_templates_state.h"
 

@@ -1,4 +1,4 @@
-#include "app/recording/field_protection_notifier.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
 #include "app/templates/template_apply_service.h"
 
 #include "tests/support/qt_printers.h"

@@ -1,6 +1,6 @@
+#include "app/platform/base/errors.h"
+#include "app/platform/base/manual_clock.h"
 #include "app/transfer/documentation_export_service.h"
-#include "app/platform/errors.h"
-#include "app/platform/manual_clock.h"
 #include "app/transfer/export_argument_error.h"
 #include "app/transfer/export_file_writer.h"
 #include "tests/support/run_task.h"

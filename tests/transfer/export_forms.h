@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/config/file_transfer_configuration.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/transfer/export_patient_identity.h"
 
 #include <QString>

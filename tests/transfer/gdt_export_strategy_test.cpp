@@ -1,8 +1,8 @@
-#include "app/transfer/gdt_export_strategy.h"
 #include "app/config/config_format_error.h"
-#include "app/platform/manual_clock.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/transfer/export_argument_error.h"
+#include "app/transfer/gdt_export_strategy.h"
 #include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 #include "app/transfer/gdt_file_processor.h"
 #include "tests/support/held_calls.h"
 #include "tests/support/log_capture.h"

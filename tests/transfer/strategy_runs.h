@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/patient_form_data.h"
 #include "app/transfer/export_strategy.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/connectors/browser/cdp_fill_programs.h"
 
-#include "app/platform/cdp_page_scripts.h"
+#include "app/platform/browser/cdp_page_scripts.h"
 
 namespace tirva::cdp_programs {
 

@@ -1,11 +1,11 @@
 #include "app/connectors/browser/cdp_filler.h"
 
 #include "app/connectors/browser/cdp_fill_programs.h"
-#include "app/platform/cdp_client.h"
-#include "app/platform/cdp_page_scripts.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/browser/cdp_client.h"
+#include "app/platform/browser/cdp_page_scripts.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "app/connectors/browser/cdp_service.h"
 
 #include "app/config/cdp_configuration.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/config/cdp_automation_config.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QList>
 #include <QMap>

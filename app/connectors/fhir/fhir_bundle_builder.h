@@ -2,7 +2,7 @@
 
 #include "app/config/t2med_configuration.h"
 #include "app/documentation/category_configuration_service.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -4,8 +4,8 @@
 #include "app/connectors/fhir/fhir_bundle_builder.h"
 #include "app/connectors/fhir/fhir_secrets.h"
 #include "app/connectors/shared/host_classes.h"
-#include "app/platform/http_request.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
+#include "app/platform/http/http_request.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

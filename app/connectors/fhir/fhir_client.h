@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/connectors/fhir/t2med_context.h"
-#include "app/platform/errors.h"
-#include "app/platform/json.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/json.h"
 
 #include <QMap>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "app/connectors/fhir/fhir_export_status.h"
 
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 namespace tirva {
 

@@ -1,6 +1,6 @@
 #include "app/connectors/fhir/fhir_secrets.h"
 
-#include "app/platform/secure_store.h"
+#include "app/platform/storage/secure_store.h"
 
 namespace tirva {
 

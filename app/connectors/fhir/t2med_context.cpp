@@ -1,6 +1,6 @@
 #include "app/connectors/fhir/t2med_context.h"
 
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 namespace tirva {
 

@@ -4,8 +4,8 @@
 #include "app/connectors/fhir/fhir_export_status.h"
 #include "app/connectors/fhir/fhir_secrets.h"
 #include "app/connectors/fhir/t2med_context.h"
-#include "app/platform/clock.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
 
 #include <typeinfo>
 

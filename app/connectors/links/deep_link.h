@@ -2,7 +2,7 @@
 
 #include "app/config/api_integration_configuration.h"
 #include "app/connectors/fhir/t2med_context.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include <QDateTime>
 #include <QString>

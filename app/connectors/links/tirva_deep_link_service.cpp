@@ -6,8 +6,8 @@
 #include "app/connectors/rest/duria_lookups.h"
 #include "app/connectors/shared/json_member_text.h"
 #include "app/patients/screen_context.h"
-#include "app/platform/log.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/secure_store.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "app/connectors/links/url_protocol.h"
 
-#include "app/platform/program_runner.h"
+#include "app/platform/system/program_runner.h"
 
 #include <QDir>
 #include <QRegularExpression>

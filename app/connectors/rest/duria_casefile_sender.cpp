@@ -4,8 +4,8 @@
 #include "app/connectors/rest/duria_exception.h"
 #include "app/connectors/rest/duria_failures.h"
 #include "app/connectors/rest/duria_text_encoding.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/base/log.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <vector>
 

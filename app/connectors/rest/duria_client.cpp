@@ -4,8 +4,8 @@
 #include "app/connectors/rest/duria_address.h"
 #include "app/connectors/rest/duria_failures.h"
 #include "app/connectors/rest/duria_text_encoding.h"
-#include "app/platform/log.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/secure_store.h"
 
 #include <QNetworkAccessManager>
 #include <QUrlQuery>

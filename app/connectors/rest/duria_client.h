@@ -2,9 +2,9 @@
 
 #include "app/config/duria_configuration.h"
 #include "app/connectors/rest/duria_response.h"
-#include "app/platform/async.h"
-#include "app/platform/clock.h"
-#include "app/platform/json.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/json.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/config/duria_configuration.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/connectors/word/word_answer_fields.h"
 
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 namespace tirva::word_answer {
 

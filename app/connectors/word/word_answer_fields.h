@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/errors.h"
-#include "app/platform/json.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/json.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/connectors/word/word_com_bindings.h"
-#include "app/recording/recording_state.h"
+#include "app/recording/session_state/recording_state.h"
 #include "app/templates/doc_map.h"
 
 #include <QList>

@@ -4,8 +4,8 @@
 #include "app/connectors/word/word_send_guard_state.h"
 #include "app/core/app_strings.h"
 #include "app/core/language_state.h"
-#include "app/platform/async.h"
-#include "app/platform/log.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/log.h"
 #include "app/ui/dialog_host.h"
 #include "app/ui/toast_sink.h"
 

@@ -1,7 +1,7 @@
 #include "app/automation/paste_text.h"
 #include "app/codes/code_field_entries.h"
 #include "app/connectors/word/word_com_client.h"
-#include "app/recording/code_list_text.h"
+#include "app/recording/form/code_list_text.h"
 
 namespace tirva {
 

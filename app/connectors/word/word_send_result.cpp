@@ -1,7 +1,7 @@
 #include "app/connectors/word/word_send_result.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 namespace tirva {
 

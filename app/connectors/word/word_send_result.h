@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/connectors/word/word_com_client.h"
-#include "app/platform/json.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/base/json.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "app/connectors/word/word_answer_fields.h"
 #include "app/connectors/word/word_send_result.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

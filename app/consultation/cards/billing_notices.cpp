@@ -1,8 +1,8 @@
 #include "app/consultation/cards/billing_notices.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/base/log.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <QJsonDocument>
 

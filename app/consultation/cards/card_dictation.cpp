@@ -1,9 +1,9 @@
 #include "app/consultation/cards/card_dictation.h"
 
 #include "app/codes/code_field_state.h"
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/ui/toast_sink.h"
 
 #include <QPointer>

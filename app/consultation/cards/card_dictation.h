@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/recording/recording_state.h"
+#include "app/recording/session_state/recording_state.h"
 
 #include <QObject>
 #include <QString>

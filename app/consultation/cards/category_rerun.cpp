@@ -1,8 +1,8 @@
 #include "app/consultation/cards/category_rerun.h"
 
 #include "app/consultation/cards/rerun_categorization_service.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <QPointer>
 

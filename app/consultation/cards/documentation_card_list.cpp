@@ -3,7 +3,7 @@
 #include "app/codes/documentation_fields.h"
 #include "app/config/config_json_fields.h"
 #include "app/consultation/cards/billing_notices.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <algorithm>
 #include <array>

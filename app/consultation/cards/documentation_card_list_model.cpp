@@ -8,10 +8,10 @@
 #include "app/core/app_strings.h"
 #include "app/core/language_state.h"
 #include "app/documentation/category_configurations_state.h"
-#include "app/platform/errors.h"
-#include "app/platform/reduced_motion.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/desktop/reduced_motion.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/session/recording_state_notifier.h"
 
 #include <QPointer>
 

@@ -9,14 +9,14 @@
 #include "app/consultation/cards/field_card_copy.h"
 #include "app/consultation/screen/usage_events_service.h"
 #include "app/core/app_strings.h"
-#include "app/platform/clock.h"
-#include "app/platform/log.h"
-#include "app/recording/field_live_transcript_state.h"
-#include "app/recording/field_protection_notifier.h"
-#include "app/recording/icd_provenance.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_state_notifier.h"
-#include "app/recording/voice_mode_state_notifier.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
+#include "app/recording/dictation/field_live_transcript_state.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
+#include "app/recording/form/icd_provenance.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/session/recording_state_notifier.h"
+#include "app/recording/session_state/voice_mode_state_notifier.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "app/consultation/cards/template_marker.h"
 #include "app/consultation/cards/template_spans.h"
-#include "app/recording/code_list_text.h"
+#include "app/recording/form/code_list_text.h"
 
 namespace tirva {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/automation/paste_text.h"
-#include "app/recording/billing_code_entry.h"
+#include "app/recording/form/billing_code_entry.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "app/consultation/cards/recategorization_merge.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/recording/patient_form_data.h"
-#include "app/recording/regenerated_field.h"
+#include "app/recording/form/patient_form_data.h"
+#include "app/recording/form/regenerated_field.h"
 
 namespace tirva {
 

@@ -1,9 +1,9 @@
 #include "app/consultation/cards/rerun_categorization_service.h"
 
 #include "app/core/endpoint_address.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/http_request.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
+#include "app/platform/http/http_request.h"
 
 #include <QNetworkAccessManager>
 #include <QUrlQuery>

@@ -4,11 +4,11 @@
 #include "app/connectors/word/word_template_picker_state.h"
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/core/app_strings.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/recording/form/patient_form_service.h"
 #include "app/recording/recording_subsystem.h"
+#include "app/recording/session/recording_state_notifier.h"
 #include "app/templates/template_apply_service.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "app/connectors/word/word_letter_picker_state.h"
 #include "app/consultation/letter_import/word_import.h"
 #include "app/patients/patient_import_service.h"
-#include "app/platform/async.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/ui/dialog_host.h"
 
 namespace tirva {

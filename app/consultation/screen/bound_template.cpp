@@ -1,8 +1,8 @@
 #include "app/consultation/screen/bound_template.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
 
 #include <chrono>
 

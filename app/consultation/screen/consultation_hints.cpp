@@ -1,8 +1,8 @@
 #include "app/consultation/screen/consultation_hints.h"
 
-#include "app/recording/recording_state_notifier.h"
 #include "app/recording/recording_subsystem.h"
-#include "app/recording/voice_mode_state_notifier.h"
+#include "app/recording/session/recording_state_notifier.h"
+#include "app/recording/session_state/voice_mode_state_notifier.h"
 
 namespace tirva {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/recording/recording_state.h"
-#include "app/recording/session_phase_state.h"
-#include "app/recording/voice_mode_state.h"
+#include "app/recording/session_state/recording_state.h"
+#include "app/recording/session_state/session_phase_state.h"
+#include "app/recording/session_state/voice_mode_state.h"
 
 #include <QObject>
 #include <QString>

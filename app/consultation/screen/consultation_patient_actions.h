@@ -2,7 +2,7 @@
 
 #include "app/consultation/screen/consultation_screen_rule.h"
 #include "app/core/app_strings.h"
-#include "app/platform/json.h"
+#include "app/platform/base/json.h"
 
 #include <QObject>
 #include <QPointer>

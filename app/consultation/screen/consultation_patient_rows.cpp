@@ -1,8 +1,8 @@
 #include "app/consultation/screen/consultation_patient_rows.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
-#include "app/recording/hosted_patient_row_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/hosted/hosted_client.h"
+#include "app/recording/form/hosted_patient_row_store.h"
 
 namespace tirva {
 

@@ -1,10 +1,10 @@
 #include "app/consultation/screen/consultation_services.h"
 
 #include "app/consultation/screen/conversation_page_state.h"
-#include "app/platform/log.h"
-#include "app/recording/recording_state.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/base/log.h"
 #include "app/recording/recording_subsystem.h"
+#include "app/recording/session/recording_state_notifier.h"
+#include "app/recording/session_state/recording_state.h"
 
 #include <utility>
 

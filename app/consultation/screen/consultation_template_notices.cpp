@@ -4,9 +4,9 @@
 #include "app/core/app_strings.h"
 #include "app/core/language_state.h"
 #include "app/documentation/message_bar_state.h"
-#include "app/platform/async.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/async.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/ui/toast_sink.h"
 
 namespace tirva {

@@ -2,7 +2,7 @@
 
 #include "app/consultation/screen/patient_age.h"
 #include "app/core/app_strings.h"
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 namespace tirva {
 

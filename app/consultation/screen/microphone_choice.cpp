@@ -1,9 +1,9 @@
 #include "app/consultation/screen/microphone_choice.h"
 
-#include "app/platform/audio_input_devices.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/audio/audio_input_devices.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include <QJSValue>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/audio_capture.h"
+#include "app/platform/audio/audio_capture.h"
 
 #include <QList>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "app/consultation/screen/quick_template_presence.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "app/consultation/screen/record_press_hold.h"
 
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 
 namespace tirva {
 

@@ -1,10 +1,10 @@
 #include "app/consultation/screen/usage_events_service.h"
 
-#include "app/platform/clock.h"
-#include "app/platform/errors.h"
-#include "app/platform/hosted_client.h"
-#include "app/platform/http_request.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/hosted/hosted_client.h"
+#include "app/platform/http/http_request.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>

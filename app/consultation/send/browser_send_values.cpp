@@ -1,7 +1,7 @@
 #include "app/consultation/send/browser_send_values.h"
 
 #include "app/core/value_text.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 #include <QHashFunctions>
 

@@ -2,8 +2,8 @@
 
 #include "app/automation/paste_text.h"
 #include "app/consultation/screen/conversation_ui_state.h"
-#include "app/platform/json.h"
-#include "app/recording/patient_form_data.h"
+#include "app/platform/base/json.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <QMap>
 #include <QSet>

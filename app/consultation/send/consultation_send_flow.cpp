@@ -2,7 +2,7 @@
 
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/consultation/send/send_control_state.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 
 namespace tirva {
 

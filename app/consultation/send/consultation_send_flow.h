@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/consultation/send/browser_send_values.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <QString>
 #include <QtGlobal>

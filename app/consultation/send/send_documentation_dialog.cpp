@@ -2,9 +2,9 @@
 
 #include "app/core/app_strings.h"
 #include "app/core/language_state.h"
-#include "app/platform/cdp_client.h"
-#include "app/platform/clock.h"
-#include "app/platform/log.h"
+#include "app/platform/base/clock.h"
+#include "app/platform/base/log.h"
+#include "app/platform/browser/cdp_client.h"
 
 namespace tirva {
 

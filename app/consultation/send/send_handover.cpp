@@ -4,7 +4,7 @@
 #include "app/consultation/screen/record_button.h"
 #include "app/core/value_text.h"
 #include "app/patients/patient_name_key.h"
-#include "app/recording/code_list_text.h"
+#include "app/recording/form/code_list_text.h"
 
 #include <QHashFunctions>
 #include <QStringList>

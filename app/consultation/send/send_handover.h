@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/app_strings.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <QString>
 

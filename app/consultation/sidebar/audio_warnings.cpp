@@ -4,9 +4,9 @@
 #include "app/consultation/sidebar/no_audio_warning.h"
 #include "app/consultation/sidebar/warning_sounds.h"
 #include "app/core/app_strings.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/base/log.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/session/recording_state_notifier.h"
 #include "app/ui/toast_sink.h"
 
 #include <QTimer>

@@ -10,10 +10,10 @@
 #include "app/core/app_strings.h"
 #include "app/core/language_state.h"
 #include "app/documentation/message_bar_state.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/base/log.h"
+#include "app/recording/form/patient_form_service.h"
 #include "app/recording/recording_subsystem.h"
+#include "app/recording/session/recording_state_notifier.h"
 #include "app/ui/clipboard_text.h"
 
 #include <QQmlEngine>

@@ -5,8 +5,8 @@
 #include "app/consultation/sidebar/live_translation.h"
 #include "app/core/app_strings.h"
 #include "app/core/language_state.h"
-#include "app/recording/recording_state_notifier.h"
-#include "app/recording/translation_state.h"
+#include "app/recording/session/recording_state_notifier.h"
+#include "app/recording/session_state/translation_state.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
 #include "app/consultation/sidebar/warning_sounds.h"
 
-#include "app/platform/desktop.h"
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
+#include "app/platform/desktop/desktop.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

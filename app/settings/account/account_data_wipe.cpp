@@ -5,10 +5,10 @@
 #include "app/config/automation_config_path.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/platform/storage/secure_store.h"
 
 #include <QDir>
 #include <QFile>

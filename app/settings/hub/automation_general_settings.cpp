@@ -1,10 +1,10 @@
 #include "app/settings/hub/automation_general_settings.h"
 
 #include "app/config/automation_modes.h"
-#include "app/platform/errors.h"
-#include "app/platform/preferences_store.h"
-#include "app/recording/audio_helper.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/recording/audio/audio_helper.h"
+#include "app/recording/session/recording_state_notifier.h"
 #include "app/ui/toast_sink.h"
 
 #include <QPointer>

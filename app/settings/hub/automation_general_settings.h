@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/recording/test_audio.h"
+#include "app/recording/audio/test_audio.h"
 
 #include <QObject>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "app/codes/code_catalogs.h"
 #include "app/config/hotkey_preferences.h"
 #include "app/notices/pvs_startup_defaults.h"
-#include "app/recording/test_audio.h"
+#include "app/recording/audio/test_audio.h"
 #include "app/settings/hub/automation_general_settings.h"
 #include "app/settings/hub/automation_mode_options.h"
 #include "app/settings/icd_register/icd_register_nudge.h"

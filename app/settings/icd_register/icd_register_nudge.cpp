@@ -1,9 +1,9 @@
 #include "app/settings/icd_register/icd_register_nudge.h"
 
 #include "app/codes/icd_register_vocabulary.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/storage/preferences_store.h"
 #include "app/ui/dialog_host.h"
 #include "app/ui/screen_navigation.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/clock.h"
+#include "app/platform/base/clock.h"
 #include "app/settings/icd_register/icd_register_service.h"
 #include "app/ui/screen_state.h"
 

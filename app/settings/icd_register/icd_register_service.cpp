@@ -1,6 +1,6 @@
 #include "app/settings/icd_register/icd_register_service.h"
 
-#include "app/platform/multipart_form.h"
+#include "app/platform/http/multipart_form.h"
 
 namespace tirva {
 

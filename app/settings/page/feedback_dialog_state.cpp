@@ -1,9 +1,9 @@
 #include "app/settings/page/feedback_dialog_state.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/http_request.h"
-#include "app/platform/log.h"
-#include "app/recording/patient_form_service.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
+#include "app/platform/http/http_request.h"
+#include "app/recording/form/patient_form_service.h"
 #include "app/settings/settings_services.h"
 #include "app/ui/toast_sink.h"
 

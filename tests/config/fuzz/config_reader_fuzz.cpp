@@ -9,8 +9,8 @@
 #include "app/config/file_transfer_configuration.h"
 #include "app/config/patient_name_config.h"
 #include "app/config/setup_data.h"
-#include "app/platform/errors.h"
-#include "app/platform/log.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 
 #include <cstdint>
 #include <cstdlib>

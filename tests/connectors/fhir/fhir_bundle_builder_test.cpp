@@ -1,6 +1,6 @@
 #include "app/connectors/fhir/fhir_bundle_builder.h"
-#include "app/recording/code_list_text.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/code_list_text.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <QFile>
 #include <QTimeZone>

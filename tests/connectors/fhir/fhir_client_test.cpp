@@ -1,9 +1,9 @@
-#include "app/connectors/fhir/fhir_client.h"
 #include "app/connectors/fhir/fhir_bundle_builder.h"
+#include "app/connectors/fhir/fhir_client.h"
 #include "app/connectors/fhir/fhir_secrets.h"
-#include "app/platform/http_request.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/http/http_request.h"
+#include "app/platform/storage/secure_store.h"
 #include "devstack/practice/fhir_service.h"
 
 #include "tests/support/log_capture.h"

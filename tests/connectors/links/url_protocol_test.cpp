@@ -1,5 +1,5 @@
 #include "app/connectors/links/url_protocol.h"
-#include "app/platform/program_runner.h"
+#include "app/platform/system/program_runner.h"
 
 #include "tests/support/run_task.h"
 

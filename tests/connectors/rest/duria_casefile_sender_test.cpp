@@ -1,5 +1,5 @@
 #include "app/connectors/rest/duria_casefile_sender.h"
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include "tests/connectors/rest/duria_fixture.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/connectors/rest/duria_client.h"
-#include "app/platform/manual_clock.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/secure_store.h"
 #include "devstack/practice/duria_service.h"
 
 #include "tests/support/run_task.h"

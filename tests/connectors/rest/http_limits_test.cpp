@@ -1,5 +1,5 @@
-#include "app/platform/http_request.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/platform/http/http_request.h"
 #include "devstack/practice/duria_service.h"
 
 #include "tests/support/run_task.h"

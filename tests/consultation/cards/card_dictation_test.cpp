@@ -1,9 +1,9 @@
 // A card's per-field dictation: the swipe's thresholds, one start however many updates come,
 // the start's failure texts, and exactly one success toast whichever way the correction ends.
-#include "app/consultation/cards/card_dictation.h"
 #include "app/codes/code_field_state.h"
-#include "app/platform/errors.h"
-#include "app/platform/manual_clock.h"
+#include "app/consultation/cards/card_dictation.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/manual_clock.h"
 #include "app/ui/toast_sink.h"
 
 #include "tests/codes/register_fixture.h"

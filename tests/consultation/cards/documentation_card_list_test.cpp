@@ -1,6 +1,6 @@
-#include "app/consultation/cards/documentation_card_list.h"
 #include "app/consultation/cards/billing_notices.h"
-#include "app/recording/patient_form_data.h"
+#include "app/consultation/cards/documentation_card_list.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/qt_printers.h"

@@ -4,8 +4,8 @@
 #include "tests/consultation/consultation_screen_fixture.h"
 
 #include "app/consultation/cards/documentation_card_list_model.h"
-#include "app/recording/field_protection_notifier.h"
-#include "app/recording/voice_mode_state_notifier.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
+#include "app/recording/session_state/voice_mode_state_notifier.h"
 #include "app/templates/quick_template_panel_state.h"
 
 #include <QClipboard>

@@ -5,9 +5,9 @@
 
 #include "app/codes/code_entry_rows.h"
 #include "app/consultation/cards/documentation_card_list_model.h"
-#include "app/recording/field_protection_notifier.h"
-#include "app/recording/icd_provenance.h"
-#include "app/recording/voice_mode_state_notifier.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
+#include "app/recording/form/icd_provenance.h"
+#include "app/recording/session_state/voice_mode_state_notifier.h"
 
 #include <QSignalSpy>
 

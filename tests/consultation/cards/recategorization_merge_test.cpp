@@ -1,6 +1,6 @@
 #include "app/consultation/cards/recategorization_merge.h"
 
-#include "app/recording/patient_form_data.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <gtest/gtest.h>
 

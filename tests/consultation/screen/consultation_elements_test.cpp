@@ -2,7 +2,7 @@
 // looks, the listening animation, the empty state and the hint slot.
 #include "app/consultation/screen/record_button.h"
 #include "app/core/app_strings.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/temp_folder.h"
 #include "tests/templates/qml_fixture.h"

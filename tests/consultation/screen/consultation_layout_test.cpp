@@ -6,7 +6,7 @@
 #include "app/automation/sequence_cancel.h"
 #include "app/consultation/send/send_control_state.h"
 #include "app/core/app_strings.h"
-#include "app/recording/session_phase_state.h"
+#include "app/recording/session_state/session_phase_state.h"
 #include "app/templates/quick_template_panel_state.h"
 
 #include <QKeyEvent>

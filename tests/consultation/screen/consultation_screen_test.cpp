@@ -10,8 +10,8 @@
 #include "app/patients/patient_import_service.h"
 #include "app/patients/patient_list_screen_state.h"
 #include "app/patients/screen_context.h"
-#include "app/platform/desktop.h"
-#include "app/platform/simulated_native_desktop.h"
+#include "app/platform/desktop/desktop.h"
+#include "app/platform/desktop/simulated_native_desktop.h"
 #include "native/desktop_sim/desktop_sim.h"
 #include "tests/support/simulated_automation_service.h"
 

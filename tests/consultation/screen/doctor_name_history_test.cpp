@@ -1,5 +1,5 @@
 #include "app/consultation/screen/doctor_name_history.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 
 #include "tests/support/hosted_account.h"
 #include "tests/support/hosted_devstack.h"

@@ -1,7 +1,7 @@
 #include "app/consultation/screen/microphone_choice.h"
 
-#include "app/platform/fake_audio_capture.h"
-#include "app/platform/preferences_store.h"
+#include "app/platform/audio/fake_audio_capture.h"
+#include "app/platform/storage/preferences_store.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

@@ -6,7 +6,7 @@
 #include "app/core/app_strings.h"
 #include "app/documentation/message_bar_state.h"
 #include "app/patients/patient_cache.h"
-#include "app/recording/field_protection_notifier.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
 #include "tests/support/log_capture.h"
 
 using namespace std::chrono_literals;

@@ -1,6 +1,6 @@
 #include "app/consultation/screen/record_button.h"
 #include "app/consultation/screen/record_press_hold.h"
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Usage events against the backend stand-in's "/events", with the signed-in devstack account.
 #include "app/consultation/screen/usage_events_service.h"
 
-#include "app/platform/manual_clock.h"
+#include "app/platform/base/manual_clock.h"
 #include "devstack/backend/events_endpoint.h"
 
 #include "tests/support/hosted_account.h"

@@ -6,7 +6,7 @@
 #include "app/consultation/report_email/report_email_dialog.h"
 #include "app/consultation/send/send_documentation_dialog.h"
 #include "app/documentation/message_bar_state.h"
-#include "app/platform/cdp_client.h"
+#include "app/platform/browser/cdp_client.h"
 #include "app/transfer/export_result.h"
 
 #include "tests/support/fake_devtools_server.h"

@@ -1,7 +1,7 @@
 #include "tests/recording/soak/soak_audio.h"
 
-#include "app/platform/errors.h"
-#include "app/platform/fake_audio_capture.h"
+#include "app/platform/audio/fake_audio_capture.h"
+#include "app/platform/base/errors.h"
 
 #include <QtEndian>
 

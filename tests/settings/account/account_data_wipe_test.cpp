@@ -2,9 +2,9 @@
 
 #include "app/auth/account_secure_store.h"
 #include "app/codes/icd_register_cache.h"
-#include "app/platform/errors.h"
-#include "app/platform/preferences_store.h"
-#include "app/platform/secure_store.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/storage/preferences_store.h"
+#include "app/platform/storage/secure_store.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

@@ -1,7 +1,7 @@
 // The account dialogs of the settings page: deleting the account with its typed confirmation,
 // and the minutes after which a sent patient is deleted.
 #include "app/config/hotkey_preferences.h"
-#include "app/platform/errors.h"
+#include "app/platform/base/errors.h"
 
 #include "tests/settings/settings_fixture.h"
 

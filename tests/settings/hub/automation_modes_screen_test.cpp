@@ -3,7 +3,7 @@
 #include "app/config/automation_modes.h"
 #include "app/config/file_transfer_configuration.h"
 #include "app/config/hotkey_preferences.h"
-#include "app/recording/recording_state_notifier.h"
+#include "app/recording/session/recording_state_notifier.h"
 #include "app/settings/hub/automation_general_settings.h"
 #include "app/settings/hub/automation_mode_options.h"
 #include "app/settings/icd_register/icd_register_nudge.h"

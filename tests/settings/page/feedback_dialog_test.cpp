@@ -1,9 +1,9 @@
 // The feedback dialog against the backend stand-in's "/give-feedback": what is sent, which
 // answers count, and what the doctor sees.
-#include "app/recording/field_protection_notifier.h"
-#include "app/recording/icd_provenance.h"
-#include "app/recording/patient_form_service.h"
-#include "app/recording/voice_mode_state_notifier.h"
+#include "app/recording/field_protection/field_protection_notifier.h"
+#include "app/recording/form/icd_provenance.h"
+#include "app/recording/form/patient_form_service.h"
+#include "app/recording/session_state/voice_mode_state_notifier.h"
 #include "app/settings/page/feedback_dialog_state.h"
 #include "devstack/backend/feedback_endpoint.h"
 

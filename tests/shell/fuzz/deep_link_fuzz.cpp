@@ -4,9 +4,9 @@
 // launch arguments, split at NUL) and the saved FHIR address. Besides crashes and sanitizer
 // findings it checks what a read link promises: trimmed fields without control characters, a
 // Duria patient id, and a FHIR base address that is the saved one.
-#include "app/connectors/links/deep_link.h"
 #include "app/connectors/fhir/fhir_address.h"
-#include "app/platform/log.h"
+#include "app/connectors/links/deep_link.h"
+#include "app/platform/base/log.h"
 #include "app/shell/deep_link_channel_request.h"
 #include "app/shell/deep_link_queue.h"
 

@@ -2,7 +2,7 @@
 // payload key): the bytes of a file in the import folder. The first byte picks the configured
 // encoding. Besides crashes and sanitizer findings it checks what a parsed record promises:
 // four-character field ids and values without control characters.
-#include "app/platform/log.h"
+#include "app/platform/base/log.h"
 #include "app/transfer/gdt_import_decoding.h"
 #include "app/transfer/gdt_import_identity.h"
 #include "app/transfer/gdt_import_parser.h"

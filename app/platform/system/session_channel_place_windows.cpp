@@ -1,0 +1,107 @@
+// The channel's place on Windows: a named pipe whose name carries the user's SID and the
+// session; a sender asks the pipe which process serves it and checks that process's user and
+// session. Compiled only on Windows.
+#if defined(_WIN32)
+
+#include "app/platform/system/session_channel_place.h"
+
+#include "app/platform/desktop/win32/win32_api.h"
+
+#include <QDir>
+#include <QLocalSocket>
+
+#include <sddl.h>
+
+#include <vector>
+
+namespace tirva {
+
+namespace {
+
+// The TOKEN_USER of a process's token; empty when it cannot be read.
+std::vector<BYTE> tokenUserOf(HANDLE process) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> user(size);
+  const bool read =
+      size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) != FALSE;
+  CloseHandle(token);
+  return read ? user : std::vector<BYTE>{};
+}
+
+PSID sidOf(std::vector<BYTE>& tokenUser) {
+  return reinterpret_cast<TOKEN_USER*>(tokenUser.data())->User.Sid;
+}
+
+QString ownSidText() {
+  std::vector<BYTE> user = tokenUserOf(GetCurrentProcess());
+  LPWSTR text = nullptr;
+  if (user.empty() || !ConvertSidToStringSidW(sidOf(user), &text)) return QStringLiteral("unknown");
+  const QString sid = QString::fromWCharArray(text);
+  LocalFree(text);
+  return sid;
+}
+
+std::optional<DWORD> ownSessionId() {
+  DWORD session = 0;
+  if (!ProcessIdToSessionId(GetCurrentProcessId(), &session)) return std::nullopt;
+  return session;
+}
+
+HANDLE pipeOf(QLocalSocket& socket) {
+  return reinterpret_cast<HANDLE>(socket.socketDescriptor());
+}
+
+std::optional<ULONG> serverProcessOf(QLocalSocket& socket) {
+  ULONG process = 0;
+  if (!GetNamedPipeServerProcessId(pipeOf(socket), &process)) return std::nullopt;
+  return process;
+}
+
+}  // namespace
+
+SessionChannelPlace SessionChannelPlace::ofThisSession(const QString& channel) {
+  const std::optional<DWORD> session = ownSessionId();
+  return inFolder(QDir::tempPath(),
+                  channel + QLatin1Char('-') + ownSidText() + QLatin1Char('-') +
+                      (session ? QString::number(*session) : QStringLiteral("x")));
+}
+
+QString SessionChannelPlace::serverName() const {
+  return name_;
+}
+
+std::optional<QString> SessionChannelPlace::prepare() const {
+  // The pipe's access list, made by its server, is this user's alone; only the lock's folder
+  // must exist.
+  if (!QDir().mkpath(folder_)) return folder_ + QStringLiteral(" cannot be created");
+  return std::nullopt;
+}
+
+bool SessionChannelPlace::serverIsThisUser(QLocalSocket& socket) const {
+  const std::optional<ULONG> process = serverProcessOf(socket);
+  ULONG serverSession = 0;
+  const std::optional<DWORD> session = ownSessionId();
+  if (!process || !session || !GetNamedPipeServerSessionId(pipeOf(socket), &serverSession) ||
+      serverSession != *session)
+    return false;
+  const HANDLE server = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *process);
+  if (!server) return false;  // another user's process, or gone
+  std::vector<BYTE> serverUser = tokenUserOf(server);
+  CloseHandle(server);
+  std::vector<BYTE> ownUser = tokenUserOf(GetCurrentProcess());
+  return !serverUser.empty() && !ownUser.empty() &&
+         EqualSid(sidOf(serverUser), sidOf(ownUser)) != FALSE;
+}
+
+void SessionChannelPlace::letServerTakeForeground(QLocalSocket& socket) const {
+  // Windows keeps the foreground from a background process unless the foreground one allows it.
+  if (const std::optional<ULONG> process = serverProcessOf(socket))
+    AllowSetForegroundWindow(*process);
+}
+
+}  // namespace tirva
+
+#endif
