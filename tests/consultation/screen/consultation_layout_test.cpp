@@ -165,20 +165,20 @@ TEST_F(ConsultationLayoutTest, AClickOnStoppenAsTheRecordingEndsStartsNothing) {
     EXPECT_EQ(endpoint.upgradeRequestCount(), upgrades);
   };
 
-  record();
+  ASSERT_NO_FATAL_FAILURE(record());
   QTest::mousePress(window.get(), Qt::LeftButton, {}, scenePoint(button));
-  backendEndsTheSession();
+  ASSERT_NO_FATAL_FAILURE(backendEndsTheSession());
   QTest::mouseRelease(window.get(), Qt::LeftButton, {}, scenePoint(button));
   nothingStarted(1);
 
-  record();
-  backendEndsTheSession();
+  ASSERT_NO_FATAL_FAILURE(record());
+  ASSERT_NO_FATAL_FAILURE(backendEndsTheSession());
   QTest::mouseClick(window.get(), Qt::LeftButton, {}, scenePoint(button));
   nothingStarted(2);
   test::saveScreenshot(window.get(), "consultation_record_button_after_the_end");
 
   // Once the new label has been up for a moment, a click starts the next recording.
-  record();
+  ASSERT_NO_FATAL_FAILURE(record());
   EXPECT_EQ(endpoint.upgradeRequestCount(), 3);
 }
 
