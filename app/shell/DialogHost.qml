@@ -6,6 +6,18 @@ import QtQuick
 Item {
     id: host
     property var services: null
+    // The open dialogs with their close handlers. A popup destroyed during its closing
+    // transition (the window closes) still signals `closed` from its destructor, when it can no
+    // longer be used from here: the host lets go of every handler first.
+    property var openDialogs: []
+
+    function release(entry) {
+        openDialogs = openDialogs.filter(open => open !== entry)
+        entry.dialog.closed.disconnect(entry.onClosed)
+        host.services.releaseDialogState(entry.dialogState)
+    }
+
+    Component.onDestruction: openDialogs.forEach(entry => release(entry))
 
     Connections {
         target: host.services
@@ -17,12 +29,15 @@ Item {
                 host.services.releaseDialogState(dialogState)
                 return
             }
-            const dialog = component.createObject(host, { dialogState: dialogState })
-            dialog.closed.connect(() => {
-                dialog.destroy()
-                host.services.releaseDialogState(dialogState)
-            })
-            dialog.open()
+            const entry = { dialog: component.createObject(host, { dialogState: dialogState }),
+                            dialogState: dialogState }
+            entry.onClosed = () => {
+                release(entry)
+                entry.dialog.destroy()
+            }
+            entry.dialog.closed.connect(entry.onClosed)
+            openDialogs = openDialogs.concat([entry])
+            entry.dialog.open()
         }
     }
 }

@@ -190,12 +190,15 @@ public:
   int dismissals = 0;
 };
 
-TEST_F(AppWindowTest, AServicesDialogClosesAndItsStateIsReleasedWithoutAWarning) {
-  ASSERT_TRUE(settled());
-  test::TempFolder folder;
-  QFile file(folder.filePath(QStringLiteral("ProbeDialog.qml")));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(R"(
+// The shell's window with a dialog opened by the services over a state that counts dismissals.
+class ServicesDialogTest : public AppWindowTest {
+protected:
+  void SetUp() override {
+    AppWindowTest::SetUp();
+    ASSERT_TRUE(settled());
+    QFile file(folder.filePath(QStringLiteral("ProbeDialog.qml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(
       import QtQuick.Controls
       Dialog {
           objectName: "probeDialog"
@@ -203,16 +206,31 @@ TEST_F(AppWindowTest, AServicesDialogClosesAndItsStateIsReleasedWithoutAWarning)
           closePolicy: Popup.CloseOnEscape
           onClosed: dialogState.dismiss()
       })");
-  file.close();
-  auto* state = new DismissCountingState;
-  QPointer<DismissCountingState> released(state);
-  ASSERT_TRUE(services.showDialog(state, QUrl::fromLocalFile(file.fileName()).toString()));
-  ASSERT_TRUE(test::waitUntil([&] {
-    QObject* dialog = window->findChild<QObject*>(QStringLiteral("probeDialog"));
-    return dialog && dialog->property("opened").toBool();
-  }));
+    file.close();
+    auto* state = new DismissCountingState;
+    released = state;
+    ASSERT_TRUE(services.showDialog(state, QUrl::fromLocalFile(file.fileName()).toString()));
+    ASSERT_TRUE(test::waitUntil([&] {
+      QObject* dialog = window->findChild<QObject*>(QStringLiteral("probeDialog"));
+      return dialog && dialog->property("opened").toBool();
+    }));
+  }
+
+  test::TempFolder folder;
+  QPointer<DismissCountingState> released;
+};
+
+TEST_F(ServicesDialogTest, ClosesAndItsStateIsReleasedWithoutAWarning) {
   QTest::keyClick(window.get(), Qt::Key_Escape);
   ASSERT_TRUE(test::waitUntil([&] { return released.isNull(); }));
+}
+
+// The window goes while the dialog is still in its closing transition (the application quits
+// right after a choice): the popup's last signal finds no handler, and the state is released.
+TEST_F(ServicesDialogTest, AWindowClosedWhileTheDialogClosesLeavesNoWarning) {
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  window.reset();
+  EXPECT_TRUE(test::waitUntil([&] { return released.isNull(); }));
 }
 
 // A state that counts its disposals.
