@@ -43,6 +43,14 @@ struct ApiIntegrationDependencies {
   std::function<QCoro::Task<CategoryList>()> loadCategories;
 };
 
+// Hands a card the URL protocol's status without holding up its form (the check runs a
+// program), unless the card has gone or a newer status, its own registration's, came first.
+template <typename Card>
+QCoro::Task<> checkUrlProtocol(StateGuard<Card> card, const ApiIntegrationDependencies& deps) {
+  const UrlProtocolStatus protocol = co_await deps.queryProtocol();
+  if (card && !card->protocolChecked()) card->takeCheckedProtocol(protocol);
+}
+
 // "ApiIntegrationScreen" for the route "/api-integrations/configuration", and the home
 // screen's practitioner switcher ("DuriaPractitionerSwitcher").
 QList<ScreenStateFactory> apiIntegrationScreenStates(const ApiIntegrationDependencies& deps);

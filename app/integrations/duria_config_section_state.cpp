@@ -205,7 +205,7 @@ void DuriaConfigSectionState::selectSystem(bool test) {
 
 QCoro::Task<> DuriaConfigSectionState::load(Self self) {
   const ApiIntegrationDependencies& deps = self->deps_;
-  checkProtocol(self);
+  checkUrlProtocol(self, deps);
   const std::optional<ApiIntegrationConfiguration> config =
       co_await ApiIntegrationConfiguration::load(deps.preferences);
   std::optional<QString> username, password, token;
@@ -302,14 +302,10 @@ QCoro::Task<> DuriaConfigSectionState::save(Self self, QString password) {
   emit self->changed();
 }
 
-// The check runs a program; the form shows without waiting for it.
-QCoro::Task<> DuriaConfigSectionState::checkProtocol(Self self) {
-  const UrlProtocolStatus protocol = co_await self->deps_.queryProtocol();
-  // A registration by Save & Connect that answered first is the newer status.
-  if (!self || self->protocolChecked_) co_return;
-  self->protocolRegistered_ = protocol.registered;
-  self->protocolChecked_ = true;
-  emit self->changed();
+void DuriaConfigSectionState::takeCheckedProtocol(const UrlProtocolStatus& protocol) {
+  protocolRegistered_ = protocol.registered;
+  protocolChecked_ = true;
+  emit changed();
 }
 
 void DuriaConfigSectionState::showProtocolStatus(const UrlProtocolStatus& protocol) {

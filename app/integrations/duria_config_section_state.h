@@ -101,10 +101,12 @@ public:
   // The row's category gets the topic at `topicIndex` of `topicOptions` (0: none).
   Q_INVOKABLE void mapCategory(const QString& categoryKey, int topicIndex);
 
+  // The URL protocol check's answer (`checkUrlProtocol`), taken while no status is known.
+  void takeCheckedProtocol(const UrlProtocolStatus& protocol);
+
   using Self = StateGuard<DuriaConfigSectionState>;
 
   static QCoro::Task<> load(Self self);
-  static QCoro::Task<> checkProtocol(Self self);
   static QCoro::Task<> save(Self self, QString password);
 
 signals:

@@ -73,7 +73,7 @@ void FhirConfigSectionState::showSaveFailure(Self self, const QString& what,
 
 QCoro::Task<> FhirConfigSectionState::initialize(Self self) {
   const ApiIntegrationDependencies& deps = self->deps_;
-  checkProtocol(self);
+  checkUrlProtocol(self, deps);
   std::optional<QString> key;
   std::optional<QString> host;
   try {
@@ -95,13 +95,9 @@ QCoro::Task<> FhirConfigSectionState::initialize(Self self) {
   emit self->changed();
 }
 
-// The check runs a program; the form shows without waiting for it.
-QCoro::Task<> FhirConfigSectionState::checkProtocol(Self self) {
-  const UrlProtocolStatus protocol = co_await self->deps_.queryProtocol();
-  // A registration here that answered first is the newer status.
-  if (!self || self->protocolStatus_) co_return;
-  self->protocolStatus_ = protocol;
-  emit self->changed();
+void FhirConfigSectionState::takeCheckedProtocol(const UrlProtocolStatus& protocol) {
+  protocolStatus_ = protocol;
+  emit changed();
 }
 
 void FhirConfigSectionState::saveApiKey(const QString& apiKey) {

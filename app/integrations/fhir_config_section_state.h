@@ -77,10 +77,12 @@ public:
   Q_INVOKABLE void testConnection();
   Q_INVOKABLE void copyExportMessage() const;
 
+  // The URL protocol check's answer (`checkUrlProtocol`), taken while no status is known.
+  void takeCheckedProtocol(const UrlProtocolStatus& protocol);
+
   using Self = StateGuard<FhirConfigSectionState>;
 
   static QCoro::Task<> initialize(Self self);
-  static QCoro::Task<> checkProtocol(Self self);
   static QCoro::Task<> storeApiKey(Self self, QString apiKey);
   static QCoro::Task<> saveSetting(Self self, std::function<void(T2medConfiguration&)> update);
   static QCoro::Task<> runRegisterProtocol(Self self);
