@@ -236,21 +236,20 @@ QCoro::Task<QList<NameDecryption>> PatientListScreenState::decryptPatientNames(
   auto& services = services_;
   const std::optional<QString> hash = co_await services.credentials.passwordHashIfStored();
   if (!hash) {
-    QList<NameDecryption> names;
-    for (qsizetype i = 0; i < ciphertexts.size(); ++i) {
-      logWarning(
-          QStringLiteral("Error decrypting patient name: Could not retrieve hashed password "
-                         "from secure storage."));
-      names.append(NameDecryption{{}, PatientNameCrypto::kAuthRequired});
-    }
-    co_return names;
+    // Once for the batch: the reason is the same for every name in it.
+    logWarning(
+        QStringLiteral("Error decrypting patient name: Could not retrieve hashed password "
+                       "from secure storage."));
+    co_return QList<NameDecryption>(ciphertexts.size(),
+                                    NameDecryption{{}, PatientNameCrypto::kAuthRequired});
   }
   const quint64 cacheGeneration = services.cache.generation();
   const QList<NameDecryption> names = co_await services.crypto.decryptAll(ciphertexts, *hash);
   // Only names are cached, and none of a session that ended meanwhile.
   if (services.cache.generation() == cacheGeneration) {
     for (qsizetype i = 0; i < names.size(); ++i) {
-      if (names[i].hasName()) services.cache.add(patientIds[i], ciphertexts[i], names[i].identifier);
+      if (names[i].hasName())
+        services.cache.add(patientIds[i], ciphertexts[i], names[i].identifier);
     }
   }
   co_return names;

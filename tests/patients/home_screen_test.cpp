@@ -32,7 +32,8 @@ QDateTime today(int hour, int minute) {
 // More patients than fit in the window and than the list decrypts in one go.
 QStringList manyIdentifiers() {
   QStringList identifiers;
-  for (int i = 0; i < 450; ++i) identifiers.append(QStringLiteral("Patient%1, Eva 1.2.1970").arg(i));
+  for (int i = 0; i < 450; ++i)
+    identifiers.append(QStringLiteral("Patient%1, Eva 1.2.1970").arg(i));
   return identifiers;
 }
 
@@ -405,7 +406,8 @@ TEST_F(HomeScreenTest, EveryPatientOfALongListIsNamedNewestFirstAndKnownToTheDup
   EXPECT_EQ(patients.cache().size(), identifiers.size());
   QQuickItem* top = item("patientRow:0");
   EXPECT_EQ(findVisual(top, "patientName")->property("text").toString(), identifiers.first());
-  EXPECT_TRUE(findVisual(top, "createdLabel")->property("text").toString().startsWith("Erstellt: "));
+  EXPECT_TRUE(
+      findVisual(top, "createdLabel")->property("text").toString().startsWith("Erstellt: "));
 }
 
 // A row scrolled into view while the names are still to decrypt goes before the rows above it
@@ -420,10 +422,11 @@ TEST_F(HomeScreenTest, ARowScrolledIntoViewIsNamedBeforeTheRowsAboveItOutOfView)
   const int last = model.count() - 1;
   bool lastInView = false;
   QList<int> namedRows;
-  const QMetaObject::Connection scrolled = QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
-    QMetaObject::invokeMethod(item("patientList"), "positionViewAtEnd");
-    lastInView = findVisual(item("patientList"), QStringLiteral("patientRow:%1").arg(last));
-  });
+  const QMetaObject::Connection scrolled =
+      QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
+        QMetaObject::invokeMethod(item("patientList"), "positionViewAtEnd");
+        lastInView = findVisual(item("patientList"), QStringLiteral("patientRow:%1").arg(last));
+      });
   const QMetaObject::Connection named = QObject::connect(
       &model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex&) {
         if (model.row(from.row())->nameState == PatientListModel::NameState::named)
@@ -442,8 +445,9 @@ TEST_F(HomeScreenTest, ARowScrolledIntoViewIsNamedBeforeTheRowsAboveItOutOfView)
 }
 
 // The sign-out's clean-up while the names are being decrypted: the names still to come need
-// a sign-in, and none of them is kept.
+// a sign-in, and none of them is kept; the missing key is logged once a batch, not once a name.
 TEST_F(HomeScreenTest, ASignOutWhileNamesAreDecryptedKeepsNoneOfThem) {
+  test::LogCapture logs;
   seedUser("Demo");
   const QStringList identifiers = manyIdentifiers();
   seedPatientsHourly(identifiers);
@@ -462,6 +466,15 @@ TEST_F(HomeScreenTest, ASignOutWhileNamesAreDecryptedKeepsNoneOfThem) {
   EXPECT_EQ(oldest.nameState, PatientListModel::NameState::failed);
   EXPECT_EQ(oldest.failureKey, "patients.authRequired");
   EXPECT_EQ(patients.cache().size(), 0);
+  int needSignIn = 0;
+  for (int i = 0; i < model.count(); ++i)
+    needSignIn += model.row(i)->failureKey == QStringLiteral("patients.authRequired");
+  const auto missingKeyLines =
+      std::count_if(logs.lines().begin(), logs.lines().end(), [](const QString& line) {
+        return line.contains(QStringLiteral("Could not retrieve hashed password"));
+      });
+  EXPECT_GE(missingKeyLines, 1);
+  EXPECT_LT(missingKeyLines * 20, needSignIn);
 }
 
 }  // namespace
