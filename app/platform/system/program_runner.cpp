@@ -3,14 +3,18 @@
 #include <QProcess>
 
 #include <qcoro/qcoroprocess.h>
+#include <qcoro/qcorosignal.h>
 
 namespace tirva {
 
 QCoro::Task<ProgramOutcome> ProcessProgramRunner::run(QString program, QStringList arguments) {
   QProcess process;
-  const bool started =
-      co_await qCoro(process).start(program, arguments, QIODevice::ReadOnly, limit_);
-  if (!started)
+  process.start(program, arguments, QIODevice::ReadOnly);
+  // A program that cannot start leaves "starting" without a "started" signal: waiting for the
+  // state to change answers at once rather than at the limit.
+  if (process.state() == QProcess::Starting)
+    co_await qCoro(&process, &QProcess::stateChanged, limit_);
+  if (process.state() == QProcess::Starting || process.error() == QProcess::FailedToStart)
     throw ProgramStartError(program + QStringLiteral(" could not be started: ") +
                             process.errorString());
   if (!co_await qCoro(process).waitForFinished(limit_)) {
