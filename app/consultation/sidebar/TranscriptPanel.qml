@@ -132,7 +132,11 @@ Pane {
                     selectionColor: "#BBDEFB"
                     selectedTextColor: "#1D1B20"
                     text: richText
-                    onLineCountChanged: if (paragraphEnd && lineCount >= cutLines) Qt.callLater(row.cutEarlierLines)
+                    // Once text and width have settled; a new text or width may leave the
+                    // count of lines as it was.
+                    onLineCountChanged: Qt.callLater(row.cutEarlierLines)
+                    onRichTextChanged: Qt.callLater(row.cutEarlierLines)
+                    onWidthChanged: Qt.callLater(row.cutEarlierLines)
                 }
             }
         }
