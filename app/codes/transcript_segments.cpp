@@ -72,8 +72,14 @@ qsizetype sharedPrefix(const Paragraph& a, const Paragraph& b) {
     if (same < n) return shared;
     inA += n;
     inB += n;
-    if (inA == x.text.size()) ++i, inA = 0;
-    if (inB == y.text.size()) ++j, inB = 0;
+    if (inA == x.text.size()) {
+      ++i;
+      inA = 0;
+    }
+    if (inB == y.text.size()) {
+      ++j;
+      inB = 0;
+    }
   }
   return shared;
 }
