@@ -96,13 +96,24 @@ void collectWords(const QQuickItem* item, QStringList& words) {
   }
 }
 
-// The text an item shows: the transcript view's document as plain text (its "text" would be
-// written out anew as HTML), or a card's words.
-QString shownText(QQuickItem* item) {
+QString documentText(QQuickItem* item) {
+  QString text;
+  QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                            Q_ARG(int, item->property("length").toInt()));
+  return text;
+}
+
+// The text an item shows: of the transcript view's rows (documents, whose "text" would be
+// written out anew as HTML) the last ones, back to the first that holds one of the run's
+// numbers; or a card's words.
+QString shownText(QQuickItem* item, const QString& run) {
   if (item->objectName() == QLatin1String("transcriptText")) {
+    const QString opening = u'@' + run + u'-';
     QString text;
-    QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
-                              Q_ARG(int, item->property("length").toInt()));
+    const QList<QQuickItem*> rows = item->childItems();
+    for (auto row = rows.rbegin(); row != rows.rend() && !text.contains(opening); ++row) {
+      if ((*row)->property("paragraphEnd").isValid()) text.prepend(documentText(*row));
+    }
     return text;
   }
   QStringList words;
@@ -222,7 +233,7 @@ QCoro::Task<std::optional<RateReport>> feedRecording(AppUnderBench& app,
   const auto itemText = [&](const QString& target) {
     QPointer<QQuickItem>& item = items[target];
     if (!item) item = findItem(app.currentPage(), itemNameFor(target));
-    return item ? shownText(item) : QString();
+    return item ? shownText(item, run) : QString();
   };
   // Connected before the page was made, so it sees the text reach the form before the page
   // redraws from it.

@@ -1,5 +1,7 @@
 #include "app/codes/transcript_text.h"
 
+#include "app/codes/transcript_segments.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -128,6 +130,13 @@ QString transcriptRichText(const QList<TranscriptSpan>& spans) {
   return html + QStringLiteral("</div>");
 }
 
+TranscriptTextState::TranscriptTextState(QObject* parent)
+    : QObject(parent), segments_(new TranscriptSegments(this)) {}
+
+QObject* TranscriptTextState::segmentsObject() {
+  return segments_;
+}
+
 void TranscriptTextState::setTranscripts(const QString& finalText, const QString& interimText) {
   if (finalText == finalText_ && interimText == interimText_) return;
   finalText_ = finalText;
@@ -139,7 +148,6 @@ void TranscriptTextState::setTranscripts(const QString& finalText, const QString
 void TranscriptTextState::setQuery(const QString& query) {
   if (query == query_) return;
   query_ = query;
-  emit changed();
   runSearch();
 }
 
@@ -155,7 +163,7 @@ void TranscriptTextState::moveCurrentMatch(int step) {
   const int count = static_cast<int>(matches_.size());
   if (count == 0) return;
   currentMatch_ = (currentMatch_ + step + count) % count;
-  emit changed();
+  redraw();
 }
 
 QList<TranscriptSpan> TranscriptTextState::spans() const {
@@ -166,6 +174,11 @@ QList<TranscriptSpan> TranscriptTextState::spans() const {
 void TranscriptTextState::runSearch() {
   matches_ = findMatches(displayText_, query_);
   currentMatch_ = matches_.isEmpty() ? -1 : 0;
+  redraw();
+}
+
+void TranscriptTextState::redraw() {
+  segments_->show(spans());
   emit changed();
 }
 

@@ -38,6 +38,8 @@ QList<TranscriptSpan> transcriptSpans(const QString& finalText, const QString& i
 // The spans as rich text for a read-only text view.
 QString transcriptRichText(const QList<TranscriptSpan>& spans);
 
+class TranscriptSegments;
+
 // The text the transcript panel shows and the matches of its search box.
 class TranscriptTextState : public QObject {
   Q_OBJECT
@@ -45,9 +47,10 @@ class TranscriptTextState : public QObject {
   Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
   Q_PROPERTY(QList<int> matches READ matches NOTIFY changed)
   Q_PROPERTY(int currentMatch READ currentMatch NOTIFY changed)
-  Q_PROPERTY(QString richText READ richText NOTIFY changed)
+  // The spans as rows for the panel's text items (TranscriptSegments).
+  Q_PROPERTY(QObject* segments READ segmentsObject CONSTANT)
 public:
-  using QObject::QObject;
+  explicit TranscriptTextState(QObject* parent = nullptr);
 
   // Composes the display text again when either transcript differs from the previous one.
   Q_INVOKABLE void setTranscripts(const QString& finalText, const QString& interimText);
@@ -62,12 +65,15 @@ public:
   // Index into the matches; -1 when there is none.
   int currentMatch() const { return currentMatch_; }
   QList<TranscriptSpan> spans() const;
-  QString richText() const { return transcriptRichText(spans()); }
+  TranscriptSegments& segments() { return *segments_; }
 
 signals:
   void changed();
 
 private:
+  QObject* segmentsObject();
+  // Emits `changed` with the segments following the spans.
+  void redraw();
   void runSearch();
   void moveCurrentMatch(int step);
 
@@ -77,6 +83,7 @@ private:
   QString query_;
   QList<int> matches_;
   int currentMatch_ = -1;
+  TranscriptSegments* segments_;
 };
 
 }  // namespace tirva

@@ -160,16 +160,20 @@ protected:
     DocumentationCardState* card = state()->cards().card(key);
     return card ? card->currentText() : QString();
   }
-  // The transcript panel's text as the doctor reads it (the view holds rich text, whose line
-  // breaks it answers as line separators).
+  // The transcript panel's text as the doctor reads it: its rows in order, a line feed after
+  // each paragraph's last row but the final one.
   QString shownTranscript() const {
+    QStringList rows;
     QQuickItem* view = item(QStringLiteral("transcriptText"));
-    QString shown;
-    if (view) {
-      QMetaObject::invokeMethod(view, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
-                                Q_ARG(int, view->property("length").toInt()));
+    for (QQuickItem* row : view ? view->childItems() : QList<QQuickItem*>{}) {
+      if (!row->property("paragraphEnd").isValid()) continue;  // the repeater
+      QString text;
+      QMetaObject::invokeMethod(row, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                                Q_ARG(int, row->property("length").toInt()));
+      rows << text + (row->property("paragraphEnd").toBool() ? QStringLiteral("\n") : QString());
     }
-    return shown.replace(QChar::LineSeparator, u'\n');
+    const QString shown = rows.join(QString());
+    return shown.endsWith(u'\n') ? shown.chopped(1) : shown;
   }
   // "/conversation" for a patient of the list, shown once its row has loaded.
   void openConsultation(const QString& patientId) {

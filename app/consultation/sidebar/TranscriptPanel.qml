@@ -95,19 +95,50 @@ Pane {
             }
         }
 
-        TextEdit {
+        // One text item a row, each starting on a line of its own; a paragraph's last row that
+        // has grown long gives its earlier lines a row of their own, so that new words lay out
+        // only the last few lines again. Rows wrap afresh when the width changes.
+        Column {
+            id: rows
             objectName: "transcriptText"
             visible: panel.hasText
             Layout.fillWidth: true
-            readOnly: true
-            selectByMouse: true
-            activeFocusOnTab: false
-            wrapMode: TextEdit.Wrap
-            textFormat: TextEdit.RichText
-            font.pixelSize: 14
-            selectionColor: "#BBDEFB"
-            selectedTextColor: "#1D1B20"
-            text: panel.textState.richText
+            onWidthChanged: panel.textState.segments.joinRows()
+
+            Repeater {
+                model: panel.textState.segments
+                delegate: TextEdit {
+                    id: row
+                    required property int index
+                    required property string richText
+                    required property bool paragraphEnd
+                    readonly property int cutLines: 24
+                    readonly property int openLines: 8
+
+                    function cutEarlierLines() {
+                        if (!paragraphEnd || width <= 0 || lineCount < cutLines) return
+                        const lineHeight = contentHeight / lineCount
+                        const start = positionAt(0, lineHeight * (lineCount - openLines) + lineHeight / 2)
+                        panel.textState.segments.cutAt(index, start)
+                    }
+
+                    width: rows.width
+                    readOnly: true
+                    selectByMouse: true
+                    activeFocusOnTab: false
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.RichText
+                    font.pixelSize: 14
+                    selectionColor: "#BBDEFB"
+                    selectedTextColor: "#1D1B20"
+                    text: richText
+                    // Once text and width have settled; a new text or width may leave the
+                    // count of lines as it was.
+                    onLineCountChanged: Qt.callLater(row.cutEarlierLines)
+                    onRichTextChanged: Qt.callLater(row.cutEarlierLines)
+                    onWidthChanged: Qt.callLater(row.cutEarlierLines)
+                }
+            }
         }
         IconButton {
             objectName: "transcriptCopy"

@@ -92,6 +92,12 @@ TEST_F(SidebarScreenTest, ArmedTranslationShowsTheGermanBubblesAndTheViewSwitchI
   EXPECT_EQ(usageEvents.events()[0],
             (Json{{"event_type", "translation_view"}, {"patient_id", id}, {"mode", "original"}}));
   ASSERT_TRUE(waitUntil([&] { return visible("transcriptText"); }));
+  // The panel made anew shows the form's transcript whole.
+  const PatientFormData& shown = recording.patientForm().form();
+  QStringList parts{shown.transcript, shown.temporaryTranscript};
+  parts.removeAll(QString());
+  EXPECT_FALSE(parts.isEmpty());
+  EXPECT_EQ(shownTranscript(), parts.join(QStringLiteral("\n\n")));
   // The segment already chosen sends nothing; the other one does.
   click("viewOriginal");
   click("viewGerman");
@@ -166,6 +172,46 @@ TEST_F(SidebarScreenTest, TheTranscriptIsSearchedWithWrapAroundAndCopiedWithItsL
   ASSERT_TRUE(waitUntil([&] { return find("transcriptSearch"); }));
   EXPECT_EQ(text("transcriptSearch"), QString());
   EXPECT_FALSE(visible("transcriptMatchCounter"));
+}
+
+// A long consultation: the paragraph is shown in rows cut where its lines start, new words
+// change only the last row, and a new width wraps the whole paragraph afresh.
+TEST_F(SidebarScreenTest, ALongTranscriptGrowsInItsLastRowAndWrapsAfreshAtANewWidth) {
+  const QString id = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
+  showHome();
+  openConsultation(id);
+  click("sidebarExpand");
+  ASSERT_TRUE(waitUntil([&] { return item("consultationSidebar")->width() == 450; }));
+  QString transcript;
+  for (int turn = 0; turn < 60; ++turn) transcript += ScriptedConsultation::kFinalTranscript + u' ';
+  PatientFormService& form = recording.patientForm();
+  form.updateField(QStringLiteral("transcript"), transcript, FieldUpdateSource::system);
+  const auto rows = [&] {
+    QList<QQuickItem*> shown = item(QStringLiteral("transcriptText"))->childItems();
+    shown.removeIf([](QQuickItem* row) { return !row->property("paragraphEnd").isValid(); });
+    return shown;
+  };
+  ASSERT_TRUE(waitUntil([&] { return rows().size() == 2; }));
+  EXPECT_EQ(shownTranscript(), transcript);
+  EXPECT_EQ(rows().last()->property("lineCount").toInt(), 8);
+  test::saveScreenshot(window.get(), "consultation_sidebar_long_transcript");
+
+  QQuickItem* first = rows().first();
+  const QString firstText = first->property("richText").toString();
+  transcript += QStringLiteral("Patient: Und jetzt?");
+  form.updateField(QStringLiteral("transcript"), transcript, FieldUpdateSource::system);
+  ASSERT_TRUE(waitUntil([&] { return shownTranscript() == transcript; }));
+  EXPECT_EQ(rows().first(), first);
+  EXPECT_EQ(first->property("richText").toString(), firstText);
+
+  const int linesAt450 = first->property("lineCount").toInt();
+  state()->ui().setPanelWidth(300);
+  ASSERT_TRUE(waitUntil([&] {
+    return item("consultationSidebar")->width() == 300 && rows().size() == 2 &&
+           rows().first()->property("lineCount").toInt() > linesAt450;
+  }));
+  EXPECT_EQ(shownTranscript(), transcript);
+  EXPECT_EQ(rows().last()->property("lineCount").toInt(), 8);
 }
 
 // Notices and tooltips leave the screen's main controls free: the copy notice stays clear of the
