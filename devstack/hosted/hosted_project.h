@@ -17,15 +17,20 @@ namespace devstack {
 // the settings tests change, recorded recoveries, injected faults and the request log. A new
 // one over a fresh database is what a fresh start of the program gives.
 struct HostedProject {
-  // Connects to the database (conninfo) and reads its schema; throws PgError.
-  HostedProject(HostedSettings startSettings, const QString& conninfo, std::function<void()> stop)
+  // Connects to the database (conninfo) and reads its schema, unless `knownSchema` is given
+  // (that of a copy of the same template with the same SQL applied); throws PgError.
+  HostedProject(HostedSettings startSettings, const QString& conninfo, std::function<void()> stop,
+                const SchemaCatalog* knownSchema = nullptr)
       : settings(std::move(startSettings)),
         database(conninfo),
         auth(settings, database),
         rest(auth, database, catalog),
         storage(settings),
         control(settings, auth, rest, storage, faults, requests, std::move(stop)) {
-    catalog.load(database);
+    if (knownSchema)
+      catalog = *knownSchema;
+    else
+      catalog.load(database);
   }
   HostedProject(const HostedProject&) = delete;
   HostedProject& operator=(const HostedProject&) = delete;

@@ -50,8 +50,10 @@ HostedServer::HostedServer(HostedSettings settings, const QString& conninfo, QOb
 
 HostedServer::~HostedServer() = default;
 
-std::unique_ptr<HostedProject> HostedServer::newProject(const QString& conninfo) {
-  return std::make_unique<HostedProject>(startSettings_, conninfo, [this] { emit stopRequested(); });
+std::unique_ptr<HostedProject> HostedServer::newProject(const QString& conninfo,
+                                                       const SchemaCatalog* knownSchema) {
+  return std::make_unique<HostedProject>(
+      startSettings_, conninfo, [this] { emit stopRequested(); }, knownSchema);
 }
 
 void HostedServer::allowReset(std::unique_ptr<FreshDatabase> current, FreshDatabaseSource source) {
@@ -62,7 +64,8 @@ void HostedServer::allowReset(std::unique_ptr<FreshDatabase> current, FreshDatab
 ApiResponse HostedServer::reset() {
   try {
     std::unique_ptr<FreshDatabase> next = freshDatabase_();
-    std::unique_ptr<HostedProject> project = newProject(next->conninfo());
+    // Every copy has the first one's schema: reading it again took a third of a reset.
+    std::unique_ptr<HostedProject> project = newProject(next->conninfo(), &project_->catalog);
     project_ = std::move(project);
     database_ = std::move(next);
   } catch (const std::exception& error) {

@@ -47,7 +47,8 @@ protected:
   void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-  std::unique_ptr<HostedProject> newProject(const QString& conninfo);
+  std::unique_ptr<HostedProject> newProject(const QString& conninfo,
+                                            const SchemaCatalog* knownSchema = nullptr);
   ApiResponse reset();
 
   const HostedSettings startSettings_;

@@ -25,6 +25,11 @@ class DevstackResetTest : public ::testing::Test {
 protected:
   // Leaves a devstack with everything a case can change: a signed-in account with a row, a
   // stored object, changed settings, a fault, a recovery request and logged requests.
+  void SetUp() override {
+    if (qEnvironmentVariableIsSet("TIRVA_TEST_FRESH_DEVSTACKS"))
+      GTEST_SKIP() << "the programs are not kept in this run";
+  }
+
   QUrl leaveUsedDevstack() {
     test::HostedDevstack devstack(kWithNotes);
     EXPECT_TRUE(devstack.isRunning());
