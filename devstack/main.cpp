@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption clusterFile(
       QStringLiteral("cluster-file"),
       QStringLiteral(
-          "File with the conninfo of a test cluster; serves a fresh copy of its template."),
+          "File with the conninfo of a test cluster; serves a fresh copy of its template, and "
+          "POST /control/reset starts over with a new one (not with --storage-dir)."),
       QStringLiteral("file"));
   const QCommandLineOption apply(
       QStringLiteral("apply"),
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
   QTemporaryDir temporaryStorage;
   settings.storageFolder = parser.isSet(storage) ? parser.value(storage) : temporaryStorage.path();
 
+  devstack::HostedServer::FreshDatabaseSource freshDatabase;
   std::unique_ptr<devstack::FreshDatabase> fresh;
   QString conninfo = parser.value(database);
   std::unique_ptr<devstack::HostedServer> server;
@@ -117,12 +119,18 @@ int main(int argc, char** argv) {
       const QString cluster = devstack::readClusterConninfo(parser.value(clusterFile));
       if (cluster.isEmpty())
         fail(QStringLiteral("cluster file unreadable: ") + parser.value(clusterFile));
-      fresh = std::make_unique<devstack::FreshDatabase>(cluster);
+      freshDatabase = [cluster, files = parser.values(apply)] {
+        auto database = std::make_unique<devstack::FreshDatabase>(cluster);
+        devstack::applySqlFiles(database->conninfo(), files);
+        return database;
+      };
+      fresh = freshDatabase();
       conninfo = fresh->conninfo();
-      devstack::applySqlFiles(conninfo, parser.values(apply));
     }
     if (conninfo.isEmpty()) fail(QStringLiteral("give --database or --cluster-file"));
     server = std::make_unique<devstack::HostedServer>(settings, conninfo);
+    // A test process serves its cases one after another from one run, each with a fresh copy.
+    if (fresh && !parser.isSet(storage)) server->allowReset(std::move(fresh), freshDatabase);
   } catch (const std::exception& error) {
     fail(QString::fromUtf8(error.what()));
   }

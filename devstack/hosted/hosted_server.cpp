@@ -1,5 +1,6 @@
 #include "devstack/hosted/hosted_server.h"
 
+#include <QDir>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
@@ -44,35 +45,59 @@ void writeResponse(QHttpServerResponder&& responder, const ApiResponse& answer) 
 
 HostedServer::HostedServer(HostedSettings settings, const QString& conninfo, QObject* parent)
     : QAbstractHttpServer(parent),
-      settings_(std::move(settings)),
-      database_(conninfo),
-      auth_(settings_, database_),
-      rest_(auth_, database_, catalog_),
-      storage_(settings_),
-      control_(settings_, auth_, rest_, storage_, faults_, requests_,
-               [this] { emit stopRequested(); }) {
-  catalog_.load(database_);
-}
+      startSettings_(std::move(settings)),
+      project_(newProject(conninfo)) {}
 
 HostedServer::~HostedServer() = default;
+
+std::unique_ptr<HostedProject> HostedServer::newProject(const QString& conninfo,
+                                                       const SchemaCatalog* knownSchema) {
+  return std::make_unique<HostedProject>(
+      startSettings_, conninfo, [this] { emit stopRequested(); }, knownSchema);
+}
+
+void HostedServer::allowReset(std::unique_ptr<FreshDatabase> current, FreshDatabaseSource source) {
+  database_ = std::move(current);
+  freshDatabase_ = std::move(source);
+}
+
+ApiResponse HostedServer::reset() {
+  try {
+    std::unique_ptr<FreshDatabase> next = freshDatabase_();
+    // Every copy has the first one's schema: reading it again took a third of a reset.
+    std::unique_ptr<HostedProject> project = newProject(next->conninfo(), &project_->catalog);
+    project_ = std::move(project);
+    database_ = std::move(next);
+  } catch (const std::exception& error) {
+    return ApiResponse::json(500, tirva::Json{{"code", "reset_failed"}, {"message", error.what()}});
+  }
+  QDir storage(startSettings_.storageFolder);
+  if (!storage.removeRecursively() || !storage.mkpath(QStringLiteral(".")))
+    return ApiResponse::json(
+        500, tirva::Json{{"code", "reset_failed"}, {"message", "storage folder not emptied"}});
+  return ApiResponse::empty(204);
+}
 
 quint16 HostedServer::listenOnLoopback(quint16 port) {
   return listen(QHostAddress::LocalHost, port);
 }
 
 ApiResponse HostedServer::dispatch(const ApiRequest& request) {
-  if (auto answer = control_.handle(request)) return *answer;
-  if (auto answer = auth_.handle(request)) return *answer;
-  if (auto answer = rest_.handle(request)) return *answer;
-  if (auto answer = storage_.handle(request)) return *answer;
+  if (freshDatabase_ && request.method == "POST" &&
+      request.path == QLatin1String("/control/reset"))
+    return reset();
+  if (auto answer = project_->control.handle(request)) return *answer;
+  if (auto answer = project_->auth.handle(request)) return *answer;
+  if (auto answer = project_->rest.handle(request)) return *answer;
+  if (auto answer = project_->storage.handle(request)) return *answer;
   return ApiResponse::json(404, tirva::Json{{"message", "no route"}});
 }
 
 bool HostedServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
   const ApiRequest api = toApiRequest(request);
   const bool isControl = api.path.startsWith(QLatin1String("/control/"));
-  if (!isControl) requests_.record(api);
-  const std::optional<Fault> fault = isControl ? std::nullopt : faults_.take(api);
+  if (!isControl) project_->requests.record(api);
+  const std::optional<Fault> fault = isControl ? std::nullopt : project_->faults.take(api);
   ApiResponse answer = fault && fault->answer ? *fault->answer : dispatch(api);
   auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
   if (!fault || fault->latencyMs <= 0) {

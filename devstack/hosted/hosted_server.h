@@ -1,16 +1,13 @@
 #pragma once
 
-#include "devstack/hosted/auth_api.h"
-#include "devstack/hosted/control_api.h"
+#include "devstack/hosted/api_exchange.h"
+#include "devstack/hosted/database_setup.h"
+#include "devstack/hosted/hosted_project.h"
 #include "devstack/hosted/hosted_settings.h"
-#include "devstack/hosted/pg_connection.h"
-#include "devstack/hosted/rest_api.h"
-#include "devstack/hosted/schema_catalog.h"
-#include "devstack/hosted/storage_api.h"
-#include "devstack/hosted/traffic.h"
 
 #include <QAbstractHttpServer>
 
+#include <functional>
 #include <memory>
 
 namespace devstack {
@@ -20,14 +17,25 @@ namespace devstack {
 class HostedServer : public QAbstractHttpServer {
   Q_OBJECT
 public:
+  // Makes the database for the next test (copied and filled as at the start); throws on
+  // failure.
+  using FreshDatabaseSource = std::function<std::unique_ptr<FreshDatabase>()>;
+
   // Connects to the database (conninfo) and reads its schema; throws PgError.
   HostedServer(HostedSettings settings, const QString& conninfo, QObject* parent = nullptr);
   ~HostedServer() override;
 
   // Listens on 127.0.0.1 (`port` 0 picks a free one); answers the port or 0 on failure.
   quint16 listenOnLoopback(quint16 port);
-  QByteArray anonKey() const { return auth_.signKey(QStringLiteral("anon")); }
-  QByteArray serviceRoleKey() const { return auth_.signKey(QStringLiteral("service_role")); }
+  QByteArray anonKey() const { return project_->auth.signKey(QStringLiteral("anon")); }
+  QByteArray serviceRoleKey() const {
+    return project_->auth.signKey(QStringLiteral("service_role"));
+  }
+  // Enables POST /control/reset for a server of `current` (which it owns from now on): a new
+  // database of `source` replaces it, and everything else is as at the start: settings, no
+  // recoveries, faults or logged requests, an empty storage folder (so only for a folder of
+  // the program's own). A reset that fails leaves the state as it was.
+  void allowReset(std::unique_ptr<FreshDatabase> current, FreshDatabaseSource source);
 
   ApiResponse dispatch(const ApiRequest& request);
 
@@ -39,15 +47,15 @@ protected:
   void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-  HostedSettings settings_;
-  PgConnection database_;
-  SchemaCatalog catalog_;
-  AuthApi auth_;
-  RestApi rest_;
-  StorageApi storage_;
-  FaultTable faults_;
-  RequestLog requests_;
-  ControlApi control_;
+  std::unique_ptr<HostedProject> newProject(const QString& conninfo,
+                                            const SchemaCatalog* knownSchema = nullptr);
+  ApiResponse reset();
+
+  const HostedSettings startSettings_;
+  // Declared before the project: its connection closes before the database is dropped.
+  std::unique_ptr<FreshDatabase> database_;
+  std::unique_ptr<HostedProject> project_;
+  FreshDatabaseSource freshDatabase_;
 };
 
 }  // namespace devstack

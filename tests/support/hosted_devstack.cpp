@@ -1,5 +1,7 @@
 #include "tests/support/hosted_devstack.h"
 
+#include "tests/support/devstack_runs.h"
+
 #include "devstack/hosted/totp.h"
 
 #include <QDateTime>
@@ -14,74 +16,8 @@
 namespace tirva::test {
 
 namespace {
-constexpr int kStartBoundMs = 20000;
+
 constexpr int kControlBoundMs = 10000;
-}  // namespace
-
-HostedDevstack::HostedDevstack() : HostedDevstack(Options{}) {}
-
-HostedDevstack::HostedDevstack(const Options& options) {
-  QStringList arguments{QStringLiteral("--cluster-file"),
-                        options.clusterFile.isEmpty() ? QStringLiteral(TIRVA_DEVSTACK_CLUSTER_FILE)
-                                                      : options.clusterFile,
-                        QStringLiteral("--exit-on-stdin-close")};
-  for (const QString& file : options.applySql) arguments << QStringLiteral("--apply") << file;
-  if (options.emailConfirmationRequired)
-    arguments << QStringLiteral("--email-confirmation-required");
-  if (options.devRoutes) arguments << QStringLiteral("--dev-routes");
-  process_.setProgram(QStringLiteral(TIRVA_DEVSTACK_PROGRAM));
-  process_.setArguments(arguments);
-  process_.setProcessChannelMode(QProcess::SeparateChannels);
-  process_.start();
-  QByteArray line;
-  QEventLoop loop;
-  QTimer bound;
-  bound.setSingleShot(true);
-  QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-  QObject::connect(&process_, &QProcess::readyReadStandardOutput, &loop, [&] {
-    if (process_.canReadLine()) loop.quit();
-  });
-  QObject::connect(&process_, &QProcess::finished, &loop, &QEventLoop::quit);
-  bound.start(kStartBoundMs);
-  if (!process_.canReadLine()) loop.exec();
-  line = process_.readLine();
-  const auto report = parseJson(line);
-  if (!report || !report->is_object()) {
-    ADD_FAILURE() << "devstack did not start: " << process_.readAllStandardError().toStdString();
-    return;
-  }
-  url_ = QUrl(report->value("hosted_url", QString()));
-  anonKey_ = report->value("anon_key", QString());
-  serviceRoleKey_ = report->value("service_role_key", QString());
-}
-
-HostedDevstack::~HostedDevstack() {
-  stop();
-}
-
-HostedClientOptions HostedDevstack::clientOptions(bool autoRefreshToken) const {
-  HostedClientOptions options;
-  options.url = url_;
-  options.anonKey = anonKey_;
-  options.autoRefreshToken = autoRefreshToken;
-  return options;
-}
-
-bool HostedDevstack::isRunning() const {
-  return process_.state() == QProcess::Running;
-}
-
-void HostedDevstack::stop() {
-  if (!isRunning()) return;
-  // Closing its standard input stops it cleanly: it drops its database on the way out.
-  process_.closeWriteChannel();
-  if (!process_.waitForFinished(kControlBoundMs)) {
-    process_.kill();
-    process_.waitForFinished(kControlBoundMs);
-  }
-}
-
-namespace {
 
 // One blocking request of `method` on `path` (with its query) below `base`.
 // A `key` goes along as the project's API key and bearer token.
@@ -111,11 +47,59 @@ std::pair<int, QByteArray> sendBlocking(const QUrl& base, const QByteArray& meth
   return {status, answer};
 }
 
+// Asks a kept program to start over as a fresh one would; a failure fails the test.
+bool startsOver(const QUrl& base) {
+  const auto [status, answer] = sendBlocking(base, "POST", QStringLiteral("/control/reset"), nullptr);
+  if (status == 204) return true;
+  ADD_FAILURE() << "devstack reset failed: " << status << " " << answer.toStdString();
+  return false;
+}
+
 Json jsonOf(const QByteArray& answer) {
   return answer.isEmpty() ? Json(nullptr) : parseJson(answer).value_or(Json(nullptr));
 }
 
 }  // namespace
+
+HostedDevstack::HostedDevstack() : HostedDevstack(Options{}) {}
+
+HostedDevstack::HostedDevstack(const Options& options) {
+  QStringList arguments{QStringLiteral("--cluster-file"),
+                        options.clusterFile.isEmpty() ? QStringLiteral(TIRVA_DEVSTACK_CLUSTER_FILE)
+                                                      : options.clusterFile,
+                        QStringLiteral("--exit-on-stdin-close")};
+  for (const QString& file : options.applySql) arguments << QStringLiteral("--apply") << file;
+  if (options.emailConfirmationRequired)
+    arguments << QStringLiteral("--email-confirmation-required");
+  if (options.devRoutes) arguments << QStringLiteral("--dev-routes");
+  run_ = takeKeptDevstack(arguments);
+  if (run_ && !startsOver(run_->url)) run_.reset();
+  if (!run_) run_ = startDevstack(arguments);
+  if (!run_) return;
+  url_ = run_->url;
+  anonKey_ = run_->anonKey;
+  serviceRoleKey_ = run_->serviceRoleKey;
+}
+
+HostedDevstack::~HostedDevstack() {
+  keepDevstack(std::move(run_));
+}
+
+HostedClientOptions HostedDevstack::clientOptions(bool autoRefreshToken) const {
+  HostedClientOptions options;
+  options.url = url_;
+  options.anonKey = anonKey_;
+  options.autoRefreshToken = autoRefreshToken;
+  return options;
+}
+
+bool HostedDevstack::isRunning() const {
+  return run_ && run_->isRunning();
+}
+
+void HostedDevstack::stop() {
+  if (run_) run_->stop();
+}
 
 Json HostedDevstack::control(const QByteArray& method, const QString& path, const Json& body) {
   const auto [status, answer] = sendBlocking(url_, method, QStringLiteral("/control") + path, body);

@@ -3,16 +3,22 @@
 #include "app/platform/base/json.h"
 #include "app/platform/hosted/hosted_client.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
 namespace tirva::test {
+
+struct DevstackRun;
 
 // The devstack program serving the hosted project on a free loopback port, with a fresh
 // database copied from the test cluster's template (ctest fixture "hosted_db"). The control
 // calls block with a real-time safety bound; they are test set-up, not product behaviour.
+// Starting the program costs more than most cases, so a test process keeps the programs its
+// cases are done with and gives the next case with the same options one of them, reset to
+// what a fresh start gives (a new copy of the template, nothing else kept).
 class HostedDevstack {
 public:
   struct Options {
@@ -33,7 +39,7 @@ public:
   QString serviceRoleKey() const { return serviceRoleKey_; }
   // Options of a client of this stand-in; the refresh timer is off unless a test wants it.
   HostedClientOptions clientOptions(bool autoRefreshToken = false) const;
-  // Stops the program; its port refuses connections afterwards.
+  // Stops the program; its port refuses connections afterwards (and it is not used again).
   void stop();
 
   // A GET of any path; answers status and JSON (null for an empty or non-JSON answer).
@@ -54,7 +60,7 @@ public:
                     const Json& body = Json::object(), int times = -1);
 
 private:
-  QProcess process_;
+  std::unique_ptr<DevstackRun> run_;
   QUrl url_;
   QString anonKey_;
   QString serviceRoleKey_;
