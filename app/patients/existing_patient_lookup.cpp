@@ -1,9 +1,12 @@
 #include "app/patients/existing_patient_lookup.h"
 
+#include "app/patients/parallel_map.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 #include "app/platform/hosted/hosted_client.h"
+
+#include <memory>
 
 namespace tirva {
 
@@ -20,7 +23,13 @@ void logFetch(const QString& text) {
 // The id of a row as text; the table's ids are numbers.
 QString rowId(const Json& row) {
   const Json& id = row.at("id");
+  if (id.is_number_integer()) return QString::number(id.get<qint64>());
   return id.is_string() ? id.get<QString>() : QString::fromStdString(id.dump());
+}
+
+QString textOf(const Json& value) {
+  const std::string& text = value.get_ref<const std::string&>();
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -106,18 +115,27 @@ QCoro::Task<QHash<QString, QString>> ExistingPatientLookup::fetchAndDecryptPatie
         throw DatabaseError({},
                             QStringLiteral("patientnumber of patient %1 is no text").arg(ids.last()));
       }
-      ciphertexts.append(ciphertext.get<QString>());
+      ciphertexts.append(textOf(ciphertext));
     }
-    const QList<NameDecryption> names =
+    rows = Json();
+    QList<NameDecryption> decrypted =
         co_await identity_.crypto().decryptAll(std::move(ciphertexts), *passwordHash);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-      const NameDecryption& name = names[i];
+    const auto names = std::make_shared<const QList<NameDecryption>>(std::move(decrypted));
+    // The name keys of thousands of names on several cores, the map in the rows' order here.
+    const auto keyOf = [names](qsizetype i) {
+      const NameDecryption& name = names->at(i);
+      return name.hasName() ? patientCacheKey(name.identifier) : QString();
+    };
+    const QList<QString> keys = co_await mapInParallel<QString>(names->size(), keyOf);
+    patients.reserve(keys.size());
+    for (qsizetype i = 0; i < names->size(); ++i) {
+      const NameDecryption& name = names->at(i);
       // A failure text is no name: it must never match an identifier.
       if (!name.ok()) {
         logFetch(QStringLiteral("Failed to decrypt patient %1: %2").arg(ids[i], name.failure));
         continue;
       }
-      if (!name.identifier.isEmpty()) patients.insert(patientCacheKey(name.identifier), ids[i]);
+      if (name.hasName()) patients.insert(keys[i], ids[i]);
     }
     logFetch(QStringLiteral("Successfully decrypted %1 patient names").arg(patients.size()));
   } catch (...) {
