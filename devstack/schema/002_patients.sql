@@ -40,29 +40,28 @@ create index patients_user_created on public.patients (user_id, created_at desc)
 grant select, insert, update, delete on public.patients to authenticated;
 
 -- The pattern of 001_users.sql: own rows only, no write hands a row to another user, aal2 for
--- everything. A user has thousands of rows here, so the claims are read once per statement
--- ("(select ...)" is planned as an init plan), not parsed again for every row.
+-- everything.
 alter table public.patients enable row level security;
 
 create policy patients_select_own on public.patients
   for select to authenticated
-  using (user_id = (select auth.uid()));
+  using (user_id = auth.uid());
 
 create policy patients_insert_own on public.patients
   for insert to authenticated
-  with check (user_id = (select auth.uid()));
+  with check (user_id = auth.uid());
 
 create policy patients_update_own on public.patients
   for update to authenticated
-  using (user_id = (select auth.uid()))
-  with check (user_id = (select auth.uid()));
+  using (user_id = auth.uid())
+  with check (user_id = auth.uid());
 
 create policy patients_delete_own on public.patients
   for delete to authenticated
-  using (user_id = (select auth.uid()));
+  using (user_id = auth.uid());
 
 create policy patients_require_aal2 on public.patients
   as restrictive
   for all to authenticated
-  using (((select auth.jwt()) ->> 'aal') = 'aal2')
-  with check (((select auth.jwt()) ->> 'aal') = 'aal2');
+  using ((auth.jwt() ->> 'aal') = 'aal2')
+  with check ((auth.jwt() ->> 'aal') = 'aal2');
