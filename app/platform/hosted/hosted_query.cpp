@@ -137,6 +137,11 @@ QCoro::Task<Json> HostedQuery::execute(std::chrono::milliseconds limit) {
   co_return rows;
 }
 
+QCoro::Task<QByteArray> HostedQuery::executeText(std::chrono::milliseconds limit) {
+  const HttpResponse response = co_await send(false, limit);
+  co_return response.body;
+}
+
 QCoro::Task<Json> HostedQuery::single(std::chrono::milliseconds limit) {
   const HttpResponse response = co_await send(true, limit);
   co_return responseJson(response, QStringLiteral("Query of table ") + table_);
