@@ -1,9 +1,13 @@
 #include "app/patients/existing_patient_lookup.h"
 
+#include "app/patients/parallel_map.h"
+#include "app/patients/patient_rows_reader.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 #include "app/platform/hosted/hosted_client.h"
+
+#include <memory>
 
 namespace tirva {
 
@@ -15,12 +19,6 @@ void logLookup(const QString& text) {
 
 void logFetch(const QString& text) {
   logInfo(QStringLiteral("[PATIENT_IMPORT] ") + text);
-}
-
-// The id of a row as text; the table's ids are numbers.
-QString rowId(const Json& row) {
-  const Json& id = row.at("id");
-  return id.is_string() ? id.get<QString>() : QString::fromStdString(id.dump());
 }
 
 }  // namespace
@@ -84,40 +82,38 @@ QCoro::Task<QHash<QString, QString>> ExistingPatientLookup::fetchAndDecryptPatie
     HostedQuery query = client_.from(QStringLiteral("patients"))
                             .select(QStringLiteral("id, patientnumber"))
                             .eq(QStringLiteral("user_id"), Json(user->id));
-    Json rows;
+    QByteArray answer;
     try {
-      rows = co_await query.execute(kQueryLimit);
+      answer = co_await query.executeText(kQueryLimit);
     } catch (const TimeoutError&) {
       logFetch(QStringLiteral("Supabase query timed out after 5s"));
       co_return patients;
     }
-    if (!rows.is_array() || rows.empty()) {
+    StoredPatientRows rows = readPatientRows(answer);
+    answer.clear();
+    if (rows.ids.isEmpty()) {
       logFetch(QStringLiteral("No existing patients found"));
       co_return patients;
     }
-    QStringList ids;
-    QStringList ciphertexts;
-    ids.reserve(static_cast<qsizetype>(rows.size()));
-    ciphertexts.reserve(static_cast<qsizetype>(rows.size()));
-    for (const Json& row : rows) {
-      ids.append(rowId(row));
-      const Json& ciphertext = row.at("patientnumber");
-      if (!ciphertext.is_string()) {
-        throw DatabaseError({},
-                            QStringLiteral("patientnumber of patient %1 is no text").arg(ids.last()));
-      }
-      ciphertexts.append(ciphertext.get<QString>());
-    }
-    const QList<NameDecryption> names =
-        co_await identity_.crypto().decryptAll(std::move(ciphertexts), *passwordHash);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-      const NameDecryption& name = names[i];
+    const QStringList ids = std::move(rows.ids);
+    QList<NameDecryption> decrypted =
+        co_await identity_.crypto().decryptAll(std::move(rows.ciphertexts), *passwordHash);
+    const auto names = std::make_shared<const QList<NameDecryption>>(std::move(decrypted));
+    // The name keys of thousands of names on several cores, the map in the rows' order here.
+    const auto keyOf = [names](qsizetype i) {
+      const NameDecryption& name = names->at(i);
+      return name.hasName() ? patientCacheKey(name.identifier) : QString();
+    };
+    const QList<QString> keys = co_await mapInParallel<QString>(names->size(), keyOf);
+    patients.reserve(keys.size());
+    for (qsizetype i = 0; i < names->size(); ++i) {
+      const NameDecryption& name = names->at(i);
       // A failure text is no name: it must never match an identifier.
       if (!name.ok()) {
         logFetch(QStringLiteral("Failed to decrypt patient %1: %2").arg(ids[i], name.failure));
         continue;
       }
-      if (!name.identifier.isEmpty()) patients.insert(patientCacheKey(name.identifier), ids[i]);
+      if (name.hasName()) patients.insert(keys[i], ids[i]);
     }
     logFetch(QStringLiteral("Successfully decrypted %1 patient names").arg(patients.size()));
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "app/patients/patient_name_crypto.h"
 
 #include "app/patients/api_key_service.h"
+#include "app/patients/parallel_map.h"
 #include "app/platform/base/crypto.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
@@ -8,8 +9,10 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <utility>
-#include <variant>
 
 namespace tirva {
 
@@ -37,27 +40,54 @@ NameDecryption decryptionFailure(const QString& logged, const QString& failure) 
   return {{}, failure};
 }
 
+// One record's outcome as a worker thread computes it: the decryption, and the text of its
+// failure for the log, which only the calling thread writes, in the records' order.
+struct RecordOutcome {
+  NameDecryption name;
+  QString logged;
+};
+
+RecordOutcome recordFailure(const QString& logged, const QString& failure) {
+  return {{{}, failure}, logged};
+}
+
 struct RecordFields {
   QByteArray salt;
   QByteArray iv;
   QByteArray encrypted;
 };
 
-// The three decoded fields of a stored text, or the failure its form gives.
-std::variant<RecordFields, NameDecryption> recordFields(const QString& ciphertext) {
+// The three decoded fields of a stored text, or the failure its form gives. Any thread.
+struct ParsedRecord {
+  std::optional<RecordFields> fields;
+  RecordOutcome failure;
+};
+
+ParsedRecord parseRecord(const QString& ciphertext) {
   if (!ciphertext.contains(QLatin1Char(':')))
-    return decryptionFailure(QStringLiteral("Invalid payload format"),
-                             PatientNameCrypto::kInvalidData);
+    return {{}, recordFailure(QStringLiteral("Invalid payload format"),
+                              PatientNameCrypto::kInvalidData)};
   const QStringList parts = ciphertext.split(QLatin1Char(':'));
   if (parts.size() != 3)
-    return decryptionFailure(QStringLiteral("Payload does not have 3 parts"),
-                             PatientNameCrypto::kMalformedData);
+    return {{}, recordFailure(QStringLiteral("Payload does not have 3 parts"),
+                              PatientNameCrypto::kMalformedData)};
   try {
-    return RecordFields{decodeField(parts[0]), decodeField(parts[1]), decodeField(parts[2])};
+    return {RecordFields{decodeField(parts[0]), decodeField(parts[1]), decodeField(parts[2])}, {}};
   } catch (...) {
-    logWarning(QStringLiteral("Decryption error: ") + describeError(std::current_exception()));
+    return {{}, recordFailure(describeError(std::current_exception()),
+                              PatientNameCrypto::kDecryptionFailed)};
   }
-  return NameDecryption{{}, PatientNameCrypto::kDecryptionFailed};
+}
+
+// HKDF and one AES pass for a record whose fields were read. Any thread.
+RecordOutcome decryptRecord(const QByteArray& masterKey, const RecordFields& record) {
+  try {
+    const QByteArray key = hkdfSha256(masterKey, record.salt, kRecordKeyInfo, kKeyLength);
+    return {{QString::fromUtf8(aes256CbcDecrypt(key, record.iv, record.encrypted)), {}}, {}};
+  } catch (...) {
+    return recordFailure(describeError(std::current_exception()),
+                         PatientNameCrypto::kDecryptionFailed);
+  }
 }
 
 }  // namespace
@@ -171,33 +201,33 @@ QCoro::Task<QList<NameDecryption>> PatientNameCrypto::decryptAll(QStringList cip
                                                                  QString passwordHash) {
   QList<NameDecryption> names;
   names.reserve(ciphertexts.size());
-  // Asked for on the first record that needs it; a failure fails every later one too.
-  std::optional<std::optional<QByteArray>> masterKey;
-  for (const QString& ciphertext : std::as_const(ciphertexts)) {
-    if (passwordHash.isEmpty()) {
+  if (passwordHash.isEmpty()) {
+    for (qsizetype i = 0; i < ciphertexts.size(); ++i)
       names.append(
           decryptionFailure(QStringLiteral("Hashed password cannot be empty."), kAuthRequired));
-      continue;
-    }
-    const std::variant<RecordFields, NameDecryption> fields = recordFields(ciphertext);
-    if (const auto* failure = std::get_if<NameDecryption>(&fields)) {
-      names.append(*failure);
-      continue;
-    }
-    const RecordFields& record = std::get<RecordFields>(fields);
-    if (!masterKey) masterKey = co_await batchMasterKey(passwordHash);
-    if (!*masterKey) {
-      names.append(NameDecryption{{}, kDecryptionFailed});
-      continue;
-    }
-    try {
-      const QByteArray key = hkdfSha256(**masterKey, record.salt, kRecordKeyInfo, kKeyLength);
-      names.append(
-          NameDecryption{QString::fromUtf8(aes256CbcDecrypt(key, record.iv, record.encrypted)), {}});
-    } catch (...) {
-      logWarning(QStringLiteral("Decryption error: ") + describeError(std::current_exception()));
-      names.append(NameDecryption{{}, kDecryptionFailed});
-    }
+    co_return names;
+  }
+  // Thousands of records (a list, an import) are read and decrypted on several cores; the
+  // workers share the texts and the key read-only and answer each record in its place.
+  const auto texts = std::make_shared<const QStringList>(std::move(ciphertexts));
+  const auto parse = [texts](qsizetype i) { return parseRecord(texts->at(i)); };
+  QList<ParsedRecord> fields = co_await mapInParallel<ParsedRecord>(texts->size(), parse);
+  const auto parsed = std::make_shared<const QList<ParsedRecord>>(std::move(fields));
+  // The master key is asked for only when a record can use it; a failure fails them all.
+  const bool anyReadable = std::any_of(parsed->begin(), parsed->end(),
+                                       [](const ParsedRecord& record) { return record.fields; });
+  std::optional<QByteArray> masterKey;
+  if (anyReadable) masterKey = co_await batchMasterKey(passwordHash);
+  const auto decrypt = [parsed, masterKey](qsizetype i) {
+    const ParsedRecord& record = parsed->at(i);
+    if (!record.fields) return record.failure;
+    if (!masterKey) return RecordOutcome{{{}, kDecryptionFailed}, {}};
+    return decryptRecord(*masterKey, *record.fields);
+  };
+  QList<RecordOutcome> outcomes = co_await mapInParallel<RecordOutcome>(parsed->size(), decrypt);
+  for (RecordOutcome& outcome : outcomes) {
+    if (!outcome.logged.isEmpty()) logWarning(QStringLiteral("Decryption error: ") + outcome.logged);
+    names.append(std::move(outcome.name));
   }
   co_return names;
 }

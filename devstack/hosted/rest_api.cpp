@@ -1,5 +1,6 @@
 #include "devstack/hosted/rest_api.h"
 
+#include "devstack/hosted/rest_rows_json.h"
 #include "devstack/hosted/rest_sql.h"
 
 #include <QUrl>
@@ -115,6 +116,13 @@ ApiResponse RestApi::table(const ApiRequest& request, const QString& name) {
   // A list read goes out as the database wrote it: thousands of rows are not parsed and
   // written again here.
   if (request.method == "GET" && !oneObject) {
+    // Plain columns are written as JSON here: the database's JSON of 20,000 rows costs
+    // several times the read itself.
+    if (const std::optional<PlainSelect> plain = builder.plainSelect(query)) {
+      const PgResult rows = database_.exec(plain->statement.sql, plain->statement.params);
+      return ApiResponse{200, {{"Content-Type", "application/json"}},
+                         rowsAsJson(rows, plain->columns)};
+    }
     return ApiResponse{200, {{"Content-Type", "application/json"}}, runText(builder.select(query))};
   }
   Json rows;

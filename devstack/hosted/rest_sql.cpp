@@ -152,6 +152,29 @@ RestStatement RestSqlBuilder::select(const RestQuery& query) {
   return {sql, params_};
 }
 
+std::optional<PlainSelect> RestSqlBuilder::plainSelect(const RestQuery& query) {
+  static const QHash<QString, JsonKind> kKinds{
+      {"bigint", JsonKind::number}, {"integer", JsonKind::number}, {"smallint", JsonKind::number},
+      {"text", JsonKind::text},     {"uuid", JsonKind::text},      {"character varying", JsonKind::text}};
+  if (query.select.empty()) return std::nullopt;
+  std::vector<PlainColumn> columns;
+  QStringList items;
+  for (const SelectItem& item : query.select) {
+    const auto kind = kKinds.constFind(catalog_.columnType(table_, item.column));
+    if (item.column == QLatin1String("*") || !item.jsonKeys.isEmpty() || kind == kKinds.constEnd())
+      return std::nullopt;
+    const QString alias = item.alias.isEmpty() ? item.column : item.alias;
+    if (!isPlainName(alias)) return std::nullopt;
+    columns.push_back({alias.toUtf8(), *kind});
+    items.append(column(item.column) + QStringLiteral(" AS ") + quoteIdentifier(alias));
+  }
+  const QString filtered = where(query);
+  const QString sql = QStringLiteral("SELECT %1 FROM %2 AS t%3%4")
+                          .arg(items.join(QStringLiteral(", ")), qualifiedTable_, filtered,
+                               orderAndLimit(query));
+  return PlainSelect{{sql, params_}, std::move(columns)};
+}
+
 RestStatement RestSqlBuilder::insert(const RestQuery& query, const Json& rows, ConflictMode mode) {
   const Json list = rows.is_array() ? rows : Json::array({rows});
   QStringList names;

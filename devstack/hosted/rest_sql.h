@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace devstack {
@@ -19,6 +20,21 @@ struct RestStatement {
 
 enum class ConflictMode { none, merge, ignore };
 
+// How a column of a plain list read is written into the JSON answer.
+enum class JsonKind { number, text };
+
+struct PlainColumn {
+  QByteArray name;
+  JsonKind kind;
+};
+
+// A list read of plain columns: the rows as the database gives them, each column written as
+// JSON by the stand-in itself.
+struct PlainSelect {
+  RestStatement statement;
+  std::vector<PlainColumn> columns;
+};
+
 // Translates table requests into parameterised SQL. Table, column, key and alias names are
 // checked against the catalog (unknown ones throw ApiFailure); every value is bound.
 class RestSqlBuilder {
@@ -26,6 +42,9 @@ public:
   RestSqlBuilder(const SchemaCatalog& catalog, const QString& table);
 
   RestStatement select(const RestQuery& query);
+  // The same read without the database's JSON, when every selected item is a column of a
+  // number, text or uuid type (no "*", no JSON path); none otherwise.
+  std::optional<PlainSelect> plainSelect(const RestQuery& query);
   RestStatement insert(const RestQuery& query, const tirva::Json& rows, ConflictMode mode);
   RestStatement update(const RestQuery& query, const tirva::Json& values);
   RestStatement remove(const RestQuery& query);

@@ -10,14 +10,19 @@ QString text(const PgValue& value) {
 
 void SchemaCatalog::load(PgConnection& connection) {
   columns_.clear();
+  types_.clear();
   functions_.clear();
   const PgResult columns = connection.exec(QStringLiteral(
-      "select c.relname, a.attname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+      "select c.relname, a.attname, format_type(a.atttypid, null) from pg_class c "
+      "join pg_namespace n on n.oid = c.relnamespace "
       "join pg_attribute a on a.attrelid = c.oid "
       "where n.nspname = 'public' and c.relkind in ('r', 'v', 'p') and a.attnum > 0 and not "
       "a.attisdropped "
       "order by c.relname, a.attnum"));
-  for (const auto& row : columns.rows) columns_[text(row[0])].append(text(row[1]));
+  for (const auto& row : columns.rows) {
+    columns_[text(row[0])].append(text(row[1]));
+    types_[text(row[0])].insert(text(row[1]), text(row[2]));
+  }
   const PgResult functions = connection.exec(
       QStringLiteral("select p.proname, coalesce(array_to_string(p.proargnames, ','), ''), "
                      "coalesce((select string_agg(format_type(t, null), ',' order by i) "
@@ -39,6 +44,10 @@ void SchemaCatalog::load(PgConnection& connection) {
 bool SchemaCatalog::hasColumn(const QString& table, const QString& column) const {
   const auto it = columns_.constFind(table);
   return it != columns_.constEnd() && it->contains(column);
+}
+
+QString SchemaCatalog::columnType(const QString& table, const QString& column) const {
+  return types_.value(table).value(column);
 }
 
 const QStringList& SchemaCatalog::columns(const QString& table) const {

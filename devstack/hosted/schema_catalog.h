@@ -28,10 +28,13 @@ public:
   bool hasTable(const QString& table) const { return columns_.contains(table); }
   bool hasColumn(const QString& table, const QString& column) const;
   const QStringList& columns(const QString& table) const;
+  // The column's type as format_type() gives it ("bigint", "text"); empty for an unknown one.
+  QString columnType(const QString& table, const QString& column) const;
   std::optional<CatalogFunction> function(const QString& name) const;
 
 private:
   QHash<QString, QStringList> columns_;
+  QHash<QString, QHash<QString, QString>> types_;
   QHash<QString, CatalogFunction> functions_;
 };
 

@@ -108,11 +108,17 @@ protected:
     return runTask(identity.crypto().encrypt(identifier, sha256Hex(kAccountPassword)));
   }
   // A patient row of the account; answers its id.
-  QString seedPatient(const QString& patientnumber) {
-    const Json row{{"user_id", account.id}, {"patientnumber", patientnumber}};
-    const Json stored = devstack.control("POST", "/rows",
-                                         Json{{"table", "patients"}, {"rows", Json::array({row})}});
-    return QString::number(stored.at(0).at("id").get<qint64>());
+  QString seedPatient(const QString& patientnumber) { return seedPatients({patientnumber}).front(); }
+  // Patient rows of the account in one call, in this order; answers their ids.
+  QStringList seedPatients(const QStringList& patientnumbers) {
+    Json rows = Json::array();
+    for (const QString& patientnumber : patientnumbers)
+      rows.push_back({{"user_id", account.id}, {"patientnumber", patientnumber}});
+    const Json stored =
+        devstack.control("POST", "/rows", Json{{"table", "patients"}, {"rows", rows}});
+    QStringList ids;
+    for (const Json& row : stored) ids.append(QString::number(row.at("id").get<qint64>()));
+    return ids;
   }
 
   void writeConfig(const Json& document) { writeAutomationConfig(document); }

@@ -75,6 +75,30 @@ TEST_F(PatientImportTest, TwoRowsOfOneKeyMatchOneOfThemAndAnUndecryptableRowNeve
   EXPECT_EQ(import(PatientNameCrypto::kDecryptionFailed).patientId, std::nullopt);
 }
 
+// A practice's thousands of patients are decrypted and keyed on several threads; the match and
+// the failures must come out as with a few.
+TEST_F(PatientImportTest, AmongManyRowsThePatientMatchesAndNoUndecryptableRowEver) {
+  const QString undecryptable =
+      QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA==:AAAAAAAAAAAAAAAAAAAAAA==:AAAAAAAAAAAAAAAAAAAAAA==");
+  QStringList patientnumbers;
+  for (int i = 0; i < 1500; ++i) {
+    patientnumbers.append(i % 15 == 7 ? undecryptable
+                                      : encrypted(QStringLiteral("Patient%1, Vorname 1.1.1950").arg(i)));
+  }
+  patientnumbers[1234] = encrypted(kImportSchmidt);
+  const QStringList ids = seedPatients(patientnumbers);
+  ASSERT_EQ(ids.size(), 1500);
+
+  EXPECT_EQ(import(kSchmidtAsRead).patientId, ids[1234]);
+  EXPECT_TRUE(logs.contains("[PATIENT_IMPORT] Successfully decrypted 1400 patient names"));
+  EXPECT_TRUE(logs.contains("[PATIENT_IMPORT] Failed to decrypt patient " + ids[1492] + ": " +
+                            PatientNameCrypto::kDecryptionFailed));
+  navigator.replaceAll("/home");
+  EXPECT_EQ(import(QStringLiteral("Patient1499, Vorname 1.1.1950")).patientId, ids[1499]);
+  navigator.replaceAll("/home");
+  EXPECT_EQ(import(PatientNameCrypto::kDecryptionFailed).patientId, std::nullopt);
+}
+
 TEST_F(PatientImportTest, TheSessionsOwnPatientKeepsItsScreenAndItsRecording) {
   const QString id = seedPatient(encrypted(kImportSchmidt));
   recording.recording().setPatientId(id);

@@ -229,6 +229,46 @@ TEST_F(PatientNameCryptoTest, ABatchAnswersEveryRecordInItsPlaceWithOneDerivatio
     EXPECT_EQ(name.failure, PatientNameCrypto::kAuthRequired);
 }
 
+// A batch as large as a practice's list is decrypted on several threads: every record must
+// still get the answer it gets alone, in its place, failures and their log lines included.
+TEST_F(PatientNameCryptoTest, ALargeBatchAnswersAsEachRecordDoesAlone) {
+  const QString otherHash = sha256Hex(QStringLiteral("ein anderes Passwort"));
+  const QString foreign = runTask(crypto.encrypt("Fremd, Otto 3.3.1933", otherHash));
+  const QString meier = runTask(crypto.encrypt("Meier, Anna 1.2.1970", kPasswordHash));
+  // Names, another key's text, malformed texts, spread over every worker's share.
+  const QStringList others{meier, QStringLiteral("not base64!:x:y"), QStringLiteral("abc")};
+  QStringList batch;
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 5 == 0)
+      batch.append(
+          runTask(crypto.encrypt(QStringLiteral("Patient%1, Vorname").arg(i), kPasswordHash)));
+    else if (i % 5 == 1)
+      batch.append(i % 2 ? foreign : QStringLiteral("a:b"));
+    else
+      batch.append(others[i % 5 - 2]);
+  }
+  const qsizetype linesBefore = log.lines().size();
+  QList<NameDecryption> alone;
+  for (const QString& ciphertext : std::as_const(batch))
+    alone.append(runTask(crypto.decrypt(ciphertext, kPasswordHash)));
+  const QStringList loggedAlone = log.lines().mid(linesBefore);
+  const int derivationsBefore = derivations;
+
+  const QList<NameDecryption> together = runTask(crypto.decryptAll(batch, kPasswordHash));
+
+  ASSERT_EQ(together.size(), batch.size());
+  for (qsizetype i = 0; i < batch.size(); ++i) {
+    EXPECT_EQ(together[i].identifier, alone[i].identifier) << i;
+    EXPECT_EQ(together[i].failure, alone[i].failure) << i;
+  }
+  EXPECT_EQ(together[0].identifier, "Patient0, Vorname");
+  EXPECT_EQ(together[2997].identifier, "Meier, Anna 1.2.1970");
+  EXPECT_EQ(together[2998].failure, PatientNameCrypto::kDecryptionFailed);
+  EXPECT_EQ(derivations, derivationsBefore);  // the memo's key, no new derivation
+  // The same failure lines, in the records' order.
+  EXPECT_EQ(log.lines().mid(linesBefore + loggedAlone.size()), loggedAlone);
+}
+
 TEST_F(PatientNameCryptoTest, SignOutForgetsTheMasterKey) {
   const QString ciphertext = runTask(crypto.encrypt("Meier, Anna 1.2.1970", kPasswordHash));
   crypto.clearLocalData();

@@ -131,8 +131,15 @@ QCoro::Task<HttpResponse> HostedQuery::send(bool singleObject, std::chrono::mill
 
 QCoro::Task<Json> HostedQuery::execute(std::chrono::milliseconds limit) {
   const HttpResponse response = co_await send(false, limit);
-  const Json rows = responseJson(response, QStringLiteral("Query of table ") + table_);
-  co_return rows.is_null() ? Json::array() : rows;
+  // Moved, not copied: a list of thousands of rows is read once.
+  Json rows = responseJson(response, QStringLiteral("Query of table ") + table_);
+  if (rows.is_null()) rows = Json::array();
+  co_return rows;
+}
+
+QCoro::Task<QByteArray> HostedQuery::executeText(std::chrono::milliseconds limit) {
+  const HttpResponse response = co_await send(false, limit);
+  co_return response.body;
 }
 
 QCoro::Task<Json> HostedQuery::single(std::chrono::milliseconds limit) {

@@ -44,6 +44,9 @@ public:
 
   // Every matching (or written) row, as a JSON array.
   QCoro::Task<Json> execute(std::chrono::milliseconds limit);
+  // The same rows as the answer's JSON text, for a reader of thousands of rows that takes what
+  // it needs from them in one pass instead of building the whole document.
+  QCoro::Task<QByteArray> executeText(std::chrono::milliseconds limit);
   // Exactly one row; no or several rows fail with DatabaseError "PGRST116".
   QCoro::Task<Json> single(std::chrono::milliseconds limit);
   // None or one row; several rows fail with DatabaseError "PGRST116".

@@ -74,10 +74,10 @@ void throwDatabaseError(const HttpResponse& response) {
 
 Json responseJson(const HttpResponse& response, const QString& operation) {
   if (response.body.isEmpty()) return nullptr;
-  auto json = parseJson(response.body);
+  std::optional<Json> json = parseJson(response.body);
   if (!json)
     throw HttpStatusError(response.status, operation + QStringLiteral(": malformed answer"));
-  return *json;
+  return std::move(*json);
 }
 
 }  // namespace tirva

@@ -61,6 +61,38 @@ TEST_F(HostedQueryTest, SelectReadsColumnsAndJsonPathsUnderAliases) {
   EXPECT_EQ(row, (Json{{"title", "a"}, {"theme", "hell"}, {"settings", Json{{"theme", "hell"}}}}));
 }
 
+// A list of plain columns is written as JSON by the stand-in, other reads by the database: both
+// must answer the same values, texts with quotes, backslashes and control characters included.
+TEST_F(HostedQueryTest, PlainColumnListsAnswerWhatTheDatabasesJsonAnswers) {
+  const QStringList texts{"Meier \"Anna\"", "C:\\Praxis\\", "zwei\nZeilen\tund\r",
+                          QString::fromUtf8("Größe 😀"), QString(QChar(0x01)) + QChar(0x1f), "/"};
+  Json rows = Json::array();
+  for (qsizetype i = 0; i < texts.size(); ++i)
+    rows.push_back({{"title", texts[i]}, {"rank", i % 2 ? Json(nullptr) : Json(-i * 1000)}});
+  test::runTask(alice.client.from(QStringLiteral("notes")).insert(rows).execute(kLimit));
+  const auto read = [&](const QString& columns) {
+    return test::runTask(alice.client.from(QStringLiteral("notes"))
+                             .select(columns)
+                             .order(QStringLiteral("id"), true)
+                             .execute(kLimit));
+  };
+
+  const Json plain = read(QStringLiteral("id, user_id, name:title, rank"));
+  const Json byDatabase = read(QStringLiteral("*"));
+
+  ASSERT_EQ(plain.size(), static_cast<size_t>(texts.size()));
+  ASSERT_EQ(byDatabase.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(plain[i]["name"].get<QString>(), texts[static_cast<qsizetype>(i)]);
+    EXPECT_EQ(plain[i]["name"], byDatabase[i]["title"]);
+    for (const char* column : {"id", "user_id", "rank"})
+      EXPECT_EQ(plain[i][column], byDatabase[i][column]) << column;
+  }
+  EXPECT_EQ(plain[0]["user_id"].get<QString>(), alice.id);
+  EXPECT_TRUE(plain[1]["rank"].is_null());
+  EXPECT_EQ(plain[2]["rank"], -2000);
+}
+
 TEST_F(HostedQueryTest, FiltersSelectTheMatchingRows) {
   seedNotes();
   struct Case {
