@@ -41,13 +41,13 @@ function(tirva_add_library target)
 endfunction()
 
 # tirva_add_test(<target> DEPS <libs...> [FIXTURES <ctest fixtures...>]
-#                [SUBFOLDERS <folders...>] [CASES_PER_SHARD <n>])
+#                [SUBFOLDERS <folders...>])
 # One GoogleTest executable from the .cpp files of the calling test folder (and of its
 # SUBFOLDERS), with the shared test main, registered with ctest in shards
 # (tirva_add_test_shards). FIXTURES names ctest fixtures the tests need, such as "hosted_db"
 # (the test cluster behind the devstack).
 function(tirva_add_test target)
-  cmake_parse_arguments(ARG "" "CASES_PER_SHARD" "DEPS;FIXTURES;SUBFOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;FIXTURES;SUBFOLDERS" ${ARGN})
   tirva_folder_sources(sources ${ARG_SUBFOLDERS})
   add_executable(${target} ${sources})
   # As for the program: crash-report frames name the functions.
@@ -55,24 +55,21 @@ function(tirva_add_test target)
   target_link_libraries(${target} PRIVATE tirva_test_support ${ARG_DEPS})
   target_precompile_headers(${target} REUSE_FROM tirva_test_pch)
   tirva_unity_build(${target})
-  if(NOT ARG_CASES_PER_SHARD)
-    set(ARG_CASES_PER_SHARD ${TIRVA_TEST_CASES_PER_SHARD})
-  endif()
-  tirva_add_test_shards(${target} FIXTURES ${ARG_FIXTURES} CASES_PER_SHARD ${ARG_CASES_PER_SHARD})
+  tirva_add_test_shards(${target} FIXTURES ${ARG_FIXTURES})
 endfunction()
 
-# tirva_add_test_shards(<target> [FIXTURES <ctest fixtures...>] [CASES_PER_SHARD <n>])
+# tirva_add_test_shards(<target> [FIXTURES <ctest fixtures...>])
 # Registers the GoogleTest executable <target> with ctest as shards of about
 # TIRVA_TEST_CASES_PER_SHARD cases each, one process per shard (cmake/test_shards.cmake lists
 # the cases once the executable is linked). A failing shard's output names its failed cases;
 # one case alone: <executable> --gtest_filter=<Suite.Case>.
 set(TIRVA_TEST_CASES_PER_SHARD 20 CACHE STRING "GoogleTest cases per ctest test")
 function(tirva_add_test_shards target)
-  cmake_parse_arguments(ARG "" "CASES_PER_SHARD" "FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FIXTURES" ${ARGN})
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake)
   add_custom_command(TARGET ${target} POST_BUILD BYPRODUCTS ${ctest_file}
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}> -D TEST_TARGET=${target}
-            -D CTEST_FILE=${ctest_file} -D CASES_PER_SHARD=${ARG_CASES_PER_SHARD}
+            -D CTEST_FILE=${ctest_file} -D CASES_PER_SHARD=${TIRVA_TEST_CASES_PER_SHARD}
             -D DISCOVERY_TIMEOUT=60 "-D FIXTURES=${ARG_FIXTURES}"
             -P ${PROJECT_SOURCE_DIR}/cmake/test_shards.cmake
     VERBATIM)
