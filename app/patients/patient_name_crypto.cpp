@@ -65,17 +65,20 @@ struct ParsedRecord {
 
 ParsedRecord parseRecord(const QString& ciphertext) {
   if (!ciphertext.contains(QLatin1Char(':')))
-    return {{}, recordFailure(QStringLiteral("Invalid payload format"),
-                              PatientNameCrypto::kInvalidData)};
+    return {
+        {},
+        recordFailure(QStringLiteral("Invalid payload format"), PatientNameCrypto::kInvalidData)};
   const QStringList parts = ciphertext.split(QLatin1Char(':'));
   if (parts.size() != 3)
-    return {{}, recordFailure(QStringLiteral("Payload does not have 3 parts"),
-                              PatientNameCrypto::kMalformedData)};
+    return {{},
+            recordFailure(QStringLiteral("Payload does not have 3 parts"),
+                          PatientNameCrypto::kMalformedData)};
   try {
     return {RecordFields{decodeField(parts[0]), decodeField(parts[1]), decodeField(parts[2])}, {}};
   } catch (...) {
-    return {{}, recordFailure(describeError(std::current_exception()),
-                              PatientNameCrypto::kDecryptionFailed)};
+    return {{},
+            recordFailure(describeError(std::current_exception()),
+                          PatientNameCrypto::kDecryptionFailed)};
   }
 }
 
@@ -226,7 +229,8 @@ QCoro::Task<QList<NameDecryption>> PatientNameCrypto::decryptAll(QStringList cip
   };
   QList<RecordOutcome> outcomes = co_await mapInParallel<RecordOutcome>(parsed->size(), decrypt);
   for (RecordOutcome& outcome : outcomes) {
-    if (!outcome.logged.isEmpty()) logWarning(QStringLiteral("Decryption error: ") + outcome.logged);
+    if (!outcome.logged.isEmpty())
+      logWarning(QStringLiteral("Decryption error: ") + outcome.logged);
     names.append(std::move(outcome.name));
   }
   co_return names;

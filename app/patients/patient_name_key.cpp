@@ -13,8 +13,8 @@ const QRegularExpression& nameWithBirthDate() {
   static const QString space = QStringLiteral(
       R"([\s\x{00A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF}])");
   thread_local const QRegularExpression pattern(QStringLiteral("^([^|,]+),") + space +
-                                          QStringLiteral("*([^|,]+?)") + space +
-                                          QStringLiteral(R"(+(\d{1,2}\.\d{1,2}\.\d{4})$)"));
+                                                QStringLiteral("*([^|,]+?)") + space +
+                                                QStringLiteral(R"(+(\d{1,2}\.\d{1,2}\.\d{4})$)"));
   return pattern;
 }
 

@@ -32,9 +32,7 @@ public:
   bool number_unsigned(number_unsigned_t number) override {
     return value(QString::number(number), false);
   }
-  bool number_float(number_float_t, const string_t&) override {
-    return value(std::nullopt, false);
-  }
+  bool number_float(number_float_t, const string_t&) override { return value(std::nullopt, false); }
   bool string(string_t& text) override { return value(textOf(text), true); }
   bool binary(binary_t&) override { return value(std::nullopt, false); }
 

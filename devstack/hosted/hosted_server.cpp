@@ -51,7 +51,7 @@ HostedServer::HostedServer(HostedSettings settings, const QString& conninfo, QOb
 HostedServer::~HostedServer() = default;
 
 std::unique_ptr<HostedProject> HostedServer::newProject(const QString& conninfo,
-                                                       const SchemaCatalog* knownSchema) {
+                                                        const SchemaCatalog* knownSchema) {
   return std::make_unique<HostedProject>(
       startSettings_, conninfo, [this] { emit stopRequested(); }, knownSchema);
 }
@@ -83,8 +83,7 @@ quint16 HostedServer::listenOnLoopback(quint16 port) {
 }
 
 ApiResponse HostedServer::dispatch(const ApiRequest& request) {
-  if (freshDatabase_ && request.method == "POST" &&
-      request.path == QLatin1String("/control/reset"))
+  if (freshDatabase_ && request.method == "POST" && request.path == QLatin1String("/control/reset"))
     return reset();
   if (auto answer = project_->control.handle(request)) return *answer;
   if (auto answer = project_->auth.handle(request)) return *answer;

@@ -120,8 +120,8 @@ ApiResponse RestApi::table(const ApiRequest& request, const QString& name) {
     // several times the read itself.
     if (const std::optional<PlainSelect> plain = builder.plainSelect(query)) {
       const PgResult rows = database_.exec(plain->statement.sql, plain->statement.params);
-      return ApiResponse{200, {{"Content-Type", "application/json"}},
-                         rowsAsJson(rows, plain->columns)};
+      return ApiResponse{
+          200, {{"Content-Type", "application/json"}}, rowsAsJson(rows, plain->columns)};
     }
     return ApiResponse{200, {{"Content-Type", "application/json"}}, runText(builder.select(query))};
   }

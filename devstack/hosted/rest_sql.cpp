@@ -154,8 +154,9 @@ RestStatement RestSqlBuilder::select(const RestQuery& query) {
 
 std::optional<PlainSelect> RestSqlBuilder::plainSelect(const RestQuery& query) {
   static const QHash<QString, JsonKind> kKinds{
-      {"bigint", JsonKind::number}, {"integer", JsonKind::number}, {"smallint", JsonKind::number},
-      {"text", JsonKind::text},     {"uuid", JsonKind::text},      {"character varying", JsonKind::text}};
+      {"bigint", JsonKind::number},   {"integer", JsonKind::number},
+      {"smallint", JsonKind::number}, {"text", JsonKind::text},
+      {"uuid", JsonKind::text},       {"character varying", JsonKind::text}};
   if (query.select.empty()) return std::nullopt;
   std::vector<PlainColumn> columns;
   QStringList items;
@@ -169,9 +170,9 @@ std::optional<PlainSelect> RestSqlBuilder::plainSelect(const RestQuery& query) {
     items.append(column(item.column) + QStringLiteral(" AS ") + quoteIdentifier(alias));
   }
   const QString filtered = where(query);
-  const QString sql = QStringLiteral("SELECT %1 FROM %2 AS t%3%4")
-                          .arg(items.join(QStringLiteral(", ")), qualifiedTable_, filtered,
-                               orderAndLimit(query));
+  const QString sql =
+      QStringLiteral("SELECT %1 FROM %2 AS t%3%4")
+          .arg(items.join(QStringLiteral(", ")), qualifiedTable_, filtered, orderAndLimit(query));
   return PlainSelect{{sql, params_}, std::move(columns)};
 }
 

@@ -14,7 +14,8 @@ using Mark = TranscriptSpan::Mark;
 QStringList rowTexts(const TranscriptSegments& segments) {
   QStringList texts;
   for (int row = 0; row < segments.rowCount(); ++row)
-    texts << segments.rowText(row) + (segments.endsParagraph(row) ? QStringLiteral("|") : QString());
+    texts << segments.rowText(row) +
+                 (segments.endsParagraph(row) ? QStringLiteral("|") : QString());
   return texts;
 }
 
@@ -117,9 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         RevisionCase{"first words replaced",
                      "Arzt: Hallo. Patient: Hallo. Arzt: Bitte",
                      {"Arzt: Hallo. Patient: Hallo. Arzt: Bitte|"}},
-        RevisionCase{"shortened before the last cut",
-                     "Arzt: Guten Tag. Pat",
-                     {"Arzt: Guten Tag. Pat|"}}),
+        RevisionCase{
+            "shortened before the last cut", "Arzt: Guten Tag. Pat", {"Arzt: Guten Tag. Pat|"}}),
     [](const ::testing::TestParamInfo<RevisionCase>& info) {
       return QString::fromLatin1(info.param.name).replace(u' ', u'_').toStdString();
     });
@@ -160,7 +160,8 @@ TEST(TranscriptSegmentsTest, TheStateShowsTheSearchViewWithEachSpeakerOnAParagra
   EXPECT_EQ(rowTexts(segments), (QStringList{"Doc: Guten Tag Pat: Hallo|"}));
   state.setQuery("hallo");
   EXPECT_EQ(rowTexts(segments), (QStringList{"Doc: Guten Tag|", "|", "Pat: Hallo|"}));
-  EXPECT_TRUE(richText(segments, 2).contains(QStringLiteral("font-weight:700;color:#FFFFFF;\">Hallo")));
+  EXPECT_TRUE(
+      richText(segments, 2).contains(QStringLiteral("font-weight:700;color:#FFFFFF;\">Hallo")));
   state.setQuery("");
   EXPECT_EQ(rowTexts(segments), (QStringList{"Doc: Guten Tag Pat: Hallo|"}));
   state.setTranscripts("", "");

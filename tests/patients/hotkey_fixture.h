@@ -108,7 +108,9 @@ protected:
     return runTask(identity.crypto().encrypt(identifier, sha256Hex(kAccountPassword)));
   }
   // A patient row of the account; answers its id.
-  QString seedPatient(const QString& patientnumber) { return seedPatients({patientnumber}).front(); }
+  QString seedPatient(const QString& patientnumber) {
+    return seedPatients({patientnumber}).front();
+  }
   // Patient rows of the account in one call, in this order; answers their ids.
   QStringList seedPatients(const QStringList& patientnumbers) {
     Json rows = Json::array();

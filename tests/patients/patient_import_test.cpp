@@ -82,8 +82,9 @@ TEST_F(PatientImportTest, AmongManyRowsThePatientMatchesAndNoUndecryptableRowEve
       QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA==:AAAAAAAAAAAAAAAAAAAAAA==:AAAAAAAAAAAAAAAAAAAAAA==");
   QStringList patientnumbers;
   for (int i = 0; i < 1500; ++i) {
-    patientnumbers.append(i % 15 == 7 ? undecryptable
-                                      : encrypted(QStringLiteral("Patient%1, Vorname 1.1.1950").arg(i)));
+    patientnumbers.append(i % 15 == 7
+                              ? undecryptable
+                              : encrypted(QStringLiteral("Patient%1, Vorname 1.1.1950").arg(i)));
   }
   patientnumbers[1234] = encrypted(kImportSchmidt);
   const QStringList ids = seedPatients(patientnumbers);

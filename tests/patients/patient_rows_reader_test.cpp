@@ -16,8 +16,9 @@ TEST(PatientRowsReaderTest, ReadsIdAndCiphertextOfEveryRowInOrder) {
 }
 
 TEST(PatientRowsReaderTest, AnAnswerWithoutRowsHasNone) {
-  for (const QByteArray& answer : {QByteArray(), QByteArray("  "), QByteArray("[]"),
-                                  QByteArray(R"({"id":1,"patientnumber":"x"})"), QByteArray("3")}) {
+  for (const QByteArray& answer :
+       {QByteArray(), QByteArray("  "), QByteArray("[]"),
+        QByteArray(R"({"id":1,"patientnumber":"x"})"), QByteArray("3")}) {
     const StoredPatientRows rows = readPatientRows(answer);
     EXPECT_TRUE(rows.ids.isEmpty()) << answer.toStdString();
     EXPECT_TRUE(rows.ciphertexts.isEmpty()) << answer.toStdString();
@@ -30,7 +31,8 @@ TEST(PatientRowsReaderTest, RowsThatCannotBeReadFailTheAnswer) {
        {QByteArray(R"([{"id":1,"patientnumber":null}])"),
         QByteArray(R"([{"id":1,"patientnumber":5}])"),
         QByteArray(R"([{"id":1,"patientnumber":["x"]}])"), QByteArray(R"([{"id":1}])"),
-        QByteArray(R"([{"patientnumber":"x"}])"), QByteArray(R"([{"id":null,"patientnumber":"x"}])"),
+        QByteArray(R"([{"patientnumber":"x"}])"),
+        QByteArray(R"([{"id":null,"patientnumber":"x"}])"),
         QByteArray(R"([{"id":1,"patientnumber":"x"},7])"), QByteArray(R"([[1]])"),
         QByteArray(R"([{"id":1,"patientnumber":"x"})"), QByteArray(R"([{"id":1,"patientn)")}) {
     EXPECT_THROW(readPatientRows(answer), DatabaseError) << answer.toStdString();

@@ -49,7 +49,8 @@ std::pair<int, QByteArray> sendBlocking(const QUrl& base, const QByteArray& meth
 
 // Asks a kept program to start over as a fresh one would; a failure fails the test.
 bool startsOver(const QUrl& base) {
-  const auto [status, answer] = sendBlocking(base, "POST", QStringLiteral("/control/reset"), nullptr);
+  const auto [status, answer] =
+      sendBlocking(base, "POST", QStringLiteral("/control/reset"), nullptr);
   if (status == 204) return true;
   ADD_FAILURE() << "devstack reset failed: " << status << " " << answer.toStdString();
   return false;

@@ -38,8 +38,9 @@ protected:
                       .insert(Json::array({Json{{"title", "a"}}}))
                       .execute(kResetCallLimit));
     test::runTask(alice.client.auth().resetPasswordForEmail(kAliceEmail, kResetCallLimit));
-    devstack.control("POST", QStringLiteral("/storage"),
-                     Json{{"bucket", "avatars"}, {"path", "alice.png"}, {"content_base64", "iVBO"}});
+    devstack.control(
+        "POST", QStringLiteral("/storage"),
+        Json{{"bucket", "avatars"}, {"path", "alice.png"}, {"content_base64", "iVBO"}});
     devstack.control("POST", QStringLiteral("/settings"),
                      Json{{"access_token_lifetime_seconds", 60}});
     devstack.failRequests("GET", QStringLiteral("/auth/v1/health"), 503);

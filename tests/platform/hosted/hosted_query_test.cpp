@@ -64,8 +64,12 @@ TEST_F(HostedQueryTest, SelectReadsColumnsAndJsonPathsUnderAliases) {
 // A list of plain columns is written as JSON by the stand-in, other reads by the database: both
 // must answer the same values, texts with quotes, backslashes and control characters included.
 TEST_F(HostedQueryTest, PlainColumnListsAnswerWhatTheDatabasesJsonAnswers) {
-  const QStringList texts{"Meier \"Anna\"", "C:\\Praxis\\", "zwei\nZeilen\tund\r",
-                          QString::fromUtf8("Größe 😀"), QString(QChar(0x01)) + QChar(0x1f), "/"};
+  const QStringList texts{"Meier \"Anna\"",
+                          "C:\\Praxis\\",
+                          "zwei\nZeilen\tund\r",
+                          QString::fromUtf8("Größe 😀"),
+                          QString(QChar(0x01)) + QChar(0x1f),
+                          "/"};
   Json rows = Json::array();
   for (qsizetype i = 0; i < texts.size(); ++i)
     rows.push_back({{"title", texts[i]}, {"rank", i % 2 ? Json(nullptr) : Json(-i * 1000)}});
