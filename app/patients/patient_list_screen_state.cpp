@@ -96,6 +96,7 @@ void PatientListScreenState::setAddText(const QString& text) {
 
 void PatientListScreenState::reloadPatients() {
   nameFutures_.clear();
+  wantedNames_.clear();
   loading_ = true;
   emit changed();
   fetchPatients(++loadGeneration_);
@@ -131,8 +132,9 @@ QCoro::Task<> PatientListScreenState::fetchPatients(quint64 generation) {
   if (failure.isEmpty()) {
     QList<PatientListModel::Row> list;
     for (const Json& row : rows) list.append(rowFrom(row));
-    model_.setRows(std::move(list));
+    // Before the rows: the rows the view shows at once are wanted while they are set.
     namesStarted_ = std::make_shared<Settlement<void>>();
+    model_.setRows(std::move(list));
     decryptNamesInBatches(generation, namesStarted_);
   }
   emit changed();
@@ -164,6 +166,12 @@ QString PatientListScreenState::createdLabel(const PatientListModel::Row& row) c
 void PatientListScreenState::nameWanted(int row) {
   const PatientListModel::Row* entry = model_.row(row);
   if (!entry || !entry->patientId || nameFutures_.contains(*entry->patientId)) return;
+  // While the batches run, the next one takes the wanted rows first: one order of work, so
+  // a row in view is named before the rows above it whatever the workers' timing.
+  if (!namesStarted_->isSettled()) {
+    wantedNames_.append({*entry->patientId, entry->ciphertext});
+    return;
+  }
   auto pending = std::make_shared<Settlement<NameDecryption>>();
   nameFutures_.insert(*entry->patientId, pending);
   settleFrom(decryptPatientName(entry->ciphertext, *entry->patientId), pending);
@@ -181,16 +189,23 @@ QCoro::Task<> PatientListScreenState::decryptNamesInBatches(
     QStringList ids;
     QStringList ciphertexts;
     QList<std::shared_ptr<Settlement<NameDecryption>>> pending;
+    const auto take = [&](const QString& patientId, const QString& ciphertext) {
+      if (nameFutures_.contains(patientId)) return;
+      ids.append(patientId);
+      ciphertexts.append(ciphertext);
+      pending.append(std::make_shared<Settlement<NameDecryption>>());
+      nameFutures_.insert(patientId, pending.last());
+    };
+    while (!wantedNames_.isEmpty() && ids.size() < kNameBatch) {
+      const WantedName wanted = wantedNames_.takeFirst();
+      take(wanted.patientId, wanted.ciphertext);
+    }
     for (; next < model_.count() && ids.size() < kNameBatch; ++next) {
       const PatientListModel::Row& row = *model_.row(next);
-      if (!row.patientId || nameFutures_.contains(*row.patientId)) continue;
-      ids.append(*row.patientId);
-      ciphertexts.append(row.ciphertext);
-      pending.append(std::make_shared<Settlement<NameDecryption>>());
-      nameFutures_.insert(*row.patientId, pending.last());
+      if (row.patientId) take(*row.patientId, row.ciphertext);
     }
     if (ids.isEmpty()) co_return;
-    if (next >= model_.count()) done->setDone();
+    if (next >= model_.count() && wantedNames_.isEmpty()) done->setDone();
     const QList<NameDecryption> names = co_await decryptPatientNames(ciphertexts, ids);
     for (qsizetype i = 0; i < ids.size(); ++i) pending[i]->setValue(names[i]);
     if (!shown(self)) co_return;

@@ -76,7 +76,7 @@ public:
   QCoro::Task<NameDecryption> decryptPatientName(QString ciphertext, QString patientId);
   // The same for many rows at once, in their order.
   QCoro::Task<QList<NameDecryption>> decryptPatientNames(QStringList ciphertexts,
-                                                          QStringList patientIds);
+                                                         QStringList patientIds);
 
   bool noticeHostShown() const override { return isShown(); }
   bool noticeHostRouteOnTop() const override { return isTopRoute(); }
@@ -104,7 +104,8 @@ private:
   QCoro::Task<> runLogout();
   QCoro::Task<> showNameWhenDecrypted(QString patientId,
                                       std::shared_ptr<Settlement<NameDecryption>> pending);
-  void showName(const QString& patientId, const std::shared_ptr<Settlement<NameDecryption>>& pending,
+  void showName(const QString& patientId,
+                const std::shared_ptr<Settlement<NameDecryption>>& pending,
                 const NameDecryption& name);
   // Every row's name, a batch per turn of the event loop from the top; rows that come into
   // view go first (nameWanted). Settles `done` when it ends, also when a reload or the
@@ -129,6 +130,12 @@ private:
   // Settled when the user-info load has ended, whatever its outcome.
   std::shared_ptr<Settlement<void>> userInfoLoaded_ = std::make_shared<Settlement<void>>();
   QHash<QString, std::shared_ptr<Settlement<NameDecryption>>> nameFutures_;
+  // Rows that came into view while the batches run, for the next batch.
+  struct WantedName {
+    QString patientId;
+    QString ciphertext;
+  };
+  QList<WantedName> wantedNames_;
   // Settled once the names of the last load have all been started.
   std::shared_ptr<Settlement<void>> namesStarted_ = std::make_shared<Settlement<void>>();
   QString addText_;

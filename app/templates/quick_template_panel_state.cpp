@@ -179,6 +179,7 @@ QCoro::Task<> QuickTemplatePanelState::runApply(QuickTemplate chosen) {
         [self](TemplateFillResult result) {
           if (shown(self)) self->showFillOutcome(result);
         },
+        this,
         form,
         consultation.session,
         [self, &form, patientId] { return shown(self) && form.patientId() == patientId; },

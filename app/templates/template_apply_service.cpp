@@ -43,10 +43,11 @@ QCoro::Task<TemplateFillResult> nothingToFill() {
 // failure is dropped.
 QCoro::Task<> fillInBackground(const TemplateApplyService* service, PatientFormService* form,
                                QString patientId, Json texts,
-                               std::function<void(TemplateFillResult)> onResult) {
+                               std::function<void(TemplateFillResult)> onResult,
+                               QPointer<QObject> requester) {
   try {
     TemplateFillResult result = co_await service->fillFromBackend(*form, patientId, texts);
-    if (onResult) onResult(std::move(result));
+    if (onResult && requester) onResult(std::move(result));
   } catch (...) {
     logWarning(QStringLiteral("[TEMPLATE_FILL] Background fill dropped: ") +
                describeError(std::current_exception()));
@@ -121,7 +122,7 @@ QCoro::Task<TemplateApplyResult> TemplateApplyService::applyTemplate(
   const bool sent = session.bindTemplate(chosen.id, chosen.name, texts, chosen.docMapText(),
                                          request.wordDocument);
   if (!sent && !form.patientId().isEmpty())
-    fillInBackground(this, &form, form.patientId(), texts, request.onFillResult);
+    fillInBackground(this, &form, form.patientId(), texts, request.onFillResult, request.requester);
   co_return TemplateApplyResult::applied;
 }
 

@@ -5,6 +5,7 @@
 #include "app/templates/quick_template.h"
 #include "app/templates/template_fill.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,8 @@ struct TemplateApplyRequest {
   std::shared_ptr<const PatientFormData> currentForm;
   // Gets the result of the server fill, when one is made; may run long after the apply.
   std::function<void(TemplateFillResult)> onFillResult;
+  // Whoever asked (a screen's state): a fill that ends after it is gone calls nothing.
+  QPointer<QObject> requester;
   PatientFormService& formService;
   RecordingStateNotifier& session;
   // The caller's check that its screen still shows the same patient.

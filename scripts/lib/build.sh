@@ -1,9 +1,28 @@
 # shellcheck shell=bash
 # Sourced by the scripts that build.
 
-# The build that scripts/test runs and scripts/build-report measures, and its test command.
+# choose_test_build sets the build that scripts/test runs and scripts/build-report measures, by
+# TIRVA_BUILD_TYPE: by default Debug with AddressSanitizer and UndefinedBehaviorSanitizer, so
+# that a freed-memory read or undefined behaviour fails its test (build-asan/); Release, the
+# configuration a practice installs (build-release/, which `TIRVA_BUILD_TYPE=Release scripts/run`
+# shares). TIRVA_BUILD_DIR names another folder.
 # shellcheck disable=SC2034  # used by the scripts that source this file
-test_build_options=(-DCMAKE_BUILD_TYPE=Debug -DTIRVA_WERROR=ON)
+choose_test_build() {
+  case "${TIRVA_BUILD_TYPE:-Debug}" in
+    Debug)
+      test_build_dir=build-asan
+      test_build_options=(-DCMAKE_BUILD_TYPE=Debug -DTIRVA_SANITIZE=ON -DTIRVA_WERROR=ON)
+      ;;
+    Release)
+      test_build_dir=build-release
+      test_build_options=(-DCMAKE_BUILD_TYPE=Release -DTIRVA_WERROR=ON)
+      ;;
+    *) echo "TIRVA_BUILD_TYPE is Debug or Release" >&2; exit 2 ;;
+  esac
+  test_build_dir=${TIRVA_BUILD_DIR:-$test_build_dir}
+}
+
+# The test command.
 run_tests() {
   ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300
 }

@@ -21,6 +21,9 @@ namespace tirva::native_test {
 
 [[gnu::noinline]] void crashWithSegfault() {
   ::raise(SIGSEGV);
+  // Work after the call: an optimised build would make `raise` a tail call, and this function
+  // would leave no frame in the trace.
+  asm volatile("" ::: "memory");
 }
 
 }  // namespace tirva::native_test

@@ -4,6 +4,7 @@
 #include "tests/docfill/sim_fixture.h"
 
 #include <functional>
+#include <vector>
 
 namespace docfill {
 namespace {
@@ -139,8 +140,9 @@ TEST_F(AutomationCallsTest, AnObjectGetterWithoutAnObjectLeavesTheSlotAlone) {
   ObjectRef slot;
   ASSERT_EQ(calls.getObjectProperty(doc.get(), u"Content", slot), hresult::kOk);
   AutomationObject* before = slot.get();
-  for (AutomationValue answer :
-       {AutomationValue(ObjectRef()), AutomationValue(), AutomationValue(std::int32_t{3})}) {
+  const std::vector<AutomationValue> answers{AutomationValue(ObjectRef()), AutomationValue(),
+                                             AutomationValue(std::int32_t{3})};
+  for (const AutomationValue& answer : answers) {
     sim.rules().answerCall(u"Content", 1, answer, CallRules::kEveryLaterCall);
     EXPECT_EQ(calls.getObjectProperty(doc.get(), u"Content", slot), hresult::kTypeMismatch);
     EXPECT_EQ(slot.get(), before);

@@ -22,7 +22,8 @@ protected:
   void openDocuments(int count) {
     wordsim::ApplicationModel& instance = sim.addInstance();
     for (int i = 1; i <= count; ++i) {
-      const std::u16string name = u"D" + std::u16string(1, char16_t(u'0' + i));
+      std::u16string name = u"D";
+      name += char16_t(u'0' + i);
       instance.addDocument(name, u"").append(name);
     }
   }
@@ -119,9 +120,11 @@ TEST_P(ScanLimitTest, ReadsTheTextsOfTheFirstDocumentsAndListsAll) {
   openDocuments(5);
   std::string expected = R"({"ok":true,"docs":[)";
   for (int i = 1; i <= 5; ++i) {
-    const std::string name = "D" + std::to_string(i);
-    expected += (i > 1 ? "," : "") + std::string(R"({"name":")") + name +
-                R"(","path":"","read_only":false,"protected_view":false,"instance":0)";
+    std::string name = "D";
+    name += std::to_string(i);
+    if (i > 1) expected += ',';
+    expected += R"({"name":")" + name;
+    expected += R"(","path":"","read_only":false,"protected_view":false,"instance":0)";
     if (i <= GetParam().withText) expected += R"(,"text":")" + name + R"(\r")";
     expected += "}";
   }

@@ -158,6 +158,17 @@ TEST_F(TemplateApplyTest, DecliningTheQuestionChangesNothing) {
   EXPECT_TRUE(fills.requests().empty());
 }
 
+// The screen that asked closed while the backend filled: the fill still reaches the form, and
+// nothing of the closed screen is called.
+TEST_F(TemplateApplyTest, AFillThatEndsAfterItsRequesterIsGoneStillFillsAndCallsNothing) {
+  seedCategories({"history", "findings"});
+  EXPECT_EQ(apply(tonsillitis), TemplateApplyResult::applied);
+  requester.reset();
+  ASSERT_TRUE(backend.settle(
+      [this] { return field("history") == QStringLiteral("Seit [[=Dauer]] Halsschmerzen"); }));
+  EXPECT_TRUE(fillResults.empty());
+}
+
 TEST_F(TemplateApplyTest, AScreenThatMovedOnCancelsTheApply) {
   stillShown = false;
   EXPECT_EQ(apply(tonsillitis), TemplateApplyResult::cancelled);

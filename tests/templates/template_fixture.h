@@ -71,6 +71,7 @@ protected:
         },
         form.formValue(),
         [this](TemplateFillResult result) { fillResults.push_back(std::move(result)); },
+        requester.get(),
         form,
         session,
         [this] { return stillShown; },
@@ -93,6 +94,8 @@ protected:
   bool replaceAnswer = true;
   bool stillShown = true;
   std::vector<TemplateFillResult> fillResults;
+  // The screen that asks; a case may let it go while a fill runs.
+  std::unique_ptr<QObject> requester = std::make_unique<QObject>();
 };
 
 }  // namespace tirva::test

@@ -19,7 +19,10 @@ std::string keyName(std::uint16_t key) {
     default:
       break;
   }
-  if (key >= 0x70 && key <= 0x7B) return "F" + std::to_string(key - 0x70 + 1);
+  if (key >= 0x70 && key <= 0x7B) {
+    std::string name = "F";
+    return name += std::to_string(key - 0x70 + 1);
+  }
   if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, char(key));
   char hex[8];
   std::snprintf(hex, sizeof hex, "0x%02X", key);
@@ -43,7 +46,10 @@ std::string keyEventsText(const std::vector<desktop_sim::InputRecord>& log, bool
       continue;
     }
     if (!text.empty()) text += ' ';
-    if (withTimes) text += "@" + std::to_string(record.atMs) + " ";
+    if (withTimes) {
+      text += '@';
+      text += std::to_string(record.atMs) + ' ';
+    }
     text += event;
   }
   return text;

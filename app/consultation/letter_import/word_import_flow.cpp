@@ -106,6 +106,7 @@ QCoro::Task<bool> WordImportFlow::applyImport(QPointer<ConversationPageState> sc
       [screen](TemplateFillResult result) {
         if (actingScreen(screen)) screen->onTemplateFillOutcome(result);
       },
+      screen.data(),
       form,
       consultation.recording.recording(),
       [screen, patientId] { return screen && screen->isStillCurrent(patientId); },

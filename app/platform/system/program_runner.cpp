@@ -1,5 +1,7 @@
 #include "app/platform/system/program_runner.h"
 
+#include "app/platform/base/async.h"
+
 #include <QProcess>
 
 #include <qcoro/qcoroprocess.h>
@@ -12,8 +14,13 @@ QCoro::Task<ProgramOutcome> ProcessProgramRunner::run(QString program, QStringLi
   process.start(program, arguments, QIODevice::ReadOnly);
   // A program that cannot start leaves "starting" without a "started" signal: waiting for the
   // state to change answers at once rather than at the limit.
-  if (process.state() == QProcess::Starting)
-    co_await qCoro(&process, &QProcess::stateChanged, limit_);
+  // The state signal is private: awaited through a relay of our own, as an awaiter copies a
+  // signal's arguments and a private signal's tag has nothing to copy.
+  if (process.state() == QProcess::Starting) {
+    SettleSignal leftStarting;
+    QObject::connect(&process, &QProcess::stateChanged, &leftStarting, &SettleSignal::settled);
+    co_await qCoro(&leftStarting, &SettleSignal::settled, limit_);
+  }
   if (process.state() == QProcess::Starting || process.error() == QProcess::FailedToStart)
     throw ProgramStartError(program + QStringLiteral(" could not be started: ") +
                             process.errorString());
