@@ -98,7 +98,8 @@ TEST_F(ApiIntegrationScreenTest, ActivatingFhirStoresItSwitchesTheModeThenMovesT
   EXPECT_EQ(storedMode(), "api");
   EXPECT_EQ(watcherReloads, 1);
   EXPECT_EQ(backups, 1);
-  EXPECT_EQ(toasts.shown, QStringList{"success|T2Med is now the active transfer route|2000"});
+  EXPECT_EQ(toasts.shown,
+            (QList<ShownToast>{{"success", "T2Med is now the active transfer route", {}, 2000}}));
   screen->dispose();
 }
 
@@ -124,7 +125,7 @@ TEST_F(ApiIntegrationScreenTest, AnActivationThatCannotBeStoredShowsTheErrorAndA
   ASSERT_TRUE(waitUntil([&] { return !screen->activating(); }));
 
   EXPECT_FALSE(screen->t2medActive());
-  EXPECT_EQ(toasts.shown, QStringList{"error|Error: disk full|3000"});
+  EXPECT_EQ(toasts.shown, (QList<ShownToast>{{"error", "Error: disk full", {}, 3000}}));
   EXPECT_EQ(watcherReloads, 0);
   EXPECT_EQ(backups, 0);
   EXPECT_FALSE(runTask(failing.getString(HotkeyPreferences::kAutomationModeKey)).has_value());
