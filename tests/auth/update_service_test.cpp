@@ -199,11 +199,11 @@ TEST(InstallerSignatureTest, WithoutConfiguredAnchorsNothingIsAccepted) {
   EXPECT_THROW(check.verify(test::installerFixture("signed.exe")), InstallerSignatureError);
 }
 
-// Here no installer can be checked: the build composes no check (and names no publisher), so an
-// offered update is only announced.
+// Here no installer can be checked: the build composes no check, also when it names a
+// publisher (a build with trust anchors and a signer set), so an offered update is only
+// announced.
 TEST(PlatformInstallerSignatureTest, TheLinuxBuildChecksAndRunsNoInstaller) {
   EXPECT_EQ(createPlatformInstallerSignatureCheck(), nullptr);
-  EXPECT_FALSE(installationInstallerPublisher().has_value());
 }
 
 }  // namespace

@@ -28,9 +28,12 @@ namespace tirva::test {
 class RecordedToasts final : public ToastSink {
 public:
   void showToast(const QString& kind, const QString& title, const QString& text, int) override {
-    shown << kind + u'|' + test::toastLines(title, text);
+    shown.append({kind, title, text});
   }
-  QStringList shown;
+  bool has(const QString& kind, const QString& title, const QString& text = {}) const {
+    return shown.contains(ShownToast{kind, title, text});
+  }
+  QList<ShownToast> shown;
 };
 
 // The page's route alone on the stack; what the page opens is recorded.

@@ -73,7 +73,7 @@ TEST_F(SetupScreenTest, ALibraryThatCannotBeOpenedShowsTheErrorAndRefusesCapture
   state->startTargetCapture(QStringLiteral("generic"));
   EXPECT_FALSE(state->capturing());
   EXPECT_FALSE(transferHotkey.handler);
-  EXPECT_TRUE(toasts.shown.contains("error|Automation service not initialized"));
+  EXPECT_TRUE(toasts.has("error", "Automation service not initialized"));
   state.reset();
 }
 
@@ -105,7 +105,7 @@ TEST_F(SetupScreenTest, LeavingThePageWhileItsStartWaitsTouchesNothingAfterwards
   heldPreset.release();
   ASSERT_TRUE(waitUntil([&] { return heldPreset.waiting() == 0; }));
   QCoreApplication::processEvents();
-  EXPECT_TRUE(toasts.shown.isEmpty()) << toasts.shown.join(u',').toStdString();
+  EXPECT_TRUE(toasts.shown.isEmpty()) << testing::PrintToString(toasts.shown);
 }
 
 TEST_F(SetupScreenTest, SelectingAWindowWritesItsRecordAndTitleTargetAndKeepsTheRest) {
@@ -134,7 +134,7 @@ TEST_F(SetupScreenTest, SelectingAWindowWritesItsRecordAndTitleTargetAndKeepsThe
   EXPECT_EQ(stored["patientNameConfig"], before["patientNameConfig"]);
   EXPECT_EQ(stored["groupExecutionConfig"], before["groupExecutionConfig"]);
   EXPECT_FALSE(stored.contains("windowTitlePatternSet"));
-  EXPECT_TRUE(toasts.shown.contains("success|EMR window selected: Praxis - Akte"));
+  EXPECT_TRUE(toasts.has("success", "EMR window selected: Praxis - Akte"));
   EXPECT_TRUE(state->hasEmrWindow());
   // A title carries the open patient: it stays out of the log.
   EXPECT_FALSE(log.contains(QStringLiteral("Praxis - Akte")));
@@ -152,7 +152,7 @@ TEST_F(SetupScreenTest, ACancelledOrFruitlessSearchKeepsTheStoredWindow) {
   state->selectEmrWindow();
   state->answerTextPrompt(QStringLiteral("kalender"));
   ASSERT_TRUE(waitUntil([&] { return !state->selectingWindow(); }));
-  EXPECT_TRUE(toasts.shown.contains("warning|No window found matching \"kalender\""));
+  EXPECT_TRUE(toasts.has("warning", "No window found matching \"kalender\""));
   EXPECT_FALSE(state->hasEmrWindow());
   EXPECT_TRUE(storedDocument().is_null());
 }
@@ -163,7 +163,7 @@ TEST_F(SetupScreenTest, ARecordedTargetIsStoredOnceAndTheHotkeyGivenBack) {
 
   state->startTargetCapture(QStringLiteral("generic"));
   EXPECT_TRUE(state->capturing());
-  EXPECT_TRUE(toasts.shown.contains("info|Press F3 while hovering over any UI element to capture"));
+  EXPECT_TRUE(toasts.has("info", "Press F3 while hovering over any UI element to capture"));
   ASSERT_TRUE(transferHotkey.press());
   answerPrompt(QStringLiteral(" Befund "));
   ASSERT_TRUE(waitUntil([&] { return !state->capturing(); }));
@@ -234,9 +234,11 @@ TEST_F(SetupScreenTest, WithoutAHotkeyServiceCaptureIsRefusedWithAnError) {
   EXPECT_FALSE(state->capturing());
   EXPECT_TRUE(state->captureType().isEmpty());
   EXPECT_TRUE(log.contains(QStringLiteral("HotkeyService not available")));
-  EXPECT_TRUE(toasts.shown.contains(
-      "error|Target capture needs the global hotkey, which is not available"));
-  EXPECT_TRUE(toasts.shown.filter(QStringLiteral("Press ")).isEmpty());
+  EXPECT_TRUE(
+      toasts.has("error", "Target capture needs the global hotkey, which is not available"));
+  EXPECT_TRUE(std::none_of(toasts.shown.begin(), toasts.shown.end(), [](const ShownToast& toast) {
+    return toast.title.contains(QStringLiteral("Press "));
+  }));
   EXPECT_FALSE(log.contains(QStringLiteral("Setup screen: Hotkey handler cleared")));
 
   transferHotkey.exists = true;  // the buttons still work once there is a hotkey
@@ -256,7 +258,7 @@ TEST_F(SetupScreenTest, DeletingTheWindowTitleTargetLeavesTheWindow) {
   ASSERT_EQ(confirmations.size(), 1);
   EXPECT_EQ(confirmations[0], "Delete Target|Are you sure you want to delete \"Window Title\"?");
   state->answerConfirmation(true);
-  ASSERT_TRUE(waitUntil([&] { return toasts.shown.contains("warning|Deleted Window Title"); }));
+  ASSERT_TRUE(waitUntil([&] { return toasts.has("warning", "Deleted Window Title"); }));
 
   const Json stored = storedDocument();
   EXPECT_FALSE(stored["targets"].contains("window_title"));
@@ -281,8 +283,11 @@ TEST_P(RefusedPresets, AreReportedAndTheOfferStays) {
   ASSERT_TRUE(waitUntil([&] { return !state->applyingPreset(); }));
   EXPECT_TRUE(confirmations.isEmpty());
   ASSERT_EQ(toasts.shown.size(), 1);
-  EXPECT_TRUE(toasts.shown[0].startsWith("error|Übernahme fehlgeschlagen: "));
-  EXPECT_TRUE(toasts.shown[0].contains(GetParam().message)) << toasts.shown[0].toStdString();
+  EXPECT_EQ(toasts.shown[0].kind, "error");
+  EXPECT_TRUE(toasts.shown[0].title.startsWith("Übernahme fehlgeschlagen: "));
+  EXPECT_TRUE(toasts.shown[0].title.contains(GetParam().message))
+      << testing::PrintToString(toasts.shown[0]);
+  EXPECT_EQ(toasts.shown[0].text, QString());
   EXPECT_TRUE(state->hasPreset());
   EXPECT_TRUE(storedDocument().is_null());
 }
@@ -359,7 +364,7 @@ TEST_F(SetupScreenTest, AConfirmedPresetReplacesTheSetupAndIsShown) {
   state->answerConfirmation(true);
   ASSERT_TRUE(waitUntil([&] { return !state->applyingPreset() && !state->loading(); }));
 
-  EXPECT_TRUE(toasts.shown.contains("success|Praxisplus-Einstellungen übernommen"));
+  EXPECT_TRUE(toasts.has("success", "Praxisplus-Einstellungen übernommen"));
   EXPECT_FALSE(state->hasPreset());
   EXPECT_TRUE(state->hasEmrWindow());
   EXPECT_EQ(state->targets().size(), 1);

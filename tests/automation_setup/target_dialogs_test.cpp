@@ -102,7 +102,7 @@ TEST_F(TargetDialogsTest, ATestWithoutAWindowIsRefused) {
   writeAutomationConfig({{"targets", {{"feld", target(Json::object())}}}});
   open();
   state->testTarget(QStringLiteral("feld"));
-  EXPECT_TRUE(toasts.shown.contains("warning|Please select EMR window first"));
+  EXPECT_TRUE(toasts.has("warning", "Please select EMR window first"));
 }
 
 TEST_F(TargetDialogsTest, TheEditDialogValidatesWhatItShowsAndSavesOnlyOnSave) {
@@ -124,8 +124,8 @@ TEST_F(TargetDialogsTest, TheEditDialogValidatesWhatItShowsAndSavesOnlyOnSave) {
   EXPECT_EQ(storedDocument(), before);
 
   ASSERT_TRUE(editor()->save());
-  ASSERT_TRUE(waitUntil(
-      [&] { return toasts.shown.contains("success|Updated target properties for Befund"); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return toasts.has("success", "Updated target properties for Befund"); }));
   EXPECT_EQ(storedDocument()["targets"]["befund"]["nativeTarget"]["automationId"], "txtBefund");
   ASSERT_TRUE(waitUntil([&] { return !state->editDialog(); }));
   EXPECT_EQ(liveTargetInfoRecords(), 0);

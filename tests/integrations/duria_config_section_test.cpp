@@ -201,8 +201,8 @@ TEST_P(DuriaSaveOutcomeTest, StoresTheSettingsAndActivatesOnlyAfterALogin) {
   EXPECT_EQ(card->loggedIn(), outcome.active);
   EXPECT_EQ(card->lastError().isEmpty(), outcome.active);
   ASSERT_FALSE(toasts.shown.isEmpty());
-  EXPECT_TRUE(toasts.shown.first().startsWith(outcome.toastKind + u'|'))
-      << toasts.shown.first().toStdString();
+  EXPECT_EQ(toasts.shown.first().kind, outcome.toastKind)
+      << testing::PrintToString(toasts.shown.first());
   EXPECT_FALSE(card->saving());
 }
 
@@ -254,8 +254,9 @@ TEST_F(DuriaConfigSectionTest, ATestSendWithOneRefusedTopicShowsThePartialResult
   EXPECT_EQ(send->resultOk(), "OK: A");
   ASSERT_EQ(send->resultFailures().size(), 1);
   EXPECT_TRUE(send->resultFailures().first().startsWith("FAILED B: "));
-  EXPECT_TRUE(toasts.shown.contains(
-      QStringLiteral("warning|Sent 1/2 topic(s) to patient 7.|%1").arg(4000)));
+  EXPECT_TRUE(
+      toasts.shown.contains(ShownToast{"warning", "Sent 1/2 topic(s) to patient 7.", {}, 4000}))
+      << testing::PrintToString(toasts.shown);
 }
 
 // The mapping changes while a test send writes its casefiles: the card renews its test-send

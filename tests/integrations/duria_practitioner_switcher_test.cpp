@@ -125,8 +125,9 @@ TEST_F(DuriaPractitionerSwitcherTest, AFailedChoiceSaysSoAndKeepsThePreviousOne)
   runTask(switcher->select(QStringLiteral("9")));
 
   ASSERT_EQ(toasts.shown.size(), 1);
-  EXPECT_TRUE(toasts.shown.first().startsWith(QStringLiteral("error|Error: ")))
-      << toasts.shown.first().toStdString();
+  EXPECT_EQ(toasts.shown.first().kind, "error");
+  EXPECT_TRUE(toasts.shown.first().title.startsWith(QStringLiteral("Error: ")))
+      << testing::PrintToString(toasts.shown.first());
   EXPECT_EQ(switcher->label(), QStringLiteral("Dr. Weber"));
   EXPECT_EQ(checkedIds(*switcher), QStringList{"7"});
   EXPECT_EQ(backups, 0);

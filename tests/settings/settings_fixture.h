@@ -48,12 +48,6 @@
 
 namespace tirva::test {
 
-// One toast as the shell would show it.
-struct ShownToast {
-  QString kind;
-  QString text;
-};
-
 // Records the addresses handed to the system.
 class RecordingLinks final : public LinkOpener {
 public:
@@ -79,7 +73,7 @@ protected:
     AppConfig::setLocalPortForTesting(8000);
     QObject::connect(&services, &ScreenServices::toastRequested,
                      [this](const QString& kind, const QString& title, const QString& text, int) {
-                       toasts.append({kind, toastLines(title, text)});
+                       toasts.append({kind, title, text});
                      });
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
@@ -260,11 +254,8 @@ protected:
     }
     return *backup;
   }
-  bool hasToast(const QString& kind, const QString& toastText) const {
-    for (const ShownToast& toast : toasts) {
-      if (toast.kind == kind && toast.text == toastText) return true;
-    }
-    return false;
+  bool hasToast(const QString& kind, const QString& title, const QString& text = {}) const {
+    return toasts.contains(ShownToast{kind, title, text});
   }
   std::optional<bool> storedBool(const char* key) {
     return runTask(preferences.getBool(QString::fromLatin1(key)));
