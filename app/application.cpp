@@ -140,7 +140,7 @@ int tirva::runApplication(int argc, char* argv[]) {
   QQuickStyle::setStyle(QStringLiteral("Material"));
   // One instance per user session: a later start hands its link, or a request to show the
   // window, to the running instance and ends.
-  const QStringList launchLinks = tirva::launchDeepLinks(QCoreApplication::arguments());
+  const QStringList launchLinks = tirva::launchDeepLinks(commandLine.links());
   tirva::DeepLinkQueue deepLinks;
   tirva::DeepLinkChannel deepLinkChannel(tirva::DeepLinkChannel::sessionPlace());
   switch (deepLinkChannel.claim(launchLinks)) {

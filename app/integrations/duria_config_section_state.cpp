@@ -35,9 +35,9 @@ QVariantMap option(const QString& id, const QString& label) {
 
 // The user's enabled categories without the transcript, by display order; the built-in list
 // when the user has none.
-QList<QPair<QString, QString>> mappingCategoriesOf(const std::optional<CategoryList>& cached) {
+QList<QPair<QString, QString>> mappingCategoriesOf(const CategoryList& categories) {
   CategoryList enabled;
-  for (const CategoryConfiguration& category : cached.value_or(CategoryList{}))
+  for (const CategoryConfiguration& category : categories)
     if (category.enabled && category.categoryKey != QLatin1String("transcript"))
       enabled.append(category);
   std::stable_sort(enabled.begin(), enabled.end(),
@@ -404,11 +404,15 @@ QCoro::Task<> DuriaConfigSectionState::loadPractitioners(Self self) {
 }
 
 QCoro::Task<> DuriaConfigSectionState::loadMapping(Self self) {
+  const ApiIntegrationDependencies& deps = self->deps_;
   const std::optional<ApiIntegrationConfiguration> config =
-      co_await ApiIntegrationConfiguration::load(self->deps_.preferences);
+      co_await ApiIntegrationConfiguration::load(deps.preferences);
+  // The cached list, else a load: a card opened before anything read the categories still
+  // maps the user's own.
+  const CategoryList categories = co_await deps.loadCategories();
   if (!self) co_return;
   const DuriaConfiguration duria = config && config->duria ? *config->duria : DuriaConfiguration{};
-  self->categories_ = mappingCategoriesOf(CategoryConfigurationService::cachedCategories());
+  self->categories_ = mappingCategoriesOf(categories);
   self->topics_ = duria.availableTopics;
   self->mapping_ = duria.categoryTopicMap;
   emit self->mappingChanged();

@@ -136,6 +136,8 @@ TEST_F(RestoreTest, AFileTransferRestoreWritesTheSettingsThenTheModeAndSchedules
   EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(recording)), QStringLiteral("gdt"));
 }
 
+// Without the reload the watcher would keep the previous folders and mode until its next retry,
+// minutes later, and miss the files put in the restored import folder meanwhile.
 TEST_F(RestoreTest, TheImportFollowsARestoredFileTransferConfigurationOrModeAtOnce) {
   const Json nativeDocument = Json::parse(R"({"version":"2.0","emrWindow":null,"targets":{}})");
   struct Case {

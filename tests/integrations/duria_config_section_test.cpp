@@ -1,5 +1,6 @@
 #include "app/config/hotkey_preferences.h"
 #include "app/connectors/rest/duria_client.h"
+#include "app/documentation/category_configuration_service.h"
 #include "app/integrations/duria_config_section_state.h"
 #include "app/integrations/duria_section_store.h"
 #include "app/integrations/duria_system.h"
@@ -85,6 +86,21 @@ TEST_F(DuriaConfigSectionTest, SaveAndConnectLogsInFetchesTopicsThenPractitioner
   EXPECT_EQ(runTask(secrets.read(DuriaClient::kPasswordKey)), kPassword);
   EXPECT_TRUE(card->loggedIn());
   EXPECT_TRUE(card->hasPractitioners());
+}
+
+// A card opened before anything else read the user's categories maps the user's own: enabled,
+// without the transcript, by display order.
+TEST_F(DuriaConfigSectionTest, TheMappingRowsAreTheUsersCategoriesLoadedWhenNoneAreCached) {
+  CategoryConfigurationService::clearCache();
+  categories = {userCategory("history", "Anamnese", 2), userCategory("transcript", "Transkript", 0),
+                userCategory("therapy", "Therapie", 3, false),
+                userCategory("findings", "Befund", 1)};
+  auto card = openCard();
+  ASSERT_TRUE(waitUntil([&] { return !card->mappingRows().isEmpty(); }));
+  QStringList shown;
+  for (const QVariant& row : card->mappingRows())
+    shown.append(row.toMap().value("key").toString() + "=" + row.toMap().value("label").toString());
+  EXPECT_EQ(shown, (QStringList{"findings=Befund", "history=Anamnese"}));
 }
 
 // A topic mapping chosen while Save & Connect waits for its credentials stays: the road is

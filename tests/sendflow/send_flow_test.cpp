@@ -325,7 +325,7 @@ TEST_F(SendFlowTest, TheReportEmailKeepsItsPasswordInTheSecureStoreOnly) {
                         .value_or(Json());
   EXPECT_EQ(meta.value("email", Json()), "neu@praxis.test");
   EXPECT_FALSE(meta.contains("password"));
-  EXPECT_TRUE(page->messageBar().text().contains(reportEndpoint.passwords()[0]));
+  EXPECT_EQ(page->messageBar().code(), reportEndpoint.passwords()[0]);
 }
 
 TEST(SendCompletionTimes, TheRowTimesAreUtcWithMillisecondsAndZ) {
