@@ -339,5 +339,33 @@ TEST_F(HomeNoticesTest, ThePracticeSystemsDefaultsComeFirstThenTheStartupBackup)
   EXPECT_TRUE(waitUntil([&] { return logs.contains("[AUTO_BACKUP] No local cdp config"); }));
 }
 
+// The practice system's defaults answer after the home screen has gone: that screen starts no
+// backup, and the next home screen runs it.
+TEST_F(HomeNoticesTest, AHomeScreenLeftBeforeTheDefaultsAnswerLeavesTheStartupBackupToTheNext) {
+  seedUser("Dr. Hals");
+  devstack.control("POST", "/faults",
+                   Json{{"method", "GET"},
+                        {"path", "/rest/v1/users"},
+                        {"latency_ms", 1000},
+                        {"status", 400},
+                        {"times", 2}});
+  test::LogCapture logs;
+  show();
+  navigator.replaceAll(QStringLiteral("/login"));
+  ASSERT_TRUE(waitForRoute("/login"));
+  ASSERT_TRUE(waitUntil([&] { return logs.contains("Error reading the user's practice system"); }));
+  settle();
+  clock.advance(10s);
+  settle();
+  EXPECT_FALSE(logs.contains("[AUTO_BACKUP]"));
+
+  navigator.replaceAll(QStringLiteral("/home"));
+  ASSERT_TRUE(waitForRoute("/home"));
+  ASSERT_TRUE(waitUntil([&] { return namesSettled(); }));
+  settle();
+  clock.advance(10s);
+  EXPECT_TRUE(waitUntil([&] { return logs.contains("[AUTO_BACKUP] No local cdp config"); }));
+}
+
 }  // namespace
 }  // namespace tirva
