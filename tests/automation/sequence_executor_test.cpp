@@ -308,24 +308,30 @@ TEST_F(SequenceExecutorTest, TheDoctorsClipboardTextIsBackAfterTheRun) {
 
 // A practice system that handles its keys 50 ms late reads the clipboard only then: the text
 // it pastes is this consultation's, never what the doctor had copied before (possibly another
-// patient's), and the doctor's text comes back only once the keys have arrived.
+// patient's), and the doctor's text comes back only once the keys have arrived. A verified paste
+// into a field that already shows the text (a resend) or a blank of it proves nothing before
+// its keys have changed the field.
 TEST_F(SequenceExecutorTest, APracticeSystemThatHandlesKeysLatePastesThisConsultationsText) {
   const std::u16string earlier = u"Befund von Frau Keller";
+  const std::u16string history = sample(&PatientFormData::history);
   const QString kNotRestored = QStringLiteral("[SEQUENCE] Clipboard not restored");
+  const Json verified = step("pasteToTargetWithVerify", {{"text", "{history}"}}, "anamnese");
   const struct {
     const char* name;
     Json paste;
+    std::u16string shownBefore;
     bool desktopTellsSettle;
     bool clipboardRestored;
   } cases[] = {
-      {"a plain paste, settle time known", pasteInto("anamnese", "{history}"), true, true},
-      {"a verified paste", step("pasteToTargetWithVerify", {{"text", "{history}"}}, "anamnese"),
-       false, true},
-      {"a plain paste, settle time unknown", pasteInto("anamnese", "{history}"), false, false},
+      {"a plain paste, settle time known", pasteInto("anamnese", "{history}"), u"", true, true},
+      {"a verified paste", verified, u"", false, true},
+      {"a verified paste, resent", verified, history, false, true},
+      {"a verified paste after a blank", verified, u" ", false, true},
+      {"a plain paste, settle time unknown", pasteInto("anamnese", "{history}"), u"", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    practice->setField(u"anamnese", u"");
+    practice->setField(u"anamnese", c.shownBefore);
     desktop.setKeyDeliveryDelay(50);
     desktopTellsKeySettle = c.desktopTellsSettle;
     desktop.setClipboard(earlier);
@@ -333,12 +339,29 @@ TEST_F(SequenceExecutorTest, APracticeSystemThatHandlesKeysLatePastesThisConsult
     const ExecutionResult result = run(Json::array({clickOn("anamnese"), c.paste}));
     EXPECT_TRUE(result.success) << result.toString().toStdString();
     desktop.clock().advance(200);  // every key still under way arrives
-    EXPECT_EQ(practice->field(u"anamnese"), sample(&PatientFormData::history));
-    EXPECT_EQ(desktop.clipboardText(),
-              c.clipboardRestored ? earlier : sample(&PatientFormData::history));
+    EXPECT_EQ(practice->field(u"anamnese"), c.shownBefore + history);
+    EXPECT_EQ(desktop.clipboardText(), c.clipboardRestored ? earlier : history);
     EXPECT_EQ(log.lines().filter(kNotRestored).size() - notRestoredBefore,
               c.clipboardRestored ? 0 : 1);
   }
+}
+
+// Keys later than the verified paste waits: the paste fails, and the doctor's text comes back
+// only after the desktop's settle time, once the run's keys have pasted this consultation's.
+TEST_F(SequenceExecutorTest, AVerifiedPasteWhoseKeysComeTooLateFailsAndKeepsTheClipboardTillThen) {
+  const std::u16string earlier = u"Befund von Frau Keller";
+  const std::u16string history = sample(&PatientFormData::history);
+  practice->setField(u"anamnese", history);
+  desktop.setKeyDeliveryDelay(800);
+  desktop.setClipboard(earlier);
+
+  const ExecutionResult result = run(Json::array(
+      {step("pasteToTargetWithVerify", {{"text", "{history}"}, {"timeoutMs", 300}}, "anamnese")}));
+
+  EXPECT_EQ(result.errorMessage, "System error for action: pasteToTargetWithVerify");
+  desktop.clock().advance(1000);
+  EXPECT_EQ(practice->field(u"anamnese"), history + history);
+  EXPECT_EQ(desktop.clipboardText(), earlier);
 }
 
 }  // namespace

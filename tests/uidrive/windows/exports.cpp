@@ -41,6 +41,7 @@ bool bindExports(HMODULE library, Exports& exports, Checks& checks) {
   bind(library, "verifyTarget", exports.verifyTarget);
   bind(library, "getTargetText", exports.getTargetText);
   bind(library, "freeTextResult", exports.freeTextResult);
+  bind(library, "pasteToTargetWithVerifyEx", exports.pasteToTargetWithVerifyEx);
   return all;
 }
 

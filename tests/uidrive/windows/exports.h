@@ -35,6 +35,7 @@ struct Exports {
   decltype(&::verifyTarget) verifyTarget = nullptr;
   decltype(&::getTargetText) getTargetText = nullptr;
   decltype(&::freeTextResult) freeTextResult = nullptr;
+  decltype(&::pasteToTargetWithVerifyEx) pasteToTargetWithVerifyEx = nullptr;
 };
 
 // Checks that the library has every export by name and binds those the checks call.
