@@ -4,9 +4,11 @@
 #include "app/config/automation_config_loader.h"
 #include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
+#include "app/detection/patient_detection.h"
 #include "app/detection/window_utils.h"
 #include "app/platform/base/manual_clock.h"
 #include "app/platform/desktop/simulated_native_desktop.h"
+#include "app/platform/storage/preferences_store.h"
 #include "tests/automation/library_fixture.h"
 #include "tests/automation/simulated_practice_system.h"
 #include "tests/support/automation_config_file.h"
@@ -362,6 +364,63 @@ TEST_F(SequenceExecutorTest, AVerifiedPasteWhoseKeysComeTooLateFailsAndKeepsTheC
   desktop.clock().advance(1000);
   EXPECT_EQ(practice->field(u"anamnese"), history + history);
   EXPECT_EQ(desktop.clipboardText(), earlier);
+}
+
+// A record window whose name and insurance fields have no automation id: the detection finds
+// them along their tree paths.
+class CancelledRunTest : public SequenceExecutorTest {
+protected:
+  void SetUp() override {
+    SequenceExecutorTest::SetUp();
+    const desktop_sim::Handle record =
+        desktop.addWindow({.title = u"Kartei", .className = u"TKartei"});
+    desktop.setWindowBounds(record, {0, 600, 400, 800});
+    int top = 610;
+    for (const char16_t* shown : {u"Mustermann", u"Erika", u"Privat"}) {
+      desktop.addElement(record, {.controlType = desktop_sim::kEditControlType,
+                                  .className = u"TEdit",
+                                  .value = shown,
+                                  .bounds = {10, top, 210, top + 20}});
+      top += 30;
+    }
+    const auto alongPath = [](int index) {
+      return Json{
+          {"status", "valid"},
+          {"nativeTarget",
+           {{"identificationMethod", 3},
+            {"pathLength", 2},
+            {"treePath",
+             Json::array({{{"controlType", 50032}, {"className", "TKartei"}, {"index", 1}},
+                          {{"controlType", 50004}, {"className", "TEdit"}, {"index", index}}})}}}};
+    };
+    writeAutomationConfig(
+        {{"emrWindow", {{"id", "emr_window"}, {"searchCriteria", "Kartei"}, {"status", "valid"}}},
+         {"targets",
+          {{"anamnese", target("anamnese")},
+           {"nachname", alongPath(1)},
+           {"vorname", alongPath(2)},
+           {"insurance_type", alongPath(3)}}},
+         {"patientNameConfig",
+          {{"targetIds", {"nachname", "vorname"}}, {"concatenationString", ", "}}}});
+  }
+
+  SettingsPreferencesStore preferences{folder.filePath(QStringLiteral("preferences.ini"))};
+  PatientDetection detection{{clock, preferences, loader, windowsDesktop, automation}};
+};
+
+// Escape ends the run; the hotkey pressed afterwards reads the whole name and the insurance as
+// they are, not a part of the name from the targets a cancel left readable, nor "GKV".
+TEST_F(CancelledRunTest, TheHotkeyAfterAnEscapedRunReadsEveryTarget) {
+  desktop.clock().at(desktop.clock().nowMs() + 100,
+                     [this] { desktop.setKeyDown(kEscapeKey, true); });
+  const ExecutionResult result = run({pause(1), pause(500), pasteInto("anamnese", "{history}")});
+  ASSERT_EQ(result.errorMessage, "Cancelled by user");
+  desktop.setKeyDown(kEscapeKey, false);
+
+  const EMRInfo info = runTask(detection.validator.extractEMRInfo(true));
+  ASSERT_TRUE(info.isValid) << info.errorMessage.toStdString();
+  EXPECT_EQ(info.patientName, "Mustermann, Erika");
+  EXPECT_EQ(info.insuranceType, "Privat");
 }
 
 }  // namespace

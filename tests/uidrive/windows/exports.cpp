@@ -57,6 +57,20 @@ void pumpMessages(DWORD ms) {
   }
 }
 
+void pressEscape(bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = VK_ESCAPE;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+bool cancelledWithin(const Exports& exports, DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (!exports.isCancelled() && GetTickCount() - start < ms) pumpMessages(5);
+  return exports.isCancelled();
+}
+
 std::wstring freshTempFile(const wchar_t* name) {
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
