@@ -204,8 +204,8 @@ QCoro::Task<bool> SetupScreenState::askConfirmation(Self self, ConfirmationReque
   co_return confirmed;
 }
 
-void SetupScreenState::answerTextPrompt(const QVariant& text) {
-  prompts_->answerText(text);
+void SetupScreenState::answerTextPrompt(const QString& kind, const QVariant& text) {
+  prompts_->answerText(kind, text);
 }
 
 void SetupScreenState::answerConfirmation(bool confirmed) {

@@ -58,6 +58,15 @@ protected:
     return found;
   }
   bool shows(const QString& name) const { return item(name) && item(name)->isVisible(); }
+  bool dialogShown(const QString& dialog) const {
+    const QQuickItem* field = findWindowItem(window.get(), dialog + QStringLiteral(":field"));
+    return field && field->isVisible();
+  }
+  void answerDialog(const QString& dialog, const QString& text) {
+    typeInto(findWindowItem(window.get(), dialog + QStringLiteral(":field")), text);
+    QMetaObject::invokeMethod(findWindowItem(window.get(), dialog + QStringLiteral(":accept")),
+                              "clicked");
+  }
 
   Navigator shellNavigator;
   ScreenServices services{shellNavigator, *language};
@@ -98,6 +107,27 @@ TEST_F(SetupScreenPageTest, WhileArmedTheButtonsSayWhatToPressAndACoveredPageDis
   shellNavigator.push(QStringLiteral("/settings"));
   ASSERT_TRUE(waitUntil([&] { return !transferHotkey.handler; }));
   EXPECT_FALSE(state->capturing());
+}
+
+// The hotkey over a field while the window query is open: the name dialog opens only once the
+// query is answered, so each text goes to the question on screen.
+TEST_F(SetupScreenPageTest, TheNameDialogWaitsForTheOpenWindowQuery) {
+  addPracticeWindow();
+  showPage();
+  QMetaObject::invokeMethod(item(QStringLiteral("record:generic")), "clicked");
+  QMetaObject::invokeMethod(item(QStringLiteral("selectEmrWindow")), "clicked");
+  ASSERT_TRUE(waitUntil([&] { return dialogShown(QStringLiteral("windowQueryDialog")); }));
+  ASSERT_TRUE(transferHotkey.press());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dialogShown(QStringLiteral("targetNameDialog")));
+
+  answerDialog(QStringLiteral("windowQueryDialog"), QStringLiteral("praxis"));
+  ASSERT_TRUE(waitUntil([&] { return dialogShown(QStringLiteral("targetNameDialog")); }));
+  answerDialog(QStringLiteral("targetNameDialog"), QStringLiteral("Befund"));
+  ASSERT_TRUE(waitUntil([&] { return !pageState()->capturing(); }));
+  const Json stored = storedDocument();
+  EXPECT_EQ(stored["emrWindow"]["searchCriteria"], "praxis");
+  EXPECT_EQ(stored["targets"]["befund"]["friendlyName"], "Befund");
 }
 
 }  // namespace
