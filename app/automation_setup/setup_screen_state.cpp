@@ -123,6 +123,7 @@ QCoro::Task<> SetupScreenState::initialize(Self self) {
       co_return;
     }
     logInfo(QStringLiteral("SetupScreen: Initialization successful"));
+    if (!self->automationInitialized_) automation.acquire();
     self->automationInitialized_ = true;
     automation.initializeLog(automationLogPath());
     const std::optional<SetupData> stored = co_await self->deps_.setupData.loadSetupDataToChange();
@@ -480,7 +481,7 @@ void SetupScreenState::disposeState() {
   prompts_->cancel();
   endCaptureMode();
   nameCard_->dispose();
-  if (automationInitialized_) deps_.automation.dispose();
+  if (automationInitialized_) deps_.automation.release();
 }
 
 }  // namespace tirva

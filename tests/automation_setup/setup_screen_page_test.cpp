@@ -130,5 +130,43 @@ TEST_F(SetupScreenPageTest, TheNameDialogWaitsForTheOpenWindowQuery) {
   EXPECT_EQ(stored["targets"]["befund"]["friendlyName"], "Befund");
 }
 
+// "Back to Automatisierung" on the group or execution screen opens the page anew above home: the
+// old page goes after the new one started, and the library stays set up for the new one.
+TEST_F(SetupScreenPageTest, APageOpenedAnewAboveTheOldOneKeepsTheLibrarySetUp) {
+  const desktop_sim::Handle practice = addPracticeWindow();
+  desktop.addElement(practice, {.controlType = desktop_sim::kEditControlType,
+                                .automationId = u"txtBefund",
+                                .value = u"Husten seit drei Tagen",
+                                .bounds = {300, 300, 500, 330}});
+  writeAutomationConfig(
+      {{"emrWindow",
+        {{"id", "emr_window"},
+         {"searchCriteria", "praxis"},
+         {"hwnd", practice},
+         {"status", "valid"}}},
+       {"targets",
+        {{"befund",
+          {{"friendlyName", "Befund"},
+           {"type", "generic"},
+           {"nativeTarget", {{"automationId", "txtBefund"}, {"identificationMethod", 0}}},
+           {"status", "valid"}}}}}});
+  showPage();
+  const QPointer<SetupScreenState> old = pageState();
+  shellNavigator.push(QStringLiteral("/automatisierung/group-configuration"));
+  shellNavigator.pushRemovingWhile(kRoute, {}, [](const Route& above) {
+    return above.name != QLatin1String("/home") && above.name != QLatin1String("/");
+  });
+  ASSERT_TRUE(waitUntil([&] { return !old && page()->objectName() == "page:" + kRoute; }));
+  SetupScreenState* fresh = pageState();
+  ASSERT_TRUE(waitUntil([&] { return !fresh->loading(); }));
+
+  std::optional<QVariantMap> result;
+  QObject::connect(fresh, &SetupScreenState::testResultReady,
+                   [&](const QVariantMap& shown) { result = shown; });
+  fresh->testTarget(QStringLiteral("befund"));
+  ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+  EXPECT_EQ((*result)["text"].toString().toStdString(), "Husten seit drei Tagen");
+}
+
 }  // namespace
 }  // namespace tirva::test
