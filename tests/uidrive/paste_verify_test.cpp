@@ -170,6 +170,20 @@ TEST_F(PasteVerifyTest, ARealPasteIntoAnEditVerifiesAndEscapeStopsTheWait) {
   EXPECT_EQ(logCount("clickTarget failed with code: -4"), 1u);
 }
 
+// Its lines say how many events SendInput inserted, and the clipboard text's own length and
+// middle (here 22 code units with a CR LF, which the comparison folds to one).
+TEST_F(PasteVerifyTest, ItsLinesGiveTheInsertedEventsAndTheTextsOwnLength) {
+  addEdit(window, u"befund", {10, 10, 210, 30});
+  desktop.setClipboard(u"Zeile eins\r\nZeile zwei");
+  EXPECT_EQ(pasteToTargetWithVerifyEx(library, &target, window, 150), kUidriveSuccess);
+  EXPECT_EQ(logCount("Expected text length: 22, partial start index: 11"), 1u);
+
+  library.cache().clear(library.log());
+  desktop.refuseInputAfter(2);  // the click's button down and up, then nothing
+  EXPECT_EQ(pasteToTargetWithVerifyEx(library, &target, window, 150), kUidriveFailure);
+  EXPECT_EQ(logCount("SendInput failed - expected 4, got: 0"), 1u);
+}
+
 TEST_F(PasteVerifyTest, TheDirectPasteReplacesOrInsertsAndAnswersSuccessEitherWay) {
   const auto control = [&](bool readOnly) {
     return desktop.addElement(window, {.controlType = desktop_sim::kEditControlType,

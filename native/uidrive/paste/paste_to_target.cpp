@@ -151,8 +151,9 @@ int pasteToTargetWithVerifyEx(Library& library, const TargetInfo* target, Window
   // What the field shows before the keys go: the paste is proven only by the change it makes.
   const std::u16string before =
       withLineFeeds(platform.textProperty(*element, TextProperty::value).value_or(u""));
-  if (sendPasteChord(platform) != 0) {
-    debug(u"SendInput failed - Ctrl+V not sent");
+  if (const ChordSent sent = sendChordEvents(platform, {kCtrlKey}, 'V');
+      sent.inserted != sent.events) {
+    debug(formatted("SendInput failed - expected %zu, got: %zu", sent.events, sent.inserted));
     return kUidriveFailure;
   }
   debug(u"SendInput succeeded - Ctrl+V sent");
@@ -160,8 +161,8 @@ int pasteToTargetWithVerifyEx(Library& library, const TargetInfo* target, Window
   debug(formatted("Starting verification loop (%dms timeout)", timeout));
 
   const PasteText wanted(*expected);
-  debug(formatted("Expected text length: %zu, partial start index: %zu", wanted.whole.size(),
-                  wanted.whole.size() / 2));
+  debug(formatted("Expected text length: %zu, partial start index: %zu", expected->size(),
+                  expected->size() / 2));
   const std::uint32_t start = platform.tickCount();
   int polls = 0;
   bool cancelled = false;
