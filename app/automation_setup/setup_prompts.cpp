@@ -49,7 +49,8 @@ QCoro::Task<bool> SetupPrompts::askConfirmation(ConfirmationRequest request, boo
   };
   QCoro::Task<QVariant> asking = ask(kConfirmation, std::move(show));
   const QVariant answer = co_await std::move(asking);
-  co_return answer.typeId() == QMetaType::Bool&& answer.toBool();
+  if (answer.typeId() != QMetaType::Bool) co_return false;  // cancelled with the page
+  co_return answer.toBool();
 }
 
 void SetupPrompts::answerText(const QString& kind, const QVariant& text) {

@@ -60,6 +60,8 @@ TEST_F(PasteVerifyTest, AValueThePasteChangedToHoldTheSecondHalfOrAPartOfTheText
       {"first half and something else", u"", u"Befund rechts", kUidriveFailure},
       {"the text, then something else", u"Befund links", u"Befund links 12:00", kUidriveFailure},
       {"before text that repeats its start", u"Befund", u"Befund linksBefund", kUidriveSuccess},
+      {"all replaced, by the old text's end", u"Alter Befund links", u"Befund links",
+       kUidriveSuccess},
   };
   for (const Case& c : cases) {
     desktop.reset();

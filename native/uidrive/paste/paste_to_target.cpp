@@ -74,12 +74,14 @@ std::u16string_view changedPart(std::u16string_view before, std::u16string_view 
 }
 
 // The paste has arrived when the value changed and what changed holds the second half of the
-// text, or is a part of the text (a field that limits or trims what it takes). A value that
-// already showed the text before the keys went (a resend, a blank or a line break the text
-// contains) proves nothing: the keys may still be queued, and were the clipboard given back
-// now, the practice system would paste the text it held before.
+// text, or is a part of the text (a field that limits or trims what it takes), or the field now
+// shows just the text (a paste that replaced all of it). A value that already showed the text
+// before the keys went (a resend, a blank or a line break the text contains) proves nothing: the
+// keys may still be queued, and were the clipboard given back now, the practice system would
+// paste the text it held before.
 bool showsPaste(const std::u16string& before, const std::u16string& value, const PasteText& text) {
   if (value.empty() || value == before) return false;
+  if (value == text.whole) return true;
   for (const bool endFirst : {false, true}) {
     const std::u16string_view changed = changedPart(before, value, endFirst);
     if (!changed.empty() && (changed.find(text.secondHalf) != std::u16string_view::npos ||
