@@ -120,6 +120,7 @@ TEST_F(SetupScreenPageTest, TheNameDialogWaitsForTheOpenWindowQuery) {
   ASSERT_TRUE(transferHotkey.press());
   QCoreApplication::processEvents();
   EXPECT_FALSE(dialogShown(QStringLiteral("targetNameDialog")));
+  saveScreenshot(window.get(), QStringLiteral("automation_setup_query_while_capturing"));
 
   answerDialog(QStringLiteral("windowQueryDialog"), QStringLiteral("praxis"));
   ASSERT_TRUE(waitUntil([&] { return dialogShown(QStringLiteral("targetNameDialog")); }));
