@@ -123,6 +123,7 @@ QCoro::Task<> SetupScreenState::initialize(Self self) {
       co_return;
     }
     logInfo(QStringLiteral("SetupScreen: Initialization successful"));
+    if (!self->automationInitialized_) automation.acquire();
     self->automationInitialized_ = true;
     automation.initializeLog(automationLogPath());
     const std::optional<SetupData> stored = co_await self->deps_.setupData.loadSetupDataToChange();
@@ -204,8 +205,8 @@ QCoro::Task<bool> SetupScreenState::askConfirmation(Self self, ConfirmationReque
   co_return confirmed;
 }
 
-void SetupScreenState::answerTextPrompt(const QVariant& text) {
-  prompts_->answerText(text);
+void SetupScreenState::answerTextPrompt(const QString& kind, const QVariant& text) {
+  prompts_->answerText(kind, text);
 }
 
 void SetupScreenState::answerConfirmation(bool confirmed) {
@@ -480,7 +481,7 @@ void SetupScreenState::disposeState() {
   prompts_->cancel();
   endCaptureMode();
   nameCard_->dispose();
-  if (automationInitialized_) deps_.automation.dispose();
+  if (automationInitialized_) deps_.automation.release();
 }
 
 }  // namespace tirva

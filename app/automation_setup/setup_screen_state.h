@@ -109,9 +109,10 @@ public:
   Q_INVOKABLE void copyTreePath(const QString& text);
   Q_INVOKABLE void openSettings();
   Q_INVOKABLE void openSequenceBuilder();
-  // The page's answers to `textPromptRequested` (a trimmed, non-empty text, or nothing for
-  // cancel) and to `confirmationRequested`.
-  Q_INVOKABLE void answerTextPrompt(const QVariant& text);
+  // The page's answers to `textPromptRequested` of `kind` (a trimmed, non-empty text, or nothing
+  // for cancel) and to `confirmationRequested`. One question is shown at a time; an answer to
+  // another is dropped.
+  Q_INVOKABLE void answerTextPrompt(const QString& kind, const QVariant& text);
   Q_INVOKABLE void answerConfirmation(bool confirmed);
 
   // TargetCaptureHost

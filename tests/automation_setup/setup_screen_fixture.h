@@ -127,9 +127,10 @@ protected:
     desktop.setCursorPos(50, 20);
     return window;
   }
+  // Answers the prompt the page shows now, the one asked last.
   void answerPrompt(const QVariant& text) {
     ASSERT_FALSE(prompts.isEmpty());
-    state->answerTextPrompt(text);
+    state->answerTextPrompt(prompts.back(), text);
   }
 
   ManualClock clock;

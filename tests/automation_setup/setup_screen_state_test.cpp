@@ -150,7 +150,7 @@ TEST_F(SetupScreenTest, ACancelledOrFruitlessSearchKeepsTheStoredWindow) {
   EXPECT_TRUE(toasts.shown.isEmpty());
 
   state->selectEmrWindow();
-  state->answerTextPrompt(QStringLiteral("kalender"));
+  answerPrompt(QStringLiteral("kalender"));
   ASSERT_TRUE(waitUntil([&] { return !state->selectingWindow(); }));
   EXPECT_TRUE(toasts.has("warning", "No window found matching \"kalender\""));
   EXPECT_FALSE(state->hasEmrWindow());
@@ -178,7 +178,7 @@ TEST_F(SetupScreenTest, ARecordedTargetIsStoredOnceAndTheHotkeyGivenBack) {
   // A second "Befund" is refused, and that attempt ends the capture mode too.
   state->startTargetCapture(QStringLiteral("generic"));
   ASSERT_TRUE(transferHotkey.press());
-  state->answerTextPrompt(QStringLiteral("Befund"));
+  answerPrompt(QStringLiteral("Befund"));
   ASSERT_TRUE(waitUntil([&] { return !state->capturing(); }));
   EXPECT_EQ(storedDocument()["targets"].size(), 1u);
   EXPECT_FALSE(transferHotkey.handler);
@@ -222,6 +222,31 @@ TEST_F(SetupScreenTest, LeavingThePageWhileArmedOrAskingGivesTheHotkeyBack) {
   state->dispose();
   EXPECT_FALSE(transferHotkey.handler);
   EXPECT_TRUE(storedDocument().is_null());
+  EXPECT_EQ(liveTargetInfoRecords(), 0);
+}
+
+// The transfer hotkey over a field while the window query is open: the target's name is asked
+// once the query is answered, and each answer goes to its own question.
+TEST_F(SetupScreenTest, TheTargetNameWaitsForTheOpenWindowQueryAndEachGetsItsOwnAnswer) {
+  addPracticeWindow();
+  open();
+
+  state->startTargetCapture(QStringLiteral("generic"));
+  state->selectEmrWindow();
+  ASSERT_TRUE(transferHotkey.press());
+  EXPECT_EQ(prompts, QStringList{"windowQuery"});
+
+  answerPrompt(QStringLiteral("praxis"));
+  ASSERT_TRUE(waitUntil([&] { return !state->selectingWindow(); }));
+  EXPECT_TRUE(state->capturing());
+  ASSERT_EQ(prompts, (QStringList{"windowQuery", "targetName"}));
+  answerPrompt(QStringLiteral("Befund"));
+  ASSERT_TRUE(waitUntil([&] { return !state->capturing(); }));
+
+  const Json stored = storedDocument();
+  EXPECT_EQ(stored["emrWindow"]["searchCriteria"], "praxis");
+  EXPECT_EQ(stored["targets"]["befund"]["friendlyName"], "Befund");
+  EXPECT_FALSE(stored["targets"].contains("praxis"));
   EXPECT_EQ(liveTargetInfoRecords(), 0);
 }
 

@@ -10,6 +10,8 @@
 namespace tirva::test {
 namespace {
 
+constexpr int kEscapeKey = 0x1B;
+
 class TargetDialogsTest : public SetupScreenFixture {
 protected:
   // The practice window with a filled "txtBefund" field, stored as the page's window, and
@@ -146,6 +148,27 @@ TEST_F(TargetDialogsTest, ATargetWithoutItsNativeRecordHasNoEditDialog) {
   openWith({{"alt", {{"friendlyName", "Alt"}}}});
   state->editTarget(QStringLiteral("alt"));
   EXPECT_FALSE(state->editDialog());
+}
+
+// A run that Escape cancelled (on the execution screen, say) is over when its monitor stopped:
+// the test and the validation still find a target along its tree path.
+TEST_F(TargetDialogsTest, AfterAnEscapedRunTheTestAndTheValidationFindATreePathTarget) {
+  const Json alongPath{{"identificationMethod", 3},
+                       {"pathLength", 1},
+                       {"treePath", Json::array({{{"controlType", 50004}, {"index", 1}}})}};
+  openWith({{"befund", target(alongPath)}});
+  desktop.setKeyDown(kEscapeKey, true);
+  automation.startCancelMonitor();
+  desktop.clock().settle();
+  automation.stopCancelMonitor();
+  desktop.setKeyDown(kEscapeKey, false);
+  ASSERT_TRUE(automation.isCancelled());
+
+  EXPECT_EQ(testResult(QStringLiteral("befund"))["text"], "Husten seit drei Tagen");
+  state->editTarget(QStringLiteral("befund"));
+  ASSERT_TRUE(editor());
+  editor()->validate();
+  EXPECT_EQ(editor()->resultLine(), "✅ Target found successfully");
 }
 
 }  // namespace
