@@ -10,6 +10,7 @@
 #include "app/crash/crash_reporting.h"
 #include "app/detection/patient_detection.h"
 #include "app/documentation/category_configuration_service.h"
+#include "app/patients/api_key_service.h"
 #include "app/patients/application_window_focus.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/base/async.h"
@@ -159,9 +160,13 @@ QCoro::Task<> AppRuntime::bootstrapApp(QStringList arguments) {
   options.anonKey = project.anonKey;
   client_ = std::make_unique<HostedClient>(options, platform_.clock, platform_.secureStore);
   accountSecrets_ = std::make_unique<AccountSecureStore>(
-      platform_.secureStore, [client = client_.get()]() -> std::optional<QString> {
+      platform_.secureStore,
+      [client = client_.get()]() -> std::optional<QString> {
         const auto user = client->auth().currentUser();
         return user ? std::optional<QString>(user->id) : std::nullopt;
+      },
+      [client = client_.get()](QString userId) {
+        return usersRowApiKey(*client, std::move(userId));
       });
   patientIdentity_ = std::make_unique<PatientIdentity>(*client_, *accountSecrets_,
                                                        platform_.localData, platform_.clock);
