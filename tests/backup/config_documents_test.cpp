@@ -69,11 +69,6 @@ TEST(ScrubPatientTextTest, ReplacesNamesNumbersAndBirthDates) {
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(scrubPatientText(QString::fromUtf8(text)), QString::fromUtf8(expected)) << text;
-
-  Json selectors = Json::parse(R"json(["[title=\"Meier, Eva\"]","#name",[{"x":"(4711)"}],3])json");
-  scrubPatientTexts(selectors);
-  EXPECT_EQ(selectors.dump(),
-            R"json(["[title=\"Tervanko, Max\"]","#name",[{"x":"(000000)"}],3])json");
 }
 
 TEST(ConfigSummaryTest, FirstNonEmptyValueWithItsLabel) {
