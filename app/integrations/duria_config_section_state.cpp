@@ -1,6 +1,7 @@
 #include "app/integrations/duria_config_section_state.h"
 
 #include "app/config/api_integration_configuration.h"
+#include "app/config/hotkey_preferences.h"
 #include "app/connectors/rest/duria_client.h"
 #include "app/connectors/rest/duria_lookups.h"
 #include "app/connectors/rest/duria_text_encoding.h"
@@ -258,22 +259,26 @@ void DuriaConfigSectionState::saveAndConnect(const QString& password) {
 }
 
 // The settings are stored first; the road becomes active (mode "api", provider Duria) only
-// once a login succeeded, so a wrong address or login never takes over the practice's sends.
-// Every store reloads the configuration right before it writes, so that a topic mapping saved
-// while the login ran is kept.
+// once a login succeeded, so a wrong address or login never takes over the practice's sends,
+// and only while no other road was chosen meanwhile (the last choice wins). Every store
+// reloads the configuration right before it writes, so that a topic mapping saved while the
+// login ran is kept. Once started the save runs to its end, also when the card goes: what it
+// needs is copied first, and the card hears of it only while it is shown.
 QCoro::Task<> DuriaConfigSectionState::save(Self self, QString password) {
   const ApiIntegrationDependencies& deps = self->deps_;
   const std::function<void()> onSaved = self->onSaved_;
+  const DuriaConfiguration form = self->withForm(DuriaConfiguration{});
+  const QString practitionerId = self->selectedPractitionerId_.value_or(QString());
+  const QString typedUser = self->username_.trimmed();
+  const quint64 modeChoices = HotkeyPreferences::automationModeChoices();
   self->saving_ = true;
   self->lastError_.clear();
   emit self->changed();
   try {
-    const DuriaConfiguration form = self->withForm(DuriaConfiguration{});
-    co_await storeDuriaForm(deps, form, self->selectedPractitionerId_.value_or(QString()));
-    if (!self) co_return;
-    self->renewTestSend();
+    co_await storeDuriaForm(deps, form, practitionerId);
+    if (self) self->renewTestSend();
     const std::optional<DuriaCredentials> login =
-        co_await storeDuriaLogin(deps.secureStore, self->username_.trimmed(), password);
+        co_await storeDuriaLogin(deps.secureStore, typedUser, password);
     bool loggedIn = false;
     if (login) {
       try {
@@ -283,14 +288,15 @@ QCoro::Task<> DuriaConfigSectionState::save(Self self, QString password) {
         recordError(self, std::current_exception());
       }
     }
-    if (loggedIn) {
+    const bool activate = loggedIn && HotkeyPreferences::automationModeChoices() == modeChoices;
+    if (activate) {
       const UrlProtocolStatus protocol = co_await activateDuria(deps);
       if (self) self->showProtocolStatus(protocol);
     }
     if (onSaved && self) onSaved();
     if (!self) co_return;
     if (loggedIn)
-      co_await completeLogin(self);
+      co_await completeLogin(self, activate);
     else
       self->toast(QStringLiteral("warning"), self->strings().tr("api.config.duriaSaved"),
                   kShortToastMs);
@@ -316,12 +322,16 @@ void DuriaConfigSectionState::showProtocolStatus(const UrlProtocolStatus& protoc
   emit changed();
 }
 
-QCoro::Task<> DuriaConfigSectionState::completeLogin(Self self) {
+QCoro::Task<> DuriaConfigSectionState::completeLogin(Self self, bool activated) {
   self->loggedIn_ = true;
   self->passwordStored_ = true;
   emit self->loginSucceeded();
-  self->toast(QStringLiteral("success"), self->strings().tr("api.config.duriaActivated"),
-              kShortToastMs);
+  if (activated)
+    self->toast(QStringLiteral("success"), self->strings().tr("api.config.duriaActivated"),
+                kShortToastMs);
+  else
+    self->toast(QStringLiteral("warning"),
+                self->strings().tr("api.config.duriaConnectedOtherRouteChosen"), kWarningToastMs);
   co_await fetchTopics(self);
   if (self) co_await loadPractitioners(self);
 }

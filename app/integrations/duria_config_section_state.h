@@ -125,8 +125,9 @@ private:
   static QCoro::Task<> loadPractitioners(Self self);
   static QCoro::Task<> loadMapping(Self self);
   static QCoro::Task<> saveMapping(Self self);
-  // Login succeeded: the card shows it, then fetches the topics and the practitioners.
-  static QCoro::Task<> completeLogin(Self self);
+  // Login succeeded: the card shows it (`activated`: the road was switched on, else another was
+  // chosen meanwhile), then fetches the topics and the practitioners.
+  static QCoro::Task<> completeLogin(Self self, bool activated);
   void showProtocolStatus(const UrlProtocolStatus& protocol);
   // The settings the form names, on top of the stored section.
   DuriaConfiguration withForm(DuriaConfiguration section) const;

@@ -1,5 +1,6 @@
 #include "app/config/hotkey_preferences.h"
 #include "app/connectors/rest/duria_client.h"
+#include "app/integrations/api_integration_screen_state.h"
 #include "app/integrations/duria_config_section_state.h"
 #include "app/integrations/duria_section_store.h"
 #include "app/integrations/duria_system.h"
@@ -153,6 +154,49 @@ TEST_F(DuriaConfigSectionTest, LeavingTheCardDuringSaveAndConnectStillStoresTheR
             ApiProvider::duria);
   EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(preferences)), "api");
   EXPECT_TRUE(toasts.shown.isEmpty());
+}
+
+// The card goes during Save & Connect's first write (the settings): the rest still runs, the
+// login and the road switched on.
+TEST_F(DuriaConfigSectionTest, LeavingTheCardDuringTheFirstWriteStillLogsInAndStoresTheRoad) {
+  auto card = openCard();
+  card->setUsername(kUser);
+  onBackup = [&] {
+    if (card) leavePage(card, [this] { navigation.route.reset(); });
+  };
+  runTask(DuriaConfigSectionState::save(card.get(), kPassword));
+
+  EXPECT_FALSE(card);
+  EXPECT_EQ(requestPaths(), QStringList{"/login"});
+  EXPECT_EQ(runTask(secrets.read(DuriaClient::kPasswordKey)), kPassword);
+  EXPECT_EQ(stored()->activeProvider, ApiProvider::duria);
+  EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(preferences)), "api");
+  EXPECT_TRUE(toasts.shown.isEmpty());
+}
+
+// The practice chooses the FHIR road while Save & Connect still waits: when the login answers,
+// it is logged in, but the road stays the one chosen last, and the card says so.
+TEST_F(DuriaConfigSectionTest, ARoadChosenWhileTheLoginRunsStaysChosen) {
+  ApiIntegrationScreenState screen(deps);
+  auto* card = qobject_cast<DuriaConfigSectionState*>(screen.duria());
+  ASSERT_TRUE(waitUntil([&] { return !screen.loading() && !card->loading(); }));
+  QCoro::Task<> saving = startHeldSave(*card);
+  screen.activateT2med();
+  ASSERT_TRUE(waitUntil([&] { return !screen.activating(); }));
+  toasts.shown.clear();
+  heldSecrets.held.release();
+  runTask(std::move(saving));
+
+  EXPECT_TRUE(card->loggedIn());
+  EXPECT_EQ(stored()->activeProvider, ApiProvider::t2med);
+  EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(preferences)), "api");
+  EXPECT_EQ(registrations, 0);
+  ASSERT_FALSE(toasts.shown.isEmpty());
+  EXPECT_EQ(toasts.shown.first(),
+            "warning|Logged in to Duria – not activated, as another transfer route was chosen "
+            "meanwhile|3000");
+  EXPECT_TRUE(screen.t2medActive());
+  EXPECT_FALSE(screen.duriaActive());
 }
 
 // Plain http that leaves this computer, into the practice's own network as well, is sent only
