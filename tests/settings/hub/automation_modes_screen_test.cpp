@@ -124,6 +124,24 @@ TEST_F(AutomationModesScreenTest, TappingTheShownTabStoresItAgainSoGdtBecomesFil
   EXPECT_EQ(selectedMode(), QStringLiteral("file_transfer"));
 }
 
+// The GDT import follows the stored mode at once, whichever tab the tap chose: switching away
+// from file transfer stops it, switching to it starts it, without waiting for a restart.
+TEST_F(AutomationModesScreenTest, EveryTappedModeReloadsTheImportAfterItIsStored) {
+  store(QStringLiteral("file_transfer"));
+  open();
+  clickWithMouse(QStringLiteral("automationTab:api"));
+  ASSERT_TRUE(waitUntil([&] { return modesAtImportReload.size() == 1; }));
+  EXPECT_EQ(modesAtImportReload, QStringList{QStringLiteral("api")});
+  clickWithMouse(QStringLiteral("automationTab:file_transfer"));
+  ASSERT_TRUE(waitUntil([&] { return modesAtImportReload.size() == 2; }));
+  EXPECT_EQ(modesAtImportReload.last(), QStringLiteral("file_transfer"));
+  // The shown tab tapped again stores it again, and the import reads it again.
+  clickWithMouse(QStringLiteral("automationTab:file_transfer"));
+  ASSERT_TRUE(waitUntil([&] { return modesAtImportReload.size() == 3; }));
+  EXPECT_EQ(modesAtImportReload.last(), QStringLiteral("file_transfer"));
+  EXPECT_EQ(watcherReloads, 0);  // the file-transfer pages' own reload is not what ran
+}
+
 // Pages not built yet show the shell's placeholder under their route.
 TEST_F(AutomationModesScreenTest, ACardOpensItsConfigurationPage) {
   store(QStringLiteral("file_transfer"));
