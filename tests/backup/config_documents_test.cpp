@@ -81,6 +81,15 @@ TEST(ConfigSummaryTest, FirstNonEmptyValueWithItsLabel) {
       {{QStringLiteral("pegamed"), {}, {}, {}}, QStringLiteral("PegaMed")},
       {{QStringLiteral("isynet_dachau"), {}, {}, {}}, QStringLiteral("isynet_dachau")},
       {{QString(), QStringLiteral("T2MED"), {}, {}}, QStringLiteral("T2Med")},
+      {{{},
+        QStringLiteral("duria"),
+        {},
+        {},
+        QStringLiteral(" http://192.168.1.20:52773/api/duria")},
+       QStringLiteral("Duria, http://192.168.1.20:52773/api/duria")},
+      {{{}, QStringLiteral("duria"), {}, {}, QString()}, QStringLiteral("Duria")},
+      {{{}, QStringLiteral("t2med"), {}, {}, QStringLiteral("http://192.168.1.20")},
+       QStringLiteral("T2Med")},
       {{{}, {}, QStringLiteral("medistar.exe"), QStringLiteral("x")},
        QStringLiteral("medistar.exe")},
       {{{}, {}, {}, QStringLiteral("emr.example:8080/app")}, QStringLiteral("emr.example")},
@@ -88,6 +97,11 @@ TEST(ConfigSummaryTest, FirstNonEmptyValueWithItsLabel) {
       {{{}, {}, QString(), {}}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(configSummary(c.source), c.expected);
+  // From a document: the Duria address inside the API section.
+  EXPECT_EQ(
+      configSummary(ConfigSummarySource::fromDocument(Json::parse(
+          R"({"apiIntegrationConfig":{"activeProvider":"duria","duria":{"baseUrl":"http://praxis-server:52773/api/duria"}}})"))),
+      QStringLiteral("Duria, http://praxis-server:52773/api/duria"));
 }
 
 TEST(DestinationChangesTest, ListsChangedFoldersAddressesAndHostsOnly) {

@@ -10,6 +10,11 @@ bool isLoopbackHost(const QString& host) {
          name == QLatin1String("::1");
 }
 
+bool sendsPlainHttpToAnotherComputer(const QUrl& url) {
+  return url.scheme().toLower() == QLatin1String("http") && !url.host().isEmpty() &&
+         !isLoopbackHost(url.host());
+}
+
 int portOrDefault(const QUrl& url) {
   return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80);
 }

@@ -7,6 +7,8 @@ namespace tirva {
 
 // "localhost", "127.0.0.1" or "::1" (brackets allowed).
 bool isLoopbackHost(const QString& host);
+// Whether `url` goes in plain HTTP ("http", any case) to a host other than this computer.
+bool sendsPlainHttpToAnotherComputer(const QUrl& url);
 // The port of `url`, else its scheme's default (443 for https, 80 otherwise).
 int portOrDefault(const QUrl& url);
 
