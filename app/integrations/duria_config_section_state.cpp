@@ -2,6 +2,7 @@
 
 #include "app/config/api_integration_configuration.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/config/lan_plain_http_carry_over.h"
 #include "app/connectors/rest/duria_client.h"
 #include "app/connectors/rest/duria_lookups.h"
 #include "app/connectors/rest/duria_text_encoding.h"
@@ -15,6 +16,7 @@
 #include "app/integrations/duria_system.h"
 #include "app/integrations/duria_test_send_state.h"
 #include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/platform/storage/secure_store.h"
 #include "app/ui/toast_sink.h"
 
@@ -204,11 +206,36 @@ void DuriaConfigSectionState::selectSystem(bool test) {
   composeBaseUrl();
 }
 
+namespace {
+
+// A failed removal only shows the notice again at the next opening.
+QCoro::Task<> forgetCarryOverNotice(PreferencesStore& preferences) {
+  try {
+    co_await dismissLanPlainHttpNotice(preferences);
+  } catch (...) {
+    logWarning(QStringLiteral("[DURIA] Carry-over notice not removed: ") +
+               describeError(std::current_exception()));
+  }
+}
+
+}  // namespace
+
+void DuriaConfigSectionState::dismissPlainHttpNotice() {
+  if (plainHttpCarriedOver_.isEmpty()) return;
+  plainHttpCarriedOver_.clear();
+  emit changed();
+  forgetCarryOverNotice(deps_.preferences);
+}
+
 QCoro::Task<> DuriaConfigSectionState::load(Self self) {
   const ApiIntegrationDependencies& deps = self->deps_;
   checkUrlProtocol(self, deps);
   const std::optional<ApiIntegrationConfiguration> config =
       co_await ApiIntegrationConfiguration::load(deps.preferences);
+  QString storedBaseUrl;
+  if (config && config->duria) storedBaseUrl = config->duria->baseUrl;
+  const std::optional<QString> carriedOver =
+      co_await lanPlainHttpNotice(deps.preferences, storedBaseUrl);
   std::optional<QString> username, password, token;
   try {
     username = co_await deps.secureStore.read(DuriaClient::kUsernameKey);
@@ -224,6 +251,7 @@ QCoro::Task<> DuriaConfigSectionState::load(Self self) {
   self->useTestSystem_ = duria.applicationId.trimmed().toUpper() == kDuriaTestApplicationId;
   if (!self->useTestSystem_ && !duria.baseUrl.isEmpty()) self->rememberedBaseUrl_ = duria.baseUrl;
   self->allowInsecureTransport_ = duria.allowInsecureTransport;
+  self->plainHttpCarriedOver_ = carriedOver.value_or(QString());
   self->textEncoding_ = duriaTextEncodingFromJsonValue(duria.textEncoding);
   self->selectedPractitionerId_ =
       duria.practicionerId.isEmpty() ? std::nullopt : std::optional<QString>(duria.practicionerId);
@@ -276,7 +304,12 @@ QCoro::Task<> DuriaConfigSectionState::save(Self self, QString password) {
   emit self->changed();
   try {
     co_await storeDuriaForm(deps, form, practitionerId);
-    if (self) self->renewTestSend();
+    // The transport stored now is the user's own choice.
+    co_await forgetCarryOverNotice(deps.preferences);
+    if (self) {
+      self->plainHttpCarriedOver_.clear();
+      self->renewTestSend();
+    }
     const std::optional<DuriaCredentials> login =
         co_await storeDuriaLogin(deps.secureStore, typedUser, password);
     bool loggedIn = false;

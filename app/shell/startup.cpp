@@ -5,6 +5,7 @@
 #include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/config/lan_plain_http_carry_over.h"
 #include "app/config/legacy_config_migration.h"
 #include "app/core/app_config.h"
 #include "app/crash/crash_reporting.h"
@@ -106,6 +107,8 @@ QCoro::Task<> preloadSettings(PreloadContext context) {
     initConfigPath();
     if (migrateLegacyConfig()) logInfo(QStringLiteral("Main: Configuration migrated to AppData"));
     for (const QString& key : kRemovedPreferences) co_await context.preferences.remove(key);
+    // Before anything sends: a stored practice-network address keeps sending as before.
+    co_await carryOverLanPlainHttp(context.preferences);
     co_await runLoadsWithinLimit(context);
     logInfo(QStringLiteral("Main: All settings preloaded successfully"));
     logInfo(QStringLiteral("Main: Categories loaded: %1").arg(context.cachedCategoryCount()));
