@@ -32,6 +32,7 @@
 #include "app/shell/navigator.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/startup.h"
+#include "app/shell/unreadable_data_notice.h"
 
 #include <QDir>
 #include <QFile>
@@ -289,6 +290,7 @@ int tirva::runApplication(int argc, char* argv[]) {
   services.letterImport.reset();
   services.consultation.reset();
   // The screens' services (the notices among them) use the backup services.
+  tirva::stopTellingUnreadableData();
   services.screens.reset();
   services.backup.reset();
   services.recording.reset();

@@ -1,7 +1,9 @@
 #include "app/config/cdp_configuration.h"
 
 #include "app/config/config_json_fields.h"
+#include "app/config/unreadable_value.h"
 #include "app/platform/storage/preferences_store.h"
+#include "app/platform/storage/unreadable_stored_data.h"
 
 namespace tirva {
 
@@ -57,6 +59,9 @@ QCoro::Task<std::optional<CdpConfiguration>> CdpConfiguration::load(PreferencesS
   if (!emrUrl && !mappings && !presetConfig) co_return std::nullopt;
 
   const std::optional<Json> mappingsJson = decodedObject(mappings);
+  if (mappings && !mappingsJson)
+    UnreadableStoredData::report(settingName(kFieldMappingsKey),
+                                 QStringLiteral("The stored field mappings are no JSON object"));
   CdpConfiguration config;
   config.emrUrl = emrUrl;
   config.fieldMappings = readFieldMappings(mappingsJson ? &*mappingsJson : nullptr);
@@ -69,7 +74,16 @@ QCoro::Task<std::optional<CdpConfiguration>> CdpConfiguration::load(PreferencesS
   co_return config;
 }
 
+bool CdpConfiguration::readableFieldMappings(const QString& stored) {
+  return decodedObject(stored).has_value();
+}
+
+QCoro::Task<> CdpConfiguration::keepUnreadableFieldMappings(PreferencesStore& preferences) {
+  co_await keepUnreadableValue(preferences, kFieldMappingsKey, &readableFieldMappings);
+}
+
 QCoro::Task<> CdpConfiguration::restore(PreferencesStore& preferences, CdpConfiguration config) {
+  co_await keepUnreadableFieldMappings(preferences);
   co_await writeOrRemove(preferences, kEmrUrlKey, config.emrUrl);
   co_await preferences.setString(kFieldMappingsKey,
                                  toJsonText(fieldMappingsJson(config.fieldMappings)));

@@ -1,8 +1,10 @@
 #include "app/connectors/browser/cdp_service.h"
 
 #include "app/config/cdp_configuration.h"
+#include "app/config/unreadable_value.h"
 #include "app/platform/base/log.h"
 #include "app/platform/storage/preferences_store.h"
+#include "app/platform/storage/unreadable_stored_data.h"
 
 #include <algorithm>
 
@@ -18,6 +20,9 @@ QCoro::Task<> CdpService::loadConfiguration() {
           co_await preferences_.getString(CdpConfiguration::kFieldMappingsKey)) {
     const std::optional<Json> json = parseJson(stored->toUtf8());
     QMap<QString, std::optional<QString>> mappings;
+    if (!json || !json->is_object())
+      UnreadableStoredData::report(settingName(CdpConfiguration::kFieldMappingsKey),
+                                   QStringLiteral("The stored field mappings are no JSON object"));
     if (json && json->is_object())
       for (const auto& [key, selector] : json->items())
         mappings.insert(QString::fromStdString(key), selector.is_string()
@@ -59,6 +64,7 @@ QCoro::Task<> CdpService::saveConfiguration(std::optional<QString> url,
   for (auto it = mappings.begin(); it != mappings.end(); ++it)
     stored[it.key().toStdString()] = *it ? Json(**it) : Json(nullptr);
   co_await preferences_.setString(CdpConfiguration::kEmrUrlKey, url.value_or(QString()));
+  co_await CdpConfiguration::keepUnreadableFieldMappings(preferences_);
   co_await preferences_.setString(CdpConfiguration::kFieldMappingsKey, toJsonText(stored));
   co_await preferences_.setStringList(CdpConfiguration::kPatientNameSelectorsKey, selectors);
   co_await preferences_.setString(CdpConfiguration::kPatientNameSeparatorKey,
