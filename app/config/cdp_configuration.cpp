@@ -59,13 +59,12 @@ QCoro::Task<std::optional<CdpConfiguration>> CdpConfiguration::load(PreferencesS
   if (!emrUrl && !mappings && !presetConfig) co_return std::nullopt;
 
   const std::optional<Json> mappingsJson = decodedObject(mappings);
-  if (mappings && !mappingsJson)
-    UnreadableStoredData::report(settingName(kFieldMappingsKey),
-                                 QStringLiteral("The stored field mappings are no JSON object"));
+  if (mappings && !mappingsJson) reportUnreadable(kFieldMappingsKey);
   CdpConfiguration config;
   config.emrUrl = emrUrl;
   config.fieldMappings = readFieldMappings(mappingsJson ? &*mappingsJson : nullptr);
   config.presetConfiguration = decodedObject(presetConfig);
+  if (presetConfig && !config.presetConfiguration) reportUnreadable(kPresetConfigurationKey);
   config.patientNameSelectors =
       (co_await preferences.getStringList(kPatientNameSelectorsKey)).value_or(QStringList());
   config.patientNameSeparator = (co_await preferences.getString(kPatientNameSeparatorKey))
@@ -74,16 +73,20 @@ QCoro::Task<std::optional<CdpConfiguration>> CdpConfiguration::load(PreferencesS
   co_return config;
 }
 
-bool CdpConfiguration::readableFieldMappings(const QString& stored) {
-  return decodedObject(stored).has_value();
+void CdpConfiguration::reportUnreadable(const QString& key) {
+  UnreadableStoredData::report(settingName(key),
+                               QStringLiteral("The stored text is no JSON object"));
 }
 
-QCoro::Task<> CdpConfiguration::keepUnreadableFieldMappings(PreferencesStore& preferences) {
-  co_await keepUnreadableValue(preferences, kFieldMappingsKey, &readableFieldMappings);
+QCoro::Task<> CdpConfiguration::keepUnreadable(PreferencesStore& preferences, QString key) {
+  co_await keepUnreadableValue(preferences, std::move(key), [](const QString& stored) {
+    return decodedObject(stored).has_value();
+  });
 }
 
 QCoro::Task<> CdpConfiguration::restore(PreferencesStore& preferences, CdpConfiguration config) {
-  co_await keepUnreadableFieldMappings(preferences);
+  co_await keepUnreadable(preferences, kFieldMappingsKey);
+  co_await keepUnreadable(preferences, kPresetConfigurationKey);
   co_await writeOrRemove(preferences, kEmrUrlKey, config.emrUrl);
   co_await preferences.setString(kFieldMappingsKey,
                                  toJsonText(fieldMappingsJson(config.fieldMappings)));

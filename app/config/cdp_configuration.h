@@ -34,16 +34,17 @@ struct CdpConfiguration {
   std::optional<Json> presetConfiguration;  // a CdpAutomationConfig object
 
   // Nothing when none of URL, field mappings and preset configuration is stored; an unreadable
-  // mapping or preset text reads as empty, and unreadable field mappings are reported once
-  // (UnreadableStoredData). Store failures propagate.
+  // mapping or preset text reads as empty and is reported once (`reportUnreadable`). Store
+  // failures propagate.
   static QCoro::Task<std::optional<CdpConfiguration>> load(PreferencesStore& preferences);
   // Writes the six preferences (removing those that are none) and drops the discovered fields.
-  // Stored field mappings that cannot be read are kept first (`keepUnreadableFieldMappings`).
+  // Stored mapping and preset texts that cannot be read are kept first (`keepUnreadable`).
   static QCoro::Task<> restore(PreferencesStore& preferences, CdpConfiguration config);
-  // Whether a stored field-mappings text reads as the object of mappings it must be.
-  static bool readableFieldMappings(const QString& stored);
-  // Before the field mappings are written: keeps a stored text that cannot be read.
-  static QCoro::Task<> keepUnreadableFieldMappings(PreferencesStore& preferences);
+  // The stored text of `key` (field mappings, preset configuration) is no JSON object: told once
+  // (UnreadableStoredData).
+  static void reportUnreadable(const QString& key);
+  // Before the text of `key` is written: keeps a stored one that is no JSON object.
+  static QCoro::Task<> keepUnreadable(PreferencesStore& preferences, QString key);
 
   static CdpConfiguration fromJson(const Json& json);  // lenient, never throws on content
   Json toJson() const;

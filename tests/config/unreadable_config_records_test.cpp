@@ -88,16 +88,22 @@ TEST_F(UnreadableConfigRecordsTest, AnUnreadableCasefileRecordIsToldOnceAndKeptW
             truncated);
 }
 
-TEST_F(UnreadableConfigRecordsTest, UnreadableFieldMappingsAreToldOnceAndKeptWhenRestoredOver) {
-  const QString truncated = QStringLiteral(R"({"patientName":"#na)");
-  runTask(preferences.setString(CdpConfiguration::kFieldMappingsKey, truncated));
+TEST_F(UnreadableConfigRecordsTest, UnreadableBrowserTextsAreToldOnceAndKeptWhenRestoredOver) {
+  const QString mappings = QStringLiteral(R"({"patientName":"#na)");
+  const QString preset = QStringLiteral(R"({"preset":"libre_osteo","writeMode":)");
+  runTask(preferences.setString(CdpConfiguration::kFieldMappingsKey, mappings));
+  runTask(preferences.setString(CdpConfiguration::kPresetConfigurationKey, preset));
   ASSERT_TRUE(runTask(CdpConfiguration::load(preferences)).has_value());
   runTask(CdpConfiguration::load(preferences));
-  ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+  ASSERT_EQ(told.size(), 2) << told.join(u'\n').toStdString();
   EXPECT_TRUE(told[0].startsWith(R"(Setting "cdp_field_mappings"|)"));
+  EXPECT_TRUE(told[1].startsWith(R"(Setting "cdp_preset_configuration"|)"));
   runTask(CdpConfiguration::restore(preferences, CdpConfiguration{}));
   EXPECT_EQ(runTask(preferences.getString(unreadableValueKey(CdpConfiguration::kFieldMappingsKey))),
-            truncated);
+            mappings);
+  EXPECT_EQ(
+      runTask(preferences.getString(unreadableValueKey(CdpConfiguration::kPresetConfigurationKey))),
+      preset);
 }
 
 }  // namespace

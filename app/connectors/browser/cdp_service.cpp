@@ -1,10 +1,8 @@
 #include "app/connectors/browser/cdp_service.h"
 
 #include "app/config/cdp_configuration.h"
-#include "app/config/unreadable_value.h"
 #include "app/platform/base/log.h"
 #include "app/platform/storage/preferences_store.h"
-#include "app/platform/storage/unreadable_stored_data.h"
 
 #include <algorithm>
 
@@ -21,8 +19,7 @@ QCoro::Task<> CdpService::loadConfiguration() {
     const std::optional<Json> json = parseJson(stored->toUtf8());
     QMap<QString, std::optional<QString>> mappings;
     if (!json || !json->is_object())
-      UnreadableStoredData::report(settingName(CdpConfiguration::kFieldMappingsKey),
-                                   QStringLiteral("The stored field mappings are no JSON object"));
+      CdpConfiguration::reportUnreadable(CdpConfiguration::kFieldMappingsKey);
     if (json && json->is_object())
       for (const auto& [key, selector] : json->items())
         mappings.insert(QString::fromStdString(key), selector.is_string()
@@ -64,7 +61,7 @@ QCoro::Task<> CdpService::saveConfiguration(std::optional<QString> url,
   for (auto it = mappings.begin(); it != mappings.end(); ++it)
     stored[it.key().toStdString()] = *it ? Json(**it) : Json(nullptr);
   co_await preferences_.setString(CdpConfiguration::kEmrUrlKey, url.value_or(QString()));
-  co_await CdpConfiguration::keepUnreadableFieldMappings(preferences_);
+  co_await CdpConfiguration::keepUnreadable(preferences_, CdpConfiguration::kFieldMappingsKey);
   co_await preferences_.setString(CdpConfiguration::kFieldMappingsKey, toJsonText(stored));
   co_await preferences_.setStringList(CdpConfiguration::kPatientNameSelectorsKey, selectors);
   co_await preferences_.setString(CdpConfiguration::kPatientNameSeparatorKey,
@@ -85,6 +82,8 @@ QCoro::Task<> CdpService::applyPreset(CdpAutomationConfig config) {
                                   config.preset == CDPPreset::libreOsteo
                                       ? QStringLiteral("libre_osteo")
                                       : QStringLiteral("custom"));
+  co_await CdpConfiguration::keepUnreadable(preferences_,
+                                            CdpConfiguration::kPresetConfigurationKey);
   co_await preferences_.setString(CdpConfiguration::kPresetConfigurationKey,
                                   toJsonText(config.toJson()));
 }
