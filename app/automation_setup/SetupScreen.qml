@@ -71,6 +71,7 @@ Page {
             title: "Automatisierung Setup"
             iconName: "tune"
             Label { text: "Konfigurieren Sie Ihre Automatisierungs-Targets durch Aufzeichnung von PVS-Fenster, Extraktions-Targets, Eingabefelder und Aktions-Buttons."; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+            ErrorLine { objectName: "configurationError"; text: page.screenState.configurationError }
         }
         SectionCard {
             title: "EMR Window"

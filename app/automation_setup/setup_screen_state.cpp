@@ -38,6 +38,9 @@ QString nameOf(const QString& id, const Json& target) {
 
 const QString kUnreadableConfiguration =
     QStringLiteral("The automation configuration cannot be read; it was left unchanged");
+const QString kUnreadableConfigurationHelp = QStringLiteral(
+    ". Nothing recorded here is saved until it is replaced: take over your practice system's "
+    "preset or restore a backup from the cloud.");
 
 }  // namespace
 
@@ -128,9 +131,10 @@ QCoro::Task<> SetupScreenState::initialize(Self self) {
     automation.initializeLog(automationLogPath());
     const std::optional<SetupData> stored = co_await self->deps_.setupData.loadSetupDataToChange();
     if (!self) co_return;
-    if (!stored) throw StorageError(kUnreadableConfiguration);
-    self->emrWindow_ = stored->emrWindow;
-    self->targets_ = stored->targets.is_object() ? stored->targets : Json::object();
+    self->configurationError_ =
+        stored ? QString() : kUnreadableConfiguration + kUnreadableConfigurationHelp;
+    self->emrWindow_ = stored ? stored->emrWindow : std::nullopt;
+    self->targets_ = stored && stored->targets.is_object() ? stored->targets : Json::object();
     emit self->changed();
     co_await offerPreset(self);
     if (!self) co_return;

@@ -168,7 +168,7 @@ protected:
             [this]() -> QCoro::Task<std::optional<Json>> {
               ++presetQueries;
               co_await heldPreset.pass();
-              co_return preset;
+              co_return std::optional<Json>(preset);  // a copy: co_return would move the member
             },
             []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("praxisplus"); },
             [] { return false; },

@@ -91,6 +91,18 @@ TEST_F(SetupScreenPageTest, AFirstStartShowsNothingRecordedThePresetAndNoWayOn) 
   saveScreenshot(window.get(), QStringLiteral("automation_setup_first_start"));
 }
 
+TEST_F(SetupScreenPageTest, AnUnreadableConfigurationShowsThePageWithItsErrorAndThePreset) {
+  preset = Json{{"targets", Json::object()}};
+  ensureConfigDirectory();
+  writeFile(automationConfigPath(), "{\"targets\": [");
+  showPage();
+
+  EXPECT_FALSE(shows(QStringLiteral("errorView")));
+  EXPECT_TRUE(shows(QStringLiteral("configurationError")));
+  EXPECT_TRUE(shows(QStringLiteral("presetBox")));
+  saveScreenshot(window.get(), QStringLiteral("automation_setup_unreadable_configuration"));
+}
+
 TEST_F(SetupScreenPageTest, WhileArmedTheButtonsSayWhatToPressAndACoveredPageDisarms) {
   addPracticeWindow();
   showPage();

@@ -77,20 +77,35 @@ TEST_F(SetupScreenTest, ALibraryThatCannotBeOpenedShowsTheErrorAndRefusesCapture
   state.reset();
 }
 
-// A configuration file that exists but cannot be read shows the error view, so nothing on the
-// page can replace the sequence, groups and patient names it holds; the file stays as it was.
-TEST_F(SetupScreenTest, AnUnreadableConfigurationShowsTheErrorAndKeepsTheFileByteForByte) {
+// A configuration file that exists but cannot be read is said on the page, which starts empty
+// and keeps its ways out (the preset, the cloud restore); nothing else on the page can replace
+// the sequence, groups and patient names the file holds, which stays as it was.
+TEST_F(SetupScreenTest, AnUnreadableConfigurationKeepsTheWaysOutAndTheFileByteForByte) {
+  preset = Json{{"targets", {{"befund", genericTarget("befund", "Befund")}}}};
   writeAutomationConfig(Json::parse(
       R"({"version":"2.0","targets":[],"sequence":[{"type":"delay","parameters":{"milliseconds":100}}]})"));
   const QByteArray unreadable = readFile(automationConfigPath());
   open();
 
-  EXPECT_TRUE(state->errorMessage().startsWith(
-      "Error loading configuration: The automation configuration cannot be read"))
-      << state->errorMessage().toStdString();
-  EXPECT_FALSE(state->hasPreset());
+  EXPECT_TRUE(state->errorMessage().isEmpty()) << state->errorMessage().toStdString();
+  EXPECT_TRUE(state->configurationError().startsWith(
+      "The automation configuration cannot be read; it was left unchanged"));
+  EXPECT_TRUE(state->hasPreset());
   EXPECT_FALSE(runTask(SetupScreenState::saveConfiguration(state.get())));
+  EXPECT_TRUE(
+      toasts.shown.contains("error|Failed to save configuration: The automation "
+                            "configuration cannot be read; it was left unchanged"));
   EXPECT_EQ(readFile(automationConfigPath()), unreadable);
+  state->restoreFromCloud();
+  EXPECT_EQ(restores, QStringList{"native"});
+  ASSERT_TRUE(waitUntil([&] { return !state->loading(); }));
+
+  state->applyPreset();
+  ASSERT_TRUE(waitUntil([&] { return !confirmations.isEmpty(); }));
+  state->answerConfirmation(true);
+  ASSERT_TRUE(waitUntil([&] { return !state->applyingPreset() && !state->loading(); }));
+  EXPECT_TRUE(state->configurationError().isEmpty());
+  EXPECT_EQ(state->targets().size(), 1);
 }
 
 // The page is left while its start waits for the preset lookup: what answers later reaches no

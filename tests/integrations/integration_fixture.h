@@ -85,6 +85,8 @@ public:  // the case tables arrange their cases on the fixture
   HeldCalls protocolChecks;
   int watcherReloads = 0;
   int backups = 0;
+  // Runs when a backup is scheduled, right after a configuration write.
+  std::function<void()> onBackup;
   ApiIntegrationDependencies deps{
       navigation,
       *language,
@@ -106,7 +108,10 @@ public:  // the case tables arrange their cases on the fixture
         ++watcherReloads;
         co_return;
       },
-      [this] { ++backups; },
+      [this] {
+        ++backups;
+        if (onBackup) onBackup();
+      },
       [this]() -> QCoro::Task<CategoryList> { co_return categories; }};
 };
 

@@ -70,6 +70,9 @@ protected:
 
   void show(const Json& sequence) {
     test::writeAutomationConfig(Json{{"sequence", sequence}});
+    showPage();
+  }
+  void showPage() {
     QString error;
     window = test::showShellWindow(engine, &navigator, &services, error);
     ASSERT_TRUE(window) << error.toStdString();
@@ -235,6 +238,31 @@ TEST_F(SequenceBuilderScreenTest, ASequenceThatDidNotLoadIsKeptAfterAnAdd) {
   QCoreApplication::processEvents();
   EXPECT_EQ(writes, 0);
   EXPECT_EQ(test::readFile(automationConfigPath()), stored);
+}
+
+// A configuration file that cannot be read is no empty sequence: the page says so and where to
+// mend it, stores no edit over the file, and loads the sequence once the file reads again.
+TEST_F(SequenceBuilderScreenTest, AnUnreadableFileIsSaidAndKeptUntilItReadsAgain) {
+  ensureConfigDirectory();
+  test::writeFile(automationConfigPath(), "{broken");
+  showPage();
+  QQuickItem* box = test::findItem(page(), QStringLiteral("loadError"));
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(builder()->loadError().contains("The automation configuration cannot be read"))
+      << builder()->loadError().toStdString();
+  test::saveScreenshot(window.get(), QStringLiteral("sequence_builder_unreadable_file"));
+  addDelay(builder());
+  clock.advance(SequenceBuilderScreenState::kSilentSaveDelay);
+  ASSERT_TRUE(waitUntil([&] { return toasts.join(u'\n').contains("Error saving sequence: "); }))
+      << toasts.join(u'\n').toStdString();
+  EXPECT_EQ(test::readFile(automationConfigPath()), "{broken");
+
+  test::writeAutomationConfig(Json{{"sequence", Json::array({delay(100)})}});
+  builder()->retryLoad();
+  ASSERT_TRUE(waitUntil([&] { return builder()->loadError().isEmpty(); }));
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_EQ(builder()->model()->rowCount(), 1);
 }
 
 TEST_F(SequenceBuilderScreenTest, LeavingByEscapeWithAPendingEditStillWritesIt) {

@@ -11,6 +11,7 @@
 #include "app/config/automation_config_loader.h"
 #include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
+#include "app/config/hotkey_preferences.h"
 #include "app/consultation/sidebar/no_audio_warning.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
@@ -116,7 +117,11 @@ protected:
           std::optional<QString> pvs = userPvs;
           co_return pvs;
         },
-        [this] { return makePvsTemplatePicker(); }});
+        [this] { return makePvsTemplatePicker(); },
+        // The mode the import reads when it reloads.
+        [this]() -> QCoro::Task<> {
+          modesAtImportReload.append(co_await HotkeyPreferences::loadAutomationMode(preferences));
+        }});
     services.addStateFactories(settings->screenStates());
     services.addStateFactories(signInScreenStates(signIn));
     BackupServices& backups = backupServices();
@@ -290,6 +295,8 @@ protected:
   std::unique_ptr<SettingsServices> settings;
   std::unique_ptr<FileTransferDependencies> fileTransfer;
   int watcherReloads = 0;
+  // The stored mode at each reload of the import the settings' pages asked for.
+  QStringList modesAtImportReload;
   // "program argument ..." per start.
   QStringList startedPrograms;
   QList<ShownToast> toasts;

@@ -1,5 +1,6 @@
 #include "app/transfer/gdt_file_watcher_service.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/platform/storage/unreadable_stored_data.h"
 #include "app/transfer/gdt_import_name.h"
 #include "app/transfer/gdt_import_read.h"
 #include "tests/backup/recording_preferences.h"
@@ -67,6 +68,29 @@ TEST_F(GdtFileWatcherServiceTest, RetriesAFolderThatCannotBeCreatedAfter30_60And
   EXPECT_TRUE(service.isInitialized());
   EXPECT_EQ(service.retryDelay(), 30s);
   runOnClock(service.dispose());
+}
+
+// Without readable settings the import stays off: the user is told, once.
+TEST_F(GdtFileWatcherServiceTest, ATruncatedSettingsValueIsToldOnceWhileTheImportWaits) {
+  UnreadableStoredData::resetForTesting();
+  QStringList told;
+  UnreadableStoredData::setSink(
+      [&told](const QString& what, const QString& error) { told << what + u'|' + error; });
+  const QString truncated = QStringLiteral(R"({"format":"gdt","importFolder":"C:/gd)");
+  test::runTask(preferences.setString(FileTransferConfiguration::kPreferenceKey, truncated));
+  writeFile("GDT1.gdt", kPatientFile);
+  runOnClock(service.initialize());
+  EXPECT_FALSE(service.isInitialized());
+  clock.advance(30s);  // the retry reads the same value again
+  EXPECT_EQ(count("Reloading configuration..."), 1);
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].startsWith(R"(Setting "file_transfer_configuration"|)"))
+      << told[0].toStdString();
+  EXPECT_EQ(test::runTask(preferences.getString(FileTransferConfiguration::kPreferenceKey)),
+            truncated);
+  EXPECT_TRUE(imports.isEmpty());
+  runOnClock(service.dispose());
+  UnreadableStoredData::resetForTesting();
 }
 
 TEST_F(GdtFileWatcherServiceTest, RunsTwoQuickReloadsOnce) {
