@@ -92,9 +92,11 @@ TEST_F(SetupScreenTest, AnUnreadableConfigurationKeepsTheWaysOutAndTheFileByteFo
       "The automation configuration cannot be read; it was left unchanged"));
   EXPECT_TRUE(state->hasPreset());
   EXPECT_FALSE(runTask(SetupScreenState::saveConfiguration(state.get())));
-  EXPECT_TRUE(
-      toasts.shown.contains("error|Failed to save configuration: The automation "
-                            "configuration cannot be read; it was left unchanged"));
+  EXPECT_TRUE(toasts.shown.contains(
+      test::ShownToast{"error",
+                       "Failed to save configuration: The automation "
+                       "configuration cannot be read; it was left unchanged"}))
+      << testing::PrintToString(toasts.shown);
   EXPECT_EQ(readFile(automationConfigPath()), unreadable);
   state->restoreFromCloud();
   EXPECT_EQ(restores, QStringList{"native"});

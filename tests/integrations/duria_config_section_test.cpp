@@ -217,8 +217,11 @@ TEST_F(DuriaConfigSectionTest, ARoadChosenWhileTheLoginRunsStaysChosen) {
   EXPECT_EQ(registrations, 0);
   ASSERT_FALSE(toasts.shown.isEmpty());
   EXPECT_EQ(toasts.shown.first(),
-            "warning|Logged in to Duria – not activated, as another transfer route was chosen "
-            "meanwhile|3000");
+            (ShownToast{"warning",
+                        "Logged in to Duria – not activated, as another transfer route was chosen "
+                        "meanwhile",
+                        {},
+                        3000}));
   EXPECT_TRUE(screen.t2medActive());
   EXPECT_FALSE(screen.duriaActive());
 }

@@ -254,8 +254,8 @@ TEST_F(SequenceBuilderScreenTest, AnUnreadableFileIsSaidAndKeptUntilItReadsAgain
   test::saveScreenshot(window.get(), QStringLiteral("sequence_builder_unreadable_file"));
   addDelay(builder());
   clock.advance(SequenceBuilderScreenState::kSilentSaveDelay);
-  ASSERT_TRUE(waitUntil([&] { return toasts.join(u'\n').contains("Error saving sequence: "); }))
-      << toasts.join(u'\n').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return hasTitleStarting("error", "Error saving sequence: "); }))
+      << testing::PrintToString(toasts);
   EXPECT_EQ(test::readFile(automationConfigPath()), "{broken");
 
   test::writeAutomationConfig(Json{{"sequence", Json::array({delay(100)})}});

@@ -72,7 +72,7 @@ protected:
   }
   QStringList shown() const {
     QStringList texts;
-    for (const RecordedToast& toast : toasts.shown) texts << toast.kind + ": " + toast.text;
+    for (const ShownToast& toast : toasts.shown) texts << toast.kind + ": " + toast.title;
     return texts;
   }
 
