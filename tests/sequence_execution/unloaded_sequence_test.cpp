@@ -164,7 +164,7 @@ TEST_F(BuilderAndGroupsTest, BackFromTheGroupsThatSavedSaysSo) {
   settle();
   builder->pageActivated();
   ASSERT_EQ(toasts.shown.size(), 1);
-  EXPECT_EQ(toasts.shown.first().text,
+  EXPECT_EQ(toasts.shown.first().title,
             "Sequence and group configuration saved with 1 configured groups");
   EXPECT_EQ(runTask(data.loadSetupData())->groupExecutionConfig->groupConfigs.value(1),
             MultiSendConfig(SplitLongTextConfig{255}));
