@@ -6,6 +6,7 @@
 // 5th consultation to the last or when the counts after a return differ from those before.
 // Run: build-release/bench/day_soak (a GoogleTest program; it starts its own cluster)
 #include "bench/bench_cluster.h"
+#include "bench/resident_memory.h"
 
 #include "app/patients/patient_list_screen_state.h"
 #include "app/ui/screen_state.h"
@@ -19,11 +20,11 @@
 #include <QSet>
 
 #include <malloc.h>
-#include <unistd.h>
 
 namespace tirva {
 namespace {
 
+using bench::residentSetBytes;
 using test::runTask;
 using test::waitUntil;
 
@@ -36,13 +37,6 @@ constexpr qint64 kAllowedGrowthBytes = 10 * 1024 * 1024;
 int consultationCount() {
   const int asked = qEnvironmentVariableIntValue("TIRVA_BENCH_CONSULTATIONS");
   return asked > 0 ? asked : 50;
-}
-
-qint64 residentSetBytes() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
 // What the allocator has handed out and not taken back: when the resident set grows and this does

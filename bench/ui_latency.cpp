@@ -9,9 +9,12 @@
 // coordinator's pacing (one text per 50 ms), which the design prescribes; applied to shown is
 // the screen's own part, the one a frame's budget (16 ms) is for. Also the longest frame while
 // recording: from the window's update request to the frame's swap.
+// Also the peak memory of each feed above what the process held as it began: run with several
+// lengths (--seconds 10,20,40) to see that it grows with the feed's length, not its square.
 // Run: build-release/bench/ui_latency [--rates 10,50] [--seconds 20]
 // It starts a PostgreSQL cluster and the hosted stand-in of its own, and the application in a
 // child process on the offscreen platform (software rendering).
+#include "bench/resident_memory.h"
 #include "bench/screens/app_under_bench.h"
 #include "bench/screens/figures.h"
 #include "bench/screens/screen_bench_main.h"
@@ -28,9 +31,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 
 #include <qcoro/qcorotimer.h>
 
@@ -44,10 +47,24 @@ namespace {
 
 constexpr double kLatencyGoalMs = 16;
 constexpr double kFrameGoalMs = 50;
+// A longer feed may take at most this much more memory per second of feed than the shortest
+// one at its rate (a memory that grew with the square of the length would double it each time
+// the length doubles).
+constexpr double kMemoryGrowthAllowance = 1.5;
 constexpr int kPatients = 5;
 constexpr char kRatesVariable[] = "TIRVA_UI_LATENCY_RATES";
 constexpr char kSecondsVariable[] = "TIRVA_UI_LATENCY_SECONDS";
 const QString kTranscript = QStringLiteral("transcript");
+
+// The positive numbers of a comma-separated list, smallest first.
+std::vector<int> positiveNumbers(const QString& list) {
+  std::vector<int> numbers;
+  for (const QString& text : list.split(u',')) {
+    if (const int number = text.toInt(); number > 0) numbers.push_back(number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
 
 // The scripted consultation's turns and documentation texts.
 QStringList turns() {
@@ -128,39 +145,51 @@ QString itemNameFor(const QString& target) {
 
 // One message the stand-in sends, where its text goes, and its three moments.
 struct Message {
-  QString text;
-  QString target;        // "transcript" or the category key
-  double dueMs = 0;      // on the feed's schedule, from its start
-  double sentMs = -1;    // written to the socket
-  double appliedMs = -1; // its text in the form
-  double shownMs = -1;   // the frame that showed it
+  QString target;         // "transcript" or the category key
+  double dueMs = 0;       // on the feed's schedule, from its start
+  double sentMs = -1;     // written to the socket
+  double appliedMs = -1;  // its text in the form
+  double shownMs = -1;    // the frame that showed it
 };
 
-std::vector<Message> script(const QString& run, int rate, int seconds) {
-  std::vector<Message> messages;
-  QStringList transcript;
-  const QStringList lines = turns();
-  const int count = rate * seconds;
-  for (int i = 0; i < count; ++i) {
-    Message message;
-    const QString mark = marker(run, i);
-    message.dueMs = 1000.0 * i / rate;
-    if (i % 5 == 4) {
-      const Documentation& field = documentation().at((i / 5) % documentation().size());
-      message.target = field.key;
-      message.text = QString::fromUtf8(toJsonBytes(
-          Json{{"category", field.key.toStdString()},
-               {field.key.toStdString(), (field.text + u' ' + mark).toStdString()}}));
-    } else {
-      transcript << lines.at(i % lines.size()) + u' ' + mark;
-      message.target = kTranscript;
-      message.text = QString::fromUtf8(toJsonBytes(
-          Json{{"transcript", transcript.join(u' ').toStdString()}, {"temporarytranscript", ""}}));
-    }
-    messages.push_back(std::move(message));
+std::vector<Message> schedule(int rate, int seconds) {
+  std::vector<Message> messages(static_cast<size_t>(rate) * seconds);
+  for (size_t i = 0; i < messages.size(); ++i) {
+    messages[i].dueMs = 1000.0 * static_cast<double>(i) / rate;
+    messages[i].target =
+        i % 5 == 4 ? documentation().at((i / 5) % documentation().size()).key : kTranscript;
   }
   return messages;
 }
+
+// The texts of a feed, made as each becomes due: the transcript grows turn by turn and each of
+// its messages carries it whole, as the backend sends it, so texts made in advance would take
+// memory that grows with the square of the feed's length.
+class FeedTexts {
+public:
+  explicit FeedTexts(QString run) : run_(std::move(run)), turns_(turns()) {}
+
+  QString next(const Message& message) {
+    const int index = next_++;
+    const QString mark = marker(run_, index);
+    if (message.target != kTranscript) {
+      const Documentation& field = documentation().at((index / 5) % documentation().size());
+      return QString::fromUtf8(
+          toJsonBytes(Json{{"category", field.key.toStdString()},
+                           {field.key.toStdString(), (field.text + u' ' + mark).toStdString()}}));
+    }
+    if (!transcript_.isEmpty()) transcript_ += u' ';
+    transcript_ += turns_.at(index % turns_.size()) + u' ' + mark;
+    return QString::fromUtf8(
+        toJsonBytes(Json{{"transcript", transcript_.toStdString()}, {"temporarytranscript", ""}}));
+  }
+
+private:
+  QString run_;
+  QStringList turns_;
+  QString transcript_;
+  int next_ = 0;
+};
 
 // For every target, the newest message whose text `textOf` holds; each target read once.
 void markNewest(std::vector<Message>& messages, const QString& run, double now,
@@ -171,7 +200,8 @@ void markNewest(std::vector<Message>& messages, const QString& run, double now,
     Message& message = messages[i];
     if (message.*moment >= 0 || !due(message)) continue;
     auto found = newest.find(message.target);
-    if (found == newest.end()) found = newest.insert(message.target, newestIn(textOf(message.target), run));
+    if (found == newest.end())
+      found = newest.insert(message.target, newestIn(textOf(message.target), run));
     if (static_cast<int>(i) <= *found) message.*moment = now;
   }
 }
@@ -195,10 +225,11 @@ private:
 };
 
 struct RateReport {
-  Figures applied;  // applied to shown
+  Figures applied;     // applied to shown
   Figures transcript;  // of those, the transcript's
-  Figures sent;     // sent to shown
+  Figures sent;        // sent to shown
   double longestFrameMs = 0;
+  double peakMemoryMb = 0;  // above what the process held when the feed began
   int unseen = 0;
 };
 
@@ -224,8 +255,10 @@ QCoro::Task<std::optional<RateReport>> feedRecording(AppUnderBench& app,
   if (!recording()) co_return std::nullopt;
   const int connection = endpoint.connections().back().id;
 
-  const QString run = QString::number(rate);
-  std::vector<Message> messages = script(run, rate, seconds);
+  // Each feed's numbers apart from the earlier feeds' still in the transcript.
+  const QString run = QStringLiteral("%1s%2").arg(rate).arg(seconds);
+  std::vector<Message> messages = schedule(rate, seconds);
+  FeedTexts texts(run);
   QElapsedTimer clock;
   const auto now = [&clock] { return static_cast<double>(clock.nsecsElapsed()) / 1e6; };
   const auto sent = [](const Message& m) { return m.sentMs >= 0; };
@@ -253,17 +286,21 @@ QCoro::Task<std::optional<RateReport>> feedRecording(AppUnderBench& app,
         if (starts.frame.isValid())
           longestFrame = std::max(longestFrame, starts.frame.nsecsElapsed() / 1e6);
         starts.frame.invalidate();
-        markNewest(messages, run, swapped, &Message::shownMs,
-                   [](const Message& m) { return m.appliedMs >= 0; }, itemText);
+        markNewest(
+            messages, run, swapped, &Message::shownMs,
+            [](const Message& m) { return m.appliedMs >= 0; }, itemText);
       },
       Qt::DirectConnection);
+  resetPeakResidentSet();
+  const qint64 residentBefore = residentSetBytes();
   clock.start();
   for (Message& message : messages) {
     const double wait = message.dueMs - now();
     if (wait > 0)
       co_await QCoro::sleepFor(std::chrono::microseconds(static_cast<qint64>(wait * 1000)));
+    const QString text = texts.next(message);
     message.sentMs = now();
-    endpoint.sendText(connection, message.text);
+    endpoint.sendText(connection, text);
   }
   // The coordinator's pacing carries at most 20 texts a second; a faster feed drains later.
   const auto drainBound = std::chrono::seconds(10 + seconds * rate / 15);
@@ -273,6 +310,8 @@ QCoro::Task<std::optional<RateReport>> feedRecording(AppUnderBench& app,
                            [](const Message& m) { return m.shownMs >= 0; });
       },
       drainBound);
+  const double peakMemoryMb =
+      static_cast<double>(peakResidentSetBytes() - residentBefore) / (1024.0 * 1024.0);
   QObject::disconnect(applied);
   QObject::disconnect(frames);
   QMetaObject::invokeMethod(page, "toggleRecording", Q_ARG(bool, true));
@@ -299,6 +338,7 @@ QCoro::Task<std::optional<RateReport>> feedRecording(AppUnderBench& app,
   report.transcript = Figures::of(std::move(transcriptApplied));
   report.sent = Figures::of(std::move(fromSent));
   report.longestFrameMs = longestFrame;
+  report.peakMemoryMb = peakMemoryMb;
   co_return report;
 }
 
@@ -309,9 +349,9 @@ QCoro::Task<bool> openConsultation(AppUnderBench& app) {
                                    {"fromHotkey", false}});
   const bool shown = co_await app.shown(QStringLiteral("/conversation"));
   const bool ready = shown && co_await AppUnderBench::until([&] {
-    auto* page = qobject_cast<ConversationPageState*>(app.currentState());
-    return page && page->isInitialized();
-  });
+                       auto* page = qobject_cast<ConversationPageState*>(app.currentState());
+                       return page && page->isInitialized();
+                     });
   if (!ready) co_return false;
   // The transcript beside the cards, as a doctor who follows it has it.
   QObject* sidebar = app.currentState()->property("sidebar").value<QObject*>();
@@ -336,29 +376,35 @@ QCoro::Task<int> measure(AppUnderBench& app) {
     co_return 2;
   }
   bool met = true;
-  const int seconds = qEnvironmentVariableIntValue(kSecondsVariable);
-  for (const QString& rateText : qEnvironmentVariable(kRatesVariable).split(u',')) {
-    const int rate = rateText.toInt();
-    if (rate <= 0) continue;
-    const std::optional<RateReport> report =
-        co_await feedRecording(app, endpoint, form, rate, seconds);
-    if (!report) {
-      printLine(QStringLiteral("ui_latency: the recording did not start"));
-      co_return 2;
+  for (const int rate : positiveNumbers(qEnvironmentVariable(kRatesVariable))) {
+    // The peak of the shortest feed at this rate, per second of feed.
+    std::optional<double> shortestPerSecond;
+    for (const int seconds : positiveNumbers(qEnvironmentVariable(kSecondsVariable))) {
+      const std::optional<RateReport> report =
+          co_await feedRecording(app, endpoint, form, rate, seconds);
+      if (!report) {
+        printLine(QStringLiteral("ui_latency: the recording did not start"));
+        co_return 2;
+      }
+      const double perSecond = report->peakMemoryMb / seconds;
+      if (!shortestPerSecond) shortestPerSecond = perSecond;
+      const bool linear = perSecond <= kMemoryGrowthAllowance * std::max(*shortestPerSecond, 1.0);
+      const bool ok = report->unseen == 0 && report->applied.p99 <= kLatencyGoalMs &&
+                      report->longestFrameMs <= kFrameGoalMs && linear;
+      met = met && ok;
+      printLine(QStringLiteral("%1 messages/s for %2 s: applied to frame %3 (transcript %4); sent "
+                               "to frame %5; longest frame %6 ms; peak memory +%7 MB%8%9")
+                    .arg(rate)
+                    .arg(seconds)
+                    .arg(report->applied.text(), report->transcript.text(), report->sent.text())
+                    .arg(report->longestFrameMs, 0, 'f', 1)
+                    .arg(report->peakMemoryMb, 0, 'f', 1)
+                    .arg(report->unseen ? QStringLiteral("; %1 never shown").arg(report->unseen)
+                                        : QString())
+                    .arg(ok ? QString()
+                            : QStringLiteral("  (goal: applied to frame p99 <= 16 ms, frames <= "
+                                             "50 ms, peak memory linear in the feed's length)")));
     }
-    const bool ok = report->unseen == 0 && report->applied.p99 <= kLatencyGoalMs &&
-                    report->longestFrameMs <= kFrameGoalMs;
-    met = met && ok;
-    printLine(QStringLiteral("%1 messages/s: applied to frame %2 (transcript %3); sent to frame "
-                             "%4; longest frame %5 ms%6%7")
-                  .arg(rate)
-                  .arg(report->applied.text(), report->transcript.text(), report->sent.text())
-                  .arg(report->longestFrameMs, 0, 'f', 1)
-                  .arg(report->unseen ? QStringLiteral("; %1 never shown").arg(report->unseen)
-                                      : QString())
-                  .arg(ok ? QString()
-                          : QStringLiteral("  (goal: applied to frame p99 <= 16 ms, frames <= "
-                                           "50 ms)")));
   }
   co_return met ? 0 : 1;
 }
@@ -370,8 +416,8 @@ int main(int argc, char** argv) {
                                  QStringLiteral("Messages per second, one run each."),
                                  QStringLiteral("list"), QStringLiteral("10,50"));
   const QCommandLineOption seconds(QStringLiteral("seconds"),
-                                   QStringLiteral("Length of each run's feed."),
-                                   QStringLiteral("seconds"), QStringLiteral("20"));
+                                   QStringLiteral("Lengths of the feeds, one run each per rate."),
+                                   QStringLiteral("list"), QStringLiteral("20"));
   return runScreenBench(
       argc, argv,
       {QStringLiteral("ui_latency"),
@@ -380,8 +426,7 @@ int main(int argc, char** argv) {
        [rates, seconds](const QCommandLineParser& parser) {
          QProcessEnvironment variables;
          variables.insert(QString::fromLatin1(kRatesVariable), parser.value(rates));
-         variables.insert(QString::fromLatin1(kSecondsVariable),
-                          QString::number(std::max(1, parser.value(seconds).toInt())));
+         variables.insert(QString::fromLatin1(kSecondsVariable), parser.value(seconds));
          return variables;
        },
        measure});

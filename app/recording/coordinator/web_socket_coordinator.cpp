@@ -63,7 +63,7 @@ WebSocketCoordinator::WebSocketCoordinator(Clock& clock, Targets targets,
 
 void WebSocketCoordinator::enqueue(const QString& message) {
   const bool accepted = targets_.recording.state().state != RecordingState::idle;
-  queue_.push_back({message, targets_.recording.sessionNumber(), accepted});
+  queue_.push(message, {targets_.recording.sessionNumber(), accepted});
   if (!isProcessing_) drainQueue();
 }
 
@@ -72,8 +72,7 @@ QCoro::Task<> WebSocketCoordinator::drainQueue() {
   isProcessing_ = true;
   QPointer<WebSocketCoordinator> self(this);
   while (!queue_.empty()) {
-    Queued next = std::move(queue_.front());
-    queue_.pop_front();
+    const std::pair<QString, Arrival> next = queue_.pop();
     if (lastProcessedAtMs_ && pacing_.count() > 0) {
       const qint64 since = clock_.elapsedMs() - *lastProcessedAtMs_;
       if (since < pacing_.count()) {
@@ -83,7 +82,7 @@ QCoro::Task<> WebSocketCoordinator::drainQueue() {
       }
     }
     lastProcessedAtMs_ = clock_.elapsedMs();
-    handleMessage(next.text, next.accepted, next.session);
+    handleMessage(next.first, next.second.accepted, next.second.session);
   }
   isProcessing_ = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/platform/base/json.h"
+#include "app/recording/coordinator/prefix_shared_text_queue.h"
 
 #include <QObject>
 #include <QSet>
@@ -64,8 +65,7 @@ public:
   int rememberedHashCount() const { return static_cast<int>(hashOrder_.size()); }
 
 private:
-  struct Queued {
-    QString text;
+  struct Arrival {
     quint64 session = 0;
     bool accepted = false;
   };
@@ -84,7 +84,7 @@ private:
   Clock& clock_;
   Targets targets_;
   const std::chrono::milliseconds pacing_;
-  std::deque<Queued> queue_;
+  PrefixSharedTextQueue<Arrival> queue_;
   bool isProcessing_ = false;
   quint64 seenSession_ = 0;
   QSet<QByteArray> seenTexts_;  // digests of the full texts
