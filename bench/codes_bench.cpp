@@ -1,7 +1,7 @@
-// The code search per keystroke over a catalogue of the full ICD-10-GM's size (20,000 generated
-// codes): every prefix of a few typed queries is one search, timed alone; the counters give the
-// median and the 99th percentile in microseconds. The built-in catalogue keeps umlauts, the
-// register folds them.
+// The code search per keystroke over catalogues of 5,000 to 40,000 generated codes (the full
+// ICD-10-GM has about 20,000): every prefix of a few typed queries is one search, timed alone;
+// the counters give the median and the 99th percentile in microseconds, the label the goal.
+// The built-in catalogue keeps umlauts, the register folds them.
 // Run: build/bench/codes_bench (a release build for the figures in docs/architecture.md)
 #include "app/codes/icd_catalog.h"
 #include "app/codes/vocabulary_index.h"
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -19,7 +20,8 @@ using namespace tirva;
 
 namespace {
 
-constexpr int kCodes = 20000;
+constexpr int kGoalCodes = 20000;
+constexpr double kGoalP99Us = 300;
 
 // Typed as a doctor would: words that start titles, words inside titles, a synonym, codes,
 // and words that match nothing (every entry is tested to its end).
@@ -27,31 +29,26 @@ const QStringList kTyped{
     "Ohrgeräusch", "chronische otitis", "Kieferhöhle",      "Heiserkeit",    "H66.9",
     "t42.",        "Tinnitus",          "Schwerhoerigkeit", "zungenbändchen"};
 
-const IcdCatalogContent& catalogue() {
-  static const IcdCatalogContent content =
-      parseIcdCatalog(test::syntheticIcdCatalogue(kCodes), QStringLiteral("synthetic.json"));
-  return content;
+// One catalogue of each size, made once.
+const IcdCatalogContent& catalogue(int codes) {
+  static std::map<int, IcdCatalogContent> made;
+  auto found = made.find(codes);
+  if (found == made.end())
+    found = made.emplace(codes, parseIcdCatalog(test::syntheticIcdCatalogue(codes),
+                                                QStringLiteral("synthetic.json")))
+                .first;
+  return found->second;
 }
 
 // The same entries in an index that folds umlauts, as the register builds it.
-const VocabularyIndex& registerIndex() {
-  static const VocabularyIndex index = [] {
-    const Json document = Json::parse(test::syntheticIcdCatalogue(kCodes).toStdString());
-    QList<BillingCodeEntry> entries;
-    QList<QStringList> synonyms;
-    for (const Json& code : document.at("codes")) {
-      entries.append({code.at("code").get<QString>(), code.at("klassentitel").get<QString>()});
-      QStringList terms;
-      if (code.contains("synonyms")) {
-        for (const Json& synonym : code.at("synonyms")) terms << synonym.get<QString>();
-      }
-      synonyms.append(terms);
-    }
-    VocabularyIndex built(true);
-    built.build(entries, synonyms);
-    return built;
-  }();
-  return index;
+const VocabularyIndex& registerIndex(int codes) {
+  static std::map<int, VocabularyIndex> made;
+  auto found = made.find(codes);
+  if (found != made.end()) return found->second;
+  test::SyntheticRows rows = test::syntheticIcdRows(codes);
+  VocabularyIndex built(true);
+  built.build(std::move(rows.entries), rows.synonyms);
+  return made.emplace(codes, std::move(built)).first->second;
 }
 
 void searchPerKeystroke(benchmark::State& state, const VocabularyIndex& index) {
@@ -77,20 +74,37 @@ void searchPerKeystroke(benchmark::State& state, const VocabularyIndex& index) {
   state.counters["p99_us"] = at(0.99);
   state.counters["max_us"] = micros.back();
   state.counters["keystrokes"] = static_cast<double>(micros.size());
+  // Per thousand codes, so that the sizes show whether the search grows faster than the list.
+  state.counters["p99_us_per_1000_codes"] = at(0.99) * 1000 / static_cast<double>(state.range(0));
+  if (state.range(0) == kGoalCodes) {
+    state.SetLabel(at(0.99) <= kGoalP99Us ? "goal p99 <= 300 us: met"
+                                          : "goal p99 <= 300 us: MISSED");
+  }
 }
 
 void BM_CatalogueSearchPerKeystroke(benchmark::State& state) {
-  searchPerKeystroke(state, catalogue().index);
+  searchPerKeystroke(state, catalogue(static_cast<int>(state.range(0))).index);
 }
-BENCHMARK(BM_CatalogueSearchPerKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueSearchPerKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(kGoalCodes)
+    ->Arg(40000);
 
 void BM_RegisterSearchPerKeystroke(benchmark::State& state) {
-  searchPerKeystroke(state, registerIndex());
+  searchPerKeystroke(state, registerIndex(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_RegisterSearchPerKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterSearchPerKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(kGoalCodes)
+    ->Arg(40000);
 
+// Runs on a worker when a code card opens.
 void BM_CatalogueParse(benchmark::State& state) {
-  const QByteArray file = test::syntheticIcdCatalogue(kCodes);
+  const QByteArray file = test::syntheticIcdCatalogue(kGoalCodes);
   for (auto _ : state) {
     IcdCatalogContent content = parseIcdCatalog(file, QStringLiteral("synthetic.json"));
     benchmark::DoNotOptimize(content);

@@ -3,6 +3,7 @@
 #include "app/codes/code_catalog_prompt.h"
 #include "app/codes/icd_catalog.h"
 #include "app/codes/icd_register_cache.h"
+#include "app/codes/worker_task.h"
 #include "app/platform/base/crypto.h"
 #include "app/platform/base/log.h"
 
@@ -123,6 +124,8 @@ QCoro::Task<> IcdRegisterVocabulary::refresh(std::optional<QString> user, quint6
 QCoro::Task<bool> IcdRegisterVocabulary::applyRows(QString hash, CodeTextPairs pairs, QString user,
                                                    quint64 generation) {
   QPointer<IcdRegisterVocabulary> self(this);
+  // Rows applied later than these were read later: they win when their index is built first.
+  const quint64 attempt = ++applyAttempts_;
   try {
     co_await catalog_.ensureLoaded();
   } catch (...) {
@@ -137,7 +140,16 @@ QCoro::Task<bool> IcdRegisterVocabulary::applyRows(QString hash, CodeTextPairs p
     entries.append({row.code, row.text});
     synonyms.append(catalog_.synonymsFor(IcdCodeParts::parse(row.code).base));
   }
-  index_.build(std::move(entries), synonyms);
+  // Building the index of a register of thousands takes a noticeable moment: off the UI thread.
+  std::function<VocabularyIndex()> build = [entries = std::move(entries), synonyms] {
+    VocabularyIndex index(true);
+    index.build(entries, synonyms);
+    return index;
+  };
+  QCoro::Task<VocabularyIndex> building = runInWorker<VocabularyIndex>(std::move(build));
+  VocabularyIndex built = co_await std::move(building);
+  if (!self || !isCurrent(user, generation) || attempt != applyAttempts_) co_return false;
+  index_ = std::move(built);
   rows_ = std::move(rows);
   loaded_ = true;
   promptHash_ = hash;

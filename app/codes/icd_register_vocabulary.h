@@ -82,6 +82,8 @@ private:
   std::optional<QString> userId_;
   // Grows with every change of user; continuations of another number act no more.
   quint64 generation_ = 0;
+  // Grows with every set of rows taken up; only the newest one's index is kept.
+  quint64 applyAttempts_ = 0;
   bool diskCacheTried_ = false;
   std::shared_ptr<Settlement<void>> diskLoad_;
   struct Refresh {

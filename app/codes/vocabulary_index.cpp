@@ -2,79 +2,45 @@
 
 #include <QSet>
 
+#include <algorithm>
+
+#include <span>
 #include <string_view>
-#include <tuple>
 
 namespace tirva {
 
 namespace {
 
-using Signature = VocabularyIndex::Signature;
-
-void setBit(Signature& signature, unsigned bit) {
-  signature[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-}
-
-// The first 64 bits stand each for one of the common characters of codes and German texts
-// (so that a query with a digit skips every text without one); characters outside them,
-// pairs and triples are hashed into the other bits.
-constexpr unsigned kSignatureBits = 64 * std::tuple_size_v<Signature>;
-constexpr unsigned kCharacterBits = 64;
-const QString kExactCharacters = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789äöüß .,-+/()");
-
-void mark(Signature& signature, std::uint64_t item) {
-  const std::uint64_t hash = (item * 0x9E3779B97F4A7C15ull) >> 32;
-  setBit(signature,
-         kCharacterBits + static_cast<unsigned>(hash % (kSignatureBits - kCharacterBits)));
-}
-
-void markCharacter(Signature& signature, QChar c) {
-  const qsizetype exact = kExactCharacters.indexOf(c);
-  if (exact >= 0) {
-    setBit(signature, static_cast<unsigned>(exact));
-  } else {
-    mark(signature, c.unicode());
+// The first place from `at` on that holds `text` or more, by steps that double and then
+// halve: the next text of a list is most often near.
+const std::uint32_t* seek(const std::uint32_t* at, const std::uint32_t* end, std::uint32_t text) {
+  std::ptrdiff_t step = 1;
+  const std::uint32_t* from = at;
+  while (at < end && *at < text) {
+    from = at + 1;
+    at = end - at > step ? at + step : end;
+    step *= 2;
   }
+  return std::lower_bound(from, at, text);
 }
 
-Signature signatureOf(QStringView text) {
-  Signature signature{};
-  const qsizetype size = text.size();
-  for (qsizetype i = 0; i < size; ++i) {
-    markCharacter(signature, text[i]);
-    if (i + 1 < size) {
-      // Distinct tags keep a pair and a triple from sharing a hash input.
-      const std::uint64_t pair = (std::uint64_t{text[i].unicode()} << 16) | text[i + 1].unicode();
-      mark(signature, (1ull << 48) | pair);
-      if (i + 2 < size) mark(signature, (2ull << 48) | (pair << 16) | text[i + 2].unicode());
+// The texts that every one of the ascending lists holds (the shortest first), in order, until
+// `visit` answers false; false then.
+template <typename Visit>
+bool visitCommon(const std::vector<std::span<const std::uint32_t>>& lists, Visit visit) {
+  std::vector<const std::uint32_t*> at;
+  for (const auto& list : lists) at.push_back(list.data());
+  for (const std::uint32_t text : lists.front()) {
+    bool everywhere = true;
+    for (size_t l = 1; l < lists.size() && everywhere; ++l) {
+      const std::uint32_t* end = lists[l].data() + lists[l].size();
+      at[l] = seek(at[l], end, text);
+      if (at[l] == end) return true;
+      everywhere = *at[l] == text;
     }
+    if (everywhere && !visit(text)) return false;
   }
-  return signature;
-}
-
-bool covers(const Signature& text, const Signature& query) {
-  std::uint64_t missing = 0;
-  for (size_t i = 0; i < query.size(); ++i) missing |= query[i] & ~text[i];
-  return missing == 0;
-}
-
-constexpr qsizetype kHeadLength = 4;
-
-std::uint64_t headOf(QStringView text) {
-  std::uint64_t head = 0;
-  for (qsizetype i = 0; i < std::min(text.size(), kHeadLength); ++i)
-    head |= std::uint64_t{text[i].unicode()} << (16 * i);
-  return head;
-}
-
-// The query's head and the bits of it that a text's head must match. A query with a NUL
-// character among its first four could match a shorter text's padding: it compares in full.
-std::pair<std::uint64_t, std::uint64_t> queryHead(QStringView query) {
-  const qsizetype length = std::min(query.size(), kHeadLength);
-  if (query.first(length).contains(QChar(u'\0'))) return {0, 0};
-  const std::uint64_t mask =
-      length == kHeadLength ? ~std::uint64_t{0} : (std::uint64_t{1} << (16 * length)) - 1;
-  return {headOf(query), mask};
+  return true;
 }
 
 std::u16string_view viewOf(const QString& text) {
@@ -102,10 +68,49 @@ private:
 }  // namespace
 
 void VocabularyIndex::Column::add(QString text, qsizetype entry) {
-  heads.push_back(headOf(text));
-  signatures.push_back(signatureOf(text));
+  const auto number = static_cast<std::uint32_t>(texts.size());
+  for (qsizetype at = 0; at < text.size(); ++at) triples.add(TripleIndex::keyAt(text, at), number);
+  if (!text.isEmpty()) heads.add(TripleIndex::keyAt(text, 0), number);
   texts.push_back(std::move(text));
   owners.push_back(entry);
+}
+
+void VocabularyIndex::Column::finish() {
+  triples.finish();
+  heads.finish();
+}
+
+template <typename Visit>
+bool VocabularyIndex::Column::visitMatches(QStringView query, bool prefixOnly, Visit visit) const {
+  const std::u16string_view q(reinterpret_cast<const char16_t*>(query.utf16()),
+                              static_cast<size_t>(query.size()));
+  const auto matches = [&](std::uint32_t text) {
+    const std::u16string_view candidate = viewOf(texts[text]);
+    return prefixOnly ? candidate.starts_with(q) : candidate.find(q) != std::u16string_view::npos;
+  };
+  // The padding would match itself: such a query is compared with every text.
+  if (query.contains(QChar(TripleIndex::kPadding))) {
+    for (std::uint32_t text = 0; text < texts.size(); ++text) {
+      if (matches(text) && !visit(text)) return false;
+    }
+    return true;
+  }
+  const TripleIndex& index = prefixOnly ? heads : triples;
+  // Every text found by the keys that begin with a short query holds it.
+  if (query.size() <= 2) return index.visitTextsWithPrefix(query, visit);
+  if (prefixOnly) {
+    for (const std::uint32_t text : heads.textsOf(TripleIndex::keyAt(query, 0))) {
+      if (matches(text) && !visit(text)) return false;
+    }
+    return true;
+  }
+  // The texts that hold every triple of the query, each then compared in full.
+  std::vector<std::span<const std::uint32_t>> lists;
+  for (qsizetype at = 0; at + 2 < query.size(); ++at)
+    lists.push_back(triples.textsOf(TripleIndex::keyAt(query, at)));
+  std::sort(lists.begin(), lists.end(),
+            [](const auto& a, const auto& b) { return a.size() < b.size(); });
+  return visitCommon(lists, [&](std::uint32_t text) { return !matches(text) || visit(text); });
 }
 
 VocabularyIndex::VocabularyIndex(bool foldUmlauts) : foldUmlauts_(foldUmlauts) {}
@@ -134,33 +139,22 @@ void VocabularyIndex::build(QList<BillingCodeEntry> entries,
       for (const QString& synonym : synonyms->at(i)) synonyms_.add(normalizeTerm(synonym), i);
     }
   }
+  for (Column* column : {&descriptions_, &synonyms_, &codes_}) column->finish();
 }
 
 QList<BillingCodeEntry> VocabularyIndex::search(const QString& query) const {
   const QString normalized = normalizeTerm(query.trimmed());
   if (normalized.isEmpty()) return {};
-  const std::u16string_view q = viewOf(normalized);
-  const Signature querySignature = signatureOf(normalized);
-  const auto [head, headMask] = queryHead(normalized);
-  const bool longerThanHead = normalized.size() > kHeadLength || headMask == 0;
-
   // Tier by tier, each in entry order, until the result is full: later tiers cannot displace
   // what an earlier one took.
   Selection selection;
   for (const Column* column : {&descriptions_, &synonyms_, &codes_}) {
-    const size_t count = column->texts.size();
-    for (size_t k = 0; k < count; ++k) {
-      if ((column->heads[k] & headMask) == head &&
-          (!longerThanHead || viewOf(column->texts[k]).starts_with(q)) &&
-          !selection.take(entries_[column->owners[k]]))
-        return selection.result();
-    }
-    for (size_t k = 0; k < count; ++k) {
-      if (covers(column->signatures[k], querySignature) &&
-          viewOf(column->texts[k]).find(q) != std::u16string_view::npos &&
-          !selection.take(entries_[column->owners[k]]))
-        return selection.result();
-    }
+    const auto take = [&](std::uint32_t text) {
+      return selection.take(entries_[column->owners[text]]);
+    };
+    if (!column->visitMatches(normalized, true, take) ||
+        !column->visitMatches(normalized, false, take))
+      return selection.result();
   }
   return selection.result();
 }

@@ -1,20 +1,20 @@
 #pragma once
 
+#include "app/codes/triple_index.h"
 #include "app/recording/form/billing_code_entry.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace tirva {
 
-// The search over one code list. Texts are normalised once per build, so a search is plain
-// prefix and substring tests; it runs on the UI thread on every keystroke.
+// The search over one code list. Texts are normalised once per build and indexed by their
+// triples of characters, so a search reads only the texts that can match instead of the whole
+// list: it runs on the UI thread on every keystroke, over catalogues of tens of thousands.
 //
 // Tiers, best first: description starts with the query, description contains it, a synonym
 // starts with it, a synonym contains it, the code starts with it, the code contains it. Within
@@ -39,21 +39,19 @@ public:
   // Lower case, and with folded umlauts when the index folds them.
   QString normalizeTerm(const QString& text) const;
 
-  // The characters, pairs and triples of characters of a text, hashed into 512 bits: a text
-  // can contain a query only when its signature covers the query's, which spares most
-  // substring tests.
-  using Signature = std::array<std::uint64_t, 8>;
-
 private:
   // One kind of text (descriptions, synonyms or codes) of the entries, in entry order.
   struct Column {
     std::vector<QString> texts;
-    // The first four characters of each text, packed, so that most prefix tests need not
-    // read the text itself.
-    std::vector<std::uint64_t> heads;
-    std::vector<Signature> signatures;
     std::vector<qsizetype> owners;  // the entry of each text
+    TripleIndex triples;            // every triple of each text
+    TripleIndex heads;              // the first triple of each text
     void add(QString text, qsizetype entry);
+    void finish();
+    // The texts that start with (`prefixOnly`) or contain `query`, ascending, until `visit`
+    // answers false; false then.
+    template <typename Visit>
+    bool visitMatches(QStringView query, bool prefixOnly, Visit visit) const;
   };
 
   bool foldUmlauts_;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/platform/base/json.h"
+#include "app/recording/form/billing_code_entry.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -38,10 +40,13 @@ inline QByteArray syntheticIcdCatalogue(int count) {
                                                     "Taubheitsgefühl", "Druckgefühl im Ohr"};
   Json codes = Json::array();
   for (int i = 0; i < count; ++i) {
-    const QString code = QStringLiteral("%1%2.%3")
+    // Past Z99.9 a further digit keeps every code its own.
+    const QString round = i >= 26000 ? QString::number(i / 26000) : QString();
+    const QString code = QStringLiteral("%1%2.%3%4")
                              .arg(QChar(u'A' + (i / 1000) % 26))
                              .arg((i / 10) % 100, 2, 10, QChar(u'0'))
-                             .arg(i % 10);
+                             .arg(i % 10)
+                             .arg(round);
     // Spread the word parts so that neighbouring codes differ.
     const unsigned mix = static_cast<unsigned>(i) * 2654435761u;
     const QString title = QString::fromUtf8(kPrefixes[mix % kPrefixes.size()]) + u' ' +
@@ -56,6 +61,26 @@ inline QByteArray syntheticIcdCatalogue(int count) {
     codes.push_back(std::move(entry));
   }
   return toJsonBytes(Json{{"codes", codes}});
+}
+
+// The same catalogue as the register's index takes it: an entry and its synonyms per code.
+struct SyntheticRows {
+  QList<BillingCodeEntry> entries;
+  QList<QStringList> synonyms;
+};
+
+inline SyntheticRows syntheticIcdRows(int count) {
+  SyntheticRows rows;
+  const Json document = Json::parse(syntheticIcdCatalogue(count).toStdString());
+  for (const Json& code : document.at("codes")) {
+    rows.entries.append({code.at("code").get<QString>(), code.at("klassentitel").get<QString>()});
+    QStringList terms;
+    if (code.contains("synonyms")) {
+      for (const Json& synonym : code.at("synonyms")) terms << synonym.get<QString>();
+    }
+    rows.synonyms.append(terms);
+  }
+  return rows;
 }
 
 }  // namespace tirva::test

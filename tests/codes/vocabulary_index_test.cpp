@@ -167,17 +167,7 @@ QStringList plainSearch(const QList<BillingCodeEntry>& entries, const QList<QStr
 }
 
 TEST(VocabularyIndexTest, AFullSizeCatalogueGivesWhatThePlainRuleGives) {
-  const Json document = Json::parse(test::syntheticIcdCatalogue(20000).toStdString());
-  QList<BillingCodeEntry> entries;
-  QList<QStringList> synonyms;
-  for (const Json& code : document.at("codes")) {
-    entries.append({code.at("code").get<QString>(), code.at("klassentitel").get<QString>()});
-    QStringList terms;
-    if (code.contains("synonyms")) {
-      for (const Json& synonym : code.at("synonyms")) terms << synonym.get<QString>();
-    }
-    synonyms.append(terms);
-  }
+  const auto [entries, synonyms] = test::syntheticIcdRows(20000);
   VocabularyIndex index(false);
   index.build(entries, synonyms);
 
@@ -194,12 +184,53 @@ TEST(VocabularyIndexTest, AFullSizeCatalogueGivesWhatThePlainRuleGives) {
                       "keit",
                       "xyz",
                       "Hörminderung der Zunge",
-                      " s "};
-  // Pieces of every 997th title, from its middle and its end.
+                      " s ",
+                      "z",
+                      "zu",
+                      "h6",
+                      "6.",
+                      "ß"};
+  // Pieces of every 997th title, from its middle and its end, of one to five characters.
   for (qsizetype i = 0; i < entries.size(); i += 997) {
     const QString& title = entries[i].description;
-    queries << title.mid(title.size() / 2, 5) << title.right(3) << entries[i].code.mid(1, 3);
+    queries << title.mid(title.size() / 2, 5) << title.right(3) << entries[i].code.mid(1, 3)
+            << title.mid(title.size() / 3, 2) << title.right(1) << title.left(2)
+            << entries[i].code.right(2);
   }
+  for (const QString& query : queries) {
+    QStringList found;
+    for (const BillingCodeEntry& entry : index.search(query)) found << entry.code;
+    EXPECT_EQ(found, plainSearch(entries, synonyms, query)) << query.toStdString();
+  }
+}
+
+// Texts that end in the query, are the query, hold a NUL or the character the index pads texts
+// with: the search still answers what the plain rule answers.
+TEST(VocabularyIndexTest, TextEndsShortTextsAndUnusualCharactersGiveWhatThePlainRuleGives) {
+  const QChar padding(u'\uFFFF');
+  const QList<BillingCodeEntry> entries{{"A1", "ab"},
+                                        {"A2", "b"},
+                                        {"A3", QStringLiteral("x") + padding + "y"},
+                                        {"A4", QStringLiteral("n") + QChar(u'\0') + "ul"},
+                                        {"A5", ""},
+                                        {"A6", "abab"}};
+  const QList<QStringList> synonyms{{"cab"}, {}, {}, {"ba"}, {"b"}, {}};
+  VocabularyIndex index(false);
+  index.build(entries, synonyms);
+  const QStringList queries{"b",
+                            "ab",
+                            "ba",
+                            "bab",
+                            "abab",
+                            "a",
+                            "1",
+                            "a2",
+                            QString(padding),
+                            QStringLiteral("b") + padding,
+                            QStringLiteral("x") + padding,
+                            QString(QChar(u'\0')),
+                            QStringLiteral("n") + QChar(u'\0'),
+                            QStringLiteral("n") + QChar(u'\0') + "u"};
   for (const QString& query : queries) {
     QStringList found;
     for (const BillingCodeEntry& entry : index.search(query)) found << entry.code;
