@@ -2,6 +2,8 @@
 // form with the user's categories (pacing off), and the cost of one 10,000-character
 // transcript update.
 // Run: build/bench/coordinator_bench
+#include "bench/goal_label.h"
+
 #include "app/platform/audio/fake_audio_capture.h"
 #include "app/platform/base/log.h"
 #include "app/platform/base/manual_clock.h"
@@ -21,11 +23,17 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 using namespace tirva;
 
 namespace {
+
+// Where the coordinator stands (168,000 on a quiet eight-core machine), less the noise of a
+// shared one.
+constexpr double kThroughputGoalPerSecond = 150'000;
 
 class NoDiagnostics final : public DiagnosticLog {
 public:
@@ -99,11 +107,16 @@ QString categoryMessage(qint64 n) {
 void BM_CoordinatorThroughput(benchmark::State& state) {
   Screen screen;
   qint64 n = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     // Every text is new, so each one is parsed, de-duplicated and applied.
     screen.coordinator.handleMessage(categoryMessage(++n), true, screen.session.sessionNumber());
   }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   state.SetItemsProcessed(state.iterations());
+  bench::labelWithGoal(state, QStringLiteral("messages a second"),
+                       static_cast<double>(state.iterations()) / took.count(),
+                       kThroughputGoalPerSecond, false, QStringLiteral("/s"));
 }
 BENCHMARK(BM_CoordinatorThroughput)->Unit(benchmark::kMicrosecond);
 

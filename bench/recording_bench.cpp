@@ -1,6 +1,8 @@
 // The audio path of a recording, from the capture callback to the frame on the backend
 // stand-in over loopback, and the cost of the socket's buffer while the connection is down.
 // Run: build/bench/recording_bench
+#include "bench/goal_label.h"
+
 #include "app/platform/audio/fake_audio_capture.h"
 #include "app/platform/base/log.h"
 #include "app/platform/base/manual_clock.h"
@@ -25,6 +27,9 @@
 using namespace tirva;
 
 namespace {
+
+// Where the audio path stands: a chunk reaches the backend stand-in within this, p99.
+constexpr double kLatencyGoalUs = 100;
 
 constexpr int kChunkBytes = 3200;  // 100 ms of 16 kHz mono PCM16
 const QString kToken = QStringLiteral("bench-token");
@@ -109,6 +114,9 @@ void BM_AudioPathToTheBackend(benchmark::State& state) {
   if (!latenciesUs.empty()) {
     state.counters["latency_median_us"] = latenciesUs[latenciesUs.size() / 2];
     state.counters["latency_p99_us"] = latenciesUs[latenciesUs.size() * 99 / 100];
+    bench::labelWithGoal(state, QStringLiteral("chunk to the backend p99"),
+                         latenciesUs[latenciesUs.size() * 99 / 100], kLatencyGoalUs, true,
+                         QStringLiteral("us"));
     // Each chunk is 100 ms of audio: 600 chunks make a minute. Both ends run in this process.
     state.counters["cpu_ms_per_audio_minute"] =
         cpuSeconds * 1000.0 / static_cast<double>(latenciesUs.size()) * 600.0;

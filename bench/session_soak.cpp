@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     const qint64 growth = residentAfterLast - residentAfterFirst;
     print(QStringLiteral("resident set: %1 KiB before, %2 KiB after the long consultation, "
                          "%3 KiB after the first of %4 in a row, %5 KiB after the last "
-                         "(growth %6 KiB)")
+                         "(growth %6 KiB; goal <= 5,120 KiB)")
               .arg(residentBefore / 1024)
               .arg(residentAfterLong / 1024)
               .arg(residentAfterFirst / 1024)

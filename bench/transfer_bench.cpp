@@ -1,6 +1,8 @@
 // One consultation's file export: the GDT text alone, and the whole export (text, encoding,
 // the off-thread write under a temporary name, the rename) into a local folder.
 // Run: build/bench/transfer_bench (a release build for the figures in docs/architecture.md)
+#include "bench/goal_label.h"
+
 #include "app/config/file_transfer_configuration.h"
 #include "app/platform/base/clock.h"
 #include "app/recording/form/patient_form_data.h"
@@ -11,12 +13,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
 using namespace tirva;
 
 namespace {
+
+// Where one export to the folder stands (0.8 ms on a quiet machine's local disk; most of it is
+// the sync to the disk, so a slower disk misses it).
+constexpr double kExportGoalMs = 1.0;
 
 QString repeated(const QString& sentence, int times) {
   QStringList lines;
@@ -76,12 +84,18 @@ void BM_ExportToFile(benchmark::State& state) {
   QTemporaryDir folder;
   const FileTransferConfiguration config = configuration(folder.path());
   const PatientFormData form = consultation();
+  std::chrono::duration<double, std::milli> exporting{0};
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     const ExportResult result = QCoro::waitFor(service.exportToFile(form, config, kPatient));
+    exporting += std::chrono::steady_clock::now() - start;
     state.PauseTiming();
     QFile::remove(*result.path);  // the practice system picks it up
     state.ResumeTiming();
   }
+  bench::labelWithGoal(state, QStringLiteral("one export"),
+                       exporting.count() / static_cast<double>(state.iterations()), kExportGoalMs,
+                       true, QStringLiteral("ms"));
 }
 BENCHMARK(BM_ExportToFile)->Unit(benchmark::kMillisecond);
 
