@@ -60,7 +60,7 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
     const bool privat = ui.patientType == PatientType::privat;
     const PatientFormData form = applyInsuranceBillingFilter(
         request.form, privat ? QStringLiteral("Privat") : QStringLiteral("GKV"),
-        services_.icdProvenance.provenance());
+        request.binding.icdProvenance);
     const BrowserFieldValues values =
         selectBrowserValues(*request.cdpFieldMappings, form, ui.patientType,
                             patientGenderFromText(ui.patientGender.value_or(QString())));

@@ -10,13 +10,11 @@
 namespace tirva {
 
 class Clock;
-class IcdProvenanceNotifier;
 class PreferencesStore;
 
 struct BrowserSendRouteServices {
   PreferencesStore& preferences;
   Clock& clock;
-  IcdProvenanceNotifier& icdProvenance;
 };
 
 // The mode "cdp": the mapped documentation fields written into the connected browser record,

@@ -83,6 +83,9 @@ protected:
                      });
   }
   void TearDown() override {
+    // A categories load a screen started may still be on its way: its query runs on the
+    // fixture's client, so it ends before the fixture does.
+    waitUntil([this] { return !categories.loading(); });
     pages.clear();
     recording.recording().dispose();
     TestAudio::stop();
@@ -107,11 +110,18 @@ protected:
   ConversationPageState* openFromList(const QString& patientId, const QString& ciphertext) {
     return open({{"patientId", patientId}, {"patientName", ciphertext}, {"fromHotkey", false}});
   }
-  // Leaves the screen as the shell does: its route goes, its state is disposed and deleted.
+  // Leaves the screen as the shell does: its route goes, the screen now on top is activated,
+  // and then the state that left is disposed and deleted.
   void closePage(ConversationPageState* page) {
     navigator.pop();
+    activateTop(page);
     page->dispose();
     std::erase_if(pages, [page](const auto& owned) { return owned.get() == page; });
+  }
+  // What the shell tells the screen on top once the one above it (`left`) went.
+  void activateTop(const ConversationPageState* left) {
+    for (const auto& owned : pages)
+      if (owned.get() != left && owned->isTopRoute()) owned->pageActivated();
   }
   static bool settled(ConversationPageState* page) {
     return page && !page->ui().isLoading() &&

@@ -30,8 +30,7 @@ protected:
   // What the confirmed send hands over once the check connected to the record's tab. The flow
   // disconnects after the route; the test connects again to read the page.
   void send(ConversationPageState* page, const BrowserFieldMappings& mappings) {
-    SendAction action;
-    action.form = recording.patientForm().form();
+    SendAction action = confirmedAction(*page);
     action.browser = browser.client;
     action.cdpFieldMappings = mappings;
     browser.runAdvancing(flow.executeSendAction(*page, action));

@@ -196,6 +196,15 @@ protected:
     EXPECT_TRUE(waitSettled(page));
     return page;
   }
+  // What the screen hands over for `page` once the doctor confirmed: the saved form, bound to
+  // the patient, template and ICD provenance the session holds now.
+  SendAction confirmedAction(const ConversationPageState& page) {
+    SendAction action;
+    action.form = recording.patientForm().form();
+    action.binding = {page.patientId(), recording.recording().templateBinding(),
+                      recording.icdProvenance().provenance()};
+    return action;
+  }
   // The route stack is "/home" alone.
   bool onlyHome() const {
     return navigator.depth() == 1 && navigator.currentRouteName() == QLatin1String("/home");
@@ -216,7 +225,7 @@ protected:
   ExportPickupNotifier pickup{clock, preferences};
   SendCompletion completion{
       {clock, preferences, account.client, navigator, services, *language, justSent}};
-  FileTransferRoute fileRoute{{preferences, exports, exportPatients, recording.icdProvenance(),
+  FileTransferRoute fileRoute{{preferences, exports, exportPatients,
                                [this]() -> ExportPickupNotifier& { return pickup; }, *language}};
   ObservedRoute observedFileRoute{fileRoute, [this] { return storedPatient(patientId); }};
   static inline const QString kDuriaUser = QStringLiteral("praxis-weber");
@@ -228,19 +237,17 @@ protected:
   FhirExportStatusNotifier fhirStatus{clock};
   ApiSendRoute apiRoute{{preferences,
                          exportPatients,
-                         recording.icdProvenance(),
                          casefiles,
                          {account.store, t2medContexts, fhirClient, fhirStatus, clock},
                          services,
                          *language}};
-  BrowserSendRoute browserRoute{{preferences, clock, recording.icdProvenance()}};
+  BrowserSendRoute browserRoute{{preferences, clock}};
   QNetworkAccessManager browserNetwork;
   GuardAnswers wordDialogs;
   WordOutputService wordOutput{clock, QStringLiteral(DOCFILL_LIBRARY_FILE)};
-  WordComSendRoute wordRoute{
-      {wordOutput, services, wordDialogs, *language, categories, recording.recording()}};
-  SequenceSendRoute sequenceRoute{{preferences, sequence, sequence, detection.validator,
-                                   detection.windows, recording.icdProvenance(), *language, clock}};
+  WordComSendRoute wordRoute{{wordOutput, services, wordDialogs, *language, categories}};
+  SequenceSendRoute sequenceRoute{
+      {preferences, sequence, sequence, detection.validator, detection.windows, *language, clock}};
   devstack::ReportSenderEndpoint reportEndpoint{
       backend, [](const QString& token) { return !token.isEmpty(); }};
   ReportEmailService reports{

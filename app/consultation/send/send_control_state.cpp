@@ -181,6 +181,7 @@ QCoro::Task<> SendControlState::handOver(ConsultationSendFlow& flow) {
     SendAction action;
     if (!page.ui().patientName().isEmpty()) action.patientName = page.ui().patientName();
     action.form = sendLines().applyTo(prepared->form, AppStrings::of(&services_.language));
+    action.binding = prepared->binding;
     co_await flow.executeSendAction(page, std::move(action));
     co_return;
   }
@@ -213,6 +214,7 @@ SendDialogInputs SendControlState::dialogInputs(const PreparedSend& prepared,
   inputs.browser = std::move(check.browser);
   inputs.cdpFieldMappings = std::move(check.cdpFieldMappings);
   inputs.form = prepared.form;
+  inputs.binding = prepared.binding;
   inputs.lines = sendLines();
   inputs.windowHandle = page_.parameters().emrWindowHandle;
   // Whether the names matched, never the names themselves.
