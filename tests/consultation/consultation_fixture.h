@@ -60,9 +60,17 @@ public:
 // manual clock on 4 March 2025.
 class ConsultationFixture : public ::testing::Test {
 protected:
-  ConsultationFixture() = default;
+  // The fixture is a virtual base of the screen's and the send flow's fixtures, so a test made
+  // over them builds it with this constructor: a program whose every case wants other options
+  // sets `defaultDevstack` before the first case.
+  ConsultationFixture()
+      : ConsultationFixture(defaultDevstack ? defaultDevstack() : HostedDevstack::Options{}) {}
   explicit ConsultationFixture(const HostedDevstack::Options& options) : devstack(options) {}
 
+public:
+  static inline std::function<HostedDevstack::Options()> defaultDevstack;
+
+protected:
   void SetUp() override {
     ASSERT_TRUE(devstack.isRunning());
     ASSERT_NE(backendPort, 0);
@@ -184,13 +192,17 @@ protected:
   }
 
   // The backend stand-in's REST base.
-  QString httpBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(backendPort); }
+  QString httpBase() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(backendClientPort());
+  }
+  // The port the application's clients reach the backend's stand-in at (a relay's, if set).
+  quint16 backendClientPort() const { return backendRelayPort ? backendRelayPort : backendPort; }
 
   RecordingPlatform recordingPlatform() {
     return {clock,
             account.client,
             [this] { return auth.getValidToken(); },
-            [this] { return QStringLiteral("ws://127.0.0.1:%1").arg(backendPort); },
+            [this] { return QStringLiteral("ws://127.0.0.1:%1").arg(backendClientPort()); },
             capture,
             preferences,
             diagnostics,
@@ -223,6 +235,7 @@ protected:
   devstack::EventsEndpoint usageEvents{backend,
                                        [](const QString& token) { return !token.isEmpty(); }};
   quint16 backendPort = backend.listen(QHostAddress::LocalHost, 0);
+  quint16 backendRelayPort = 0;
   devstack::CategorizeEndpoint categorizations{
       backend, clock, [](const QString& token) { return !token.isEmpty(); }};
   desktop_sim::Desktop simulatedDesktop;

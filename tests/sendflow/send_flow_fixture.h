@@ -250,9 +250,8 @@ protected:
       {preferences, sequence, sequence, detection.validator, detection.windows, *language, clock}};
   devstack::ReportSenderEndpoint reportEndpoint{
       backend, [](const QString& token) { return !token.isEmpty(); }};
-  ReportEmailService reports{
-      clock, [this] { return auth.getValidToken(); },
-      [this] { return QStringLiteral("http://127.0.0.1:%1").arg(backendPort); }};
+  ReportEmailService reports{clock, [this] { return auth.getValidToken(); },
+                             [this] { return httpBase(); }};
   ReportEmailFlow reportEmail{{clock, preferences, account.store, recording.patientForm(),
                                consultation.services().send.doctorNames, reports, detection.browser,
                                *language}};

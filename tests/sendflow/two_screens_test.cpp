@@ -4,6 +4,8 @@
 // patient is not the form's and the session's.
 #include "tests/sendflow/send_flow_fixture.h"
 
+#include "app/core/app_strings.h"
+
 #include "app/consultation/report_email/report_email_dialog.h"
 #include "app/consultation/send/send_control_state.h"
 #include "app/consultation/sidebar/consultation_sidebar_state.h"
@@ -177,9 +179,10 @@ TEST_F(TwoScreensTest, ASendEndingUnderAnotherPatientsScreenRecordsItsRowAndLeav
   EXPECT_FALSE(justSent.consume());
 }
 
-// The covered screen's report e-mail offers nothing of the patient whose screen is on top: not
-// the address of that patient's last report, and its password is never kept under the covered
-// patient's key.
+// The covered screen's report e-mail takes nothing of the patient whose screen is on top: the
+// address and legacy password of that patient's last report are not read for it (the password
+// is never kept under the covered patient's key), and no question opens over the other
+// patient's screen; the covered screen says why on its own bar.
 TEST_F(TwoScreensTest, AReportEmailOfTheCoveredScreenTakesNothingOfTheTopPatient) {
   openBoth();
   recording.patientForm().updateField(
@@ -187,14 +190,13 @@ TEST_F(TwoScreensTest, AReportEmailOfTheCoveredScreenTakesNothingOfTheTopPatient
       QStringLiteral(R"({"email":"eva.schmidt@example.de","password":"schmidt-7"})"),
       FieldUpdateSource::system);
 
-  QCoro::Task<> run = flow.runReportEmail(*keller);
-  ReportEmailDialogState& dialog = keller->send().reportDialog();
-  ASSERT_TRUE(waitUntil([&] { return dialog.isOpen(); }));
+  runTask(flow.runReportEmail(*keller));
 
-  EXPECT_EQ(dialog.email(), QString());
-  EXPECT_FALSE(dialog.hasLastSent());
+  EXPECT_FALSE(keller->send().reportDialog().isOpen());
   EXPECT_FALSE(runTask(account.store.read(reportPasswordKey(kellerId))).has_value());
-  dialog.cancel();
+  EXPECT_TRUE(reportEndpoint.requests().empty());
+  EXPECT_EQ(keller->messageBar().text(),
+            AppStrings::of(language.get()).tr(QStringLiteral("target.moved")));
 }
 
 }  // namespace

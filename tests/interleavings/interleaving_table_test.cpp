@@ -1,0 +1,302 @@
+// The table of issue 81: every patient-writing flow against every outside event, at each of the
+// flow's await points. A row is a flow the doctor starts for patient A; a column is an event for
+// patient B (or the page, or the session) that comes while the flow waits; a case holds the
+// flow's n-th await (a call of its fakes, a request to a stand-in), injects the event, releases
+// the await and lets everything end. Then nothing of A has reached B's record, tab, address or
+// file, nothing is written for a target that moved, no screen is left loading or busy, and the
+// doctor has been told where a write was refused. A case whose flow ends before its n-th await
+// says so: the row's count of awaits is then too high and the table's count is lowered.
+#include "tests/interleavings/interleaving_fixture.h"
+
+#include "app/consultation/report_email/report_email_dialog.h"
+#include "app/consultation/send/send_control_state.h"
+#include "app/consultation/send/send_documentation_dialog.h"
+#include "app/documentation/message_bar_state.h"
+#include "app/recording/session/recording_state_notifier.h"
+
+#include <qcoro/qcorotimer.h>
+
+#include <iostream>
+#include <string>
+
+namespace tirva::test {
+
+AwaitPoints& tablePoints() {
+  static AwaitPoints points;
+  return points;
+}
+
+HeldTraffic& hostedRelay() {
+  // Reachable for the whole run (the relay outlives every fixture); the leak check counts only
+  // what nothing points at.
+  static HeldTraffic* relay = new HeldTraffic(tablePoints());
+  return *relay;
+}
+
+namespace {
+
+// Every case of this program reaches the hosted project through the relay.
+const bool kRelayed = [] {
+  ConsultationFixture::defaultDevstack = [] { return InterleavingFixture::relayedDevstack(); };
+  return true;
+}();
+
+enum class Flow {
+  sendByFileTransfer,
+  reportEmail,
+  importOpen,
+  patientCreation,
+  recordStartStop,
+};
+
+struct Row {
+  Flow flow;
+  const char* name;
+  int awaits;  // the await points the table holds in turn
+};
+
+// The rows and how many awaits each has (a case past the last checks that there are no more).
+const Row kRows[] = {
+    {Flow::sendByFileTransfer, "SendByFileTransfer", 2},
+    {Flow::reportEmail, "ReportEmail", 5},
+    {Flow::importOpen, "ImportOrHotkeyOpen", 10},
+    {Flow::patientCreation, "PatientCreationWithScreenshot", 9},
+    {Flow::recordStartStop, "RecordStartStop", 2},
+};
+
+const Outside kColumns[] = {Outside::gdtImport, Outside::launchLink, Outside::hotkey, Outside::back,
+                            Outside::signOut};
+
+struct Cell {
+  Row row;
+  Outside event;
+  int await;
+};
+
+std::vector<Cell> allCells() {
+  std::vector<Cell> cells;
+  for (const Row& row : kRows)
+    for (const Outside event : kColumns)
+      for (int await = 0; await <= row.awaits; ++await) cells.push_back({row, event, await});
+  return cells;
+}
+
+// Goes on once `condition` holds; the event loop runs meanwhile, the manual clock does not.
+QCoro::Task<> until(std::function<bool()> condition) {
+  while (!condition()) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+class InterleavingTable : public InterleavingFixture, public testing::WithParamInterface<Cell> {
+protected:
+  void TearDown() override {
+    if (HasFailure() || IsSkipped() || qEnvironmentVariableIsSet("TIRVA_TABLE_LOG")) {
+      const QStringList& lines = logs.lines();
+      const qsizetype from = qEnvironmentVariableIsSet("TIRVA_TABLE_LOG") ? 0 : lines.size() - 40;
+      std::string tail;
+      for (qsizetype i = std::max<qsizetype>(0, from); i < lines.size(); ++i)
+        tail += lines[i].toStdString() + '\n';
+      std::cerr << "awaits: " << points.labels().join(u", ").toStdString() << "\nlog:\n" << tail;
+    }
+    InterleavingFixture::TearDown();
+  }
+
+  Flow flow() const { return GetParam().row.flow; }
+
+  // ---- the rows: the scene before the count starts, the flow, and what it must leave ----
+
+  void prepare() {
+    switch (flow()) {
+      case Flow::sendByFileTransfer:
+        seedCategories({"history", "findings"});
+        configureFileTransfer();
+        runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("gdt")));
+        ASSERT_TRUE(openA());
+        break;
+      case Flow::reportEmail:
+        seedCategories({"history"});
+        ASSERT_TRUE(openA({{"custom_fields",
+                            {{"report_email_meta",
+                              R"({"email":"anna.keller@example.de","password":"keller-1"})"}}}}));
+        break;
+      case Flow::importOpen:
+        patientA = seedPatient({{"patientnumber", encrypted(kPatientA)}, {"history", kTextOfA}});
+        patientId = patientA;
+        navigator.push(QStringLiteral("/home"));
+        break;
+      case Flow::patientCreation:
+        navigator.push(QStringLiteral("/home"));
+        break;
+      case Flow::recordStartStop:
+        ASSERT_TRUE(openA());
+        break;
+    }
+  }
+
+  QCoro::Task<> runFlow() {
+    switch (flow()) {
+      case Flow::sendByFileTransfer: {
+        ConversationPageState* a = screenOfA();
+        a->send().press();
+        co_await until([this] { return !screenOfA() || !screenOfA()->send().sending(); });
+        break;
+      }
+      case Flow::reportEmail: {
+        ConversationPageState* a = screenOfA();
+        answerReportDialog(*a);
+        a->send().dragBy(10'000);
+        a->send().endDrag();
+        co_await until([this] { return !screenOfA() || !screenOfA()->send().reporting(); });
+        break;
+      }
+      case Flow::importOpen:
+        co_await hotkeyImport.importPatient(kPatientA, static_cast<qint64>(window));
+        co_await until([this] { return settledScreens(); });
+        break;
+      case Flow::patientCreation: {
+        const PatientImportResult result =
+            co_await hotkeyImport.importPatient(kPatientA, static_cast<qint64>(window));
+        if (result.patientId && patientA.isEmpty()) patientA = *result.patientId;
+        co_await until([this] { return settledScreens(); });
+        if (patientA.isEmpty()) {
+          for (ConversationPageState* page : shell.pages())
+            if (page->parameters().initialRawPatientIdentifier == kPatientA)
+              patientA = page->patientId();
+        }
+        break;
+      }
+      case Flow::recordStartStop: {
+        ConversationPageState* a = screenOfA();
+        a->toggleRecording(a->recordPressStops());
+        co_await until([this] {
+          return !screenOfA() || recording.recording().state().state != RecordingState::idle ||
+                 !screenOfA()->messageBar().text().isEmpty();
+        });
+        if (screenOfA() && screenOfA()->recordPressStops()) screenOfA()->toggleRecording(true);
+        co_await until([this] {
+          const RecordingState state = recording.recording().state().state;
+          return state == RecordingState::idle || state == RecordingState::recording;
+        });
+        break;
+      }
+    }
+  }
+
+  void checkRow() {
+    switch (flow()) {
+      case Flow::sendByFileTransfer: {
+        const QString file = exported();
+        if (!file.isEmpty()) {
+          EXPECT_FALSE(file.contains(QStringLiteral("4711"))) << "A's file names B";
+          EXPECT_FALSE(file.contains(QStringLiteral("Schmidt"))) << "A's file names B";
+        }
+        break;
+      }
+      case Flow::reportEmail:
+        for (const devstack::ReportSenderEndpoint::Request& request : reportEndpoint.requests()) {
+          EXPECT_EQ(request.patientId, patientA) << "a report of A went out for another patient";
+          EXPECT_EQ(QString::fromStdString(request.body.value("patient_email", std::string())),
+                    QStringLiteral("anna.keller@example.de"));
+        }
+        break;
+      case Flow::importOpen:
+      case Flow::patientCreation:
+        for (const devstack::ReceivedUpload& upload : screenshots.uploads()) {
+          EXPECT_EQ(QString::fromUtf8(upload.part("patient_id")->data), patientA)
+              << "a picture went to another patient's row";
+        }
+        break;
+      case Flow::recordStartStop:
+        break;
+    }
+  }
+
+  // Whether the flow is one that does not open a screen itself (so B's screen, once open, stays).
+  static bool opens(Flow flow) { return flow != Flow::importOpen && flow != Flow::patientCreation; }
+
+  // The report e-mail's dialog, answered as the doctor would once it opens; its being open is
+  // one await of the flow.
+  void answerReportDialog(ConversationPageState& page) {
+    ReportEmailDialogState* dialog = &page.send().reportDialog();
+    QObject::connect(dialog, &ReportEmailDialogState::openChanged, dialog, [this, dialog] {
+      if (dialog->isOpen()) answering = answer(dialog);
+    });
+  }
+  QCoro::Task<> answer(QPointer<ReportEmailDialogState> dialog) {
+    if (aCovered()) ++coveredQuestions;
+    co_await points.pass(QStringLiteral("report e-mail dialog open"));
+    if (!dialog || !dialog->isOpen()) co_return;
+    dialog->setDoctorName(QStringLiteral("Dr. Weber"));
+    dialog->setConsent(true);
+    dialog->send();
+  }
+
+  QCoro::Task<> answering;
+};
+
+TEST_P(InterleavingTable, WritesOnlyForItsTargetAndLeavesNothingBusy) {
+  const Cell cell = GetParam();
+  ASSERT_NO_FATAL_FAILURE(prepare());
+  ASSERT_TRUE(waitQuiet());
+  toasts.clear();
+
+  points.arm(cell.await);
+  bool flowEnded = false;
+  const auto flowing = [&]() -> QCoro::Task<> {
+    flowRunning = true;
+    co_await runFlow();
+    flowRunning = false;
+    flowEnded = true;
+  };
+  QCoro::Task<> running = flowing();
+  ASSERT_TRUE(waitUntil([&] { return points.holding() || flowEnded; }, std::chrono::seconds(30)))
+      << "awaits so far: " << points.labels().join(u", ").toStdString();
+  if (!points.holding()) {
+    points.disarm();
+    if (cell.await < cell.row.awaits)
+      GTEST_SKIP() << "the flow ended after " << points.passed() << " awaits ("
+                   << points.labels().join(u", ").toStdString() << ")";
+    SUCCEED();
+    return;
+  }
+  const std::string held = points.heldLabel().toStdString();
+  SCOPED_TRACE("held: " + held);
+  EXPECT_LT(cell.await, cell.row.awaits)
+      << "the flow has more awaits than its row counts: " << held;
+
+  bool eventEnded = false;
+  const auto injecting = [&]() -> QCoro::Task<> {
+    co_await outside(cell.event);
+    eventEnded = true;
+  };
+  QCoro::Task<> event = injecting();
+  ASSERT_TRUE(waitUntil([&] { return eventEnded; }, std::chrono::seconds(30)))
+      << "the event waits for the held await";
+  // The screen the event opened (for another patient) is the one the flow must leave on top.
+  ConversationPageState* opened = shell.top();
+  const bool openedForB = opened && opened != screenOfA() && opens(flow());
+  points.release();
+  ASSERT_TRUE(waitUntil([&] { return flowEnded && settledScreens(); }, std::chrono::seconds(30)))
+      << "the flow did not end";
+  if (openedForB) {
+    EXPECT_TRUE(shell.top() && shell.top() != screenOfA())
+        << "A's flow took the doctor away from B's screen (now "
+        << navigator.currentRouteName().toStdString() << ")";
+  }
+  points.disarm();
+
+  expectNothingOfAElsewhere();
+  expectNothingBusy();
+  expectTopScreenIsItsOwn();
+  expectCoveredScreenSilent();
+  checkRow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, InterleavingTable, testing::ValuesIn(allCells()),
+                         [](const testing::TestParamInfo<Cell>& info) {
+                           return std::string(info.param.row.name) + "_" +
+                                  outsideName(info.param.event) + "_" +
+                                  std::to_string(info.param.await);
+                         });
+
+}  // namespace
+}  // namespace tirva::test
