@@ -76,7 +76,9 @@ void FhirTestSendState::disposeState() {
 }
 
 void FhirTestSendState::toast(const QString& kind, const QString& text, int durationMs) const {
-  if (isShown()) deps_.toasts.showToast(kind, text, durationMs);
+  // A toast shows over whatever screen is on top: while another screen covers the page, the
+  // outcome stays in the page's own result and error boxes.
+  if (isTopRoute()) deps_.toasts.showToast(kind, text, durationMs);
 }
 
 QVariantList FhirTestSendState::categoryRows() const {
@@ -233,7 +235,8 @@ QCoro::Task<> FhirTestSendState::askBeforeLiveSend(QStringList keys) {
   // Without a patient there is nobody to name; the error box says why.
   if (!self->patientText_ || !looked) co_return;
   const TargetGuard<T2medContext> target = self->bindContext(*looked);
-  if (!target) {
+  // A question is modal over the whole window: with another screen on top nothing is asked.
+  if (!target || !self->isTopRoute()) {
     self->refuse(target);
     co_return;
   }

@@ -102,9 +102,29 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
   inputs.gender = patientGenderFromText(gender.value_or(QString()));
   // The window's patient the doctor confirmed (else the screen's): a window found again during
   // the run must show the same one.
-  inputs.showsRunPatient =
-      [patient = request.practicePatientName.value_or(request.patientName.value_or(QString()))](
-          const QString& shown) { return patientNamesMatch(patient, shown); };
+  const QString runPatient =
+      request.practicePatientName.value_or(request.patientName.value_or(QString()));
+  inputs.showsRunPatient = [runPatient](const QString& shown) {
+    return patientNamesMatch(runPatient, shown);
+  };
+  // The window the doctor confirmed may show another patient by now (the practice system
+  // opened one): the run starts only while it still shows the confirmed one, as far as its
+  // title or targets tell.
+  if (window != 0 && !runPatient.isEmpty()) {
+    const std::optional<QString> shown =
+        co_await services_.validator.extractPatientNameFromWindow(window);
+    if (shown && !inputs.showsRunPatient(*shown)) {
+      logWarning(QStringLiteral(
+          "📤 [AUTOMATION] The practice window shows another patient - the run did not start"));
+      if (page) {
+        page->send().setAutomationRunning(false);
+        page->messageBar().show(
+            refuseMovedTarget(QStringLiteral("Sequence run"), AppStrings::of(&services_.language)),
+            QStringLiteral("error"), kFailureDuration);
+      }
+      co_return RouteOutcome::notSent();
+    }
+  }
   const ExecutionResult result =
       co_await services_.executor.executeSequence(actions, window, clearCache, groups, inputs);
   if (page) page->send().setAutomationRunning(false);

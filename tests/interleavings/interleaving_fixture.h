@@ -3,8 +3,10 @@
 #include "app/connectors/fhir/fhir_bundle_builder.h"
 #include "app/connectors/fhir/fhir_secrets.h"
 #include "app/connectors/links/tirva_deep_link_service.h"
+#include "app/connectors/links/url_protocol.h"
 #include "app/consultation/screen/import_switch_confirmation.h"
 #include "app/consultation/send/send_control_state.h"
+#include "app/integrations/api_integration_services.h"
 #include "app/patients/application_window_focus.h"
 #include "app/patients/patient_import_service.h"
 #include "app/patients/screen_context.h"
@@ -48,6 +50,24 @@ public:
     shown.append(kind + u':' + title);
   }
   QStringList shown;
+};
+
+// The secure store of a flow whose every read is one of its await points.
+class CountedSecrets final : public SecureStore {
+public:
+  CountedSecrets(SecureStore& inner, AwaitPoints& points) : inner_(inner), points_(points) {}
+  QCoro::Task<std::optional<QString>> read(QString key) override {
+    co_await points_.pass(QStringLiteral("secret read"));
+    co_return co_await inner_.read(std::move(key));
+  }
+  QCoro::Task<> write(QString key, QString value) override {
+    return inner_.write(std::move(key), std::move(value));
+  }
+  QCoro::Task<> remove(QString key) override { return inner_.remove(std::move(key)); }
+
+private:
+  SecureStore& inner_;
+  AwaitPoints& points_;
 };
 
 // The outside events of the table, for patient B while the doctor works on patient A.
@@ -120,6 +140,9 @@ protected:
   }
   void TearDown() override {
     tablePoints().disarm();
+    // What the case started is answered before the fixture goes: a coroutine waiting for an
+    // answer must not wake up over the next case's fixture.
+    waitQuiet();
     duria.http().holdAnswersWith({});
     fhir.http().holdAnswersWith({});
     shell.clear();
@@ -127,8 +150,12 @@ protected:
     SendFlowFixture::TearDown();
   }
 
+  // The practice window's title for a patient, as the universal title patterns read it.
   static std::u16string windowTitle(const QString& identifier) {
-    return (QStringLiteral("Praxis - Akte ") + identifier).toStdU16String();
+    const QStringList parts = identifier.split(QStringLiteral(" | "));
+    return (QStringLiteral("Praxis Kern \u2013 %1, %2 *%3 (45 J)")
+                .arg(parts.value(0), parts.value(1), parts.value(2)))
+        .toStdU16String();
   }
   void addFhirPatient(const QString& context, const QString& family, const QString& given,
                       const QString& birthDate, const QString& id) {
@@ -172,13 +199,15 @@ protected:
       return quietTurns >= 20;
     });
   }
-  // A's screen is alive but another screen acts.
+  // The flow's screen is alive but another screen is on top (or acts).
   bool aCovered() const {
+    if (coveredScreen) return coveredScreen();
     ConversationPageState* a = screenOfA();
     return a && !a->actsOnSession();
   }
   // The screen of A, while it is on the stack.
   ConversationPageState* screenOfA() const {
+    if (patientA.isEmpty()) return nullptr;
     for (ConversationPageState* page : shell.pages())
       if (page->patientId() == patientA) return page;
     return nullptr;
@@ -195,6 +224,7 @@ protected:
         co_await links.process(fhirLink(kContextB));
         break;
       case Outside::hotkey:
+        if (onPracticeSwitch) onPracticeSwitch();
         sim.setTitle(window, windowTitle(kPatientB));
         co_await hotkeyImport.importPatient(kPatientB, static_cast<qint64>(window));
         break;
@@ -203,6 +233,8 @@ protected:
         break;
       case Outside::signOut:
         co_await auth.signOut();
+        // As the composition forgets the practice system's contexts on signing out.
+        t2medContexts.clear();
         navigator.replaceAll(QStringLiteral("/login"));
         break;
     }
@@ -259,7 +291,9 @@ protected:
     }
   }
 
-  bool flowRunning = false;  // between the flow's start and its end
+  bool flowRunning = false;                // between the flow's start and its end
+  std::function<bool()> coveredScreen;     // a flow whose screen is not a consultation's
+  std::function<void()> onPracticeSwitch;  // what else the practice system shows for B
   QStringList coveredToasts;
   int coveredQuestions = 0;
   EventToasts eventToasts;
@@ -291,6 +325,25 @@ protected:
                                   return linkImport.importPatient(std::move(identifier));
                                 };
                               }}};
+  CountedSecrets countedSecrets{account.store, points};
+  ApiIntegrationDependencies integrations{
+      navigator,
+      *language,
+      services,
+      clock,
+      preferences,
+      countedSecrets,
+      t2medContexts,
+      fhirStatus,
+      []() -> QCoro::Task<UrlProtocolStatus> {
+        co_return UrlProtocolStatus{true, {}, {}};
+      },
+      []() -> QCoro::Task<UrlProtocolStatus> {
+        co_return UrlProtocolStatus{true, {}, {}};
+      },
+      []() -> QCoro::Task<> { co_return; },
+      [] {},
+      [this]() -> QCoro::Task<CategoryList> { co_return co_await categories.value(); }};
   devstack::ScreenshotEndpoint screenshots{backend,
                                            [](const QString& token) { return !token.isEmpty(); }};
 };

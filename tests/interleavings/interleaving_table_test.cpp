@@ -8,11 +8,15 @@
 // says so: the row's count of awaits is then too high and the table's count is lowered.
 #include "tests/interleavings/interleaving_fixture.h"
 
+#include "app/config/api_integration_configuration.h"
 #include "app/consultation/report_email/report_email_dialog.h"
 #include "app/consultation/send/send_control_state.h"
 #include "app/consultation/send/send_documentation_dialog.h"
+#include "app/core/app_strings.h"
 #include "app/documentation/message_bar_state.h"
+#include "app/integrations/fhir_test_send_state.h"
 #include "app/recording/session/recording_state_notifier.h"
+#include "native/wordsim/word_sim.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -43,7 +47,12 @@ const bool kRelayed = [] {
 
 enum class Flow {
   sendByFileTransfer,
+  sendBySequence,
+  sendByCasefile,
+  sendByFhir,
+  sendByWordLetter,
   reportEmail,
+  fhirTestSend,
   importOpen,
   patientCreation,
   recordStartStop,
@@ -58,9 +67,14 @@ struct Row {
 // The rows and how many awaits each has (a case past the last checks that there are no more).
 const Row kRows[] = {
     {Flow::sendByFileTransfer, "SendByFileTransfer", 2},
+    {Flow::sendBySequence, "SendByNativeSequence", 4},
+    {Flow::sendByCasefile, "SendByRestCasefile", 5},
+    {Flow::sendByFhir, "SendByFhir", 3},
+    {Flow::sendByWordLetter, "SendByWordLetter", 1},
     {Flow::reportEmail, "ReportEmail", 5},
+    {Flow::fhirTestSend, "FhirTestSend", 7},
     {Flow::importOpen, "ImportOrHotkeyOpen", 10},
-    {Flow::patientCreation, "PatientCreationWithScreenshot", 9},
+    {Flow::patientCreation, "PatientCreationWithScreenshot", 10},
     {Flow::recordStartStop, "RecordStartStop", 2},
 };
 
@@ -100,17 +114,82 @@ protected:
     InterleavingFixture::TearDown();
   }
 
-  Flow flow() const { return GetParam().row.flow; }
+  Flow rowFlow() const { return GetParam().row.flow; }
 
   // ---- the rows: the scene before the count starts, the flow, and what it must leave ----
 
   void prepare() {
-    switch (flow()) {
+    switch (rowFlow()) {
       case Flow::sendByFileTransfer:
         seedCategories({"history", "findings"});
         configureFileTransfer();
         runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("gdt")));
         ASSERT_TRUE(openA());
+        break;
+      case Flow::sendBySequence:
+        seedCategories({"history"});
+        runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("native")));
+        sequence.actions = {SequenceAction::fromJson(
+            Json{{"type", "click"}, {"targetId", "anamnese"}, {"parameters", Json::object()}})};
+        sequence.points = &points;
+        sequence.onRun = [this] {
+          runWindowTitles.append(QString::fromStdU16String(sim.window(window)->spec.title));
+        };
+        ASSERT_TRUE(openA());
+        break;
+      case Flow::sendByCasefile:
+        seedCategories({"history", "findings"});
+        configureDuria({{"history", "ANAM"}, {"findings", "BEF"}});
+        ASSERT_TRUE(openA({{"findings", "Erguss"}}));
+        break;
+      case Flow::sendByFhir:
+        seedCategories({"history", "icd"});
+        runTask(preferences.setString(
+            ApiIntegrationConfiguration::kPreferenceKey,
+            QString::fromUtf8(
+                toJsonBytes(Json{{"activeProvider", "t2med"}, {"t2med", Json::object()}}))));
+        runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("api")));
+        t2medContexts.put({kContextA, fhir.baseAddress(), {}, clock.now()}, QStringLiteral("11"));
+        ASSERT_TRUE(openA({{"icd", R"([{"code":"M25.56","description":"Knieschmerz"}])"}}));
+        break;
+      case Flow::sendByWordLetter:
+        wordsim::WordSim::instance().reset();
+        seedCategories({"history"});
+        runTask(
+            preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("word_com")));
+        letterOf(kPatientA);
+        // The practice system opens B's letter as it shows B.
+        onPracticeSwitch = [this] { letterOf(kPatientB); };
+        ASSERT_TRUE(openA());
+        recording.recording().bindTemplate(
+            QStringLiteral("t1"), QStringLiteral("Arztbrief"), Json::object(),
+            toJsonText(Json{{"doc_map_version", 1},
+                            {"source_template_fingerprint", "f"},
+                            {"gaps", Json::array()},
+                            {"sections", {{"history", "Anamnese"}}}}),
+            std::nullopt);
+        break;
+      case Flow::fhirTestSend:
+        seedCategories({"history", "icd"});
+        navigator.push(QStringLiteral("/home"));
+        navigator.push(QStringLiteral("/api-integrations/configuration"));
+        t2medContexts.put({kContextA, fhir.baseAddress(), {}, clock.now()}, QStringLiteral("11"));
+        testSend = std::make_unique<FhirTestSendState>(integrations, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !testSend->loading(); }));
+        coveredScreen = [this] {
+          return testSend && testSend->isShown() && !testSend->isTopRoute();
+        };
+        // The section goes with its page, as the shell deletes it.
+        QObject::connect(&navigator, &Navigator::changed, testSend.get(), [this] {
+          if (testSend && !testSend->isShown()) {
+            testSend->dispose();
+            testSend->deleteLater();
+            testSend.release();
+          }
+        });
+        testSend->setProperty("dryRun", false);
+        QObject::connect(testSend.get(), &FhirTestSendState::confirmRequested, testSend.get(),
+                         [this] { answering = confirmTestSend(); });
         break;
       case Flow::reportEmail:
         seedCategories({"history"});
@@ -133,13 +212,37 @@ protected:
   }
 
   QCoro::Task<> runFlow() {
-    switch (flow()) {
+    switch (rowFlow()) {
       case Flow::sendByFileTransfer: {
         ConversationPageState* a = screenOfA();
         a->send().press();
         co_await until([this] { return !screenOfA() || !screenOfA()->send().sending(); });
         break;
       }
+      case Flow::sendBySequence: {
+        // The send as the screen hands it over once the doctor confirmed it for the practice
+        // window that showed A.
+        ConversationPageState* a = screenOfA();
+        SendAction action = confirmedAction(*a);
+        action.windowHandle = static_cast<qint64>(window);
+        action.patientName = a->ui().patientName();
+        action.practicePatientName = QStringLiteral("Keller | Anna | 01.02.1960");
+        co_await flow.executeSendAction(*a, std::move(action));
+        break;
+      }
+      case Flow::sendByCasefile:
+      case Flow::sendByFhir:
+      case Flow::sendByWordLetter: {
+        ConversationPageState* a = screenOfA();
+        a->send().press();
+        co_await until([this] { return !screenOfA() || !screenOfA()->send().sending(); });
+        break;
+      }
+      case Flow::fhirTestSend:
+        testSend->requestSend();
+        co_await until(
+            [this] { return !testSend || (!testSend->sending() && testSend->canSend()); });
+        break;
       case Flow::reportEmail: {
         ConversationPageState* a = screenOfA();
         answerReportDialog(*a);
@@ -182,7 +285,7 @@ protected:
   }
 
   void checkRow() {
-    switch (flow()) {
+    switch (rowFlow()) {
       case Flow::sendByFileTransfer: {
         const QString file = exported();
         if (!file.isEmpty()) {
@@ -191,6 +294,38 @@ protected:
         }
         break;
       }
+      case Flow::sendBySequence:
+        for (const QString& title : runWindowTitles)
+          EXPECT_FALSE(title.contains(QStringLiteral("Schmidt")))
+              << "A's documentation ran into B's practice window";
+        break;
+      case Flow::sendByCasefile:
+        for (const devstack::RecordedRequest& request : duria.requests()) {
+          if (request.path != QLatin1String("/write-casefile")) continue;
+          EXPECT_TRUE(request.body.contains(R"("patient_id":"11")"))
+              << "a casefile of A went to " << request.body.toStdString();
+        }
+        break;
+      case Flow::sendByFhir:
+      case Flow::fhirTestSend:
+        for (const Json& bundle : fhir.bundles()) {
+          EXPECT_FALSE(QString::fromStdString(bundle.dump()).contains(QStringLiteral("4711")))
+              << "A's bundle went into B's chart";
+        }
+        if (rowFlow() == Flow::fhirTestSend && testSend &&
+            GetParam().event == Outside::launchLink && fhir.bundles().empty()) {
+          EXPECT_EQ(testSend->errorText(),
+                    AppStrings::of(language.get()).tr(QStringLiteral("target.moved")))
+              << "the refused test send does not say why";
+        }
+        break;
+      case Flow::sendByWordLetter:
+        for (wordsim::DocumentModel* letter : letters) {
+          if (letter->name == letterOf(kPatientA).name) continue;
+          EXPECT_FALSE(QString::fromStdU16String(letter->story()).contains(kTextOfA))
+              << "A's documentation went into another patient's letter";
+        }
+        break;
       case Flow::reportEmail:
         for (const devstack::ReportSenderEndpoint::Request& request : reportEndpoint.requests()) {
           EXPECT_EQ(request.patientId, patientA) << "a report of A went out for another patient";
@@ -230,7 +365,32 @@ protected:
     dialog->send();
   }
 
+  // The doctor confirms the test send's question once it asks; its being open is one await.
+  QCoro::Task<> confirmTestSend() {
+    if (aCovered()) ++coveredQuestions;
+    co_await points.pass(QStringLiteral("test send question open"));
+    if (testSend) testSend->confirmSend();
+  }
+  // The letter of a patient in the simulated word processor, opened once.
+  wordsim::DocumentModel& letterOf(const QString& identifier) {
+    const QStringList parts = identifier.split(QStringLiteral(" | "));
+    const std::u16string name =
+        (parts.value(0) + QStringLiteral(" Arztbrief.docx")).toStdU16String();
+    for (wordsim::DocumentModel* letter : letters)
+      if (letter->name == name) return *letter;
+    wordsim::DocumentModel& letter =
+        wordsim::WordSim::instance().addInstance().addDocument(name, u"C:\\Briefe");
+    letter.append((parts.value(0) + QStringLiteral(", ") + parts.value(1) +
+                   QStringLiteral("\rAnamnese\r\rMit freundlichen Gr\u00FC\u00DFen\r"))
+                      .toStdU16String());
+    letters.push_back(&letter);
+    return letter;
+  }
+
   QCoro::Task<> answering;
+  QStringList runWindowTitles;  // the practice window's title as each sequence run started
+  std::unique_ptr<FhirTestSendState> testSend;
+  std::vector<wordsim::DocumentModel*> letters;
 };
 
 TEST_P(InterleavingTable, WritesOnlyForItsTargetAndLeavesNothingBusy) {
@@ -273,7 +433,7 @@ TEST_P(InterleavingTable, WritesOnlyForItsTargetAndLeavesNothingBusy) {
       << "the event waits for the held await";
   // The screen the event opened (for another patient) is the one the flow must leave on top.
   ConversationPageState* opened = shell.top();
-  const bool openedForB = opened && opened != screenOfA() && opens(flow());
+  const bool openedForB = opened && opened != screenOfA() && opens(rowFlow());
   points.release();
   ASSERT_TRUE(waitUntil([&] { return flowEnded && settledScreens(); }, std::chrono::seconds(30)))
       << "the flow did not end";

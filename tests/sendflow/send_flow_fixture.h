@@ -31,6 +31,7 @@
 #include "devstack/backend/report_sender_endpoint.h"
 #include "devstack/practice/duria_service.h"
 #include "native/desktop_sim/desktop_sim.h"
+#include "tests/support/await_points.h"
 #include "tests/support/held_calls.h"
 #include "tests/support/simulated_automation_service.h"
 
@@ -59,12 +60,16 @@ public:
   QList<PatientFormData> runForms;
   QList<quint64> runWindows;
   SequenceExecutor* runner = nullptr;  // the application's executor, when a test runs it for real
+  AwaitPoints* points = nullptr;       // each call is an await point of a table's flow
+  std::function<void()> onRun;         // told as a run starts, before its awaits
 
   QCoro::Task<QList<SequenceAction>> loadSequenceActions() override {
+    if (points) co_await points->pass(QStringLiteral("sequence actions load"));
     QList<SequenceAction> copy = actions;  // a member awaited back would be moved out
     co_return copy;
   }
   QCoro::Task<std::optional<GroupExecutionConfig>> loadGroupExecutionConfig() override {
+    if (points) co_await points->pass(QStringLiteral("sequence groups load"));
     std::optional<GroupExecutionConfig> copy = groups;
     co_return copy;
   }
@@ -72,6 +77,9 @@ public:
                                                bool clearCache,
                                                std::optional<GroupExecutionConfig> groups,
                                                SequenceRunInputs inputs) override {
+    // The run starts at once; its own waits come while it runs.
+    if (onRun) onRun();
+    if (points) co_await points->pass(QStringLiteral("sequence run"));
     runForms.append(inputs.formData.value_or(PatientFormData()));
     runWindows.append(window);
     if (runner)
