@@ -64,8 +64,9 @@ QCoro::Task<std::optional<PreparedSend>> SendFlow::prepareSend(ConversationPageS
   if (!self || !checkSamePatient(page, page.patientId())) co_return std::nullopt;
   // Everything the routes write with is taken now, while the patient is checked.
   const PatientFormData form = services_.recording.patientForm().form();
+  // The browser record's address comes with the practice check.
   const SendBinding binding{page.patientId(), recording.templateBinding(),
-                            services_.recording.icdProvenance().provenance()};
+                            services_.recording.icdProvenance().provenance(), std::nullopt};
   logInfo(kConfirmation + QDateTime::currentDateTime().toString(Qt::ISODateWithMs) +
           QStringLiteral(": Showing send confirmation dialog"));
   logInfo(kConfirmation + QStringLiteral("Patient loaded: ") +
@@ -176,6 +177,8 @@ QCoro::Task<PracticePatientCheck> SendFlow::checkBrowserPatient() {
     check.cdpConnected = true;
     services_.browserPatient.active.set(client);
     check.emrPatientName = co_await services_.browserPatient.validator.extractPatientName();
+    // The record the doctor is asked about: the send fills it only while the tab shows it.
+    check.tabAddress = co_await client->currentUrl();
     logInfo(kConfirmation + QStringLiteral("CDP extraction result: ") +
             (check.emrPatientName ? QStringLiteral("SUCCESS") : QStringLiteral("FAILED")));
     check.browser = std::move(client);

@@ -24,7 +24,7 @@ SendFlowWiring::SendFlowWiring(SendFlowPlatform platform)
             {platform.secrets, platform.t2medContexts, fhir_, platform.fhirStatus, platform.clock},
             platform.dialogs,
             platform.language}),
-      browser_({platform.preferences, platform.clock}),
+      browser_({platform.preferences, platform.clock, platform.language}),
       wordOutput_(platform.clock, docfillLibraryFile()),
       wordProcessor_(
           {wordOutput_, platform.toasts, platform.dialogs, platform.language, platform.categories}),

@@ -36,7 +36,7 @@ public:
   QCoro::Task<std::optional<PreparedSend>> prepareSend(ConversationPageState& page) override {
     ++prepares;
     if (!mode) co_return std::nullopt;
-    PreparedSend prepared{*mode, form_.form(), {page.patientId(), std::nullopt, {}}};
+    PreparedSend prepared{*mode, form_.form(), {page.patientId(), std::nullopt, {}, std::nullopt}};
     co_return prepared;
   }
   QCoro::Task<std::optional<PracticePatientCheck>> checkPracticePatient(ConversationPageState&,

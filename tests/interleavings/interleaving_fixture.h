@@ -70,8 +70,11 @@ private:
   AwaitPoints& points_;
 };
 
-// The outside events of the table, for patient B while the doctor works on patient A.
-enum class Outside { gdtImport, launchLink, hotkey, back, signOut };
+// The outside events of the table, for patient B while the doctor works on patient A. The last,
+// the practice system showing B without telling Tirva (the doctor clicks another patient there),
+// reaches the routes' own checks of the window, tab and letter, which the others, changing the
+// screen as well, stop earlier.
+enum class Outside { gdtImport, launchLink, hotkey, back, signOut, practiceShowsB };
 
 inline const char* outsideName(Outside event) {
   switch (event) {
@@ -85,6 +88,8 @@ inline const char* outsideName(Outside event) {
       return "BackOrClose";
     case Outside::signOut:
       return "SignOut";
+    case Outside::practiceShowsB:
+      return "PracticeShowsB";
   }
   return "";
 }
@@ -93,7 +98,7 @@ inline const char* outsideName(Outside event) {
 // table's relay, the backend's stand-in through another, the practice systems' stand-ins holding
 // their answers as await points) with the shell's order of screens, and the outside events: a
 // GDT file of patient B, a FHIR launch link for B, the hotkey on the practice window once it
-// shows B, the page's Back, and the doctor's sign-out.
+// shows B, the page's Back, the doctor's sign-out, and the practice system showing B unannounced.
 class InterleavingFixture : public SendFlowFixture {
 protected:
   static inline const QString kPatientA = QStringLiteral("Keller | Anna | 01.02.1960 | 11");
@@ -236,6 +241,10 @@ protected:
         // As the composition forgets the practice system's contexts on signing out.
         t2medContexts.clear();
         navigator.replaceAll(QStringLiteral("/login"));
+        break;
+      case Outside::practiceShowsB:
+        if (onPracticeSwitch) onPracticeSwitch();
+        sim.setTitle(window, windowTitle(kPatientB));
         break;
     }
   }

@@ -1,4 +1,4 @@
-// The table of issue 81: every patient-writing flow against every outside event, at each of the
+// The interleaving table: every patient-writing flow against every outside event, at each of the
 // flow's await points. A row is a flow the doctor starts for patient A; a column is an event for
 // patient B (or the page, or the session) that comes while the flow waits; a case holds the
 // flow's n-th await (a call of its fakes, a request to a stand-in), injects the event, releases
@@ -8,15 +8,22 @@
 // says so: the row's count of awaits is then too high and the table's count is lowered.
 #include "tests/interleavings/interleaving_fixture.h"
 
+#include "app/browser_record/browser_record_services.h"
+#include "app/browser_record/cdp_test_screen_state.h"
 #include "app/config/api_integration_configuration.h"
+#include "app/config/cdp_configuration.h"
+#include "app/connectors/browser/cdp_service.h"
 #include "app/consultation/report_email/report_email_dialog.h"
 #include "app/consultation/send/send_control_state.h"
 #include "app/consultation/send/send_documentation_dialog.h"
 #include "app/core/app_strings.h"
+#include "app/detection/active_cdp_connection.h"
+#include "app/detection/cdp_patient_validator.h"
 #include "app/documentation/message_bar_state.h"
 #include "app/integrations/fhir_test_send_state.h"
 #include "app/recording/session/recording_state_notifier.h"
 #include "native/wordsim/word_sim.h"
+#include "tests/support/browser_session.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -51,8 +58,10 @@ enum class Flow {
   sendByCasefile,
   sendByFhir,
   sendByWordLetter,
+  sendByBrowserRecord,
   reportEmail,
   fhirTestSend,
+  browserTestFill,
   importOpen,
   patientCreation,
   recordStartStop,
@@ -71,15 +80,17 @@ const Row kRows[] = {
     {Flow::sendByCasefile, "SendByRestCasefile", 5},
     {Flow::sendByFhir, "SendByFhir", 3},
     {Flow::sendByWordLetter, "SendByWordLetter", 1},
+    {Flow::sendByBrowserRecord, "SendByBrowserRecord", 2},
     {Flow::reportEmail, "ReportEmail", 5},
     {Flow::fhirTestSend, "FhirTestSend", 7},
+    {Flow::browserTestFill, "BrowserTestFill", 1},
     {Flow::importOpen, "ImportOrHotkeyOpen", 10},
     {Flow::patientCreation, "PatientCreationWithScreenshot", 10},
     {Flow::recordStartStop, "RecordStartStop", 2},
 };
 
-const Outside kColumns[] = {Outside::gdtImport, Outside::launchLink, Outside::hotkey, Outside::back,
-                            Outside::signOut};
+const Outside kColumns[] = {Outside::gdtImport, Outside::launchLink, Outside::hotkey,
+                            Outside::back,      Outside::signOut,    Outside::practiceShowsB};
 
 struct Cell {
   Row row;
@@ -191,6 +202,38 @@ protected:
         QObject::connect(testSend.get(), &FhirTestSendState::confirmRequested, testSend.get(),
                          [this] { answering = confirmTestSend(); });
         break;
+      case Flow::sendByBrowserRecord:
+        seedCategories({"history"});
+        runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("cdp")));
+        ASSERT_NO_FATAL_FAILURE(openRecordTab("send_record.html"));
+        ASSERT_TRUE(openA());
+        break;
+      case Flow::browserTestFill:
+        ASSERT_NO_FATAL_FAILURE(openRecordTab("test_record.html"));
+        runTask(preferences.setString(CdpConfiguration::kEmrUrlKey, recordPage.toString()));
+        runTask(preferences.setString(CdpConfiguration::kFieldMappingsKey,
+                                      R"({"history":"#history","patientName":"#patient"})"));
+        runTask(preferences.setStringList(CdpConfiguration::kPatientNameSelectorsKey,
+                                          {QStringLiteral("#patient")}));
+        navigator.push(QStringLiteral("/home"));
+        navigator.push(QStringLiteral("/cdp/test"));
+        testFill = std::make_unique<CdpTestScreenState>(browserDeps, browserReading);
+        ASSERT_TRUE(waitAdvancing([&] {
+          return testFill->isConnected() && !testFill->isLoading();
+        })) << testFill->errorMessage().toStdString();
+        coveredScreen = [this] {
+          return testFill && testFill->isShown() && !testFill->isTopRoute();
+        };
+        QObject::connect(testFill.get(), &CdpTestScreenState::testSendConfirmationRequested,
+                         testFill.get(), [this] { answering = confirmTestFill(); });
+        QObject::connect(&navigator, &Navigator::changed, testFill.get(), [this] {
+          if (testFill && !testFill->isShown()) {
+            testFill->dispose();
+            testFill->deleteLater();
+            testFill.release();
+          }
+        });
+        break;
       case Flow::reportEmail:
         seedCategories({"history"});
         ASSERT_TRUE(openA({{"custom_fields",
@@ -238,6 +281,30 @@ protected:
         co_await until([this] { return !screenOfA() || !screenOfA()->send().sending(); });
         break;
       }
+      case Flow::sendByBrowserRecord: {
+        // The send as the dialog hands it over, bound to the record the check read; the route
+        // runs after the hand-over's own await.
+        ConversationPageState* a = screenOfA();
+        SendAction action = confirmedAction(*a);
+        // A client of its own, as the practice check makes: the flow disconnects it at the end.
+        std::shared_ptr<CdpClient> client = makeBrowserClient();
+        if (!co_await client->connectToTab(browser->pageAddress)) {
+          ADD_FAILURE() << "the send's client found no record tab";
+          break;
+        }
+        action.browser = client;
+        action.cdpFieldMappings =
+            BrowserFieldMappings{{QStringLiteral("history"), QStringLiteral("#history")}};
+        action.binding.tabAddress = co_await client->currentUrl();
+        co_await points.pass(QStringLiteral("send handed over"));
+        if (!screenOfA()) break;
+        co_await flow.executeSendAction(*screenOfA(), std::move(action));
+        break;
+      }
+      case Flow::browserTestFill:
+        testFill->testSend();
+        co_await until([this] { return !testFill || !testFill->isLoading(); });
+        break;
       case Flow::fhirTestSend:
         testSend->requestSend();
         co_await until(
@@ -298,6 +365,8 @@ protected:
         for (const QString& title : runWindowTitles)
           EXPECT_FALSE(title.contains(QStringLiteral("Schmidt")))
               << "A's documentation ran into B's practice window";
+        if (GetParam().event == Outside::practiceShowsB && runWindowTitles.isEmpty())
+          expectToldOnA();
         break;
       case Flow::sendByCasefile:
         for (const devstack::RecordedRequest& request : duria.requests()) {
@@ -314,9 +383,7 @@ protected:
         }
         if (rowFlow() == Flow::fhirTestSend && testSend &&
             GetParam().event == Outside::launchLink && fhir.bundles().empty()) {
-          EXPECT_EQ(testSend->errorText(),
-                    AppStrings::of(language.get()).tr(QStringLiteral("target.moved")))
-              << "the refused test send does not say why";
+          EXPECT_EQ(testSend->errorText(), movedText()) << "the refused test send does not say why";
         }
         break;
       case Flow::sendByWordLetter:
@@ -324,6 +391,23 @@ protected:
           if (letter->name == letterOf(kPatientA).name) continue;
           EXPECT_FALSE(QString::fromStdU16String(letter->story()).contains(kTextOfA))
               << "A's documentation went into another patient's letter";
+        }
+        break;
+      case Flow::sendByBrowserRecord:
+      case Flow::browserTestFill:
+        if (historyAtSwitch && !historyAtSwitch->contains(QStringLiteral("Knie")) &&
+            !historyAtSwitch->contains(QStringLiteral("Test"))) {
+          const QString now =
+              browser->evaluate(QStringLiteral("document.getElementById('history').value"))
+                  .get<QString>();
+          EXPECT_EQ(now, *historyAtSwitch) << "the record of B was filled after the tab moved";
+          if (GetParam().event == Outside::practiceShowsB) {
+            if (rowFlow() == Flow::sendByBrowserRecord) expectToldOnA();
+            if (testFill) {
+              EXPECT_EQ(testFill->errorMessage(), movedText())
+                  << "the refused test fill does not say why";
+            }
+          }
         }
         break;
       case Flow::reportEmail:
@@ -371,6 +455,69 @@ protected:
     co_await points.pass(QStringLiteral("test send question open"));
     if (testSend) testSend->confirmSend();
   }
+  QString movedText() const {
+    return AppStrings::of(language.get()).tr(QStringLiteral("target.moved"));
+  }
+  // A's screen, still open, says its write was refused because the target moved.
+  void expectToldOnA() {
+    if (ConversationPageState* a = screenOfA()) {
+      EXPECT_EQ(a->messageBar().text(), movedText()) << "A's refused send does not say why";
+    }
+  }
+  // The record page of A in headless Chromium on the fixture's clock; the practice system's
+  // switch to B moves the tab to B's record.
+  void openRecordTab(const char* file) {
+    recordPage = QUrl::fromLocalFile(QStringLiteral(TIRVA_BROWSER_PAGES "/") + QLatin1String(file));
+    browser.emplace(clock);
+    ASSERT_TRUE(browser->open(recordPage, recordPage.toString()));
+    browserEndpoint = {QStringLiteral("127.0.0.1"), browser->chromium->port()};
+    browser->evaluate(
+        QStringLiteral("document.getElementById('patient').textContent = 'Keller, Anna'"));
+    onPracticeSwitch = [this] {
+      historyAtSwitch =
+          browser->evaluate(QStringLiteral("document.getElementById('history').value"))
+              .get<QString>();
+      browser->evaluate(
+          QStringLiteral("history.pushState({}, '', '?patient=4711');"
+                         "document.getElementById('patient').textContent = 'Schmidt, Eva'; 1"));
+    };
+  }
+  // Waits for `done`, moving the manual clock on while only time is awaited.
+  bool waitAdvancing(const std::function<bool()>& done) {
+    return waitUntil(
+        [&] {
+          if (!done() && clock.activeTimerCount() > 0 && !browserEvaluating())
+            clock.advance(std::chrono::milliseconds(100));
+          return done();
+        },
+        std::chrono::seconds(30));
+  }
+  // A client of the record tab, counted so that the clock waits while any of them evaluates.
+  std::shared_ptr<CdpClient> makeBrowserClient() {
+    auto client = std::make_shared<CdpClient>(clock, browser->network, browserEndpoint);
+    browserClients.push_back(client);
+    return client;
+  }
+  bool browserEvaluating() const {
+    if (browser && browser->client->pendingEvaluationCount() > 0) return true;
+    for (const std::weak_ptr<CdpClient>& held : browserClients)
+      if (const std::shared_ptr<CdpClient> client = held.lock())
+        if (client->pendingEvaluationCount() > 0) return true;
+    return false;
+  }
+  // The browser's rows move the manual clock on while only time is awaited; the others never
+  // move it.
+  bool waitFor(const std::function<bool()>& done) {
+    if (rowFlow() == Flow::sendByBrowserRecord || rowFlow() == Flow::browserTestFill)
+      return waitAdvancing(done);
+    return waitUntil(done, std::chrono::seconds(30));
+  }
+  QCoro::Task<> confirmTestFill() {
+    if (aCovered()) ++coveredQuestions;
+    co_await points.pass(QStringLiteral("test fill question open"));
+    if (testFill) testFill->confirmTestSend();
+  }
+
   // The letter of a patient in the simulated word processor, opened once.
   wordsim::DocumentModel& letterOf(const QString& identifier) {
     const QStringList parts = identifier.split(QStringLiteral(" | "));
@@ -387,6 +534,28 @@ protected:
     return letter;
   }
 
+  std::optional<BrowserSession> browser;
+  QUrl recordPage;
+  CdpEndpoint browserEndpoint;
+  std::vector<std::weak_ptr<CdpClient>> browserClients;
+  std::optional<QString> historyAtSwitch;  // the tab's history field as it moved to B
+  CdpService cdpService{preferences};
+  ActiveCdpConnection browserConnection;
+  CdpPatientValidator browserValidator{preferences, browserConnection, clock};
+  BrowserPatientReading browserReading{browserConnection, browserValidator};
+  BrowserRecordDependencies browserDeps{
+      navigator,
+      *language,
+      services,
+      clock,
+      preferences,
+      cdpService,
+      [this] { return makeBrowserClient(); },
+      []() -> QCoro::Task<bool> { co_return true; },
+      [] { return std::optional<CategoryList>(); },
+      []() -> QCoro::Task<CategoryList> { co_return CategoryList{}; },
+      [] {}};
+  std::unique_ptr<CdpTestScreenState> testFill;
   QCoro::Task<> answering;
   QStringList runWindowTitles;  // the practice window's title as each sequence run started
   std::unique_ptr<FhirTestSendState> testSend;
@@ -408,7 +577,7 @@ TEST_P(InterleavingTable, WritesOnlyForItsTargetAndLeavesNothingBusy) {
     flowEnded = true;
   };
   QCoro::Task<> running = flowing();
-  ASSERT_TRUE(waitUntil([&] { return points.holding() || flowEnded; }, std::chrono::seconds(30)))
+  ASSERT_TRUE(waitFor([&] { return points.holding() || flowEnded; }))
       << "awaits so far: " << points.labels().join(u", ").toStdString();
   if (!points.holding()) {
     points.disarm();
@@ -429,14 +598,12 @@ TEST_P(InterleavingTable, WritesOnlyForItsTargetAndLeavesNothingBusy) {
     eventEnded = true;
   };
   QCoro::Task<> event = injecting();
-  ASSERT_TRUE(waitUntil([&] { return eventEnded; }, std::chrono::seconds(30)))
-      << "the event waits for the held await";
+  ASSERT_TRUE(waitFor([&] { return eventEnded; })) << "the event waits for the held await";
   // The screen the event opened (for another patient) is the one the flow must leave on top.
   ConversationPageState* opened = shell.top();
   const bool openedForB = opened && opened != screenOfA() && opens(rowFlow());
   points.release();
-  ASSERT_TRUE(waitUntil([&] { return flowEnded && settledScreens(); }, std::chrono::seconds(30)))
-      << "the flow did not end";
+  ASSERT_TRUE(waitFor([&] { return flowEnded && settledScreens(); })) << "the flow did not end";
   if (openedForB) {
     EXPECT_TRUE(shell.top() && shell.top() != screenOfA())
         << "A's flow took the doctor away from B's screen (now "

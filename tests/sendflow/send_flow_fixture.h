@@ -210,7 +210,7 @@ protected:
     SendAction action;
     action.form = recording.patientForm().form();
     action.binding = {page.patientId(), recording.recording().templateBinding(),
-                      recording.icdProvenance().provenance()};
+                      recording.icdProvenance().provenance(), std::nullopt};
     return action;
   }
   // The route stack is "/home" alone.
@@ -249,8 +249,9 @@ protected:
                          {account.store, t2medContexts, fhirClient, fhirStatus, clock},
                          services,
                          *language}};
-  BrowserSendRoute browserRoute{{preferences, clock}};
+  BrowserSendRoute browserRoute{{preferences, clock, *language}};
   QNetworkAccessManager browserNetwork;
+  CdpEndpoint browserCheckEndpoint;  // where the practice check's browser client connects
   GuardAnswers wordDialogs;
   WordOutputService wordOutput{clock, QStringLiteral(DOCFILL_LIBRARY_FILE)};
   WordComSendRoute wordRoute{{wordOutput, services, wordDialogs, *language, categories}};
@@ -278,8 +279,8 @@ protected:
        {observedFileRoute, apiRoute, browserRoute, wordRoute, sequenceRoute},
        completion,
        [this](ConversationPageState& page) { return reportEmail.run(page); },
-       {[this] { return std::make_shared<CdpClient>(clock, browserNetwork); }, detection.activeCdp,
-        detection.browser},
+       {[this] { return std::make_shared<CdpClient>(clock, browserNetwork, browserCheckEndpoint); },
+        detection.activeCdp, detection.browser},
        [this] { ++targetCacheWarmUps; }}};
   QString patientId;
   int targetCacheWarmUps = 0;

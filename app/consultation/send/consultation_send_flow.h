@@ -25,6 +25,7 @@ struct SendBinding {
   QString patientId;
   std::optional<TemplateBinding> templateBinding;  // its document map fills the letter
   IcdProvenanceMap icdProvenance;                  // the insurance filter's billing codes
+  std::optional<QString> tabAddress;  // mode "cdp": the record's address the check read
 };
 
 // The documentation a send hands over, after the flow's checks: the transfer mode
@@ -42,6 +43,7 @@ struct PracticePatientCheck {
   std::shared_ptr<CdpClient> browser;
   bool cdpConnected = false;
   std::optional<BrowserFieldMappings> cdpFieldMappings;
+  std::optional<QString> tabAddress;  // the address of the record the check read
 };
 
 // One hand-over to the transfer route of the mode.

@@ -216,6 +216,7 @@ SendDialogInputs SendControlState::dialogInputs(const PreparedSend& prepared,
   inputs.cdpFieldMappings = std::move(check.cdpFieldMappings);
   inputs.form = prepared.form;
   inputs.binding = prepared.binding;
+  inputs.binding.tabAddress = check.tabAddress;
   inputs.lines = sendLines();
   inputs.windowHandle = page_.parameters().emrWindowHandle;
   // Whether the names matched, never the names themselves.
