@@ -51,7 +51,8 @@ inline QDateTime storedTime(const Json& row, const char* column) {
                                Qt::ISODateWithMs);
 }
 
-// The recorded automation as the test scripts it.
+// The recorded automation as the test scripts it; a test can hold its runs open (the screen may
+// close meanwhile).
 class ScriptedSequence final : public SequenceSetupSource, public SequenceExecutor {
 public:
   QList<SequenceAction> actions;
@@ -62,6 +63,7 @@ public:
   SequenceExecutor* runner = nullptr;  // the application's executor, when a test runs it for real
   AwaitPoints* points = nullptr;       // each call is an await point of a table's flow
   std::function<void()> onRun;         // told as a run starts, before its awaits
+  HeldCalls heldRuns;
 
   QCoro::Task<QList<SequenceAction>> loadSequenceActions() override {
     if (points) co_await points->pass(QStringLiteral("sequence actions load"));
@@ -82,6 +84,7 @@ public:
     if (points) co_await points->pass(QStringLiteral("sequence run"));
     runForms.append(inputs.formData.value_or(PatientFormData()));
     runWindows.append(window);
+    co_await heldRuns.pass();
     if (runner)
       co_return co_await runner->executeSequence(std::move(run), window, clearCache,
                                                  std::move(groups), std::move(inputs));
