@@ -91,7 +91,10 @@ TEST_F(TwoScreensTest, TheHotkeysStopSendsOnceWithTheTopPatientsIdentityAndDocum
 
   // What the hotkey does while a session records.
   QCoro::Task<> stop = recording.recording().stopRecordingAndShowSendDialog();
-  ASSERT_TRUE(runUntil([&] { return onlyHome(); }));
+  ASSERT_TRUE(runUntil([&] { return !observedFileRoute.forms.isEmpty(); }));
+  // The file is written off the UI thread within a limit on the manual clock: from here the
+  // clock stands, so a slow worker never runs into that limit.
+  ASSERT_TRUE(waitUntil([&] { return onlyHome(); }));
 
   ASSERT_EQ(observedFileRoute.forms.size(), 1);
   const QString file = exported();
