@@ -228,5 +228,22 @@ TEST_F(ConsultationSessionTest, TheLowerScreenOfTheSamePatientLoadsAndKeepsTheSe
             QStringLiteral("Husten"));
 }
 
+// The session's patient goes while the top screen reloads its row (a screen of the same patient
+// above it was disposed): the answer is not loaded into the form, and the screen's loading ends
+// instead of spinning for good.
+TEST_F(ConsultationSessionTest, ATopScreenThatDropsItsRowAnswerEndsItsLoading) {
+  const QString x = seedPatient({{"patientnumber", encrypted(kSchmidt)}, {"history", "Husten"}});
+  navigator.push(QStringLiteral("/home"));
+  ConversationPageState* page = openFromList(x, encrypted(kSchmidt));
+  ASSERT_TRUE(waitSettled(page));
+  page->pageDeactivated();
+  page->pageActivated();
+  ASSERT_TRUE(page->ui().isLoading());
+  recording.recording().clearPatientId();
+
+  EXPECT_TRUE(waitUntil([&] { return !page->ui().isLoading(); }));
+  EXPECT_FALSE(page->actsOnSession());
+}
+
 }  // namespace
 }  // namespace tirva
