@@ -169,7 +169,7 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeSequence(
   try {
     const ExecutionResult result =
         co_await runSequence(std::move(actions), window, std::move(groups), std::move(placeholders),
-                             std::move(inputs.selectedGroups));
+                             std::move(inputs.selectedGroups), std::move(inputs.showsRunPatient));
     automation.stopCancelMonitor();
     restoreClipboard(keptClipboard, sequenceSetsClipboard);
     running_ = false;
@@ -184,7 +184,8 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeSequence(
 
 QCoro::Task<ExecutionResult> NativeSequenceExecutor::runSequence(
     QList<SequenceAction> actions, WindowHandle window, std::optional<GroupExecutionConfig> groups,
-    PlaceholderMap placeholders, std::optional<QSet<int>> selectedGroups) {
+    PlaceholderMap placeholders, std::optional<QSet<int>> selectedGroups,
+    RunPatientCheck showsRunPatient) {
   const bool grouped = (groups && groups->hasEntries()) || selectedGroups.has_value();
   logDebug(grouped ? QStringLiteral("[CACHE] TargetInfo cache cleared for new grouped sequence")
                    : QStringLiteral("[CACHE] TargetInfo cache cleared for new sequence"));
@@ -192,7 +193,7 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::runSequence(
                    : QStringLiteral("[SEQUENCE] Loading config once for entire sequence"));
   // Named locals around the co_await expressions: GCC 12 destroys their temporaries twice.
   std::optional<SetupData> setup = co_await services_.data.loadSetupData();
-  SequenceActionRunner runner(services_, window, std::move(setup));
+  SequenceActionRunner runner(services_, window, std::move(setup), std::move(showsRunPatient));
   if (grouped) {
     co_return co_await executeGroupedSequence(actions, runner, groups, placeholders,
                                               selectedGroups);
@@ -254,7 +255,10 @@ QCoro::Task<std::optional<ExecutionResult>> NativeSequenceExecutor::executeActio
       appendLine(QStringLiteral("EXECUTED Action %1: %2").arg(i + 1).arg(describeSafely(action)));
       ++counters_.executed;
       if (outcome.code != 0)
-        co_return failedWithSummary(describeResultCode(outcome.code, resolved.type), i);
+        co_return failedWithSummary(runner.foundOtherPatient()
+                                        ? kOtherPatientMessage
+                                        : describeResultCode(outcome.code, resolved.type),
+                                    i);
       if (outcome.refreshedWindow) runner.useWindow(*outcome.refreshedWindow);
     } catch (const std::exception& error) {
       const QString message = QString::fromUtf8(error.what());

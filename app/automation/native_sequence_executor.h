@@ -21,6 +21,9 @@ class NativeSequenceExecutor final : public SequenceExecutor {
 public:
   static inline const QString kBusyMessage =
       QStringLiteral("Another automation run is in progress");
+  // The end of a run whose window, found again, showed another patient.
+  static inline const QString kOtherPatientMessage =
+      QStringLiteral("The practice-system window found again shows another patient");
 
   // The run writes the clipboard as it pastes and puts the doctor's text back when it ends,
   // but only once its keys have reached the practice system: right after a verified paste, or
@@ -56,7 +59,8 @@ private:
   QCoro::Task<ExecutionResult> runSequence(QList<SequenceAction> actions, WindowHandle window,
                                            std::optional<GroupExecutionConfig> groups,
                                            PlaceholderMap placeholders,
-                                           std::optional<QSet<int>> selectedGroups);
+                                           std::optional<QSet<int>> selectedGroups,
+                                           RunPatientCheck showsRunPatient);
   QCoro::Task<ExecutionResult> executePlain(const QList<SequenceAction>& actions,
                                             SequenceActionRunner& runner,
                                             const PlaceholderMap& map);

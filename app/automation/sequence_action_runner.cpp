@@ -82,8 +82,12 @@ QString describeForLog(const SequenceAction& action) {
 }
 
 SequenceActionRunner::SequenceActionRunner(SequenceRunServices services, WindowHandle window,
-                                           std::optional<SetupData> setup)
-    : services_(std::move(services)), window_(window), setup_(std::move(setup)) {}
+                                           std::optional<SetupData> setup,
+                                           RunPatientCheck showsRunPatient)
+    : services_(std::move(services)),
+      window_(window),
+      setup_(std::move(setup)),
+      showsRunPatient_(std::move(showsRunPatient)) {}
 
 SequenceActionRunner::~SequenceActionRunner() {
   freeCachedTargetInfos();
@@ -194,6 +198,15 @@ QCoro::Task<std::optional<WindowHandle>> SequenceActionRunner::refreshEmrWindow(
     const EMRInfo info = co_await services_.detectPracticeWindow();
     if (!info.isValid) {
       logDebug(QStringLiteral("[HWND_RETRY] Failed to refresh window: ") + info.errorMessage);
+      co_return std::nullopt;
+    }
+    // The search finds whichever patient's window is open now: a run confirmed for one patient
+    // never goes on in another's.
+    if (showsRunPatient_ && !showsRunPatient_(info.patientName)) {
+      logDebug(
+          QStringLiteral("[HWND_RETRY] The window found again shows another patient - not "
+                         "retried"));
+      foundOtherPatient_ = true;
       co_return std::nullopt;
     }
     services_.automation.setTargetWindow(info.windowHandle);

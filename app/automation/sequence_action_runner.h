@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/automation/sequence_action.h"
+#include "app/automation/sequence_executor.h"
 #include "app/automation/target_info.h"
 #include "app/config/setup_data.h"
 #include "app/detection/emr_info.h"
@@ -44,8 +45,10 @@ class SequenceActionRunner {
 public:
   static constexpr std::chrono::milliseconds kRetryPause{100};
 
+  // A window found again during the run is used only while `showsRunPatient` (when given)
+  // accepts the patient it shows.
   SequenceActionRunner(SequenceRunServices services, WindowHandle window,
-                       std::optional<SetupData> setup);
+                       std::optional<SetupData> setup, RunPatientCheck showsRunPatient = {});
   ~SequenceActionRunner();
   SequenceActionRunner(const SequenceActionRunner&) = delete;
   SequenceActionRunner& operator=(const SequenceActionRunner&) = delete;
@@ -56,6 +59,8 @@ public:
 
   WindowHandle window() const { return window_; }
   void useWindow(WindowHandle window) { window_ = window; }
+  // The window found again showed another patient than the run's: nothing was retried there.
+  bool foundOtherPatient() const { return foundOtherPatient_; }
   // Releases every record of the run ("[CACHE] Freeing cached TargetInfo for <id>").
   void freeCachedTargetInfos();
 
@@ -80,6 +85,8 @@ private:
   SequenceRunServices services_;
   WindowHandle window_;
   std::optional<SetupData> setup_;
+  RunPatientCheck showsRunPatient_;
+  bool foundOtherPatient_ = false;
   std::vector<std::pair<QString, TargetInfoRecord>> targets_;
   // Records a window refresh took out of use; they live until the run ends.
   std::vector<std::pair<QString, TargetInfoRecord>> retired_;

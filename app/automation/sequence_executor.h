@@ -10,17 +10,25 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
+
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace tirva {
 
-// What a run fills its placeholders from and which groups it runs.
+// Whether the patient a practice-system window shows (its detected name) is the one a run was
+// confirmed for.
+using RunPatientCheck = std::function<bool(const QString& windowPatient)>;
+
+// What a run fills its placeholders from, which groups it runs, and whose window it may go on
+// in after the window was found again.
 struct SequenceRunInputs {
   std::optional<PatientFormData> formData;  // none: the built-in sample patient
   std::optional<PatientGender> gender;      // the patient's, for the template blocks
   std::optional<QSet<int>> selectedGroups;  // none: every group
+  RunPatientCheck showsRunPatient;          // none: any window (a test run)
 };
 
 // Runs a recorded sequence against the practice system's window (0: the library's default

@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace tirva {
 
@@ -282,23 +283,34 @@ QCoro::Task<> CdpTestScreenState::runAskTestSend() {
     emit changed();
     co_return;
   }
-  confirmationPending_ = true;
+  askedAddress_ = address;
   emit testSendConfirmationRequested(title, *address);
 }
 
 void CdpTestScreenState::declineTestSend() {
-  confirmationPending_ = false;
+  askedAddress_.reset();
 }
 
 void CdpTestScreenState::confirmTestSend() {
-  // Only an answer to the question just asked writes anything.
-  if (!confirmationPending_ || isLoading_ || !requireConnection()) return;
-  confirmationPending_ = false;
-  runTestSend();
+  // Only an answer to the question just asked writes anything, and only into the tab it named.
+  if (!askedAddress_ || isLoading_ || !requireConnection()) return;
+  runTestSend(*std::exchange(askedAddress_, std::nullopt));
 }
 
-QCoro::Task<> CdpTestScreenState::runTestSend() {
-  QPointer<CdpTestScreenState> self(this);
+QCoro::Task<bool> CdpTestScreenState::stillShown(const TargetGuard<QString>& target,
+                                                 std::optional<QString>& tabAddress) {
+  const Self self(this);
+  const std::shared_ptr<CdpClient> client = client_;
+  tabAddress = co_await client->currentUrl();
+  if (!self) co_return false;
+  if (target) co_return true;
+  errorMessage_ = target.refusal(strings());
+  finish();
+  co_return false;
+}
+
+QCoro::Task<> CdpTestScreenState::runTestSend(QString address) {
+  const Self self(this);
   begin();
   // The filler writes into the tab of this client: both stay for the whole run.
   const std::shared_ptr<CdpClient> client = client_;
@@ -310,7 +322,11 @@ QCoro::Task<> CdpTestScreenState::runTestSend() {
   for (const auto& mapping : fieldMappings_)
     if (!mapping.second || !patientNameSelectors_.contains(*mapping.second))
       mappings.push_back(mapping);
+  std::optional<QString> tabAddress;
+  const TargetGuard<QString> target(QStringLiteral("Browser test fill"), std::move(address),
+                                    [&tabAddress] { return tabAddress; });
   try {
+    if (!co_await stillShown(target, tabAddress)) co_return;
     if (preset && !preset->preSendActions.isEmpty()) {
       logInfo(
           kLog +
@@ -327,7 +343,7 @@ QCoro::Task<> CdpTestScreenState::runTestSend() {
       logInfo(kLog + QStringLiteral("Will send %1 -> %2")
                          .arg(QString::fromStdString(key), target.at("selector").get<QString>()));
     if (plan.data.empty()) {
-      if (!shown(self)) co_return;
+      if (!self) co_return;
       errorMessage_ = strings().tr(QStringLiteral("automation.browser.noFieldsConfigured"));
       finish();
       co_return;
@@ -339,6 +355,8 @@ QCoro::Task<> CdpTestScreenState::runTestSend() {
     Json tabFields = Json::object();
     for (const auto& [key, target] : plan.targets.items())
       if (tabKeys.contains(QString::fromStdString(key))) tabFields[key] = target;
+    // The pre-send actions awaited: the tab may have moved to another record meanwhile.
+    if (!co_await stillShown(target, tabAddress)) co_return;
     CdpFieldResults results =
         co_await filler->setFieldsWithVerification(plan.targets, mode, kRetries);
     if (!tabFields.empty() && preset->additionalTabSteps && preset->fillDuplicateFields) {
@@ -348,10 +366,10 @@ QCoro::Task<> CdpTestScreenState::runTestSend() {
       for (auto it = tabResults.begin(); it != tabResults.end(); ++it)
         results.insert(it.key(), *it);
     }
-    if (!shown(self)) co_return;
+    if (!self) co_return;
     successMessage_ = fieldOperationSummary(results, plan, mappings);
   } catch (...) {
-    if (!shown(self)) co_return;
+    if (!self) co_return;
     errorMessage_ = strings().tr(QStringLiteral("automation.browser.errorSendingFields")) + ": " +
                     browserFailureText(std::current_exception());
   }

@@ -4,6 +4,7 @@
 #include "app/browser_record/test_send_report.h"
 #include "app/config/cdp_automation_config.h"
 #include "app/ui/screen_state.h"
+#include "app/ui/target_guard.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,9 @@ class CdpFiller;
 
 // "/cdp/test": tries the saved browser settings against the record's tab: connect, read the
 // patient's name and e-mail the way the patient hotkey does, click the submit button, and fill
-// every mapped field with test texts after the doctor confirmed the tab. Unsaved edits of the
-// configuration page are not seen; the name fields are never written.
+// every mapped field with test texts after the doctor confirmed the tab (and only while the tab
+// still shows the confirmed address). Unsaved edits of the configuration page are not seen; the
+// name fields are never written.
 class CdpTestScreenState : public ScreenState {
   Q_OBJECT
   Q_PROPERTY(bool isConnected READ isConnected NOTIFY changed)
@@ -69,7 +71,8 @@ public:
   QCoro::Task<> runReadEmail();
   QCoro::Task<> runSubmit();
   QCoro::Task<> runAskTestSend();
-  QCoro::Task<> runTestSend();
+  // Fills the tab only while it shows `address`, the one the doctor confirmed.
+  QCoro::Task<> runTestSend(QString address);
 
   const FieldMappingList& fieldMappings() const { return fieldMappings_; }
 
@@ -81,10 +84,16 @@ protected:
   void disposeState() override;
 
 private:
+  using Self = StateGuard<CdpTestScreenState>;
+
   // False (with "please connect first") without a connection.
   bool requireConnection();
   void begin();
   void finish();
+  // Reads the tab's address into `tabAddress`; false, with the refusal shown, once the tab no
+  // longer shows the confirmed record (or the screen went).
+  QCoro::Task<bool> stillShown(const TargetGuard<QString>& target,
+                               std::optional<QString>& tabAddress);
 
   const BrowserRecordDependencies& deps_;
   BrowserPatientReading reading_;
@@ -92,7 +101,7 @@ private:
   std::shared_ptr<CdpFiller> filler_;  // built on `client_` once connected
   bool isConnected_ = false;
   bool isLoading_ = false;
-  bool confirmationPending_ = false;
+  std::optional<QString> askedAddress_;  // the tab's address the open question names
   std::optional<QString> successMessage_;
   std::optional<QString> errorMessage_;
   FieldMappingList fieldMappings_;

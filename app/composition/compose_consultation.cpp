@@ -71,11 +71,11 @@ void composeConsultation(RunPieces& run, RunServices& services) {
       [&screens] { return screens.templates.repository().loadUserQuickTemplates(); },
       screens.services});
   // A launch link or a GDT file asks the doctor before it replaces a running consultation.
-  runtime.setImportSwitchConfirmation([&dialogs = screens.services,
-                                       &language = container.languageState(),
-                                       &clock = run.clock](QString identifier) {
-    return confirmImportSwitch(dialogs, language, clock, std::move(identifier));
-  });
+  runtime.setImportSwitchConfirmation(
+      [&dialogs = screens.services, &language = container.languageState(), &clock = run.clock,
+       &session = container.recording().recording()](QString identifier) {
+        return confirmImportSwitch(dialogs, language, clock, session, std::move(identifier));
+      });
   services.consultation->setLetterImportStep(
       [flow = services.wordImportFlow.get()](ConversationPageState& screen) {
         return flow->applyBoundTemplate(screen);

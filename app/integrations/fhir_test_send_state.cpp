@@ -18,6 +18,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <utility>
 
 namespace tirva {
 
@@ -75,7 +76,9 @@ void FhirTestSendState::disposeState() {
 }
 
 void FhirTestSendState::toast(const QString& kind, const QString& text, int durationMs) const {
-  if (isShown()) deps_.toasts.showToast(kind, text, durationMs);
+  // A toast shows over whatever screen is on top: while another screen covers the page, the
+  // outcome stays in the page's own result and error boxes.
+  if (isTopRoute()) deps_.toasts.showToast(kind, text, durationMs);
 }
 
 QVariantList FhirTestSendState::categoryRows() const {
@@ -207,41 +210,76 @@ void FhirTestSendState::requestSend() {
     askBeforeLiveSend(*keys);
 }
 
+TargetGuard<T2medContext> FhirTestSendState::bindContext(T2medContext context) const {
+  const T2medContextStore& contexts = deps_.t2medContexts;
+  return TargetGuard<T2medContext>(QStringLiteral("FHIR test send"), std::move(context),
+                                   [&contexts] { return contexts.latestValid(); });
+}
+
+void FhirTestSendState::refuse(const TargetGuard<T2medContext>& target) {
+  errorText_ = target.refusal(strings());
+  sending_ = false;
+  emit changed();
+}
+
 QCoro::Task<> FhirTestSendState::askBeforeLiveSend(QStringList keys) {
-  QPointer<FhirTestSendState> self(this);
+  const Self self(this);
+  confirmed_.reset();
+  // The chart the question names is the one looked up, and the one a confirmed send writes to.
+  const std::optional<T2medContext> looked = deps_.t2medContexts.latestValid();
   asking_ = true;
   co_await runResolvePatient();
-  if (!shown(self)) co_return;
+  if (!self) co_return;
   asking_ = false;
   emit changed();
   // Without a patient there is nobody to name; the error box says why.
-  if (!patientText_) co_return;
-  const std::optional<T2medContext> context = deps_.t2medContexts.latestValid();
-  if (!context) co_return;
-  emit confirmRequested(
+  if (!self->patientText_ || !looked) co_return;
+  const TargetGuard<T2medContext> target = self->bindContext(*looked);
+  // A question is modal over the whole window: with another screen on top nothing is asked.
+  if (!target || !self->isTopRoute()) {
+    self->refuse(target);
+    co_return;
+  }
+  self->confirmed_ = target;
+  emit self->confirmRequested(
       QStringLiteral("This writes REAL entries into the chart of %1 (via %2) "
                      "for the categories %3. Send now?")
-          .arg(*patientText_, fhirContextTarget(*context), keys.join(QStringLiteral(", "))));
+          .arg(*self->patientText_, fhirContextTarget(*target), keys.join(QStringLiteral(", "))));
 }
 
 void FhirTestSendState::confirmSend() {
-  if (canSend()) testSend();
+  if (!canSend() || !confirmed_) return;
+  const TargetGuard<T2medContext> target = *std::exchange(confirmed_, std::nullopt);
+  sendTo(this, target);
 }
 
 QCoro::Task<> FhirTestSendState::testSend() {
-  QPointer<FhirTestSendState> self(this);
-  const std::optional<QStringList> keys = sendableKeys();
+  const std::optional<T2medContext> context = deps_.t2medContexts.latestValid();
+  if (!context) {
+    sendableKeys();  // says that there is no context
+    co_return;
+  }
+  co_await sendTo(this, bindContext(*context));
+}
+
+QCoro::Task<> FhirTestSendState::sendTo(Self self, TargetGuard<T2medContext> target) {
+  const std::optional<QStringList> keys = self->sendableKeys();
   if (!keys) co_return;
+  // The context changed between the question and the answer: the doctor confirmed another chart.
+  if (!target) {
+    self->refuse(target);
+    co_return;
+  }
   // The dependencies outlive the section; what is recorded in the status stays recorded.
-  const ApiIntegrationDependencies& deps = deps_;
-  const T2medContext context = *deps.t2medContexts.latestValid();
-  const CategoryList categories = categories_;
-  const QString text = text_.trimmed();
-  const bool live = !dryRun_;
-  sending_ = true;
-  resultText_.reset();
-  errorText_.reset();
-  emit changed();
+  const ApiIntegrationDependencies& deps = self->deps_;
+  const AppStrings strings = self->strings();
+  const CategoryList categories = self->categories_;
+  const QString text = self->text_.trimmed();
+  const bool live = !self->dryRun_;
+  self->sending_ = true;
+  self->resultText_.reset();
+  self->errorText_.reset();
+  emit self->changed();
   std::optional<QString> result;
   std::optional<QString> error;
   try {
@@ -251,7 +289,7 @@ QCoro::Task<> FhirTestSendState::testSend() {
         config && config->t2med ? *config->t2med : T2medConfiguration{};
     const FhirBundleBuild build =
         FhirBundleBuilder::build({categories, section.ebmKuerzel, section.privatKuerzel,
-                                  section.icdDescriptionMode, context.kontextId},
+                                  section.icdDescriptionMode, target->kontextId},
                                  fhirMockFormData(*keys, text), deps.clock.now());
     const QString summary = describeFhirBundle(build);
     if (build.resourceCount() == 0) {
@@ -262,20 +300,24 @@ QCoro::Task<> FhirTestSendState::testSend() {
                !key) {
       deps.fhirStatus.recordFailure(kApiKeyMissing);
       error = kApiKeyMissing;
+    } else if (!target) {
+      // A link for another patient arrived while the send prepared: nothing goes to that chart.
+      error = target.refusal(strings);
     } else {
       FhirClient client(deps.clock, deps.secureStore);
       const FhirPostResult posted =
-          co_await client.postBundle(*key, build.bundle, context, section.treatWarningAsError);
+          co_await client.postBundle(*key, build.bundle, *target, section.treatWarningAsError);
       deps.fhirStatus.recordSuccess(posted.resourceCount);
       result = QStringLiteral(
                    "SENT (status %1) - %2 - written to the chart of the patient open "
                    "in T2Med.")
                    .arg(posted.status)
                    .arg(summary);
-      if (shown(self))
-        toast(QStringLiteral("info"),
-              QStringLiteral("Test send OK: %1 resource(s) written.").arg(posted.resourceCount),
-              kResultToastMs);
+      if (self)
+        self->toast(
+            QStringLiteral("info"),
+            QStringLiteral("Test send OK: %1 resource(s) written.").arg(posted.resourceCount),
+            kResultToastMs);
     }
   } catch (const FhirException& failed) {
     deps.fhirStatus.recordFailure(failed.message());
@@ -286,11 +328,11 @@ QCoro::Task<> FhirTestSendState::testSend() {
     error = QStringLiteral("Test send failed (%1).").arg(errorTypeName(std::current_exception()));
     if (live) deps.fhirStatus.recordFailure(*error);
   }
-  if (!shown(self)) co_return;
-  resultText_ = result;
-  errorText_ = error;
-  sending_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->resultText_ = result;
+  self->errorText_ = error;
+  self->sending_ = false;
+  emit self->changed();
 }
 
 void FhirTestSendState::copyText(const QString& text) const {

@@ -3,6 +3,7 @@
 #include "app/connectors/fhir/fhir_client.h"
 #include "app/documentation/category_configuration_service.h"
 #include "app/ui/screen_state.h"
+#include "app/ui/target_guard.h"
 
 #include <QSet>
 #include <QVariantList>
@@ -20,7 +21,7 @@ struct ApiIntegrationDependencies;
 // Mock documentation for chosen categories through the real bundle road. A dry run only
 // describes the bundle; a live send writes real entries into the chart of the patient open in
 // the practice system, so it first looks that patient up and asks, naming patient and
-// categories.
+// categories; the confirmed send writes only to the context it named.
 class FhirTestSendState : public ScreenState {
   Q_OBJECT
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -83,10 +84,16 @@ protected:
   void disposeState() override;
 
 private:
+  using Self = StateGuard<FhirTestSendState>;
+
   // The ticked keys in list order, once the context, text and ticks allow a send; toasts or the
   // error box name what is missing.
   std::optional<QStringList> sendableKeys();
   QCoro::Task<> askBeforeLiveSend(QStringList keys);
+  // Writes to `target` only while it is still the latest valid context.
+  static QCoro::Task<> sendTo(Self self, TargetGuard<T2medContext> target);
+  TargetGuard<T2medContext> bindContext(T2medContext context) const;
+  void refuse(const TargetGuard<T2medContext>& target);
   void toast(const QString& kind, const QString& text, int durationMs) const;
 
   const ApiIntegrationDependencies& deps_;
@@ -102,6 +109,7 @@ private:
   std::optional<QString> patientText_;
   std::optional<QString> resultText_;
   std::optional<QString> errorText_;
+  std::optional<TargetGuard<T2medContext>> confirmed_;  // the chart the open question names
 };
 
 }  // namespace tirva

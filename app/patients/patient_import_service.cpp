@@ -72,6 +72,13 @@ QCoro::Task<PatientImportResult> PatientImportService::importPatient(
       logImport(QStringLiteral("Import no longer wanted by its caller - not navigating"));
       co_return PatientImportResult::failed(kAbandoned, patientId);
     }
+    // Asked once: while the consultation the doctor kept is open, the same import (a file the
+    // practice system leaves in place comes back with every scan) neither announces itself nor
+    // raises the window, and after its recording it does not open by itself.
+    if (declinedBefore(identifier)) {
+      logImport(QStringLiteral("Declined before while the kept consultation is open - not opened"));
+      co_return PatientImportResult::failed(kDeclined, patientId);
+    }
     showPatientDetectedToast(patientId, identifier);
     co_await services_.windowFocus.bringAppToFront();
     const Navigation navigation =
@@ -127,6 +134,24 @@ std::chrono::milliseconds PatientImportService::switchTime(
   return kStopRecordingLimit;
 }
 
+std::optional<QString> PatientImportService::sessionPatient() {
+  try {
+    return services_.recording().recording().state().patientId;
+  } catch (...) {
+    return std::nullopt;  // no session, no patient
+  }
+}
+
+bool PatientImportService::declinedBefore(const QString& identifier) {
+  if (!declined_) return false;
+  // The kept consultation is over: a later import of the patient is a new one.
+  if (declined_->keptPatient != sessionPatient()) {
+    declined_.reset();
+    return false;
+  }
+  return declined_->identifier == identifier;
+}
+
 bool PatientImportService::isSamePatient(const std::optional<QString>& patientId) {
   if (!patientId || patientId->isEmpty()) return false;
   try {
@@ -142,16 +167,19 @@ QCoro::Task<bool> PatientImportService::switchAllowed(QString identifier) {
   if (services_.origin != ImportOrigin::foreign) co_return true;
   RecordingStateNotifier& session = services_.recording().recording();
   if (session.state().state == RecordingState::idle) co_return true;
-  const std::pair<QString, quint64> request{identifier, session.sessionNumber()};
-  if (declined_ == request) {
-    logImport(QStringLiteral("Declined before during this recording - not opened"));
-    co_return false;
-  }
+  const quint64 asked = session.sessionNumber();
+  const std::optional<QString> kept = session.state().patientId;
   logImport(QStringLiteral("A recording runs - asking before an outside import replaces it"));
   const bool allowed = services_.confirmSwitch && co_await services_.confirmSwitch(identifier);
+  // The answer was about the recording that ran when it was asked: once another import replaced
+  // it, or it ended, the question no longer stands and nothing opens on it.
+  if (session.sessionNumber() != asked || session.state().state == RecordingState::idle) {
+    logImport(QStringLiteral("The recording asked about is over - not opened"));
+    co_return false;
+  }
   logImport(allowed ? QStringLiteral("The doctor let the outside import replace the recording")
                     : QStringLiteral("The doctor kept the recording - not opened"));
-  if (!allowed) declined_ = request;
+  if (!allowed) declined_ = Declined{identifier, kept};
   co_return allowed;
 }
 

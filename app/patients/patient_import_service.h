@@ -49,9 +49,10 @@ struct PatientImportServices {
 // the front and pushes "/conversation", first closing the consultation screens of earlier
 // imports. The screen of the session's own patient stays as it is, and nothing opens before the
 // user has passed the second factor. Only the hotkey's screens record on their own; a foreign
-// import stops a running session only after the doctor confirmed (a patient declined is not
-// asked about again during that session). Each caller owns its own instance. Log lines carry
-// patient ids, never the identifier.
+// import stops a running session only after the doctor confirmed; a patient declined is not
+// announced, asked about or opened again while the kept consultation's patient is the
+// session's, and a question whose recording is over by the time it is answered opens nothing.
+// Each caller owns its own instance. Log lines carry patient ids, never the identifier.
 class PatientImportService {
 public:
   static constexpr std::chrono::milliseconds kStopRecordingLimit{3000};
@@ -101,6 +102,9 @@ private:
                                             std::optional<QString> insuranceType,
                                             std::optional<QString> patientId, QString identifier);
   bool isSamePatient(const std::optional<QString>& patientId);
+  std::optional<QString> sessionPatient();
+  // Whether the doctor declined `identifier` for the consultation still open.
+  bool declinedBefore(const QString& identifier);
   // How long the switch to `patientId` may take: the stop's limit while another patient's
   // session runs, else nothing.
   std::chrono::milliseconds switchTime(const std::optional<QString>& patientId);
@@ -110,8 +114,12 @@ private:
 
   PatientImportServices services_;
   ExistingPatientLookup lookup_;
-  // The identifier the doctor declined, and the session it was declined for.
-  std::optional<std::pair<QString, quint64>> declined_;
+  // The identifier the doctor declined, and the patient whose consultation was kept.
+  struct Declined {
+    QString identifier;
+    std::optional<QString> keptPatient;
+  };
+  std::optional<Declined> declined_;
 };
 
 }  // namespace tirva

@@ -39,7 +39,7 @@ QCoro::Task<RouteOutcome> ApiSendRoute::send(RouteRequest request) {
   }
   // A failing preparation is the send flow's to report.
   const PatientFormData prepared =
-      prepareExportFormData(request.form, page.ui().state(), services_.icdProvenance.provenance());
+      prepareExportFormData(request.form, page.ui().state(), request.binding.icdProvenance);
   try {
     const std::optional<ExportPatientIdentity> identity =
         co_await services_.patients.decryptExportPatient(page);

@@ -17,14 +17,12 @@ namespace tirva {
 class DialogHost;
 class DuriaCasefileSender;
 class ExportPatientSource;
-class IcdProvenanceNotifier;
 class LanguageState;
 class PreferencesStore;
 
 struct ApiSendRouteServices {
   PreferencesStore& preferences;
   ExportPatientSource& patients;
-  IcdProvenanceNotifier& icdProvenance;
   DuriaCasefileSender& duria;
   T2medExportServices t2med;
   DialogHost& dialogs;

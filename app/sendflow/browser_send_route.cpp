@@ -7,11 +7,14 @@
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/consultation/send/browser_send_values.h"
 #include "app/consultation/send/send_control_state.h"
+#include "app/core/app_strings.h"
+#include "app/documentation/message_bar_state.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 #include "app/platform/browser/cdp_client.h"
 #include "app/platform/storage/preferences_store.h"
 #include "app/recording/form/icd_provenance.h"
+#include "app/ui/target_guard.h"
 
 #include <QPointer>
 
@@ -29,6 +32,22 @@ Json targetsOf(const BrowserFieldValues& values) {
 }
 
 }  // namespace
+
+QCoro::Task<bool> BrowserSendRoute::stillShowsRecord(const RouteRequest& request) {
+  if (!request.binding.tabAddress) co_return true;  // nothing was read to compare with
+  const std::optional<QString> now = co_await request.browser->currentUrl();
+  const TargetGuard<QString> record(QStringLiteral("Browser send"), *request.binding.tabAddress,
+                                    [&now] { return now; });
+  co_return static_cast<bool>(record);
+}
+
+void BrowserSendRoute::refuseMovedTab(const QPointer<ConversationPageState>& page) const {
+  logWarning(kBrowserSendPrefix + QStringLiteral("The tab shows another record - nothing filled"));
+  if (page)
+    page->messageBar().show(
+        refuseMovedTarget(QStringLiteral("Browser send"), AppStrings::of(&services_.language)),
+        QStringLiteral("error"), kFailureDuration);
+}
 
 QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
   QPointer<ConversationPageState> page(&request.page);
@@ -48,6 +67,10 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
       config = CdpAutomationConfig::fromJson(*json);
     }
     const CDPWriteMode mode = config ? config->writeMode : CDPWriteMode::append;
+    if (!co_await stillShowsRecord(request)) {
+      refuseMovedTab(page);
+      co_return RouteOutcome::notSent();
+    }
     if (config && !config->preSendActions.isEmpty()) {
       logInfo(
           kBrowserSendPrefix +
@@ -60,7 +83,7 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
     const bool privat = ui.patientType == PatientType::privat;
     const PatientFormData form = applyInsuranceBillingFilter(
         request.form, privat ? QStringLiteral("Privat") : QStringLiteral("GKV"),
-        services_.icdProvenance.provenance());
+        request.binding.icdProvenance);
     const BrowserFieldValues values =
         selectBrowserValues(*request.cdpFieldMappings, form, ui.patientType,
                             patientGenderFromText(ui.patientGender.value_or(QString())));
@@ -81,6 +104,11 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
     if (readFirst)
       logInfo(kBrowserSendPrefix +
               QStringLiteral("Earlier send was incomplete - reading fields first"));
+    // The pre-send actions may have moved the tab; the fill goes only into the confirmed record.
+    if (!co_await stillShowsRecord(request) || !page) {
+      refuseMovedTab(page);
+      co_return RouteOutcome::notSent();
+    }
     wrote = true;
     CdpFieldResults results =
         co_await filler.setFieldsWithVerification(targetsOf(values), mode, 2, readFirst);

@@ -43,7 +43,8 @@ QString loggableError(const std::exception_ptr& error) {
 QCoro::Task<RouteOutcome> FileTransferRoute::send(RouteRequest request) {
   QPointer<ConversationPageState> page(&request.page);
   try {
-    co_return co_await exportFile(request.page, std::move(request.form));
+    co_return co_await exportFile(request.page, std::move(request.form),
+                                  std::move(request.binding.icdProvenance));
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     logWarning(QStringLiteral("📤 [FILE_TRANSFER] Error during export: ") + loggableError(error));
@@ -59,12 +60,12 @@ QCoro::Task<RouteOutcome> FileTransferRoute::send(RouteRequest request) {
 }
 
 QCoro::Task<RouteOutcome> FileTransferRoute::exportFile(ConversationPageState& page,
-                                                        PatientFormData form) {
+                                                        PatientFormData form,
+                                                        IcdProvenanceMap provenance) {
   QPointer<ConversationPageState> self(&page);
   const AppStrings strings = AppStrings::of(&services_.language);
   logInfo(QStringLiteral("[FILE_TRANSFER] Starting file transfer export..."));
-  const PatientFormData prepared =
-      prepareExportFormData(form, page.ui().state(), services_.icdProvenance.provenance());
+  const PatientFormData prepared = prepareExportFormData(form, page.ui().state(), provenance);
   const std::optional<FileTransferConfiguration> config =
       co_await FileTransferConfiguration::load(services_.preferences);
   if (!self) co_return RouteOutcome::notSent();

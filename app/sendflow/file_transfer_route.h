@@ -10,7 +10,6 @@ namespace tirva {
 class DocumentationExportService;
 class ExportPatientSource;
 class ExportPickupNotifier;
-class IcdProvenanceNotifier;
 class LanguageState;
 class PreferencesStore;
 
@@ -18,7 +17,6 @@ struct FileTransferRouteServices {
   PreferencesStore& preferences;
   DocumentationExportService& exports;
   ExportPatientSource& patients;
-  IcdProvenanceNotifier& icdProvenance;
   std::function<ExportPickupNotifier&()> pickup;  // created on its first use
   const LanguageState& language;
 };
@@ -35,7 +33,8 @@ public:
   QCoro::Task<RouteOutcome> send(RouteRequest request) override;
 
 private:
-  QCoro::Task<RouteOutcome> exportFile(ConversationPageState& page, PatientFormData form);
+  QCoro::Task<RouteOutcome> exportFile(ConversationPageState& page, PatientFormData form,
+                                       IcdProvenanceMap provenance);
 
   FileTransferRouteServices services_;
 };

@@ -16,8 +16,6 @@
 #include "app/sendflow/report_email_service.h"
 #include "app/sendflow/send_completion.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -69,15 +67,21 @@ QCoro::Task<std::optional<QString>> ReportEmailFlow::browserEmail() {
   co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<ReportEmailMeta>> ReportEmailFlow::lastReport(QString patientId) {
+std::optional<StoredReportMeta> ReportEmailFlow::storedMeta(const QString& patientId) const {
+  // The shared form may hold another patient by now: only this patient's entry counts.
+  if (services_.form.patientId() != patientId) return std::nullopt;
   const Json stored = services_.form.form().customFields.value(kMetaKey.toStdString(), Json());
-  if (!stored.is_string() || stored.get<std::string>().empty()) co_return std::nullopt;
-  const std::optional<StoredReportMeta> meta =
+  if (!stored.is_string() || stored.get<std::string>().empty()) return std::nullopt;
+  std::optional<StoredReportMeta> meta =
       parseReportEmailMeta(QString::fromStdString(stored.get<std::string>()));
-  if (!meta) {
+  if (!meta)
     logWarning(QStringLiteral("[ReportEmail] Failed to parse report_email_meta: no JSON object"));
-    co_return std::nullopt;
-  }
+  return meta;
+}
+
+QCoro::Task<std::optional<ReportEmailMeta>> ReportEmailFlow::lastReport(
+    QString patientId, std::optional<StoredReportMeta> meta) {
+  if (!meta) co_return std::nullopt;
   std::optional<QString> password = co_await services_.secrets.read(reportPasswordKey(patientId));
   if (meta->legacyPassword) {
     if (!password || password->isEmpty()) {
@@ -95,18 +99,21 @@ QCoro::Task<std::optional<ReportEmailMeta>> ReportEmailFlow::lastReport(QString 
 }
 
 QCoro::Task<> ReportEmailFlow::run(ConversationPageState& page) {
-  QPointer<ConversationPageState> self(&page);
+  const StateGuard<ConversationPageState> self(&page);
   const QString patientId = page.patientId();
+  // Taken before the first await, while the form still holds this patient: the address and the
+  // password offered are this patient's.
+  std::optional<StoredReportMeta> meta = storedMeta(patientId);
   const std::optional<QString> browser = co_await browserEmail();
-  const std::optional<ReportEmailMeta> last = co_await lastReport(patientId);
+  const std::optional<ReportEmailMeta> last = co_await lastReport(patientId, std::move(meta));
   const QStringList names = co_await services_.doctorNames.load();
-  if (!self || !self->isShown()) co_return;
+  if (!self) co_return;
   ReportEmailDialogInputs inputs;
   inputs.initialEmail = last && !last->email.isEmpty() ? last->email : browser.value_or(QString());
   inputs.doctorNames = names;
   inputs.lastSent = last;
   const std::optional<ReportEmailRequest> request = co_await page.send().askReportEmail(inputs);
-  if (!request || !self || !self->isShown()) co_return;
+  if (!request || !self) co_return;
   const AppStrings strings = AppStrings::of(&services_.language);
   page.send().notices().showMessage(QStringLiteral("info"), QStringLiteral("report.sending"),
                                     kSendingDuration);
@@ -115,7 +122,7 @@ QCoro::Task<> ReportEmailFlow::run(ConversationPageState& page) {
     password = co_await services_.reports.send(patientId, request->email, request->doctorName,
                                                services_.language.language());
   } catch (const ReportEmailError& error) {
-    if (self && self->isShown()) {
+    if (self) {
       self->messageBar().clear();
       self->send().notices().showToast(QStringLiteral("error"),
                                        strings.tr(QStringLiteral("report.errorSending")),
@@ -124,14 +131,14 @@ QCoro::Task<> ReportEmailFlow::run(ConversationPageState& page) {
     co_return;
   }
   co_await services_.doctorNames.add(request->doctorName);
-  if (!self) co_return;
+  if (!self.get()) co_return;
   co_await services_.secrets.write(reportPasswordKey(patientId), password);
   if (services_.form.patientId() == patientId) {
     services_.form.updateField(kMetaKey, metaText(request->email, services_.clock.now()),
                                FieldUpdateSource::system);
     co_await services_.form.save();
   }
-  if (!self || !self->isShown()) co_return;
+  if (!self) co_return;
   MessageBarState& bar = self->messageBar();
   bar.clear();
   bar.showCode(strings.tr(QStringLiteral("report.passwordLabel")), password, kPasswordDuration,

@@ -60,8 +60,12 @@ public:
 
 private:
   QCoro::Task<std::optional<QString>> browserEmail();
-  // The last report; a legacy password moves into the secure store and out of the form.
-  QCoro::Task<std::optional<ReportEmailMeta>> lastReport(QString patientId);
+  // The form's stored entry while the form holds `patientId`; none otherwise.
+  std::optional<StoredReportMeta> storedMeta(const QString& patientId) const;
+  // The last report of `meta`, this patient's entry; a legacy password moves into the secure
+  // store under this patient's key and out of the form.
+  QCoro::Task<std::optional<ReportEmailMeta>> lastReport(QString patientId,
+                                                         std::optional<StoredReportMeta> meta);
 
   ReportEmailFlowServices services_;
 };

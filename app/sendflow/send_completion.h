@@ -47,12 +47,13 @@ public:
   // "post_send_expiration_minutes" (5 when unset or unreadable).
   QCoro::Task<std::chrono::minutes> postSendExpiration();
   // The row of `patientId` (the patient the send was for) is written even when the screen went
-  // meanwhile; the message, the flag and the navigation only while it is shown.
+  // meanwhile; the message, the flag and the navigation only while the screen acts (shown, on
+  // top and bound to its patient).
   QCoro::Task<> afterSend(StateGuard<ConversationPageState> page, QString patientId,
                           std::chrono::minutes expiry, std::function<void()> showSuccess);
   // Writes "expiration_datetime" (now + expiry), "updated_at" and "last_sent_at" (now) of the
   // patient's row; nothing without a patient id. A failure is logged only; the toast shows only
-  // while the screen does.
+  // while the screen acts.
   QCoro::Task<> updatePatientExpiration(StateGuard<ConversationPageState> page, QString patientId,
                                         std::chrono::minutes expiry);
 

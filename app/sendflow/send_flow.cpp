@@ -54,7 +54,7 @@ QCoro::Task<std::optional<PreparedSend>> SendFlow::prepareSend(ConversationPageS
                         kNotReadyDuration);
     co_return std::nullopt;
   }
-  if (!checkSamePatient(page)) co_return std::nullopt;
+  if (!checkSamePatient(page, page.patientId())) co_return std::nullopt;
   RecordingStateNotifier& recording = services_.recording.recording();
   if (recording.state().state != RecordingState::idle) {
     logInfo(kCheck + QStringLiteral("Force-stopping active recording before send"));
@@ -64,8 +64,12 @@ QCoro::Task<std::optional<PreparedSend>> SendFlow::prepareSend(ConversationPageS
   services_.flushEdits.bump();
   logInfo(QStringLiteral(">>> [SEND_CONFIRMATION] Saving form data to Supabase before export"));
   co_await services_.recording.patientForm().save();
-  if (!self || !checkSamePatient(page)) co_return std::nullopt;
+  if (!self || !checkSamePatient(page, page.patientId())) co_return std::nullopt;
+  // Everything the routes write with is taken now, while the patient is checked.
   const PatientFormData form = services_.recording.patientForm().form();
+  // The browser record's address comes with the practice check.
+  const SendBinding binding{page.patientId(), recording.templateBinding(),
+                            services_.recording.icdProvenance().provenance(), std::nullopt};
   logInfo(kConfirmation + QDateTime::currentDateTime().toString(Qt::ISODateWithMs) +
           QStringLiteral(": Showing send confirmation dialog"));
   logInfo(kConfirmation + QStringLiteral("Patient loaded: ") +
@@ -82,7 +86,7 @@ QCoro::Task<std::optional<PreparedSend>> SendFlow::prepareSend(ConversationPageS
                                       QStringLiteral("error.noDataToSend"), kCheckMessageDuration);
     co_return std::nullopt;
   }
-  co_return PreparedSend{mode, form};
+  co_return PreparedSend{mode, form, binding};
 }
 
 QCoro::Task<bool> SendFlow::checkMode(ConversationPageState& page, QString mode) {
@@ -176,6 +180,8 @@ QCoro::Task<PracticePatientCheck> SendFlow::checkBrowserPatient() {
     check.cdpConnected = true;
     services_.browserPatient.active.set(client);
     check.emrPatientName = co_await services_.browserPatient.validator.extractPatientName();
+    // The record the doctor is asked about: the send fills it only while the tab shows it.
+    check.tabAddress = co_await client->currentUrl();
     logInfo(kConfirmation + QStringLiteral("CDP extraction result: ") +
             (check.emrPatientName ? QStringLiteral("SUCCESS") : QStringLiteral("FAILED")));
     check.browser = std::move(client);
@@ -202,9 +208,10 @@ QCoro::Task<PatientFormData> SendFlow::withoutInactiveCategories(PatientFormData
   co_return blankInactiveCategories(form, active);
 }
 
-bool SendFlow::checkSamePatient(ConversationPageState& page) {
+bool SendFlow::checkSamePatient(ConversationPageState& page, const QString& boundPatient) {
   const QString& pagePatient = page.patientId();
-  const bool same = services_.recording.patientForm().patientId() == pagePatient &&
+  const bool same = pagePatient == boundPatient &&
+                    services_.recording.patientForm().patientId() == pagePatient &&
                     services_.recording.recording().state().patientId == pagePatient;
   if (same) return true;
   logWarning(kConfirmation +
@@ -251,10 +258,16 @@ QCoro::Task<> SendFlow::executeSendAction(ConversationPageState& page, SendActio
     if (cdp && (!browser || !action.cdpFieldMappings))
       throw TirvaError(QStringLiteral("CDP connection or field mappings not available"));
     // The dialog and the blanking awaited: the form may have been bound to another patient.
-    if (!checkSamePatient(page)) co_return;
+    if (!checkSamePatient(page, action.binding.patientId)) co_return;
     // A named request: GCC 12 mishandles aggregate temporaries inside an awaited call.
-    RouteRequest request{page,    std::move(form),         action.patientName,
-                         browser, action.cdpFieldMappings, action.windowHandle};
+    RouteRequest request{page,
+                         std::move(form),
+                         action.patientName,
+                         browser,
+                         action.cdpFieldMappings,
+                         action.windowHandle,
+                         std::move(action.binding),
+                         std::move(action.practicePatientName)};
     const QString patientId = page.patientId();
     RouteOutcome outcome = co_await routeFor(mode).send(std::move(request));
     endBrowser();

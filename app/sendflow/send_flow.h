@@ -70,9 +70,10 @@ private:
   QCoro::Task<PracticePatientCheck> checkBrowserPatient();
   QCoro::Task<PatientFormData> withoutInactiveCategories(PatientFormData form);
   SendRoute& routeFor(const QString& mode);
-  // Whether the page's patient is also the form's and the session's; otherwise it says why
-  // nothing is sent, so that no patient's documentation goes out under another's identity.
-  bool checkSamePatient(ConversationPageState& page);
+  // Whether the page's patient is the one the send is bound to, and also the form's and the
+  // session's; otherwise it says why nothing is sent, so that no patient's documentation goes
+  // out under another's identity.
+  bool checkSamePatient(ConversationPageState& page, const QString& boundPatient);
 
   SendFlowServices services_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/consultation/send/browser_send_values.h"
+#include "app/consultation/send/consultation_send_flow.h"
 #include "app/recording/form/patient_form_data.h"
 
 #include <QString>
@@ -17,8 +18,9 @@ namespace tirva {
 class CdpClient;
 class ConversationPageState;
 
-// What the send flow hands a transfer route: the screen, and the form without the texts of
-// inactive categories, with the consent and duration lines.
+// What the send flow hands a transfer route: the screen, the form without the texts of
+// inactive categories, with the consent and duration lines, and what the send is bound to
+// (a route writes with the binding's values, never with the shared session's).
 struct RouteRequest {
   ConversationPageState& page;
   PatientFormData form;
@@ -26,6 +28,8 @@ struct RouteRequest {
   std::shared_ptr<CdpClient> browser;  // mode "cdp" only
   std::optional<BrowserFieldMappings> cdpFieldMappings;
   std::optional<qint64> windowHandle;
+  SendBinding binding;
+  std::optional<QString> practicePatientName;  // the practice system's patient, as confirmed
 };
 
 // What a route reports of its send. Sent: the success message the completion shows. Not sent:

@@ -1,20 +1,24 @@
 #include "app/sendflow/sequence_route.h"
 
 #include "app/automation/insurance_billing_filter.h"
+#include "app/automation/native_sequence_executor.h"
 #include "app/config/automation_data_service.h"
 #include "app/config/automation_modes.h"
 #include "app/config/execution_log_file.h"
 #include "app/config/setup_data.h"
 #include "app/consultation/screen/conversation_page_state.h"
 #include "app/consultation/send/send_control_state.h"
+#include "app/consultation/send/send_handover.h"
 #include "app/core/app_strings.h"
 #include "app/detection/patient_validator.h"
 #include "app/detection/window_utils.h"
+#include "app/documentation/message_bar_state.h"
 #include "app/platform/base/clock.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 #include "app/platform/storage/preferences_store.h"
 #include "app/recording/form/icd_provenance.h"
+#include "app/ui/target_guard.h"
 
 #include <QPointer>
 
@@ -79,7 +83,7 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
   const std::optional<QString> gender = page->ui().state().patientGender;
   const PatientFormData form = applyInsuranceBillingFilter(
       request.form, privat ? QStringLiteral("Privat") : QStringLiteral("GKV"),
-      services_.icdProvenance.provenance());
+      request.binding.icdProvenance);
   logInfo(privat ? QStringLiteral("📤 [AUTOMATION] Filtered out ebmleistung for Privat patient")
                  : QStringLiteral("📤 [AUTOMATION] Filtered out privatleistung for GKV patient"));
   const quint64 window = windowHandle(request.windowHandle);
@@ -96,6 +100,31 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
   SequenceRunInputs inputs;
   inputs.formData = form;
   inputs.gender = patientGenderFromText(gender.value_or(QString()));
+  // The window's patient the doctor confirmed (else the screen's): a window found again during
+  // the run must show the same one.
+  const QString runPatient =
+      request.practicePatientName.value_or(request.patientName.value_or(QString()));
+  inputs.showsRunPatient = [runPatient](const QString& shown) {
+    return patientNamesMatch(runPatient, shown);
+  };
+  // The window the doctor confirmed may show another patient by now (the practice system
+  // opened one): the run starts only while it still shows the confirmed one, as far as its
+  // title or targets tell.
+  if (window != 0 && !runPatient.isEmpty()) {
+    const std::optional<QString> shown =
+        co_await services_.validator.extractPatientNameFromWindow(window);
+    if (shown && !inputs.showsRunPatient(*shown)) {
+      logWarning(QStringLiteral(
+          "📤 [AUTOMATION] The practice window shows another patient - the run did not start"));
+      if (page) {
+        page->send().setAutomationRunning(false);
+        page->messageBar().show(
+            refuseMovedTarget(QStringLiteral("Sequence run"), AppStrings::of(&services_.language)),
+            QStringLiteral("error"), kFailureDuration);
+      }
+      co_return RouteOutcome::notSent();
+    }
+  }
   const ExecutionResult result =
       co_await services_.executor.executeSequence(actions, window, clearCache, groups, inputs);
   if (page) page->send().setAutomationRunning(false);
@@ -109,7 +138,13 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
   if (!page) co_return RouteOutcome::notSent();
   const QString error = result.errorMessage.value_or(QString());
   const AppStrings strings = AppStrings::of(&services_.language);
-  if (error.toLower().contains(QLatin1String("cancel"))) {
+  if (error == NativeSequenceExecutor::kOtherPatientMessage) {
+    logWarning(
+        QStringLiteral("📤 [AUTOMATION] Automation stopped: the window shows another "
+                       "patient"));
+    page->messageBar().show(refuseMovedTarget(QStringLiteral("Sequence run"), strings),
+                            QStringLiteral("error"), kFailureDuration);
+  } else if (error.toLower().contains(QLatin1String("cancel"))) {
     logInfo(QStringLiteral("📤 [AUTOMATION] Automation cancelled: ") + error);
     page->send().notices().showToast(
         QStringLiteral("info"), strings.tr(QStringLiteral("automation.cancelled")),

@@ -15,7 +15,6 @@ namespace tirva {
 
 class AutomationDataService;
 class Clock;
-class IcdProvenanceNotifier;
 class LanguageState;
 class PatientValidator;
 class PreferencesStore;
@@ -48,7 +47,6 @@ struct SequenceRouteServices {
   SequenceExecutor& executor;
   PatientValidator& validator;
   WindowUtils& windows;
-  IcdProvenanceNotifier& icdProvenance;
   const LanguageState& language;
   Clock& clock;  // the time of the debug lines in the automation log
 };

@@ -6,9 +6,6 @@
 #include "app/documentation/category_configurations_state.h"
 #include "app/platform/base/json.h"
 #include "app/platform/base/log.h"
-#include "app/recording/session/recording_state_notifier.h"
-
-#include <QPointer>
 
 namespace tirva {
 
@@ -16,8 +13,7 @@ namespace {
 
 // The bound template's map; none without a binding, without a map or with one that does not
 // read as a map (the send then says the template was not applied).
-std::optional<DocMap> boundDocMap(const RecordingStateNotifier& session) {
-  const std::optional<TemplateBinding>& binding = session.templateBinding();
+std::optional<DocMap> boundDocMap(const std::optional<TemplateBinding>& binding) {
   if (!binding || !binding->docMap) return std::nullopt;
   const std::optional<Json> json = parseJson(binding->docMap->toUtf8());
   if (!json) return std::nullopt;
@@ -34,7 +30,7 @@ QCoro::Task<> keepSuccess(std::function<void()>* slot, std::function<void()> sho
 }  // namespace
 
 QCoro::Task<RouteOutcome> WordComSendRoute::send(RouteRequest request) {
-  QPointer<ConversationPageState> page(&request.page);
+  const StateGuard<ConversationPageState> page(&request.page);
   QMap<QString, QString> displayNames;
   try {
     const CategoryList categories = co_await services_.categories.value();
@@ -46,14 +42,15 @@ QCoro::Task<RouteOutcome> WordComSendRoute::send(RouteRequest request) {
                describeError(std::current_exception()));
   }
   if (!page) co_return RouteOutcome::notSent();
-  WordSendRequest word{displayNames, boundDocMap(services_.session), std::move(request.form),
-                       page->ui().state().patientGender, request.patientName};
+  WordSendRequest word{displayNames, boundDocMap(request.binding.templateBinding),
+                       std::move(request.form), page->ui().state().patientGender,
+                       request.patientName};
   logInfo(QStringLiteral("[WORD_SEND] Route started, document map bound: ") +
           (word.docMap ? QStringLiteral("yes") : QStringLiteral("no")));
   std::function<void()> showSuccess;
   // Named first: GCC 12 mishandles aggregates and lambdas made inside a co_await expression.
-  WordSendScreen screen{[page] { return !page.isNull(); }, services_.toasts, services_.dialogs,
-                        services_.language};
+  WordSendScreen screen{[page] { return page && page->actsOnSession(); }, services_.toasts,
+                        services_.dialogs, services_.language};
   WordSendCompletion completion = [&showSuccess](std::function<void()> show) {
     return keepSuccess(&showSuccess, std::move(show));
   };

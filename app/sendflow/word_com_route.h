@@ -7,7 +7,6 @@ namespace tirva {
 class CategoryConfigurationsState;
 class DialogHost;
 class LanguageState;
-class RecordingStateNotifier;
 class ToastSink;
 class WordOutputService;
 
@@ -17,12 +16,12 @@ struct WordComRouteServices {
   DialogHost& dialogs;
   const LanguageState& language;
   CategoryConfigurationsState& categories;
-  RecordingStateNotifier& session;  // its template binding carries the letter's document map
 };
 
 // The mode "word_com": the documentation written into the patient's open letter under the
-// headings of the bound template's document map. The word-processor send reports every outcome
-// itself; only a written letter counts as sent, and a screen that went meanwhile gets nothing.
+// headings of the document map of the template the send was bound to. The word-processor send
+// reports every outcome itself; only a written letter counts as sent, and a screen that went
+// meanwhile gets nothing.
 class WordComSendRoute final : public SendRoute {
 public:
   explicit WordComSendRoute(WordComRouteServices services) : services_(services) {}

@@ -108,19 +108,28 @@ void ScriptedHttpService::handle(const QHttpServerRequest& request,
   } else {
     answer = defaultAnswer_(recorded);
   }
-  if (answer.delay.count() == 0 && !answer.never) {
+  if (answer.delay.count() == 0 && !answer.never && !hold_) {
     respond(responder, answer);
     return;
   }
   auto waiting = std::unique_ptr<Waiting>(
       new Waiting{std::move(responder), std::move(answer), clock_.createTimer()});
   Waiting* entry = waiting.get();
-  if (!entry->answer.never) {
+  waiting_.push_back(std::move(waiting));
+  const auto answerNow = [this, entry] {
+    const bool waits = std::any_of(waiting_.begin(), waiting_.end(),
+                                   [entry](const auto& owned) { return owned.get() == entry; });
+    if (!waits || entry->answer.never) return;
+    if (entry->answer.delay.count() == 0) {
+      respond(entry->responder, entry->answer);
+      return;
+    }
     connect(entry->timer.get(), &ClockTimer::timeout, this,
             [entry] { respond(entry->responder, entry->answer); });
     entry->timer->start(entry->answer.delay, true);
-  }
-  waiting_.push_back(std::move(waiting));
+  };
+  if (hold_ && hold_(recorded, answerNow)) return;
+  answerNow();
 }
 
 void ScriptedHttpService::respond(QHttpServerResponder& responder, const ScriptedAnswer& answer) {

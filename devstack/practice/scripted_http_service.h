@@ -74,6 +74,11 @@ public:
   int countRequests(const QString& path) const;
   // The next request of `path` gets `answer`; several queue up in order.
   void scriptAnswer(const QString& path, ScriptedAnswer answer);
+  // Asked of every request once it is recorded (and what it asks done): true keeps its answer
+  // back until the test calls `answer`.
+  using AnswerHold =
+      std::function<bool(const RecordedRequest& request, std::function<void()> answer)>;
+  void holdAnswersWith(AnswerHold hold) { hold_ = std::move(hold); }
 
 private:
   struct Waiting;
@@ -88,6 +93,7 @@ private:
   QMap<QString, std::deque<ScriptedAnswer>> scripted_;
   std::vector<RecordedRequest> requests_;
   std::vector<std::unique_ptr<Waiting>> waiting_;
+  AnswerHold hold_;
 };
 
 }  // namespace tirva::devstack

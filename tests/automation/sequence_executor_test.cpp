@@ -69,6 +69,7 @@ protected:
     SequenceRunInputs inputs;
     inputs.formData = samplePatientForm();
     inputs.selectedGroups = std::move(selected);
+    inputs.showsRunPatient = runPatient;
     std::optional<ExecutionResult> result;
     const auto runner = [&]() -> QCoro::Task<> {
       result =
@@ -106,11 +107,14 @@ protected:
   AutomationConfigLoader loader{clock};
   AutomationDataService data{clock, loader};
   int refreshes = 0;
+  RunPatientCheck runPatient;  // whose window the run may go on in; none: any
+  QString windowPatient;       // the patient the window found again shows
   std::function<QCoro::Task<EMRInfo>()> detect = [this]() -> QCoro::Task<EMRInfo> {
     ++refreshes;
     EMRInfo info;
     if (const auto found = windows.findWindow(QStringLiteral("Praxis - Akte"))) {
       info.windowHandle = found->hwnd;
+      info.patientName = windowPatient;
       info.isValid = true;
     } else {
       info.errorMessage = QStringLiteral("EMR window not found");
@@ -243,6 +247,36 @@ TEST_F(SequenceExecutorTest, AWindowOpenedAgainMidRunIsFoundOnceAndUsedFromThenO
   EXPECT_TRUE(log.contains(QStringLiteral("[HWND_RETRY] Window refreshed, new handle: ") +
                            QString::number(practice->window())));
   EXPECT_EQ(liveTargetInfoRecords(), 0);
+}
+
+// A run confirmed for one patient goes on in a window found again only when it shows the same
+// patient: the window search finds whichever patient's window is open by then.
+TEST_F(SequenceExecutorTest, AWindowFoundAgainIsUsedOnlyWhileItShowsTheRunsPatient) {
+  const struct {
+    const char* name;
+    const char* shown;
+    bool pasted;
+  } cases[] = {{"SamePatient", "Schmidt, Eva", true}, {"OtherPatient", "Meier, Hans", false}};
+  runPatient = [](const QString& shown) { return shown == QLatin1String("Schmidt, Eva"); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    windowPatient = QString::fromLatin1(c.shown);
+    refreshes = 0;
+    desktop.clock().at(desktop.clock().nowMs() + 50, [this] { practice->recreate(); });
+    const ExecutionResult result =
+        run({pause(100), clickOn("anamnese"), pasteInto("anamnese", "{history}")});
+
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(result.success, c.pasted) << result.toString().toStdString();
+    EXPECT_EQ(practice->field(u"anamnese"),
+              c.pasted ? sample(&PatientFormData::history) : std::u16string());
+    if (!c.pasted) {
+      EXPECT_EQ(result.errorMessage, NativeSequenceExecutor::kOtherPatientMessage);
+      EXPECT_TRUE(
+          log.contains("[HWND_RETRY] The window found again shows another patient - not retried"));
+    }
+    EXPECT_EQ(liveTargetInfoRecords(), 0);
+  }
 }
 
 TEST_F(SequenceExecutorTest, MultiSendPastesEachSampleCodeInThePracticeFormat) {

@@ -135,6 +135,46 @@ TEST_F(CdpTestScreenStateTest, DecliningTheQuestionWritesNothing) {
   EXPECT_TRUE(state->successMessage().isEmpty());
 }
 
+// The tab moves to another record after the doctor confirmed its address: nothing is filled.
+struct MovedTabCase {
+  const char* name;
+  bool duringPreSendActions;  // else while the question is open
+};
+
+class CdpTestFillMovedTabTest : public CdpTestScreenStateTest,
+                                public testing::WithParamInterface<MovedTabCase> {};
+
+TEST_P(CdpTestFillMovedTabTest, FillsNothingIntoTheOtherRecord) {
+  const QString otherRecord = QStringLiteral("history.pushState({}, '', '?patient=4712')");
+  if (GetParam().duringPreSendActions) {
+    CdpAutomationConfig preset;
+    preset.preSendActions = {{QStringLiteral("click"), QStringLiteral("button"), 0}};
+    runTask(preferences.setString(CdpConfiguration::kPresetConfigurationKey,
+                                  QString::fromUtf8(toJsonBytes(preset.toJson()))));
+  }
+  openConnected();
+  if (GetParam().duringPreSendActions)
+    browser.evaluate(QStringLiteral("document.querySelector('button').addEventListener('click', "
+                                    "() => %1)")
+                         .arg(otherRecord));
+  QSignalSpy asked(state.get(), &CdpTestScreenState::testSendConfirmationRequested);
+  state->testSend();
+  ASSERT_TRUE(waitUntil([&] { return asked.size() == 1; }));
+  if (!GetParam().duringPreSendActions) browser.evaluate(otherRecord);
+  state->confirmTestSend();
+  ASSERT_TRUE(settle([&] { return !state->errorMessage().isEmpty(); }));
+
+  EXPECT_EQ(state->errorMessage(), AppStrings(QStringLiteral("en")).tr("target.moved"));
+  EXPECT_EQ(browser.evaluate("Object.keys(window.writes).length"), Json(0));
+  EXPECT_EQ(pageText("document.getElementById('history').value"), "");
+  EXPECT_FALSE(state->isLoading());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CdpTestFillMovedTabTest,
+                         testing::Values(MovedTabCase{"WhileTheQuestionIsOpen", false},
+                                         MovedTabCase{"DuringThePreSendActions", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CdpTestScreenStateTest, TheNameIsReadThroughThisPagesConnectionAndSaveIsFoundByText) {
   openConnected();
   ASSERT_TRUE(connection.client() && connection.client()->isConnected());

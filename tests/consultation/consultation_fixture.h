@@ -60,9 +60,17 @@ public:
 // manual clock on 4 March 2025.
 class ConsultationFixture : public ::testing::Test {
 protected:
-  ConsultationFixture() = default;
+  // The fixture is a virtual base of the screen's and the send flow's fixtures, so a test made
+  // over them builds it with this constructor: a program whose every case wants other options
+  // sets `defaultDevstack` before the first case.
+  ConsultationFixture()
+      : ConsultationFixture(defaultDevstack ? defaultDevstack() : HostedDevstack::Options{}) {}
   explicit ConsultationFixture(const HostedDevstack::Options& options) : devstack(options) {}
 
+public:
+  static inline std::function<HostedDevstack::Options()> defaultDevstack;
+
+protected:
   void SetUp() override {
     ASSERT_TRUE(devstack.isRunning());
     ASSERT_NE(backendPort, 0);
@@ -83,6 +91,9 @@ protected:
                      });
   }
   void TearDown() override {
+    // A categories load a screen started may still be on its way: its query runs on the
+    // fixture's client, so it ends before the fixture does.
+    waitUntil([this] { return !categories.loading(); });
     pages.clear();
     recording.recording().dispose();
     TestAudio::stop();
@@ -110,11 +121,18 @@ protected:
   ConversationPageState* openFromList(const QString& patientId, const QString& ciphertext) {
     return open({{"patientId", patientId}, {"patientName", ciphertext}, {"fromHotkey", false}});
   }
-  // Leaves the screen as the shell does: its route goes, its state is disposed and deleted.
+  // Leaves the screen as the shell does: its route goes, the screen now on top is activated,
+  // and then the state that left is disposed and deleted.
   void closePage(ConversationPageState* page) {
     navigator.pop();
+    activateTop(page);
     page->dispose();
     std::erase_if(pages, [page](const auto& owned) { return owned.get() == page; });
+  }
+  // What the shell tells the screen on top once the one above it (`left`) went.
+  void activateTop(const ConversationPageState* left) {
+    for (const auto& owned : pages)
+      if (owned.get() != left && owned->isTopRoute()) owned->pageActivated();
   }
   static bool settled(ConversationPageState* page) {
     return page && !page->ui().isLoading() &&
@@ -177,13 +195,17 @@ protected:
   }
 
   // The backend stand-in's REST base.
-  QString httpBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(backendPort); }
+  QString httpBase() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(backendClientPort());
+  }
+  // The port the application's clients reach the backend's stand-in at (a relay's, if set).
+  quint16 backendClientPort() const { return backendRelayPort ? backendRelayPort : backendPort; }
 
   RecordingPlatform recordingPlatform() {
     return {clock,
             account.client,
             [this] { return auth.getValidToken(); },
-            [this] { return QStringLiteral("ws://127.0.0.1:%1").arg(backendPort); },
+            [this] { return QStringLiteral("ws://127.0.0.1:%1").arg(backendClientPort()); },
             capture,
             preferences,
             diagnostics,
@@ -216,6 +238,7 @@ protected:
   devstack::EventsEndpoint usageEvents{backend,
                                        [](const QString& token) { return !token.isEmpty(); }};
   quint16 backendPort = backend.listen(QHostAddress::LocalHost, 0);
+  quint16 backendRelayPort = 0;
   devstack::CategorizeEndpoint categorizations{
       backend, clock, [](const QString& token) { return !token.isEmpty(); }};
   desktop_sim::Desktop simulatedDesktop;

@@ -33,10 +33,10 @@ public:
   int reportRuns = 0;
   QList<std::optional<ReportEmailRequest>> reportAnswers;
 
-  QCoro::Task<std::optional<PreparedSend>> prepareSend(ConversationPageState&) override {
+  QCoro::Task<std::optional<PreparedSend>> prepareSend(ConversationPageState& page) override {
     ++prepares;
     if (!mode) co_return std::nullopt;
-    PreparedSend prepared{*mode, form_.form()};
+    PreparedSend prepared{*mode, form_.form(), {page.patientId(), std::nullopt, {}, std::nullopt}};
     co_return prepared;
   }
   QCoro::Task<std::optional<PracticePatientCheck>> checkPracticePatient(ConversationPageState&,

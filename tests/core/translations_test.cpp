@@ -28,7 +28,7 @@ QSet<QString> parameterNames(const char16_t* text) {
 }
 
 TEST(TranslationTableTest, HoldsEveryKeyWithGermanAndEnglishWhereGiven) {
-  ASSERT_EQ(kTranslationRowCount, 1089u);
+  ASSERT_EQ(kTranslationRowCount, 1090u);
   std::size_t withEnglish = 0;
   std::size_t withParameters = 0;
   for (std::size_t i = 0; i < kTranslationRowCount; ++i) {
@@ -43,7 +43,7 @@ TEST(TranslationTableTest, HoldsEveryKeyWithGermanAndEnglishWhereGiven) {
       EXPECT_EQ(parameterNames(row.en), german);
     }
   }
-  EXPECT_EQ(withEnglish, 731u);
+  EXPECT_EQ(withEnglish, 732u);
   EXPECT_EQ(withParameters, 89u);
 }
 

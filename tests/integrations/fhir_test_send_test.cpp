@@ -2,6 +2,7 @@
 #include "app/integrations/fhir_test_send_texts.h"
 
 #include "tests/integrations/fhir_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace tirva::test {
 namespace {
@@ -19,6 +20,16 @@ protected:
       const QString key = row.toMap().value("key").toString();
       section.toggleCategory(key, keys.contains(key));
     }
+  }
+  // A live send of history and ICD for the patient of the link received, key stored.
+  std::unique_ptr<FhirTestSendState> openLiveSection() {
+    storeKey();
+    seedPatient();
+    receiveContext();
+    auto section = openSection();
+    tickOnly(*section, {"history", "icd"});
+    section->setProperty("dryRun", false);
+    return section;
   }
 };
 
@@ -61,12 +72,7 @@ TEST_F(FhirTestSendTest, DryRunSendsNothingAndRecordsNothing) {
 }
 
 TEST_F(FhirTestSendTest, LiveSendAsksNamingThePatientThenPostsWithTheKey) {
-  storeKey();
-  seedPatient();
-  receiveContext();
-  auto section = openSection();
-  tickOnly(*section, {"history", "icd"});
-  section->setProperty("dryRun", false);
+  auto section = openLiveSection();
   QStringList asked;
   QObject::connect(section.get(), &FhirTestSendState::confirmRequested,
                    [&](const QString& question) { asked.append(question); });
@@ -87,6 +93,66 @@ TEST_F(FhirTestSendTest, LiveSendAsksNamingThePatientThenPostsWithTheKey) {
   ASSERT_TRUE(fhirStatus.status());
   EXPECT_TRUE(fhirStatus.status()->success);
 }
+
+// When a link for another patient arrives during a live send: the send writes to the chart it
+// looked up and named in its question, or to none.
+enum class LinkMoment { duringLookup, whileAsking, whileSendReadsKey };
+
+struct MovedContextCase {
+  const char* name;
+  LinkMoment moment;
+};
+
+class FhirTestSendMovedContextTest : public FhirTestSendTest,
+                                     public testing::WithParamInterface<MovedContextCase> {
+protected:
+  void receiveOtherPatientsLink() {
+    contexts.put({QStringLiteral("K-88"), service.baseAddress(), {}, clock.now()},
+                 QStringLiteral("4712"));
+  }
+
+  LogCapture logs;
+};
+
+TEST_P(FhirTestSendMovedContextTest, WritesNothingIntoTheOtherPatientsChart) {
+  auto section = openLiveSection();
+  int asked = 0;
+  QObject::connect(section.get(), &FhirTestSendState::confirmRequested, [&] { ++asked; });
+  const LinkMoment moment = GetParam().moment;
+
+  if (moment == LinkMoment::duringLookup) heldSecrets.held.hold();
+  section->requestSend();
+  if (moment == LinkMoment::duringLookup) {
+    ASSERT_TRUE(waitUntil([&] { return heldSecrets.held.waiting() == 1; }));
+    receiveOtherPatientsLink();
+    heldSecrets.held.release();
+    ASSERT_TRUE(waitUntil([&] { return section->canSend(); }));
+  } else {
+    ASSERT_TRUE(waitUntil([&] { return asked == 1; }));
+    if (moment == LinkMoment::whileAsking) receiveOtherPatientsLink();
+    if (moment == LinkMoment::whileSendReadsKey) heldSecrets.held.hold();
+    section->confirmSend();
+    if (moment == LinkMoment::whileSendReadsKey) {
+      ASSERT_TRUE(waitUntil([&] { return heldSecrets.held.waiting() == 1; }));
+      receiveOtherPatientsLink();
+      heldSecrets.held.release();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !section->sending(); }));
+  }
+
+  EXPECT_TRUE(service.bundles().empty());
+  EXPECT_EQ(asked, moment == LinkMoment::duringLookup ? 0 : 1);
+  EXPECT_EQ(section->errorText(), en.tr(QStringLiteral("target.moved")));
+  EXPECT_TRUE(section->resultText().isEmpty());
+  EXPECT_TRUE(logs.contains(QStringLiteral("[TARGET_GUARD] FHIR test send refused")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FhirTestSendMovedContextTest,
+    testing::Values(MovedContextCase{"DuringTheLookup", LinkMoment::duringLookup},
+                    MovedContextCase{"WhileTheQuestionIsOpen", LinkMoment::whileAsking},
+                    MovedContextCase{"WhileTheSendReadsItsKey", LinkMoment::whileSendReadsKey}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
   const char* name;

@@ -3,6 +3,8 @@
 // the insurance excludes and the patient's name are never written.
 #include "tests/sendflow/send_flow_fixture.h"
 
+#include "app/config/cdp_automation_config.h"
+#include "app/config/cdp_configuration.h"
 #include "app/core/app_strings.h"
 #include "app/documentation/message_bar_state.h"
 
@@ -30,10 +32,10 @@ protected:
   // What the confirmed send hands over once the check connected to the record's tab. The flow
   // disconnects after the route; the test connects again to read the page.
   void send(ConversationPageState* page, const BrowserFieldMappings& mappings) {
-    SendAction action;
-    action.form = recording.patientForm().form();
+    SendAction action = confirmedAction(*page);
     action.browser = browser.client;
     action.cdpFieldMappings = mappings;
+    action.binding.tabAddress = tabAddress;
     browser.runAdvancing(flow.executeSendAction(*page, action));
     EXPECT_FALSE(browser.client->isConnected());
     ASSERT_TRUE(runTask(browser.client->connectToTab(browser.pageAddress)));
@@ -63,6 +65,7 @@ protected:
   }
 
   test::BrowserSession browser{clock};
+  std::optional<QString> tabAddress;  // the record the send's check read, if any
 };
 
 TEST_F(BrowserSendRouteTest, AnUnwrittenFieldKeepsTheSendOpenAndLaterSendsWriteOnlyWhatIsMissing) {
@@ -147,6 +150,68 @@ TEST_F(BrowserSendRouteTest, TheOtherInsurancesBillingListAndThePatientNameAreNe
     EXPECT_TRUE(completesSoon()) << "every field that was due was written";
   }
 }
+
+// The practice check reads the patient and the address of the record its tab shows: the send is
+// bound to that record.
+TEST_F(BrowserSendRouteTest, ThePracticeCheckReadsTheRecordTheSendIsBoundTo) {
+  browserCheckEndpoint = {QStringLiteral("127.0.0.1"), browser.chromium->port()};
+  runTask(preferences.setString(CdpConfiguration::kEmrUrlKey, browser.pageAddress));
+  runTask(preferences.setString(CdpConfiguration::kFieldMappingsKey, R"({"history":"#history"})"));
+  runTask(preferences.setStringList(CdpConfiguration::kPatientNameSelectorsKey,
+                                    {QStringLiteral("#patient")}));
+  ConversationPageState* page = openPatient(kBrowserRouteIdentifier, {{"history", "Husten"}});
+
+  const std::optional<PracticePatientCheck> check =
+      runTask(flow.checkPracticePatient(*page, QStringLiteral("cdp")));
+
+  ASSERT_TRUE(check.has_value());
+  ASSERT_TRUE(check->browser);
+  EXPECT_EQ(check->emrPatientName, QStringLiteral("Schmidt, Eva"));
+  EXPECT_EQ(check->tabAddress, runTask(browser.client->currentUrl()));
+  check->browser->disconnect();
+}
+
+// The tab moves to another record after the send's check read its address: before
+// the route starts, or through the preset's pre-send clicks. Nothing is filled, the send stays
+// open and the screen says why.
+struct MovedTabCase {
+  const char* name;
+  bool duringPreSendActions;  // else before the route starts
+};
+
+class BrowserSendMovedTabTest : public BrowserSendRouteTest,
+                                public testing::WithParamInterface<MovedTabCase> {};
+
+TEST_P(BrowserSendMovedTabTest, FillsNothingIntoTheOtherRecord) {
+  const QString otherRecord = QStringLiteral("history.pushState({}, '', '?patient=4712')");
+  if (GetParam().duringPreSendActions) {
+    CdpAutomationConfig preset;
+    preset.preSendActions = {{QStringLiteral("click"), QStringLiteral("#next"), 0}};
+    runTask(preferences.setString(CdpConfiguration::kPresetConfigurationKey,
+                                  QString::fromUtf8(toJsonBytes(preset.toJson()))));
+    browser.evaluate(
+        QStringLiteral("(() => { const next = document.createElement('button'); next.id = 'next';"
+                       "next.addEventListener('click', () => { %1; });"
+                       "document.body.appendChild(next); return 1; })()")
+            .arg(otherRecord));
+  }
+  ConversationPageState* page = openPatient(kBrowserRouteIdentifier, {{"history", "Husten"}});
+  tabAddress = runTask(browser.client->currentUrl());
+  ASSERT_TRUE(tabAddress);
+  if (!GetParam().duringPreSendActions) browser.evaluate(otherRecord + QStringLiteral("; 1"));
+
+  send(page, {{QStringLiteral("history"), QStringLiteral("#history")}});
+  EXPECT_EQ(value("history"), "old") << "the other record was filled";
+  EXPECT_EQ(writes("history"), 0);
+  EXPECT_EQ(page->messageBar().text(), AppStrings::of(language.get()).tr("target.moved"));
+  EXPECT_FALSE(completed());
+  EXPECT_FALSE(onlyHome()) << "the consultation stays open for another send";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrowserSendMovedTabTest,
+                         testing::Values(MovedTabCase{"BeforeTheRouteStarts", false},
+                                         MovedTabCase{"DuringThePreSendActions", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The browser connection of a send ends with the send, also where the send ends early: a
 // dispatch that cannot run (no field mappings kept) or a screen left before the dispatch.

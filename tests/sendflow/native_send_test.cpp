@@ -46,8 +46,7 @@ protected:
   // The send as the screen hands it over once the doctor confirmed, for the window it was
   // opened for; the clock runs on while the run waits on it.
   void send(ConversationPageState& page) {
-    SendAction action;
-    action.form = recording.patientForm().form();
+    SendAction action = confirmedAction(page);
     action.windowHandle = static_cast<qint64>(practice->window());
     bool finished = false;
     const auto sending = [&]() -> QCoro::Task<> {

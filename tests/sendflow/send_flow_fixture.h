@@ -31,6 +31,7 @@
 #include "devstack/backend/report_sender_endpoint.h"
 #include "devstack/practice/duria_service.h"
 #include "native/desktop_sim/desktop_sim.h"
+#include "tests/support/await_points.h"
 #include "tests/support/held_calls.h"
 #include "tests/support/simulated_automation_service.h"
 
@@ -60,13 +61,17 @@ public:
   QList<PatientFormData> runForms;
   QList<quint64> runWindows;
   SequenceExecutor* runner = nullptr;  // the application's executor, when a test runs it for real
+  AwaitPoints* points = nullptr;       // each call is an await point of a table's flow
+  std::function<void()> onRun;         // told as a run starts, before its awaits
   HeldCalls heldRuns;
 
   QCoro::Task<QList<SequenceAction>> loadSequenceActions() override {
+    if (points) co_await points->pass(QStringLiteral("sequence actions load"));
     QList<SequenceAction> copy = actions;  // a member awaited back would be moved out
     co_return copy;
   }
   QCoro::Task<std::optional<GroupExecutionConfig>> loadGroupExecutionConfig() override {
+    if (points) co_await points->pass(QStringLiteral("sequence groups load"));
     std::optional<GroupExecutionConfig> copy = groups;
     co_return copy;
   }
@@ -74,6 +79,9 @@ public:
                                                bool clearCache,
                                                std::optional<GroupExecutionConfig> groups,
                                                SequenceRunInputs inputs) override {
+    // The run starts at once; its own waits come while it runs.
+    if (onRun) onRun();
+    if (points) co_await points->pass(QStringLiteral("sequence run"));
     runForms.append(inputs.formData.value_or(PatientFormData()));
     runWindows.append(window);
     co_await heldRuns.pass();
@@ -199,6 +207,15 @@ protected:
     EXPECT_TRUE(waitSettled(page));
     return page;
   }
+  // What the screen hands over for `page` once the doctor confirmed: the saved form, bound to
+  // the patient, template and ICD provenance the session holds now.
+  SendAction confirmedAction(const ConversationPageState& page) {
+    SendAction action;
+    action.form = recording.patientForm().form();
+    action.binding = {page.patientId(), recording.recording().templateBinding(),
+                      recording.icdProvenance().provenance(), std::nullopt};
+    return action;
+  }
   // The route stack is "/home" alone.
   bool onlyHome() const {
     return navigator.depth() == 1 && navigator.currentRouteName() == QLatin1String("/home");
@@ -219,7 +236,7 @@ protected:
   ExportPickupNotifier pickup{clock, preferences};
   SendCompletion completion{
       {clock, preferences, account.client, navigator, services, *language, justSent}};
-  FileTransferRoute fileRoute{{preferences, exports, exportPatients, recording.icdProvenance(),
+  FileTransferRoute fileRoute{{preferences, exports, exportPatients,
                                [this]() -> ExportPickupNotifier& { return pickup; }, *language}};
   ObservedRoute observedFileRoute{fileRoute, [this] { return storedPatient(patientId); }};
   static inline const QString kDuriaUser = QStringLiteral("praxis-weber");
@@ -231,24 +248,22 @@ protected:
   FhirExportStatusNotifier fhirStatus{clock};
   ApiSendRoute apiRoute{{preferences,
                          exportPatients,
-                         recording.icdProvenance(),
                          casefiles,
                          {account.store, t2medContexts, fhirClient, fhirStatus, clock},
                          services,
                          *language}};
-  BrowserSendRoute browserRoute{{preferences, clock, recording.icdProvenance()}};
+  BrowserSendRoute browserRoute{{preferences, clock, *language}};
   QNetworkAccessManager browserNetwork;
+  CdpEndpoint browserCheckEndpoint;  // where the practice check's browser client connects
   GuardAnswers wordDialogs;
   WordOutputService wordOutput{clock, QStringLiteral(DOCFILL_LIBRARY_FILE)};
-  WordComSendRoute wordRoute{
-      {wordOutput, services, wordDialogs, *language, categories, recording.recording()}};
-  SequenceSendRoute sequenceRoute{{preferences, sequence, sequence, detection.validator,
-                                   detection.windows, recording.icdProvenance(), *language, clock}};
+  WordComSendRoute wordRoute{{wordOutput, services, wordDialogs, *language, categories}};
+  SequenceSendRoute sequenceRoute{
+      {preferences, sequence, sequence, detection.validator, detection.windows, *language, clock}};
   devstack::ReportSenderEndpoint reportEndpoint{
       backend, [](const QString& token) { return !token.isEmpty(); }};
-  ReportEmailService reports{
-      clock, [this] { return auth.getValidToken(); },
-      [this] { return QStringLiteral("http://127.0.0.1:%1").arg(backendPort); }};
+  ReportEmailService reports{clock, [this] { return auth.getValidToken(); },
+                             [this] { return httpBase(); }};
   ReportEmailFlow reportEmail{{clock, preferences, account.store, recording.patientForm(),
                                consultation.services().send.doctorNames, reports, detection.browser,
                                *language}};
@@ -267,8 +282,8 @@ protected:
        {observedFileRoute, apiRoute, browserRoute, wordRoute, sequenceRoute},
        completion,
        [this](ConversationPageState& page) { return reportEmail.run(page); },
-       {[this] { return std::make_shared<CdpClient>(clock, browserNetwork); }, detection.activeCdp,
-        detection.browser},
+       {[this] { return std::make_shared<CdpClient>(clock, browserNetwork, browserCheckEndpoint); },
+        detection.activeCdp, detection.browser},
        [this] { ++targetCacheWarmUps; }}};
   QString patientId;
   int targetCacheWarmUps = 0;

@@ -216,8 +216,7 @@ TEST_F(SendFlowTest, TheSequenceRunDecidesTheCompletion) {
     ConversationPageState* page =
         openPatient(QStringLiteral("Schmidt, Eva"),
                     {{"history", "Husten"}, {"privatleistung", "GOÄ 1"}, {"ebmleistung", "03000"}});
-    SendAction action;
-    action.form = recording.patientForm().form();
+    const SendAction action = confirmedAction(*page);
     runTask(flow.executeSendAction(*page, action));
 
     ASSERT_EQ(sequence.runForms.size(), 1);
@@ -229,6 +228,29 @@ TEST_F(SendFlowTest, TheSequenceRunDecidesTheCompletion) {
     EXPECT_TRUE(shown.contains(c.notice)) << shown.toStdString();
     EXPECT_FALSE(page->send().automationRunning());
   }
+}
+
+// The routes write with what the send was bound to when the flow checked its patient, never
+// with what the shared session holds once another patient's screen took it.
+TEST_F(SendFlowTest, TheSequenceFiltersTheCodesByTheProvenanceTheSendWasBoundTo) {
+  runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("native")));
+  sequence.actions = {SequenceAction::fromJson(
+      Json{{"type", "click"}, {"targetId", "save"}, {"parameters", Json::object()}})};
+  ConversationPageState* page =
+      openPatient(kFlowIdentifier, {{"icd", R"([{"code":"J34.2","description":"Septumdeviation"},)"
+                                            R"({"code":"Z01.1","description":"Untersuchung"}])"}});
+  page->choosePatientType(QStringLiteral("privat"));
+  recording.icdProvenance().apply(Json{{"Z01.1", {{"rule", "ebm:03000"}}}});
+  const SendAction action = confirmedAction(*page);
+  recording.icdProvenance().clear();  // the session now holds another patient's codes
+
+  RouteRequest request{*page, action.form, {}, {}, {}, {}, action.binding, {}};
+  runTask(sequenceRoute.send(std::move(request)));
+
+  ASSERT_EQ(sequence.runForms.size(), 1);
+  EXPECT_TRUE(sequence.runForms[0].icd.contains(QStringLiteral("J34.2")));
+  EXPECT_FALSE(sequence.runForms[0].icd.contains(QStringLiteral("Z01.1")))
+      << sequence.runForms[0].icd.toStdString();
 }
 
 // The doctor leaves the screen while the recorded sequence still runs: a run that pasted the

@@ -4,9 +4,13 @@
 // patient is not the form's and the session's.
 #include "tests/sendflow/send_flow_fixture.h"
 
+#include "app/core/app_strings.h"
+
+#include "app/consultation/report_email/report_email_dialog.h"
 #include "app/consultation/send/send_control_state.h"
 #include "app/consultation/sidebar/consultation_sidebar_state.h"
 #include "app/documentation/message_bar_state.h"
+#include "app/sendflow/report_email_flow.h"
 
 #include <QSignalSpy>
 
@@ -34,14 +38,23 @@ protected:
   // The doctor's consultation from the list (recording first when asked, stopped as an import
   // stops it), then the import of another patient above it.
   void openBoth(bool kellerRecordsFirst = false) {
-    kellerId = seedPatient(
-        {{"patientnumber", encrypted(kKeller)}, {"history", "Knieschmerzen links seit dem Sturz"}});
-    keller = openFromList(kellerId, encrypted(kKeller));
-    ASSERT_TRUE(waitSettled(keller));
+    openKeller();
     if (kellerRecordsFirst) {
       record(keller);
       runTask(recording.recording().stop(true));
     }
+    importSchmidtAbove();
+    ASSERT_TRUE(schmidt->actsOnSession());
+    ASSERT_FALSE(keller->actsOnSession());
+  }
+  void openKeller() {
+    kellerId = seedPatient(
+        {{"patientnumber", encrypted(kKeller)}, {"history", "Knieschmerzen links seit dem Sturz"}});
+    keller = openFromList(kellerId, encrypted(kKeller));
+    ASSERT_TRUE(waitSettled(keller));
+  }
+  // The import's screen above Keller's, as a GDT file of Eva Schmidt opens it.
+  void importSchmidtAbove() {
     schmidtId = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
     schmidt = open({{"patientId", schmidtId},
                     {"patientName", ""},
@@ -51,8 +64,6 @@ protected:
     keller->pageDeactivated();
     ASSERT_TRUE(waitSettled(schmidt));
     patientId = schmidtId;  // the row the observed route notes
-    ASSERT_TRUE(schmidt->actsOnSession());
-    ASSERT_FALSE(keller->actsOnSession());
   }
   void record(ConversationPageState* page) {
     page->toggleRecording(page->recordPressStops());
@@ -80,7 +91,10 @@ TEST_F(TwoScreensTest, TheHotkeysStopSendsOnceWithTheTopPatientsIdentityAndDocum
 
   // What the hotkey does while a session records.
   QCoro::Task<> stop = recording.recording().stopRecordingAndShowSendDialog();
-  ASSERT_TRUE(runUntil([&] { return onlyHome(); }));
+  ASSERT_TRUE(runUntil([&] { return !observedFileRoute.forms.isEmpty(); }));
+  // The file is written off the UI thread within a limit on the manual clock: from here the
+  // clock stands, so a slow worker never runs into that limit.
+  ASSERT_TRUE(waitUntil([&] { return onlyHome(); }));
 
   ASSERT_EQ(observedFileRoute.forms.size(), 1);
   const QString file = exported();
@@ -142,6 +156,50 @@ TEST_F(TwoScreensTest, ASendOfAScreenWhosePatientIsNotTheFormsIsRefusedAndSendsN
   EXPECT_TRUE(
       logs.contains("Send refused: the screen, the form and the recording are bound to "
                     "different patients"));
+}
+
+// The list's screen sends; while its file is written, an import opens another patient's screen
+// on top. The sent patient's row is recorded, but the covered screen neither shows its messages
+// over the other patient nor takes the doctor home from there.
+TEST_F(TwoScreensTest, ASendEndingUnderAnotherPatientsScreenRecordsItsRowAndLeavesTheTopScreen) {
+  openKeller();
+  patientId = kellerId;
+  observedFileRoute.heldAnswers.hold();
+  keller->send().press();
+  ASSERT_TRUE(waitUntil([&] { return observedFileRoute.heldAnswers.waiting() == 1; }));
+  importSchmidtAbove();
+  patientId = kellerId;
+  toasts.clear();
+
+  observedFileRoute.heldAnswers.release();
+  ASSERT_TRUE(waitUntil([&] { return !keller->send().sending(); }));
+
+  EXPECT_TRUE(storedTime(storedPatient(kellerId), "expiration_datetime").isValid());
+  EXPECT_FALSE(storedTime(storedPatient(schmidtId), "expiration_datetime").isValid());
+  EXPECT_TRUE(schmidt->isTopRoute());
+  EXPECT_EQ(navigator.depth(), 2);
+  EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u',').toStdString();
+  EXPECT_FALSE(justSent.consume());
+}
+
+// The covered screen's report e-mail takes nothing of the patient whose screen is on top: the
+// address and legacy password of that patient's last report are not read for it (the password
+// is never kept under the covered patient's key), and no question opens over the other
+// patient's screen; the covered screen says why on its own bar.
+TEST_F(TwoScreensTest, AReportEmailOfTheCoveredScreenTakesNothingOfTheTopPatient) {
+  openBoth();
+  recording.patientForm().updateField(
+      QStringLiteral("report_email_meta"),
+      QStringLiteral(R"({"email":"eva.schmidt@example.de","password":"schmidt-7"})"),
+      FieldUpdateSource::system);
+
+  runTask(flow.runReportEmail(*keller));
+
+  EXPECT_FALSE(keller->send().reportDialog().isOpen());
+  EXPECT_FALSE(runTask(account.store.read(reportPasswordKey(kellerId))).has_value());
+  EXPECT_TRUE(reportEndpoint.requests().empty());
+  EXPECT_EQ(keller->messageBar().text(),
+            AppStrings::of(language.get()).tr(QStringLiteral("target.moved")));
 }
 
 }  // namespace

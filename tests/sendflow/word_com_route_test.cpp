@@ -139,6 +139,52 @@ TEST_F(WordComRouteTest, AHandEditedSectionIsOfferedUntickedAndKeptWhenConfirmed
   EXPECT_TRUE(text.contains(QStringLiteral("Befunde\rreizlos\r")));
 }
 
+// The letter is written with the template the send was bound to when the flow checked its
+// patient, also when the shared session holds another binding by the time the route runs.
+TEST_F(WordComRouteTest, TheLetterIsWrittenWithTheTemplateTheSendWasBoundTo) {
+  wordsim::DocumentModel& letter = openLetter(u"");
+  ConversationPageState* page = openWithTemplate();
+  const SendAction action = confirmedAction(*page);
+  recording.recording().sendTemplateCleared();  // another screen's binding took the session
+
+  RouteRequest request{*page, action.form, page->ui().patientName(), {},
+                       {},    {},          action.binding,           {}};
+  const RouteOutcome outcome = test::runTask(wordRoute.send(std::move(request)));
+
+  EXPECT_TRUE(outcome.sent()) << toasts.join(u',').toStdString();
+  EXPECT_TRUE(story(letter).contains(QStringLiteral("Anamnese\rseit gestern\r")));
+}
+
+// A screen that closed, or went under another patient's screen, while the letter was checked
+// opens no guard dialog over what is shown now: nothing is written.
+TEST_F(WordComRouteTest, AScreenThatNoLongerActsOpensNoGuardDialog) {
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "covered");
+    wordsim::WordSim::instance().reset();
+    wordDialogs.offeredChosen.clear();
+    wordsim::DocumentModel& letter = openLetter(u"von Hand");
+    ConversationPageState* page = openWithTemplate({{"history", "Vorlage"}});
+    const SendAction action = confirmedAction(*page);
+    RouteRequest request{*page, action.form, page->ui().patientName(), {},
+                         {},    {},          action.binding,           {}};
+    QCoro::Task<RouteOutcome> sending = wordRoute.send(std::move(request));
+    // The route waits for the category names before it asks the word processor.
+    if (closed) {
+      navigator.pop();
+      page->dispose();
+    } else {
+      navigator.push(QStringLiteral("/conversation"), QVariantMap{{"patientId", "4712"}});
+    }
+    const RouteOutcome outcome = test::runTask(std::move(sending));
+
+    EXPECT_FALSE(outcome.sent());
+    EXPECT_TRUE(wordDialogs.offeredChosen.isEmpty());
+    EXPECT_TRUE(story(letter).contains(QStringLiteral("von Hand")));
+    EXPECT_FALSE(story(letter).contains(QStringLiteral("seit gestern")));
+    navigator.replaceAll(QStringLiteral("/home"));
+  }
+}
+
 // A send that cannot write the letter says why, leaves the screen open and completes nothing.
 TEST_F(WordComRouteTest, ASendThatWritesNothingCompletesNothing) {
   struct Case {

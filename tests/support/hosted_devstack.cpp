@@ -81,6 +81,7 @@ HostedDevstack::HostedDevstack(const Options& options) {
   if (!run_) run_ = startDevstack(arguments);
   if (!run_) return;
   url_ = run_->url;
+  clientUrl_ = options.clientUrl ? options.clientUrl(url_) : url_;
   anonKey_ = run_->anonKey;
   serviceRoleKey_ = run_->serviceRoleKey;
 }
@@ -91,7 +92,7 @@ HostedDevstack::~HostedDevstack() {
 
 HostedClientOptions HostedDevstack::clientOptions(bool autoRefreshToken) const {
   HostedClientOptions options;
-  options.url = url_;
+  options.url = clientUrl_;
   options.anonKey = anonKey_;
   options.autoRefreshToken = autoRefreshToken;
   return options;

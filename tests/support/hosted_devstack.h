@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace tirva::test {
@@ -26,6 +27,9 @@ public:
     bool emailConfirmationRequired = false;
     bool devRoutes = false;    // the local run's development routes
     QString clusterFile = {};  // the cluster's conninfo file; empty: the test run's cluster
+    // Where the clients of `clientOptions` reach the program served at the address given (a
+    // relay in front of it); none: at that address.
+    std::function<QUrl(const QUrl& served)> clientUrl = {};
   };
   HostedDevstack();
   explicit HostedDevstack(const Options& options);
@@ -62,6 +66,7 @@ public:
 private:
   std::unique_ptr<DevstackRun> run_;
   QUrl url_;
+  QUrl clientUrl_;
   QString anonKey_;
   QString serviceRoleKey_;
 };

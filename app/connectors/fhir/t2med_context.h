@@ -21,6 +21,7 @@ struct T2medContext {
   QDateTime receivedAt;
 
   bool isExpired(const QDateTime& now) const;
+  bool operator==(const T2medContext&) const = default;
 };
 
 // The contexts per patient number and the latest one; in memory only, emptied at sign-out.

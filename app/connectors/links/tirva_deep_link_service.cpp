@@ -5,6 +5,7 @@
 #include "app/connectors/rest/duria_client.h"
 #include "app/connectors/rest/duria_lookups.h"
 #include "app/connectors/shared/json_member_text.h"
+#include "app/patients/patient_import_service.h"
 #include "app/patients/screen_context.h"
 #include "app/platform/base/log.h"
 #include "app/platform/storage/secure_store.h"
@@ -143,7 +144,8 @@ QCoro::Task<> TirvaDeepLinkService::handleDuria(DuriaDeepLinkParams params) {
   logInfo(kLog + QStringLiteral("Opening Duria patient"));
   const PatientImportResult result =
       co_await import_(identifierOf(params.nachname, params.vorname, birthDate, params.patientId));
-  if (!result.success)
+  // Kept out by the doctor's own choice: nothing failed.
+  if (!result.success && result.errorMessage != PatientImportService::kDeclined)
     showError(QStringLiteral("duria.error.importFailed"), {}, ApiProvider::duria);
 }
 
@@ -167,7 +169,8 @@ QCoro::Task<> TirvaDeepLinkService::handleFhir(T2medContext context) {
   logInfo(kLog + QStringLiteral("Opening FHIR patient"));
   const PatientImportResult result = co_await import_(identifier);
   if (!result.success) {
-    showError(QStringLiteral("fhir.error.patientImportFailed"), {}, ApiProvider::t2med);
+    if (result.errorMessage != PatientImportService::kDeclined)
+      showError(QStringLiteral("fhir.error.patientImportFailed"), {}, ApiProvider::t2med);
     co_return;
   }
   services_.contexts.put(context, id);

@@ -20,9 +20,10 @@ class DialogHost;
 class LanguageState;
 class ToastSink;
 
-// The screen a send was started on: its toasts and dialogs show only while it is mounted.
+// The screen a send was started on: its toasts and dialogs show only while it acts (shown, on
+// top and bound to its patient); a closed or covered screen opens no dialog over another.
 struct WordSendScreen {
-  std::function<bool()> isMounted;
+  std::function<bool()> acts;
   ToastSink& toasts;
   DialogHost& dialogs;
   const LanguageState& language;

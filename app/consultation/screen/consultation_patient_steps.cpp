@@ -91,7 +91,9 @@ void ConsultationPatientSteps::bindPatient(const QString& id) {
     session.setPatientId(id);
   }
   services_.recording.patientForm().setPatientId(id);
-  if (!id.isEmpty()) session.setPatientId(id);
+  if (id.isEmpty()) return;
+  session.setPatientId(id);
+  services_.sessionBinder = this;
 }
 
 void ConsultationPatientSteps::onPatientChanged() {
@@ -124,7 +126,7 @@ QCoro::Task<QString> ConsultationPatientSteps::requirePasswordHash(QString missi
 // ---- finding, creating and loading the row ----
 
 QCoro::Task<> ConsultationPatientSteps::initialize() {
-  QPointer<ConsultationPatientSteps> self(this);
+  const Self self(this);
   if (!parameters_.patientId.isEmpty() || !parameters_.initialRawPatientIdentifier) {
     if (id_.isEmpty()) {
       logWarning(
@@ -236,7 +238,7 @@ QCoro::Task<> ConsultationPatientSteps::createPatient(Self self) {
 }
 
 QCoro::Task<> ConsultationPatientSteps::takeScreenshot() {
-  QPointer<ConsultationPatientSteps> self(this);
+  const Self self(this);
   const std::shared_ptr<ScreenshotService> service = screenshots_;
   const std::optional<quint64> window = parameters_.emrWindowHandle
                                             ? std::optional<quint64>(*parameters_.emrWindowHandle)
@@ -246,14 +248,14 @@ QCoro::Task<> ConsultationPatientSteps::takeScreenshot() {
   } catch (...) {
     logWarning(QStringLiteral("Error in async screenshot handling: ") +
                describeError(std::current_exception()));
-    if (!shown(self)) co_return;
+    if (!self) co_return;
     showToast(QStringLiteral("warning"), QStringLiteral("conversation.screenshotErrorTitle"),
               QStringLiteral("conversation.screenshotErrorDesc"), kScreenshotErrorToastMs);
   }
 }
 
 QCoro::Task<> ConsultationPatientSteps::loadInitialPatientData() {
-  QPointer<ConsultationPatientSteps> self(this);
+  const Self self(this);
   if (!isShown()) co_return;
   PatientFormService& form = services_.recording.patientForm();
   if (id_.isEmpty()) {
@@ -267,11 +269,16 @@ QCoro::Task<> ConsultationPatientSteps::loadInitialPatientData() {
   ui_.setLoading(true);
   showFormError(QString());
   bool recover = false;
+  const TargetGuard<QString> patient = boundPatient(id);
   try {
     const Json row = co_await rows_.loadFormRow(id);
     // A row of a patient this screen no longer shows is not loaded into the form, nor into a
     // form that another screen has bound meanwhile: a covered screen loads again when shown.
-    if (!acts(self) || id_ != id) co_return;
+    if (!self) co_return;
+    if (!patient) {
+      dropRowAnswer(id);
+      co_return;
+    }
     const QString patientnumber = columnText(row, "patientnumber").value_or(QString());
     form.loadFromDatabase(row);
     if (encryptedName_.isEmpty() && !patientnumber.isEmpty()) encryptedName_ = patientnumber;
@@ -280,7 +287,11 @@ QCoro::Task<> ConsultationPatientSteps::loadInitialPatientData() {
     if (!encryptedName_.isEmpty() && !patientnumber.isEmpty()) co_await decryptName();
     co_return;
   } catch (const DatabaseError& error) {
-    if (!acts(self)) co_return;
+    if (!self) co_return;
+    if (!patient) {
+      dropRowAnswer(id);
+      co_return;
+    }
     if (error.code() == QLatin1String("PGRST116")) {
       logWarning(QStringLiteral("[PGRST116] Patient %1 not found in database").arg(id));
       services_.cache.remove(id);
@@ -299,7 +310,11 @@ QCoro::Task<> ConsultationPatientSteps::loadInitialPatientData() {
   } catch (...) {
     const QString text = describeError(std::current_exception());
     logWarning(QStringLiteral("Unexpected error loading initial data: ") + text);
-    if (!acts(self)) co_return;
+    if (!self) co_return;
+    if (!patient) {
+      dropRowAnswer(id);
+      co_return;
+    }
     ui_.setLoading(false);
     showFormError(QStringLiteral("An unexpected error occurred loading data: ") + text);
   }
@@ -346,6 +361,19 @@ QCoro::Task<> ConsultationPatientSteps::recoverMissingPatient(Self self) {
   }
 }
 
+TargetGuard<QString> ConsultationPatientSteps::boundPatient(QString id) const {
+  return TargetGuard<QString>(QStringLiteral("Patient row load"), std::move(id), [this] {
+    return actsOnSession_() ? std::optional<QString>(id_) : std::nullopt;
+  });
+}
+
+void ConsultationPatientSteps::dropRowAnswer(const QString& id) {
+  logInfo(
+      QStringLiteral("Row answer of patient %1 dropped: the screen does not act on it").arg(id));
+  // Its own load is over either way: a covered screen loads again when it is shown again.
+  if (id_ == id) ui_.setLoading(false);
+}
+
 void ConsultationPatientSteps::takePatient(const QString& id) {
   id_ = id;
   bindPatient(id);
@@ -362,7 +390,7 @@ void ConsultationPatientSteps::showInitializationError(const std::exception_ptr&
 // ---- the name ----
 
 QCoro::Task<> ConsultationPatientSteps::decryptName() {
-  QPointer<ConsultationPatientSteps> self(this);
+  const Self self(this);
   if (parameters_.initialRawPatientIdentifier) {
     KnownPatientTexts::instance().rememberPatient(*parameters_.initialRawPatientIdentifier);
     if (isShown()) ui_.setPatientName(*parameters_.initialRawPatientIdentifier);
@@ -386,7 +414,7 @@ QCoro::Task<> ConsultationPatientSteps::decryptName() {
   }
   const QString patient = id_;
   const NameDecryption name = co_await decryptPatientName(ciphertext);
-  if (!shown(self)) co_return;
+  if (!self) co_return;
   if (name.hasName()) {
     KnownPatientTexts::instance().rememberPatient(name.identifier);
     ui_.setPatientName(name.identifier);
@@ -413,7 +441,7 @@ QCoro::Task<NameDecryption> ConsultationPatientSteps::decryptPatientName(QString
 // ---- age, gender, bound template, duration ----
 
 QCoro::Task<> ConsultationPatientSteps::updatePatientAge(QString patientId, QString identifier) {
-  QPointer<ConsultationPatientSteps> self(this);
+  const Self self(this);
   logInfo(QStringLiteral("[PATIENT_AGE] Starting age extraction for patient: ") + patientId);
   const std::optional<QString> birthDate = extractBirthDate(identifier);
   if (!birthDate) {
@@ -431,17 +459,17 @@ QCoro::Task<> ConsultationPatientSteps::updatePatientAge(QString patientId, QStr
   } catch (...) {
     logWarning(QStringLiteral("[PATIENT_AGE] Error updating age: ") +
                describeError(std::current_exception()));
-    if (shown(self))
+    if (self)
       self->showToast(QStringLiteral("warning"), QStringLiteral("patient.age.updateFailed.title"),
                       QStringLiteral("patient.age.updateFailed.description"), 3000);
   }
 }
 
 QCoro::Task<> ConsultationPatientSteps::loadGenderAndTemplateBinding(QString patientId) {
-  QPointer<ConsultationPatientSteps> self(this);
+  const Self self(this);
   RecordingStateNotifier& session = services_.recording.recording();
   const quint64 generation = session.patientGeneration();
-  const auto current = [&] { return shown(self) && session.patientGeneration() == generation; };
+  const auto current = [&] { return self && session.patientGeneration() == generation; };
   try {
     const ConsultationPatientRows::GenderAndTemplate row =
         co_await rows_.readGenderAndTemplate(patientId);
@@ -460,13 +488,13 @@ QCoro::Task<> ConsultationPatientSteps::loadGenderAndTemplateBinding(QString pat
 }
 
 QCoro::Task<> ConsultationPatientSteps::loadInitialDuration(QString patientId) {
-  QPointer<ConsultationPatientSteps> self(this);
+  const Self self(this);
   RecordingStateNotifier& session = services_.recording.recording();
   const quint64 generation = session.patientGeneration();
   try {
     HostedStoredDurationReader durations(services_.client);
     const std::optional<qint64> seconds = co_await durations.storedSeconds(patientId);
-    if (!shown(self) || session.patientGeneration() != generation) co_return;
+    if (!self || session.patientGeneration() != generation) co_return;
     session.loadInitialElapsed(std::chrono::seconds(seconds.value_or(0)));
   } catch (...) {
     logWarning(QStringLiteral("[TIMER] Could not fetch initial dauer: ") +

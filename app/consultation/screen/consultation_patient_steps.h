@@ -5,9 +5,9 @@
 #include "app/core/app_strings.h"
 #include "app/patients/patient_name_crypto.h"
 #include "app/ui/screen_state.h"
+#include "app/ui/target_guard.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -64,12 +64,10 @@ public:
 private:
   using Self = StateGuard<ConsultationPatientSteps>;
 
-  static bool shown(const QPointer<ConsultationPatientSteps>& self) {
-    return self && self->isShown();
-  }
-  static bool acts(const QPointer<ConsultationPatientSteps>& self) {
-    return self && self->actsOnSession_();
-  }
+  // The patient `id` while the screen acts on the session and still shows that patient.
+  TargetGuard<QString> boundPatient(QString id) const;
+  // A row answer the screen does not take: its loading ends (not a later load's).
+  void dropRowAnswer(const QString& id);
   AppStrings strings() const;
   void showToast(const QString& kind, const QString& titleKey, const QString& textKey,
                  int durationMs);

@@ -29,6 +29,7 @@ ConsultationWiring::ConsultationWiring(ConsultationPlatform platform)
                 },
                 {},
                 {flushEdits_, doctorNames_, &unavailableSendFlow_},
+                {},
                 {}} {}
 
 QList<ScreenStateFactory> ConsultationWiring::screenStates() {

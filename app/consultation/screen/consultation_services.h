@@ -91,6 +91,10 @@ struct ConsultationServices : ConsultationPlatform {
   ConsultationSendServices send;
   // Empties the UI automation's element cache (a new patient's window); none until composed.
   std::function<void()> clearTargetCache;
+  // The screen part that bound the session to its patient last: a screen that goes clears the
+  // session's patient only while that binding is still its own (another screen of the same
+  // patient may have bound it again).
+  QPointer<QObject> sessionBinder;
 };
 
 // The consultation screen's services for the run: the pending letter import, the quick

@@ -335,13 +335,18 @@ void ConversationPageState::disposeState() {
   logInfo(QStringLiteral("[CLEANUP] Disposing ConversationPage resources"));
   RecordingStateNotifier& session = services_.recording.recording();
   const std::optional<QString> sessionPatient = session.state().patientId;
-  if (sessionPatient == patientId()) {
-    session.clearPatientId();
-    logInfo(QStringLiteral("[CLEANUP] Cleared patient ID from recordingStateProvider"));
-  } else {
+  if (sessionPatient != patientId()) {
     logInfo(QStringLiteral("[CLEANUP] Skipping patient ID clear - provider already owned by "
                            "another patient (%1 != %2)")
                 .arg(sessionPatient.value_or(QStringLiteral("null")), patientId()));
+  } else if (services_.sessionBinder != patient_) {
+    // The screen below shows the same patient and has bound it again: it is not ours to clear.
+    logInfo(
+        QStringLiteral("[CLEANUP] Skipping patient ID clear - another screen of the patient "
+                       "holds it"));
+  } else {
+    session.clearPatientId();
+    logInfo(QStringLiteral("[CLEANUP] Cleared patient ID from recordingStateProvider"));
   }
   notices_->dispose();
   send_->dispose();

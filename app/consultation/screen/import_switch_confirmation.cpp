@@ -3,11 +3,13 @@
 #include "app/consultation/screen/patient_age.h"
 #include "app/core/app_strings.h"
 #include "app/platform/base/clock.h"
+#include "app/recording/session/recording_state_notifier.h"
 
 namespace tirva {
 
 QCoro::Task<bool> confirmImportSwitch(DialogHost& dialogs, const LanguageState& language,
-                                      Clock& clock, QString identifier) {
+                                      Clock& clock, const RecordingStateNotifier& session,
+                                      QString identifier) {
   const AppStrings strings = AppStrings::of(&language);
   const std::optional<QString> birthDate = extractBirthDate(identifier);
   const std::optional<int> age =
@@ -16,9 +18,15 @@ QCoro::Task<bool> confirmImportSwitch(DialogHost& dialogs, const LanguageState& 
       age ? translateWithParams(strings, QStringLiteral("import.switch.age"),
                                 {{QStringLiteral("age"), QString::number(*age)}})
           : strings.tr(QStringLiteral("import.switch.ageUnknown"));
-  const std::optional<bool> chosen = co_await chooseInDialog<bool>(
-      dialogs, new ImportSwitchConfirmationState(identifier.trimmed(), ageText),
-      ImportSwitchConfirmationState::kDialogFile);
+  auto* question = new ImportSwitchConfirmationState(identifier.trimmed(), ageText);
+  const quint64 asked = session.sessionNumber();
+  QObject::connect(
+      &session, &RecordingStateNotifier::stateChanged, question, [question, asked, &session] {
+        if (session.sessionNumber() != asked || session.state().state == RecordingState::idle)
+          question->dismiss();
+      });
+  const std::optional<bool> chosen =
+      co_await chooseInDialog<bool>(dialogs, question, ImportSwitchConfirmationState::kDialogFile);
   co_return chosen.value_or(false);
 }
 

@@ -11,6 +11,7 @@ namespace tirva {
 
 class Clock;
 class LanguageState;
+class RecordingStateNotifier;
 
 // The question before another program's import (a launch link, a GDT file) replaces the
 // consultation that is being recorded: it names the patient as the identifier reads and the
@@ -52,8 +53,10 @@ private:
 };
 
 // Asks the question over `dialogs`; false when the doctor keeps the consultation or no window
-// shows dialogs.
+// shows dialogs. The question closes by itself (false) once the recording it warns about is no
+// longer running: another import replaced it, or it ended.
 QCoro::Task<bool> confirmImportSwitch(DialogHost& dialogs, const LanguageState& language,
-                                      Clock& clock, QString identifier);
+                                      Clock& clock, const RecordingStateNotifier& session,
+                                      QString identifier);
 
 }  // namespace tirva

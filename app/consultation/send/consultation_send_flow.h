@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/consultation/send/browser_send_values.h"
+#include "app/recording/form/icd_provenance.h"
 #include "app/recording/form/patient_form_data.h"
+#include "app/recording/session_state/recording_state.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -16,11 +18,22 @@ namespace tirva {
 class CdpClient;
 class ConversationPageState;
 
+// What a send is bound to, taken with the form at the moment the flow found the screen, the
+// form and the session holding one patient: the routes write with these values, never with
+// what the shared session holds by the time they run.
+struct SendBinding {
+  QString patientId;
+  std::optional<TemplateBinding> templateBinding;  // its document map fills the letter
+  IcdProvenanceMap icdProvenance;                  // the insurance filter's billing codes
+  std::optional<QString> tabAddress;  // mode "cdp": the record's address the check read
+};
+
 // The documentation a send hands over, after the flow's checks: the transfer mode
-// ("automation_mode", "native" when unset) and the saved form.
+// ("automation_mode", "native" when unset), the saved form and what it is bound to.
 struct PreparedSend {
   QString mode;
   PatientFormData form;
+  SendBinding binding;
 };
 
 // What the practice-system check of a confirmed mode ("native", "cdp") found.
@@ -30,6 +43,7 @@ struct PracticePatientCheck {
   std::shared_ptr<CdpClient> browser;
   bool cdpConnected = false;
   std::optional<BrowserFieldMappings> cdpFieldMappings;
+  std::optional<QString> tabAddress;  // the address of the record the check read
 };
 
 // One hand-over to the transfer route of the mode.
@@ -39,6 +53,9 @@ struct SendAction {
   std::shared_ptr<CdpClient> browser;  // only when the browser connected for the check
   std::optional<BrowserFieldMappings> cdpFieldMappings;
   std::optional<qint64> windowHandle;  // the practice-system window the screen was opened for
+  SendBinding binding;
+  // The patient the doctor confirmed the practice system shows; none when none was detected.
+  std::optional<QString> practicePatientName;
 };
 
 // The send flow as the consultation screen sees it. The screen's send control asks the flow to

@@ -18,6 +18,7 @@
 #include "app/recording/recording_subsystem.h"
 #include "app/recording/session/recording_state_notifier.h"
 #include "app/transfer/export_patient_identity.h"
+#include "app/ui/target_guard.h"
 
 #include <QPointer>
 
@@ -181,6 +182,7 @@ QCoro::Task<> SendControlState::handOver(ConsultationSendFlow& flow) {
     SendAction action;
     if (!page.ui().patientName().isEmpty()) action.patientName = page.ui().patientName();
     action.form = sendLines().applyTo(prepared->form, AppStrings::of(&services_.language));
+    action.binding = prepared->binding;
     co_await flow.executeSendAction(page, std::move(action));
     co_return;
   }
@@ -188,7 +190,7 @@ QCoro::Task<> SendControlState::handOver(ConsultationSendFlow& flow) {
       co_await flow.checkPracticePatient(page, prepared->mode);
   if (!self || !check) co_return;
   SendDialogInputs inputs = dialogInputs(*prepared, std::move(*check));
-  if (!page.isShown()) {
+  if (!page.isShown() || refusedWhileCovered(QStringLiteral("Send"))) {
     if (inputs.browser) inputs.browser->disconnect();
     co_return;
   }
@@ -213,6 +215,8 @@ SendDialogInputs SendControlState::dialogInputs(const PreparedSend& prepared,
   inputs.browser = std::move(check.browser);
   inputs.cdpFieldMappings = std::move(check.cdpFieldMappings);
   inputs.form = prepared.form;
+  inputs.binding = prepared.binding;
+  inputs.binding.tabAddress = check.tabAddress;
   inputs.lines = sendLines();
   inputs.windowHandle = page_.parameters().emrWindowHandle;
   // Whether the names matched, never the names themselves.
@@ -230,8 +234,18 @@ SendDialogInputs SendControlState::dialogInputs(const PreparedSend& prepared,
 
 QCoro::Task<std::optional<ReportEmailRequest>> SendControlState::askReportEmail(
     ReportEmailDialogInputs inputs) {
-  if (!page_.isShown()) co_return std::nullopt;
+  if (!page_.isShown() || refusedWhileCovered(QStringLiteral("Report e-mail")))
+    co_return std::nullopt;
   co_return co_await reportDialog_->ask(std::move(inputs));
+}
+
+bool SendControlState::refusedWhileCovered(const QString& action) {
+  // A question is modal over the whole window: a screen another screen covers asks nothing,
+  // and says why on its own bar.
+  if (page_.isTopRoute()) return false;
+  page_.messageBar().show(refuseMovedTarget(action, AppStrings::of(&services_.language)),
+                          QStringLiteral("error"), kNotReadyDuration);
+  return true;
 }
 
 void SendControlState::showUnexpectedError(const std::exception_ptr& error) {

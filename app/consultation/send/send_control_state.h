@@ -111,6 +111,8 @@ private:
   QCoro::Task<> runOnce(bool SendControlState::*busy, QString whatIsRunning,
                         std::function<QCoro::Task<>()> work);
   QCoro::Task<> handOver(ConsultationSendFlow& flow);
+  // True (and the refusal on the message bar) when another screen covers this one.
+  bool refusedWhileCovered(const QString& action);
   SendLines sendLines() const;
   SendDialogInputs dialogInputs(const PreparedSend& prepared, PracticePatientCheck check) const;
   void showUnexpectedError(const std::exception_ptr& error);

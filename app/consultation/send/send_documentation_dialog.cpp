@@ -68,6 +68,8 @@ void SendDocumentationDialogState::send() {
     logInfo(kLogPrefix + QStringLiteral("Unconnected CDP client released before send"));
   }
   action.windowHandle = inputs_.windowHandle;
+  action.binding = inputs_.binding;
+  action.practicePatientName = inputs_.emrPatientName;
   finish(std::move(action));
 }
 

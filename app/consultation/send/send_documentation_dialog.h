@@ -30,6 +30,7 @@ struct SendDialogInputs {
   ConversationUiState ui;
   SendLines lines;
   std::optional<qint64> windowHandle;
+  SendBinding binding;
 };
 
 // The confirmation dialog of a send in the modes that drive the practice system: what goes out

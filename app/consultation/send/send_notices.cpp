@@ -61,7 +61,14 @@ void SendNotices::showMessageWith(const QString& kind, const QString& textKey,
 
 void SendNotices::showToast(const QString& kind, const QString& title, const QString& text,
                             std::chrono::milliseconds duration) {
-  if (screen_.isShown()) toasts_.showToast(kind, title, text, static_cast<int>(duration.count()));
+  if (!screen_.isShown()) return;
+  // A toast shows over whatever screen is on top: a covered screen's goes to its own message
+  // bar, where the doctor finds it on coming back.
+  if (!screen_.isTopRoute()) {
+    messages_.show(text.isEmpty() ? title : title + u'\n' + text, kind, duration);
+    return;
+  }
+  toasts_.showToast(kind, title, text, static_cast<int>(duration.count()));
 }
 
 }  // namespace tirva

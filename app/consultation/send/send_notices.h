@@ -23,8 +23,9 @@ struct DuriaSendSummary {
 };
 
 // The messages of the consultation screen's send: the message bar at the bottom for one text,
-// the toast at the top for a title and a text. Each is shown only while the screen is shown;
-// the success messages are the ones each route hands to the completion after a send.
+// the toast at the top for a title and a text. Each is shown only while the screen is shown,
+// a toast only while no other screen covers it (a covered screen's toast goes to its message
+// bar); the success messages are the ones each route hands to the completion after a send.
 class SendNotices {
 public:
   SendNotices(const ScreenState& screen, MessageBarState& messages, ToastSink& toasts,

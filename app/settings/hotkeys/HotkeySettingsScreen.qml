@@ -14,6 +14,8 @@ Page {
 
     objectName: "page:/settings/hotkeys"
     Keys.onEscapePressed: page.services.navigator.pop()
+    // A page pushed over this one (the hotkey's consultation) ends a capture and its dialog.
+    StackView.onDeactivated: if (page.screenState) page.screenState.pageDeactivated()
     background: null
     header: GradientAppBar {
         title: qsTr("settings.hotkeys.title")
@@ -87,6 +89,7 @@ Page {
             Connections {
                 target: page.screenState
                 function onCaptureStarted() { captureDialog.open() }
+                function onCaptureEnded() { captureDialog.close() }
             }
 
             ScreenColumn {

@@ -102,7 +102,7 @@ void HotkeySettingsScreenState::changeDictationHotkey() {
 }
 
 bool HotkeySettingsScreenState::captureKey(int key, int modifiers) {
-  if (capture_ == Capture::none) return false;
+  if (capture_ == Capture::none || dictationEnding_) return false;
   const bool transfer = capture_ == Capture::transfer;
   const HotkeyCapture capture =
       captureHotkey(key, Qt::KeyboardModifiers(modifiers), transfer ? dictation_ : transfer_);
@@ -119,6 +119,7 @@ bool HotkeySettingsScreenState::captureKey(int key, int modifiers) {
     emit changed();
     applyTransfer(this, *capture.hotkey);
   } else {
+    dictationEnding_ = true;
     applyDictation(this, *capture.hotkey);
   }
   return true;
@@ -129,10 +130,23 @@ void HotkeySettingsScreenState::cancelCapture() {
     capture_ = Capture::none;
     captureRefusal_.clear();
     emit changed();
-  } else if (capture_ == Capture::dictation) {
+  } else if (capture_ == Capture::dictation && !dictationEnding_) {
+    dictationEnding_ = true;
     captureRefusal_.clear();
     applyDictation(this, std::nullopt);
+  } else {
+    return;
   }
+  emit captureEnded();
+}
+
+void HotkeySettingsScreenState::pageDeactivated() {
+  cancelCapture();
+}
+
+void HotkeySettingsScreenState::disposeState() {
+  // The key watch the dictation's capture stopped comes back also when the page goes.
+  cancelCapture();
 }
 
 QCoro::Task<> HotkeySettingsScreenState::applyTransfer(Self self, HotkeyConfig hotkey) {
@@ -176,6 +190,7 @@ QCoro::Task<> HotkeySettingsScreenState::applyDictation(Self self,
     failure = kSaveFailed;
   if (!self) co_return;
   self->capture_ = Capture::none;
+  self->dictationEnding_ = false;
   if (hotkey && !failure) {
     self->dictation_ = *hotkey;
     self->changedToast(QStringLiteral("settings.hotkeys.dictationChanged"), *hotkey);

@@ -49,12 +49,21 @@ public:
   // A key press in the dialog (Qt key and modifiers); true when it was taken, and the dialog
   // closes.
   Q_INVOKABLE bool captureKey(int key, int modifiers);
+  // Ends a capture without a key (the page closes its dialog on `captureEnded`); the dictation's
+  // previous key is watched again.
   Q_INVOKABLE void cancelCapture();
   Q_INVOKABLE void chooseTriggerMode(int mode);
+  // Another page covers this one (the hotkey or an import opened a consultation): a capture
+  // under way ends, as it does when the page goes.
+  Q_INVOKABLE void pageDeactivated();
 
 signals:
   void changed();
   void captureStarted();
+  void captureEnded();
+
+protected:
+  void disposeState() override;
 
 private:
   enum class Capture { none, transfer, dictation };
@@ -74,6 +83,7 @@ private:
   std::optional<HotkeyConfig> dictation_;
   SpeechToCursorTriggerMode triggerMode_ = SpeechToCursorTriggerMode::holdToTalk;
   Capture capture_ = Capture::none;
+  bool dictationEnding_ = false;  // the dictation's capture has its key (or none) and ends
   QString captureRefusal_;
 };
 

@@ -5,6 +5,7 @@
 #include "app/connectors/fhir/t2med_context.h"
 #include "app/connectors/links/tirva_deep_link_service.h"
 #include "app/core/language_state.h"
+#include "app/patients/patient_import_service.h"
 #include "app/patients/screen_context.h"
 #include "app/platform/base/manual_clock.h"
 #include "app/platform/storage/preferences_store.h"
@@ -70,7 +71,7 @@ protected:
            return [this](QString identifier) -> QCoro::Task<PatientImportResult> {
              imported << identifier;
              co_return importSucceeds ? PatientImportResult::succeeded(QStringLiteral("p-9"))
-                                      : PatientImportResult::failed(QStringLiteral("x"));
+                                      : PatientImportResult::failed(importFailure);
            };
          }});
     runTask(service.process(link));
@@ -88,6 +89,7 @@ protected:
   devstack::FhirService fhir{clock, kApiKey, devstack::makeSelfSignedTls(folder.path())};
   QStringList imported;
   bool importSucceeds = true;
+  QString importFailure = QStringLiteral("x");
 };
 
 TEST_F(DeepLinkServiceTest, AFhirLinkFindsThePatientOpensItAndKeepsTheContext) {
@@ -233,6 +235,24 @@ TEST_F(DeepLinkServiceTest, ACasefileLinkWithAllNamesOpensWithoutAskingTheSystem
       "tirva://duria?vorname=Anna&nachname=M%C3%BCller&geburtsdatum=04051980&patient_id=7"));
   EXPECT_EQ(imported, QStringList{QStringLiteral("Müller | Anna | 04.05.1980 | 7")});
   EXPECT_TRUE(toasts.shown.isEmpty());
+}
+
+// The doctor kept the running consultation when the link's patient was asked about: nothing
+// failed, so no error is shown.
+TEST_F(DeepLinkServiceTest, ALinkTheDoctorKeptOutShowsNoError) {
+  runTask(FhirSecrets::saveApiKey(secrets, kApiKey));
+  addFhirPatient();
+  importSucceeds = false;
+  importFailure = PatientImportService::kDeclined;
+  for (const QString& link :
+       {fhirLink(), QStringLiteral("tirva://duria?vorname=Anna&nachname=M%C3%BCller&"
+                                   "geburtsdatum=04051980&patient_id=7")}) {
+    SCOPED_TRACE(link.toStdString());
+    process(link);
+    EXPECT_TRUE(toasts.shown.isEmpty()) << testing::PrintToString(toasts.shown);
+  }
+  EXPECT_EQ(imported.size(), 2);
+  EXPECT_FALSE(contexts.getValid(QStringLiteral("p-9")));
 }
 
 TEST_F(DeepLinkServiceTest, ACasefileLinkWithoutNamesTakesThemFromTheRecord) {

@@ -12,6 +12,7 @@
 #include "app/patients/screen_context.h"
 #include "app/platform/desktop/desktop.h"
 #include "app/platform/desktop/simulated_native_desktop.h"
+#include "app/ui/dialog_host.h"
 #include "native/desktop_sim/desktop_sim.h"
 #include "tests/support/simulated_automation_service.h"
 
@@ -299,7 +300,8 @@ TEST_F(ConsultationImportTest, AnOutsideImportWhileRecordingWaitsForTheDoctorAnd
       {clock, screen, account.client, patients.identity(), focus,
        [this]() -> RecordingSubsystem& { return recording; }, ImportOrigin::foreign,
        [this](QString identifier) {
-         return confirmImportSwitch(services, *language, clock, std::move(identifier));
+         return confirmImportSwitch(services, *language, clock, recording.recording(),
+                                    std::move(identifier));
        }}};
   const QString meierCipher = encrypted(QStringLiteral("Meier, Hans 01.02.1970"));
   const QString meier = seedPatient({{"patientnumber", meierCipher}});
@@ -346,6 +348,101 @@ TEST_F(ConsultationImportTest, AnOutsideImportWhileRecordingWaitsForTheDoctorAnd
   run(3s, 100ms);  // past the automatic start and its retry
   EXPECT_EQ(recording.recording().state().state, RecordingState::idle);
   EXPECT_FALSE(logs.contains("[AUTO-RECORD] Starting"));
+}
+
+// The switch questions of outside imports, held open for the test to answer (or, with
+// `keepEvery`, answered "keep" as they open).
+class HeldQuestions final : public DialogHost {
+public:
+  bool showDialog(QObject* state, const QString&) override {
+    auto* question = qobject_cast<ImportSwitchConfirmationState*>(state);
+    if (!question) return false;
+    owned.emplace_back(question);
+    asked.append(question);
+    if (keepEvery) question->dismiss();
+    return true;
+  }
+  bool keepEvery = false;
+  QList<ImportSwitchConfirmationState*> asked;
+
+private:
+  std::vector<std::unique_ptr<QObject>> owned;
+};
+
+class OutsideImportTest : public ConsultationImportTest {
+protected:
+  PatientImportService outsideImport() {
+    return PatientImportService(
+        {clock, screen, account.client, patients.identity(), focus,
+         [this]() -> RecordingSubsystem& { return recording; }, ImportOrigin::foreign,
+         [this](QString identifier) {
+           return confirmImportSwitch(questions, *language, clock, recording.recording(),
+                                      std::move(identifier));
+         }});
+  }
+  void recordMeier() {
+    const QString cipher = encrypted(QStringLiteral("Meier, Hans 01.02.1970"));
+    meier = seedPatient({{"patientnumber", cipher}});
+    ASSERT_NO_FATAL_FAILURE(recordFromTheList(meier, cipher));
+  }
+
+  HeldQuestions questions;
+  QString meier;
+};
+
+// A file the practice system leaves in place comes back with every scan. Kept out once, it is
+// not announced, asked about or opened again while the kept consultation is open, also after
+// its recording ended: the doctor decides then.
+TEST_F(OutsideImportTest, ADeclinedImportIsAskedOnceAndNeverOpensByItself) {
+  PatientImportService gdtImport = outsideImport();
+  questions.keepEvery = true;
+  ASSERT_NO_FATAL_FAILURE(recordMeier());
+  const QString schmidtAsFiled = QStringLiteral("Schmidt | Eva | 05.03.1980 | 4711");
+  toasts.clear();
+  EXPECT_FALSE(runTask(gdtImport.importPatient(schmidtAsFiled)).success);
+  ASSERT_EQ(questions.asked.size(), 1);
+  toasts.clear();
+
+  EXPECT_FALSE(runTask(gdtImport.importPatient(schmidtAsFiled)).success);
+  runTask(recording.recording().stop(true));
+  const PatientImportResult afterRecording = runTask(gdtImport.importPatient(schmidtAsFiled));
+
+  EXPECT_FALSE(afterRecording.success);
+  EXPECT_EQ(afterRecording.errorMessage, PatientImportService::kDeclined);
+  EXPECT_EQ(questions.asked.size(), 1);
+  EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u',').toStdString();
+  EXPECT_EQ(state(), fromList);
+  EXPECT_EQ(recording.patientForm().patientId(), meier);
+}
+
+// Two outside imports ask while one recording runs; the doctor opens the second. The first
+// question warned about a recording that is over now: it closes by itself and opens nothing.
+TEST_F(OutsideImportTest, AQuestionWhoseRecordingIsOverClosesAndOpensNothing) {
+  PatientImportService linkImport = outsideImport();
+  PatientImportService gdtImport = outsideImport();
+  ASSERT_NO_FATAL_FAILURE(recordMeier());
+  std::optional<PatientImportResult> linked;
+  std::optional<PatientImportResult> filed;
+  const auto link = [&]() -> QCoro::Task<> {
+    linked = co_await linkImport.importPatient(QStringLiteral("Keller | Anna | 01.02.1960 | 11"));
+  };
+  const auto file = [&]() -> QCoro::Task<> {
+    filed = co_await gdtImport.importPatient(QStringLiteral("Vierte | Vera | 03.03.1990 | 12"));
+  };
+  QCoro::Task<> linking = link();
+  ASSERT_TRUE(waitUntil([&] { return questions.asked.size() == 1; }));
+  QCoro::Task<> filing = file();
+  ASSERT_TRUE(waitUntil([&] { return questions.asked.size() == 2; }));
+
+  questions.asked[1]->confirm();
+  ASSERT_TRUE(runUntil([&] { return filed.has_value() && linked.has_value(); }));
+
+  EXPECT_TRUE(filed->success) << filed->toString().toStdString();
+  EXPECT_FALSE(questions.asked[0]->isOpen());
+  EXPECT_FALSE(linked->success);
+  ASSERT_TRUE(runUntil([&] { return state() && state() != fromList && state()->isInitialized(); }));
+  EXPECT_EQ(state()->parameters().initialRawPatientIdentifier,
+            QStringLiteral("Vierte | Vera | 03.03.1990 | 12"));
 }
 
 // The doctor types a diagnosis and, within the auto-save's delay, the next patient arrives: what

@@ -175,8 +175,8 @@ TEST_F(RecordingConsultationTest, TheScreenBelowTakesItsPatientBackWhenTheOneAbo
   ASSERT_TRUE(waitSettled(above));
   above->requestBack();
   ASSERT_TRUE(waitUntil([&] { return navigator.depth() == 2; }));
+  activateTop(above);  // as the shell: the screen below first, then the one that left
   above->dispose();
-  below->pageActivated();
 
   EXPECT_EQ(recording.recording().state().patientId, first);
   EXPECT_EQ(recording.patientForm().patientId(), first);
@@ -185,6 +185,64 @@ TEST_F(RecordingConsultationTest, TheScreenBelowTakesItsPatientBackWhenTheOneAbo
     return recording.patientForm().fieldValue(QStringLiteral("therapy")) ==
            ScriptedConsultation::kTherapy;
   }));
+}
+
+// Two screens of one patient: the list's screen of X, the hotkey's screen of Y above it, then
+// the hotkey on X, whose screen replaces Y's. Leaving X's upper screen brings the list's screen
+// back: it loads its patient and keeps the session, although the screen that left showed the
+// same patient.
+TEST_F(ConsultationSessionTest, TheLowerScreenOfTheSamePatientLoadsAndKeepsTheSession) {
+  const QString x = seedPatient({{"patientnumber", encrypted(kSchmidt)}, {"history", "Husten"}});
+  navigator.push(QStringLiteral("/home"));
+  ConversationPageState* list = openFromList(x, encrypted(kSchmidt));
+  ASSERT_TRUE(waitSettled(list));
+  list->pageDeactivated();
+  const QString y = seedPatient({{"patientnumber", encrypted(kMeier)}});
+  ConversationPageState* hotkeyY = openImport(kMeier, y);
+  ASSERT_TRUE(waitSettled(hotkeyY));
+  // The hotkey on X: its screen replaces the imported one of Y, which the shell then disposes.
+  const QVariantMap xArguments{{"patientId", x},
+                               {"patientName", ""},
+                               {"initialRawPatientIdentifier", kSchmidt},
+                               {"imported", true},
+                               {"fromHotkey", true}};
+  navigator.pushRemovingWhile(QStringLiteral("/conversation"), xArguments, [](const Route& route) {
+    return route.arguments.toMap().value(QStringLiteral("fromHotkey")).toBool();
+  });
+  auto* hotkeyX = new ConversationPageState(consultation.services(),
+                                            ConsultationParameters::fromRouteArguments(xArguments));
+  pages.emplace_back(hotkeyX);
+  hotkeyY->dispose();
+  ASSERT_TRUE(waitSettled(hotkeyX));
+
+  hotkeyX->requestBack();
+  ASSERT_TRUE(waitUntil([&] { return navigator.depth() == 2; }));
+  activateTop(hotkeyX);
+  hotkeyX->dispose();
+
+  ASSERT_TRUE(waitUntil([&] { return !list->ui().isLoading(); }));
+  EXPECT_EQ(recording.recording().state().patientId, x);
+  EXPECT_EQ(recording.patientForm().patientId(), x);
+  EXPECT_TRUE(list->actsOnSession());
+  EXPECT_EQ(recording.patientForm().fieldValue(QStringLiteral("history")),
+            QStringLiteral("Husten"));
+}
+
+// The session's patient goes while the top screen reloads its row (a screen of the same patient
+// above it was disposed): the answer is not loaded into the form, and the screen's loading ends
+// instead of spinning for good.
+TEST_F(ConsultationSessionTest, ATopScreenThatDropsItsRowAnswerEndsItsLoading) {
+  const QString x = seedPatient({{"patientnumber", encrypted(kSchmidt)}, {"history", "Husten"}});
+  navigator.push(QStringLiteral("/home"));
+  ConversationPageState* page = openFromList(x, encrypted(kSchmidt));
+  ASSERT_TRUE(waitSettled(page));
+  page->pageDeactivated();
+  page->pageActivated();
+  ASSERT_TRUE(page->ui().isLoading());
+  recording.recording().clearPatientId();
+
+  EXPECT_TRUE(waitUntil([&] { return !page->ui().isLoading(); }));
+  EXPECT_FALSE(page->actsOnSession());
 }
 
 }  // namespace

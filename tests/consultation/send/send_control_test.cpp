@@ -136,7 +136,8 @@ TEST_F(SendControlTest, CancelAClickOutsideAndLeavingSendNothingAndReleaseTheBro
     auto browser = std::make_shared<CdpClient>(
         clock, network, CdpEndpoint{QStringLiteral("127.0.0.1"), devtools.httpPort()});
     EXPECT_TRUE(runTask(browser->connectToTab(QStringLiteral("https://record.example/patient"))));
-    flow.check = {std::nullopt, browser, true, BrowserFieldMappings{{"history", "#anamnese"}}};
+    flow.check = {std::nullopt, browser, true, BrowserFieldMappings{{"history", "#anamnese"}},
+                  std::nullopt};
     page->send().press();
     EXPECT_TRUE(waitUntil([&] { return dialog.isOpen(); }));
     flow.check = {};
@@ -173,13 +174,16 @@ TEST_F(SendControlTest, TheConfirmedBrowserSendTakesTheConnectionAndItsMappings)
       clock, network, CdpEndpoint{QStringLiteral("127.0.0.1"), devtools.httpPort()});
   ASSERT_TRUE(runTask(browser->connectToTab(QStringLiteral("https://record.example/patient"))));
   const BrowserFieldMappings mappings{{"history", "#anamnese"}};
-  flow.check = {kSchmidt, browser, true, mappings};
+  const QString record = QStringLiteral("https://record.example/patient?id=4711");
+  flow.check = {kSchmidt, browser, true, mappings, record};
   page->send().press();
   ASSERT_TRUE(waitUntil([&] { return page->send().sendDialog().isOpen(); }));
   page->send().sendDialog().send();
   ASSERT_TRUE(waitUntil([&] { return flow.actions.size() == 1; }));
   EXPECT_EQ(flow.actions.first().browser, browser);
   EXPECT_EQ(flow.actions.first().cdpFieldMappings, mappings);
+  // The record the check read: the route fills it only while the tab still shows it.
+  EXPECT_EQ(flow.actions.first().binding.tabAddress, record);
   EXPECT_TRUE(browser->isConnected());  // the route uses it and disconnects it itself
 }
 
@@ -331,6 +335,21 @@ TEST_F(SendControlTest, TheRoutesSuccessMessagesShowOnlyWhileTheScreenIsShown) {
   notices.showNativeSuccess();
   notices.showDuriaSuccess({2, 2, {}});
   EXPECT_TRUE(toastTexts.isEmpty());
+}
+
+// A toast shows over whatever screen is on top: once another screen covers this one, its send's
+// toasts go to its own message bar, where the doctor finds them on coming back.
+TEST_F(SendControlTest, ACoveredScreensToastsGoToItsOwnBarNotOverTheTopScreen) {
+  ConversationPageState* page = openSchmidt();
+  navigator.push(QStringLiteral("/settings"));
+  ASSERT_TRUE(page->isShown());
+  ASSERT_FALSE(page->isTopRoute());
+  page->send().notices().showDuriaSuccess({2, 2, {}});
+  EXPECT_TRUE(toastTexts.isEmpty());
+  EXPECT_EQ(messageText(page),
+            QStringLiteral("Export erfolgreich\nDokumentation an Duria gesendet"));
+  EXPECT_EQ(page->messageBar().kind(), QStringLiteral("success"));
+  navigator.pop();
 }
 
 class UnavailableSendTest : public test::ConsultationFixture {};

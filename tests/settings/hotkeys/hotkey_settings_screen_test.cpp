@@ -103,6 +103,30 @@ TEST_F(HotkeySettingsScreenTest, CancellingTheDictationCaptureWatchesTheOldKeyAg
             (QStringList{QStringLiteral("stop"), QStringLiteral("watch Strg+F7")}));
 }
 
+// A page pushed over the capture (the hotkey's or an import's consultation), or leaving the
+// page, ends the capture: its dialog closes and the dictation's old key is watched again.
+class HotkeyCaptureNavigationTest : public HotkeySettingsScreenTest,
+                                    public testing::WithParamInterface<bool> {};
+
+TEST_P(HotkeyCaptureNavigationTest, EndsTheCaptureAndWatchesTheOldKeyAgain) {
+  RecordingDictation dictation;
+  open();
+  startCapture(QStringLiteral("dictation"));
+  if (GetParam())
+    navigator.push(QStringLiteral("/settings"));
+  else
+    navigator.pop();
+  ASSERT_TRUE(waitForDialog(QStringLiteral("hotkeyCaptureDialog"), false));
+  ASSERT_TRUE(waitUntil([&] { return dictation.calls.size() == 2; }));
+  EXPECT_EQ(dictation.calls,
+            (QStringList{QStringLiteral("stop"), QStringLiteral("watch Strg+F7")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigation, HotkeyCaptureNavigationTest, testing::Bool(),
+                         [](const auto& info) {
+                           return std::string(info.param ? "PageAbove" : "PageLeft");
+                         });
+
 TEST_F(HotkeySettingsScreenTest, AFailedDictationUpdateWatchesTheOldKeyAndSaysSo) {
   RecordingDictation dictation;
   dictation.failNextUpdate = true;
