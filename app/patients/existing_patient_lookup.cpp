@@ -1,10 +1,10 @@
 #include "app/patients/existing_patient_lookup.h"
 
-#include "app/patients/parallel_map.h"
 #include "app/patients/patient_rows_reader.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
+#include "app/platform/base/off_thread.h"
 #include "app/platform/hosted/hosted_client.h"
 
 #include <memory>
@@ -19,6 +19,28 @@ void logLookup(const QString& text) {
 
 void logFetch(const QString& text) {
   logInfo(QStringLiteral("[PATIENT_IMPORT] ") + text);
+}
+
+struct KeyedPatients {
+  QHash<QString, QString> idsByKey;
+  QStringList failures;  // the log lines of names that did not decrypt
+};
+
+// Name key (lower-cased) to patient id; a later row replaces an earlier one with the same key.
+KeyedPatients keyedPatients(const QStringList& ids, const QList<NameDecryption>& names) {
+  KeyedPatients keyed;
+  keyed.idsByKey.reserve(names.size());
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    const NameDecryption& name = names.at(i);
+    // A failure text is no name: it must never match an identifier.
+    if (!name.ok()) {
+      keyed.failures.append(
+          QStringLiteral("Failed to decrypt patient %1: %2").arg(ids.at(i), name.failure));
+      continue;
+    }
+    if (name.hasName()) keyed.idsByKey.insert(patientCacheKey(name.identifier), ids.at(i));
+  }
+  return keyed;
 }
 
 }  // namespace
@@ -89,32 +111,24 @@ QCoro::Task<QHash<QString, QString>> ExistingPatientLookup::fetchAndDecryptPatie
       logFetch(QStringLiteral("Supabase query timed out after 5s"));
       co_return patients;
     }
-    StoredPatientRows rows = readPatientRows(answer);
-    answer.clear();
+    // Thousands of rows: read, keyed and mapped on workers, so that the work the UI thread does
+    // for one import does not grow with the number of stored patients.
+    QCoro::Task<StoredPatientRows> reading =
+        runOffThread([answer = std::move(answer)] { return readPatientRows(answer); });
+    StoredPatientRows rows = co_await std::move(reading);
     if (rows.ids.isEmpty()) {
       logFetch(QStringLiteral("No existing patients found"));
       co_return patients;
     }
-    const QStringList ids = std::move(rows.ids);
-    QList<NameDecryption> decrypted =
+    QList<NameDecryption> names =
         co_await identity_.crypto().decryptAll(std::move(rows.ciphertexts), *passwordHash);
-    const auto names = std::make_shared<const QList<NameDecryption>>(std::move(decrypted));
-    // The name keys of thousands of names on several cores, the map in the rows' order here.
-    const auto keyOf = [names](qsizetype i) {
-      const NameDecryption& name = names->at(i);
-      return name.hasName() ? patientCacheKey(name.identifier) : QString();
-    };
-    const QList<QString> keys = co_await mapInParallel<QString>(names->size(), keyOf);
-    patients.reserve(keys.size());
-    for (qsizetype i = 0; i < names->size(); ++i) {
-      const NameDecryption& name = names->at(i);
-      // A failure text is no name: it must never match an identifier.
-      if (!name.ok()) {
-        logFetch(QStringLiteral("Failed to decrypt patient %1: %2").arg(ids[i], name.failure));
-        continue;
-      }
-      if (name.hasName()) patients.insert(keys[i], ids[i]);
-    }
+    QCoro::Task<KeyedPatients> keying =
+        runOffThread([ids = std::move(rows.ids), names = std::move(names)] {
+          return keyedPatients(ids, names);
+        });
+    KeyedPatients keyed = co_await std::move(keying);
+    for (const QString& failure : keyed.failures) logFetch(failure);
+    patients = std::move(keyed.idsByKey);
     logFetch(QStringLiteral("Successfully decrypted %1 patient names").arg(patients.size()));
   } catch (...) {
     logFetch(QStringLiteral("Error fetching/decrypting patients: ") +

@@ -22,6 +22,7 @@
 #include "app/shell/env_asset.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/startup_cleanup.h"
+#include "app/transfer/worker_gdt_import_folder.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -261,8 +262,9 @@ void AppRuntime::composeGdtImport() {
                              screenContext_.strings().tr(QStringLiteral("gdt.toast.error.title")),
                              text, GdtFileProcessor::kToastMs);
   };
-  services_.gdtImport = std::make_unique<GDTFileWatcherService>(
-      GdtImportServices{platform_.clock, platform_.preferences, makeImport, showError});
+  services_.gdtImportFolder = std::make_unique<WorkerGdtImportFolder>(platform_.clock);
+  services_.gdtImport = std::make_unique<GDTFileWatcherService>(GdtImportServices{
+      platform_.clock, platform_.preferences, *services_.gdtImportFolder, makeImport, showError});
   services_.disposeGdtImport = [this] { return services_.gdtImport->dispose(); };
 }
 

@@ -24,8 +24,8 @@ QString fileNameOf(const QString& path) {
 
 }  // namespace
 
-GdtFileProcessor::GdtFileProcessor(Clock& clock, GdtShowError showError)
-    : clock_(clock), showError_(std::move(showError)) {}
+GdtFileProcessor::GdtFileProcessor(Clock& clock, GdtImportFolder& files, GdtShowError showError)
+    : clock_(clock), files_(files), showError_(std::move(showError)) {}
 
 QString GdtFileProcessor::fileKey(const QString& path) {
   QString key = path;
@@ -58,8 +58,8 @@ QCoro::Task<> GdtFileProcessor::processFile(QString path, GdtProcessing processi
     return true;
   };
   try {
-    const GdtImportRead read = co_await readSettledGdtFile(clock_, path, processing.config.encoding,
-                                                           processing.stopped, takeTurn);
+    const GdtImportRead read = co_await readSettledGdtFile(
+        clock_, files_, path, processing.config.encoding, processing.stopped, takeTurn);
     co_await handle(path, processing, read, payloadMark);
   } catch (...) {
     const QString error = describeError(std::current_exception());
@@ -92,6 +92,10 @@ QCoro::Task<> GdtFileProcessor::handle(QString path, const GdtProcessing& proces
       co_return;
     case GdtImportRead::Outcome::stillChanging:
       logInfo(kProcessorLog + QStringLiteral("File still being written, left for the next look: ") +
+              name);
+      co_return;
+    case GdtImportRead::Outcome::noTurn:
+      logInfo(kProcessorLog + QStringLiteral("Other files took long, left for the next look: ") +
               name);
       co_return;
     case GdtImportRead::Outcome::unreadable:
@@ -155,8 +159,8 @@ QCoro::Task<> GdtFileProcessor::reject(QString path, const GdtProcessing& proces
       logWarning(kProcessorLog +
                  QStringLiteral("Archive folder not configured, skipping error log"));
     else
-      appendGdtErrorLog(config.archiveFolder,
-                        gdtErrorLogBlock(clock_.now(), path, size, config.encoding, error));
+      co_await writeGdtErrorLog(files_, config.archiveFolder,
+                                gdtErrorLogBlock(clock_.now(), path, size, config.encoding, error));
   }
   if (!co_await quarantine(path, config))
     logWarning(kProcessorLog + QStringLiteral("Quarantine failed, file stays in import folder: ") +
@@ -170,7 +174,7 @@ QCoro::Task<> GdtFileProcessor::archive(const QString& path,
     logWarning(kProcessorLog + QStringLiteral("Archive folder not configured, skipping archiving"));
     co_return;
   }
-  co_await moveGdtFile(clock_, path, config.archiveFolder);
+  co_await moveGdtFile(clock_, files_, path, config.archiveFolder);
 }
 
 QCoro::Task<bool> GdtFileProcessor::quarantine(const QString& path,
@@ -179,7 +183,7 @@ QCoro::Task<bool> GdtFileProcessor::quarantine(const QString& path,
     logWarning(kProcessorLog + QStringLiteral("Archive folder not configured, cannot quarantine"));
     co_return false;
   }
-  co_return co_await moveGdtFile(clock_, path,
+  co_return co_await moveGdtFile(clock_, files_, path,
                                  QDir(config.archiveFolder).filePath(kGdtQuarantineFolder));
 }
 

@@ -16,6 +16,7 @@
 namespace tirva {
 
 class Clock;
+class GdtImportFolder;
 struct GdtImportRead;
 
 // Opens the patient of one file (the patient import service); never throws.
@@ -48,7 +49,8 @@ public:
   static constexpr qint64 kToastQuietMs = 300'000;
   static constexpr int kToastMs = 5000;
 
-  GdtFileProcessor(Clock& clock, GdtShowError showError);
+  // Every file-system call goes through `files`.
+  GdtFileProcessor(Clock& clock, GdtImportFolder& files, GdtShowError showError);
 
   // Completes when the file's run has ended; never fails toward the caller.
   QCoro::Task<> processFile(QString path, GdtProcessing processing);
@@ -74,6 +76,7 @@ private:
   void pruneRecentImports();
 
   Clock& clock_;
+  GdtImportFolder& files_;
   GdtShowError showError_;
   QHash<QString, quint64> filesInProgress_;  // file key -> the run that holds it
   quint64 lastRun_ = 0;

@@ -4,6 +4,7 @@
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 #include "app/platform/storage/no_follow_file.h"
+#include "app/transfer/gdt_import_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,34 +34,51 @@ QString archivedGdtFileName(const QString& fileName, const QDateTime& time) {
          isoMilliseconds(time).replace(QLatin1Char(':'), QLatin1Char('-')) + extension;
 }
 
-QCoro::Task<bool> moveGdtFile(Clock& clock, QString path, QString folder) {
-  const QString name = QFileInfo(path).fileName();
-  if (!QDir().mkpath(folder)) {
-    logWarning(kImportFilesLog + QStringLiteral("Error moving file: cannot create ") + folder);
-    co_return false;
-  }
+GdtMoveAttempt moveGdtFileOnce(const QString& path, const QString& folder, const QDateTime& time) {
+  using Outcome = GdtMoveAttempt::Outcome;
+  if (!QDir().mkpath(folder))
+    return {Outcome::failed, {}, QStringLiteral("cannot create ") + folder};
   const QFileInfo source(path);
   // Moving across file systems copies, which would read what a link points to.
-  if (source.isSymLink() || source.isJunction()) {
-    logWarning(kImportFilesLog + QStringLiteral("Not moving a link: ") + name);
-    co_return false;
-  }
-  if (!source.exists()) {
-    logInfo(kImportFilesLog + QStringLiteral("Source file already missing, move skipped: ") + name);
-    co_return true;
-  }
+  if (source.isSymLink() || source.isJunction())
+    return {Outcome::refused, {}, QStringLiteral("a link")};
+  if (!source.exists()) return {Outcome::sourceMissing, {}, {}};
+  // QFile::rename never replaces a file (it copies and removes the source itself where a
+  // plain rename cannot cross file systems).
+  const QString target = QDir(folder).filePath(archivedGdtFileName(source.fileName(), time));
+  QFile file(path);
+  if (file.rename(target)) return {Outcome::moved, target, {}};
+  return {Outcome::failed, {}, file.errorString()};
+}
+
+QCoro::Task<bool> moveGdtFile(Clock& clock, GdtImportFolder& files, QString path, QString folder) {
+  const QString name = QFileInfo(path).fileName();
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    // The name is taken anew for every attempt, and QFile::rename never replaces a file (it
-    // copies and removes the source itself where a plain rename cannot cross file systems).
-    const QString target = QDir(folder).filePath(archivedGdtFileName(name, clock.now()));
-    QFile file(path);
-    if (file.rename(target)) {
-      logInfo(kImportFilesLog + QStringLiteral("Moved file to: ") + target);
-      co_return true;
+    GdtMoveAttempt move;
+    try {
+      // The name is taken anew for every attempt.
+      move = co_await files.moveOnce(path, folder, clock.now());
+    } catch (const TirvaError& error) {
+      move.error = error.message();
+    }
+    switch (move.outcome) {
+      case GdtMoveAttempt::Outcome::moved:
+        logInfo(kImportFilesLog + QStringLiteral("Moved file to: ") + move.target);
+        co_return true;
+      case GdtMoveAttempt::Outcome::sourceMissing:
+        logInfo(kImportFilesLog + QStringLiteral("Source file already missing, move skipped: ") +
+                name);
+        co_return true;
+      case GdtMoveAttempt::Outcome::refused:
+        logWarning(kImportFilesLog + QStringLiteral("Not moving ") + move.error +
+                   QStringLiteral(": ") + name);
+        co_return false;
+      case GdtMoveAttempt::Outcome::failed:
+        break;
     }
     logWarning(kImportFilesLog +
                QStringLiteral("Rename move attempt %1/%2 failed for ").arg(attempt).arg(kAttempts) +
-               name + QStringLiteral(": ") + file.errorString());
+               name + QStringLiteral(": ") + move.error);
     if (attempt < kAttempts) co_await clock.sleep(attempt * 150ms);
   }
   logWarning(kImportFilesLog + QStringLiteral("Failed to move after %1 attempts: ").arg(kAttempts) +
@@ -81,21 +99,21 @@ QString gdtErrorLogBlock(const QDateTime& time, const QString& path, qint64 size
   return block + rule + QStringLiteral("\n\n");
 }
 
-void appendGdtErrorLog(const QString& folder, const QString& block) {
-  const QString logPath = QDir(folder).filePath(kGdtErrorLogName);
-  if (!QDir().mkpath(folder)) {
-    logWarning(kImportFilesLog + QStringLiteral("Failed to write error log: cannot create ") +
-               folder);
-    return;
-  }
+void appendGdtErrorLog(const QString& folder, const QByteArray& block) {
+  if (!QDir().mkpath(folder)) throw StorageError(QStringLiteral("cannot create ") + folder);
+  // The archive folder is often shared: a link planted under the log's name is not followed.
+  appendWithoutFollowingLinks(QDir(folder).filePath(kGdtErrorLogName), block);
+}
+
+QCoro::Task<> writeGdtErrorLog(GdtImportFolder& files, QString folder, QString block) {
   try {
-    // The archive folder is often shared: a link planted under the log's name is not followed.
-    appendWithoutFollowingLinks(logPath, block.toUtf8());
-  } catch (const StorageError& error) {
+    co_await files.appendErrorLog(folder, block.toUtf8());
+  } catch (const TirvaError& error) {
     logWarning(kImportFilesLog + QStringLiteral("Failed to write error log: ") + error.message());
-    return;
+    co_return;
   }
-  logInfo(kImportFilesLog + QStringLiteral("Error logged to ") + logPath);
+  logInfo(kImportFilesLog + QStringLiteral("Error logged to ") +
+          QDir(folder).filePath(kGdtErrorLogName));
 }
 
 }  // namespace tirva

@@ -28,7 +28,7 @@ protected:
     runOnClock(processor.processFile(path, {config, importPatient(), {}}));
   }
 
-  GdtFileProcessor processor{clock, showError()};
+  GdtFileProcessor processor{clock, files, showError()};
 };
 
 TEST_F(GdtFileProcessorTest, ImportsACodePage850FileAsPrivateAndArchivesIt) {

@@ -5,6 +5,7 @@
 #include "tests/support/held_calls.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/transfer/in_place_gdt_import_folder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -91,6 +92,7 @@ protected:
 
   TempFolder folder;
   ManualClock clock;
+  InPlaceGdtImportFolder files{clock};
   LogCapture log;
   FileTransferConfiguration config;
   QList<ImportCall> imports;

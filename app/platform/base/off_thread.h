@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrent>
 
 #include <exception>
@@ -13,14 +14,15 @@
 
 namespace tirva {
 
-// Runs `work` on Qt's thread pool and answers its result on the calling thread, rethrowing
-// what it threw. `work` must own everything it touches (plain values, copied in): it shares
-// no memory with the UI thread.
+// Runs `work` on `pool` (Qt's own by default) and answers its result on the calling thread,
+// rethrowing what it threw. `work` must own everything it touches (plain values, copied in): it
+// shares no memory with the UI thread.
 template <typename Work>
-auto runOffThread(Work work) -> QCoro::Task<std::invoke_result_t<Work>> {
+auto runOffThread(Work work, QThreadPool* pool = QThreadPool::globalInstance())
+    -> QCoro::Task<std::invoke_result_t<Work>> {
   using Result = std::invoke_result_t<Work>;
   using Outcome = std::variant<std::exception_ptr, Result>;
-  QFuture<Outcome> future = QtConcurrent::run([work = std::move(work)]() -> Outcome {
+  QFuture<Outcome> future = QtConcurrent::run(pool, [work = std::move(work)]() -> Outcome {
     try {
       return Outcome(std::in_place_index<1>, work());
     } catch (...) {
