@@ -149,7 +149,8 @@ protected:
             co_return PatientImportResult::succeeded(id.value_or(QStringLiteral("new")));
           };
         },
-        [](const QString&) {}});
+        [](const QString&) {},
+        [](const QString& key, const QMap<QString, QString>&) { return key; }});
     runTask(service.initialize());
     dropFiles(round);
     QElapsedTimer wall;

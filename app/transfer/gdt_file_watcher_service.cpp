@@ -27,7 +27,7 @@ bool GDTFileWatcherService::isWatchingMode(const QString& mode) {
 
 GDTFileWatcherService::GDTFileWatcherService(GdtImportServices services)
     : services_(std::move(services)),
-      processor_(services_.clock, services_.files, services_.showError),
+      processor_(services_.clock, services_.files, services_.showError, services_.translate),
       rescanTimer_(services_.clock.createTimer()),
       restartTimer_(services_.clock.createTimer()),
       retryTimer_(services_.clock.createTimer()) {

@@ -31,6 +31,7 @@ struct GdtImportServices {
   // the first start, after the mode was switched to file watching, imports as well).
   std::function<GdtImportPatient()> makeImport;
   GdtShowError showError;
+  GdtTranslate translate;
 };
 
 // Watches the import folder in the automation modes "file_transfer" and "gdt" and hands every

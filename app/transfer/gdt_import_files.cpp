@@ -7,7 +7,6 @@
 #include "app/transfer/gdt_import_folder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace tirva {
@@ -28,27 +27,48 @@ QString isoMilliseconds(const QDateTime& time) {
 
 QString archivedGdtFileName(const QString& fileName, const QDateTime& time) {
   const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-  const QString stem = dot > 0 ? fileName.left(dot) : fileName;
-  const QString extension = dot > 0 ? fileName.mid(dot) : QString();
-  return stem + QLatin1Char('_') +
-         isoMilliseconds(time).replace(QLatin1Char(':'), QLatin1Char('-')) + extension;
+  QString stem = dot > 0 ? fileName.left(dot) : fileName;
+  QString extension = dot > 0 ? fileName.mid(dot) : QString();
+  const QString stamp =
+      QLatin1Char('_') + isoMilliseconds(time).replace(QLatin1Char(':'), QLatin1Char('-'));
+  // A file system takes names of at most 255 bytes: the stem gives way to the stamp, whole
+  // characters at a time (and the extension too, should it alone leave no room).
+  const auto fits = [&] {
+    return (stem + stamp + extension).toUtf8().size() <= kMaxGdtArchivedNameBytes;
+  };
+  while (!fits() && !stem.isEmpty())
+    stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+  while (!fits() && !extension.isEmpty())
+    extension.chop(extension.size() >= 2 && extension.back().isLowSurrogate() ? 2 : 1);
+  return stem + stamp + extension;
 }
 
 GdtMoveAttempt moveGdtFileOnce(const QString& path, const QString& folder, const QDateTime& time) {
   using Outcome = GdtMoveAttempt::Outcome;
   if (!QDir().mkpath(folder))
     return {Outcome::failed, {}, QStringLiteral("cannot create ") + folder};
-  const QFileInfo source(path);
-  // Moving across file systems copies, which would read what a link points to.
-  if (source.isSymLink() || source.isJunction())
-    return {Outcome::refused, {}, QStringLiteral("a link")};
-  if (!source.exists()) return {Outcome::sourceMissing, {}, {}};
-  // QFile::rename never replaces a file (it copies and removes the source itself where a
-  // plain rename cannot cross file systems).
-  const QString target = QDir(folder).filePath(archivedGdtFileName(source.fileName(), time));
-  QFile file(path);
-  if (file.rename(target)) return {Outcome::moved, target, {}};
-  return {Outcome::failed, {}, file.errorString()};
+  // Checked as it is moved, never followed: across file systems the move copies, which would
+  // read what a link points to, and a name with several links points at a file elsewhere too.
+  const QString target =
+      QDir(folder).filePath(archivedGdtFileName(QFileInfo(path).fileName(), time));
+  const NoFollowMove move = moveWithoutFollowingLinks(path, target);
+  switch (move.status) {
+    case NoFollowMove::Status::moved:
+      return {Outcome::moved, target, {}};
+    case NoFollowMove::Status::missing:
+      return {Outcome::sourceMissing, {}, {}};
+    case NoFollowMove::Status::link:
+      return {Outcome::refused, {}, QStringLiteral("a link")};
+    case NoFollowMove::Status::hardLinked:
+      return {Outcome::refused, {}, QStringLiteral("a file with more than one name")};
+    case NoFollowMove::Status::notRegular:
+      return {Outcome::refused, {}, QStringLiteral("a special file")};
+    case NoFollowMove::Status::targetExists:
+      return {Outcome::failed, {}, QStringLiteral("the archive name is taken")};
+    case NoFollowMove::Status::failed:
+      break;
+  }
+  return {Outcome::failed, {}, move.error};
 }
 
 QCoro::Task<bool> moveGdtFile(Clock& clock, GdtImportFolder& files, QString path, QString folder) {

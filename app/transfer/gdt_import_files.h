@@ -18,16 +18,21 @@ struct GdtMoveAttempt;
 inline const QString kGdtQuarantineFolder = QStringLiteral("errors");
 inline const QString kGdtErrorLogName = QStringLiteral("error_log.txt");
 
+// The longest name a file system takes, in bytes.
+inline constexpr qsizetype kMaxGdtArchivedNameBytes = 255;
+
 // The name a file takes in the archive or quarantine: "gdt_1.GDT" moved at 14:05:09.123 on
-// 1 March 2025 becomes "gdt_1_2025-03-01T14-05-09.123.GDT".
+// 1 March 2025 becomes "gdt_1_2025-03-01T14-05-09.123.GDT"; a stem too long for that within
+// kMaxGdtArchivedNameBytes of UTF-8 is shortened at its end.
 QString archivedGdtFileName(const QString& fileName, const QDateTime& time);
 
 // The files of a folder the import looks at: links are left out, their targets never read.
 inline constexpr QDir::Filters kGdtImportListing = QDir::Files | QDir::Hidden | QDir::NoSymLinks;
 
 // One attempt at moving `path` into `folder` (made when missing) under its archived name at
-// `time`; an existing file there is never replaced, and a link is not moved. For a worker:
-// writes no log line.
+// `time` (moveWithoutFollowingLinks): an existing file there is never replaced, and a link, a
+// file with more than one name or a special file is not moved. For a worker: writes no log
+// line.
 GdtMoveAttempt moveGdtFileOnce(const QString& path, const QString& folder, const QDateTime& time);
 
 // Moves the file through `files`, three attempts 150 and 300 ms apart, logging each. Answers

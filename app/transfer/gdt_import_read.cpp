@@ -41,6 +41,7 @@ GdtFileLook gdtFileLook(const QString& path, const QString& encoding) {
     case NoFollowRead::Status::missing:
     case NoFollowRead::Status::link:
     case NoFollowRead::Status::notRegular:
+    case NoFollowRead::Status::hardLinked:
       return look;
     case NoFollowRead::Status::openFailed: {
       // Held open by its writer: the metadata still shows whether it is being written.
@@ -91,7 +92,8 @@ QCoro::Task<GdtImportRead> readSettledGdtFile(Clock& clock, GdtImportFolder& fol
     if (look.status == NoFollowRead::Status::missing)
       co_return outcomeOnly(GdtImportRead::Outcome::gone);
     if (look.status == NoFollowRead::Status::link ||
-        look.status == NoFollowRead::Status::notRegular)
+        look.status == NoFollowRead::Status::notRegular ||
+        look.status == NoFollowRead::Status::hardLinked)
       co_return outcomeOnly(GdtImportRead::Outcome::notAPlainFile);
     const qint64 now = clock.elapsedMs();
     if (look.state != lastState) {

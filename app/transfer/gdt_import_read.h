@@ -41,7 +41,7 @@ struct GdtImportRead {
     stillChanging,  // still written to when the longest wait ended
     noTurn,         // whole, but the files before it took longer than the longest turn wait
     gone,           // removed before it could be read
-    notAPlainFile,  // a link (or reparse point), folder or pipe: never read
+    notAPlainFile,  // a link (or reparse point), a file with several names, folder, pipe: unread
     stopped         // the caller stopped wanting it
   };
   Outcome outcome = Outcome::gone;

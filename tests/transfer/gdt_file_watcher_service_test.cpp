@@ -32,8 +32,8 @@ protected:
   }
 
   test::RecordingPreferences preferences;
-  GDTFileWatcherService service{GdtImportServices{clock, preferences, files,
-                                                  [this] { return importPatient(); }, showError()}};
+  GDTFileWatcherService service{GdtImportServices{
+      clock, preferences, files, [this] { return importPatient(); }, showError(), translate()}};
 };
 
 TEST_F(GdtFileWatcherServiceTest, RetriesAFolderThatCannotBeCreatedAfter30_60And120Seconds) {

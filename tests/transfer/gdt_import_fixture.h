@@ -74,6 +74,15 @@ protected:
   GdtShowError showError() {
     return [this](const QString& text) { toasts.append(text); };
   }
+  // The key with its parameters, "key(name=value)".
+  static GdtTranslate translate() {
+    return [](const QString& key, const QMap<QString, QString>& parameters) {
+      QStringList filled;
+      for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        filled.append(it.key() + u'=' + it.value());
+      return key + u'(' + filled.join(u',') + u')';
+    };
+  }
 
   // Runs `task` to its end, moving the clock on in small steps for its waits (at most 100 s of
   // the manual clock).

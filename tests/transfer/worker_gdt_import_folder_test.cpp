@@ -16,13 +16,7 @@ namespace {
 
 class WorkerGdtImportFolderTest : public ::testing::Test {
 protected:
-  QString write(const QString& name, const QByteArray& bytes) {
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-  }
+  QString write(const QString& name, const QByteArray& bytes) { return folder.write(name, bytes); }
 
   test::TempFolder folder;
   ManualClock clock;  // never advanced: no wait here runs out
