@@ -232,8 +232,8 @@ QCoro::Task<std::optional<ExecutionResult>> NativeSequenceExecutor::executeActio
                          .arg(describeSafely(action), describeSkipReason(action, map)));
           continue;
         }
-      } catch (const std::exception& error) {
-        const QString message = QString::fromUtf8(error.what());
+      } catch (const std::exception&) {
+        const QString message = ownErrorText(std::current_exception());
         automation.logActionWithTimestamp(QStringLiteral("SKIP EVALUATION ERROR: ") +
                                               describeSafely(action) + QStringLiteral(" - ") +
                                               message,
@@ -256,8 +256,8 @@ QCoro::Task<std::optional<ExecutionResult>> NativeSequenceExecutor::executeActio
       if (outcome.code != 0)
         co_return failedWithSummary(describeResultCode(outcome.code, resolved.type), i);
       if (outcome.refreshedWindow) runner.useWindow(*outcome.refreshedWindow);
-    } catch (const std::exception& error) {
-      const QString message = QString::fromUtf8(error.what());
+    } catch (const std::exception&) {
+      const QString message = ownErrorText(std::current_exception());
       automation.logActionWithTimestamp(describeSafely(action), -3, elapsed(), started);
       if (action.preprocessingConfig)
         automation.logTransformationFailure(i, action.type, message,
@@ -386,8 +386,8 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeMultiSendGroup(
                    .arg(g)
                    .arg(n));
     co_return ExecutionResult::succeeded(logPath_);
-  } catch (const std::exception& error) {
-    const QString message = QString::fromUtf8(error.what());
+  } catch (const std::exception&) {
+    const QString message = ownErrorText(std::current_exception());
     appendLine(QStringLiteral("MULTI-SEND STRATEGY ERROR: Group %1 strategy application failed - ")
                    .arg(g) +
                message);
