@@ -19,11 +19,20 @@ int waitMs(std::chrono::milliseconds wait) {
   return static_cast<int>(wait.count());
 }
 
-QByteArray requestOf(const QStringList& links) {
-  if (links.isEmpty()) return QByteArray(kShowWindowRequest) + '\n';
+// One line per link and per refusal; a start with neither asks for the window. A link holds no
+// line break: launchDeepLinks refused those.
+QByteArray requestOf(const LaunchLinks& launch) {
+  if (launch.links.isEmpty() && launch.refused.isEmpty())
+    return QByteArray(kShowWindowRequest) + '\n';
   QByteArray request;
-  for (const QString& link : links) request += link.toUtf8() + '\n';
+  for (const DeepLinkRefusal refusal : launch.refused)
+    request += refusedLinkRequest(refusal) + '\n';
+  for (const QString& link : launch.links) request += link.toUtf8() + '\n';
   return request;
+}
+
+qsizetype requestCount(const LaunchLinks& launch) {
+  return std::max<qsizetype>(launch.links.size() + launch.refused.size(), 1);
 }
 
 // Reads one answer per request line until all came or the wait ends; answers how many came.
@@ -49,7 +58,7 @@ SessionChannelPlace DeepLinkChannel::sessionPlace() {
 
 DeepLinkChannel::DeepLinkChannel(SessionChannelPlace place) : place_(std::move(place)) {}
 
-DeepLinkChannel::Start DeepLinkChannel::claim(const QStringList& links) {
+DeepLinkChannel::Start DeepLinkChannel::claim(const LaunchLinks& launch) {
   if (const std::optional<QString> reason = place_.prepare()) {
     logWarning(QStringLiteral("DeepLinkChannel: Channel refused, this start ends: ") + *reason);
     return Start::refused;
@@ -60,7 +69,7 @@ DeepLinkChannel::Start DeepLinkChannel::claim(const QStringList& links) {
     logWarning(QStringLiteral("DeepLinkChannel: Another start kept the channel, this start ends"));
     return Start::refused;
   }
-  switch (handOver(links)) {
+  switch (handOver(launch)) {
     case HandOver::taken:
       return Start::handedOver;
     case HandOver::refused:
@@ -79,7 +88,7 @@ void DeepLinkChannel::serve(Receiver receiver) {
   receiver_ = std::move(receiver);
 }
 
-DeepLinkChannel::HandOver DeepLinkChannel::handOver(const QStringList& links) {
+DeepLinkChannel::HandOver DeepLinkChannel::handOver(const LaunchLinks& launch) {
   QLocalSocket socket;
   socket.connectToServer(place_.serverName());
   if (!socket.waitForConnected(waitMs(kConnectWait))) {
@@ -102,8 +111,8 @@ DeepLinkChannel::HandOver DeepLinkChannel::handOver(const QStringList& links) {
     return HandOver::refused;
   }
   place_.letServerTakeForeground(socket);
-  socket.write(requestOf(links));
-  const qsizetype expected = std::max<qsizetype>(links.size(), 1);
+  socket.write(requestOf(launch));
+  const qsizetype expected = requestCount(launch);
   const qsizetype answered = readAnswers(socket, expected);
   socket.disconnectFromServer();
   if (answered < expected) {
@@ -146,6 +155,7 @@ void DeepLinkChannel::read(QLocalSocket& socket) {
   if (socket.bytesAvailable() > kMaxDeepLinkLineBytes) {
     logWarning(QStringLiteral("DeepLinkChannel: Request refused: no line end within %1 bytes")
                    .arg(kMaxDeepLinkLineBytes));
+    if (receiver_.refused) receiver_.refused(DeepLinkRefusal::unreadable);
     socket.abort();
   }
 }
@@ -154,7 +164,13 @@ bool DeepLinkChannel::take(const QByteArray& line) {
   const DeepLinkChannelRequest request = readDeepLinkChannelRequest(line);
   switch (request.kind) {
     case DeepLinkChannelRequest::Kind::refused:
+      if (receiver_.refused) receiver_.refused(DeepLinkRefusal::unreadable);
       return false;
+    case DeepLinkChannelRequest::Kind::refusedLink:
+      logInfo(QStringLiteral("DeepLinkChannel: A later start refused its link"));
+      if (receiver_.showWindow) receiver_.showWindow();
+      if (receiver_.refused) receiver_.refused(request.refusal);
+      return true;
     case DeepLinkChannelRequest::Kind::showWindow:
       logInfo(QStringLiteral("DeepLinkChannel: Window requested by a later start"));
       if (receiver_.showWindow) receiver_.showWindow();

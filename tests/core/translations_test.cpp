@@ -27,7 +27,7 @@ QSet<QString> parameterNames(const char16_t* text) {
 }
 
 TEST(TranslationTableTest, HoldsEveryKeyWithGermanAndEnglishWhereGiven) {
-  ASSERT_EQ(kTranslationRowCount, 1086u);
+  ASSERT_EQ(kTranslationRowCount, 1092u);
   std::size_t withEnglish = 0;
   std::size_t withParameters = 0;
   for (std::size_t i = 0; i < kTranslationRowCount; ++i) {
@@ -42,8 +42,8 @@ TEST(TranslationTableTest, HoldsEveryKeyWithGermanAndEnglishWhereGiven) {
       EXPECT_EQ(parameterNames(row.en), german);
     }
   }
-  EXPECT_EQ(withEnglish, 728u);
-  EXPECT_EQ(withParameters, 87u);
+  EXPECT_EQ(withEnglish, 734u);
+  EXPECT_EQ(withParameters, 88u);
 }
 
 TEST(AppStringsTest, FallsBackFromTheLanguageToGermanToTheKey) {
