@@ -5,6 +5,7 @@
 #include "app/connectors/fhir/fhir_export_status.h"
 #include "app/connectors/fhir/fhir_secrets.h"
 #include "app/connectors/fhir/t2med_context.h"
+#include "app/connectors/shared/json_member_text.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/integrations/fhir_context_labels.h"
 #include "app/integrations/fhir_test_send_texts.h"
@@ -148,6 +149,7 @@ QCoro::Task<> FhirTestSendState::runResolvePatient() {
   }
   resolving_ = true;
   patientText_.reset();
+  patientId_.clear();
   errorText_.reset();
   emit changed();
   try {
@@ -161,6 +163,7 @@ QCoro::Task<> FhirTestSendState::runResolvePatient() {
       if (!shown(self)) co_return;
       patientText_ = patient ? formatFhirPatientName(*patient)
                              : QStringLiteral("(no patient for this kontext)");
+      patientId_ = patient ? jsonMemberText(*patient, "id") : QString();
     }
   } catch (const FhirException& error) {
     if (shown(self)) errorText_ = error.message();
@@ -236,6 +239,7 @@ QCoro::Task<> FhirTestSendState::testSend() {
   const ApiIntegrationDependencies& deps = deps_;
   const T2medContext context = *deps.t2medContexts.latestValid();
   const CategoryList categories = categories_;
+  const QString patientId = patientId_;
   const QString text = text_.trimmed();
   const bool live = !dryRun_;
   sending_ = true;
@@ -251,7 +255,7 @@ QCoro::Task<> FhirTestSendState::testSend() {
         config && config->t2med ? *config->t2med : T2medConfiguration{};
     const FhirBundleBuild build =
         FhirBundleBuilder::build({categories, section.ebmKuerzel, section.privatKuerzel,
-                                  section.icdDescriptionMode, context.kontextId},
+                                  section.icdDescriptionMode, context.kontextId, patientId},
                                  fhirMockFormData(*keys, text), deps.clock.now());
     const QString summary = describeFhirBundle(build);
     if (build.resourceCount() == 0) {
@@ -262,6 +266,8 @@ QCoro::Task<> FhirTestSendState::testSend() {
                !key) {
       deps.fhirStatus.recordFailure(kApiKeyMissing);
       error = kApiKeyMissing;
+    } else if (patientId.isEmpty()) {
+      error = kNoPatient;
     } else {
       FhirClient client(deps.clock, deps.secureStore);
       const FhirPostResult posted =
