@@ -22,6 +22,7 @@
 #include "app/platform/desktop/simulated_word_letters.h"
 #include "app/platform/storage/preferences_store.h"
 #include "app/platform/storage/secure_store.h"
+#include "app/platform/storage/secure_store_choice.h"
 #include "app/platform/system/helper_programs.h"
 #include "app/platform/system/program_runner.h"
 #include "app/shell/app_logging.h"
@@ -31,6 +32,7 @@
 #include "app/shell/navigator.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/startup.h"
+#include "app/shell/unreadable_data_notice.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,13 +67,15 @@ constexpr tirva::BuildKind kBuildKind = tirva::BuildKind::development;
 constexpr tirva::BuildKind kBuildKind = tirva::BuildKind::release;
 #endif
 
-// The desktop keyring through its session bus; without a session bus there is no keyring,
-// and secrets live in memory for this run only.
+// The system's keyring wherever there is one (`secureStoreKind`); without one, secrets live in
+// memory for this run only.
 // A development build's memory store takes the secrets of a local run (scripts/run: the login
 // to the practice-system stand-in) from the JSON object in the file TIRVA_SECRETS_SEED, which
 // it removes once read; the keyring is never seeded.
 std::unique_ptr<tirva::SecureStore> makeSecureStore(tirva::Clock& clock) {
-  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+  if (tirva::secureStoreKind(tirva::currentOperatingSystem(),
+                             !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) ==
+      tirva::SecureStoreKind::keyring)
     return std::make_unique<tirva::KeychainSecureStore>(QStringLiteral("Tirva"), clock);
   auto store = std::make_unique<tirva::MemorySecureStore>();
   QFile seedFile(qEnvironmentVariable("TIRVA_SECRETS_SEED"));
@@ -140,7 +144,7 @@ int tirva::runApplication(int argc, char* argv[]) {
   QQuickStyle::setStyle(QStringLiteral("Material"));
   // One instance per user session: a later start hands its link, or a request to show the
   // window, to the running instance and ends.
-  const tirva::LaunchLinks launchLinks = tirva::launchDeepLinks(QCoreApplication::arguments());
+  const tirva::LaunchLinks launchLinks = tirva::launchDeepLinks(commandLine.links());
   tirva::DeepLinkQueue deepLinks;
   tirva::DeepLinkChannel deepLinkChannel(tirva::DeepLinkChannel::sessionPlace());
   switch (deepLinkChannel.claim(launchLinks)) {
@@ -268,7 +272,7 @@ int tirva::runApplication(int argc, char* argv[]) {
   // Inside the event loop, so that a start-up that ends early can end the loop.
   const auto startupFlow = [&]() -> QCoro::Task<> {
     const bool started = co_await tirva::runStartup(
-        reporter, [&] { return runtime->bootstrapApp(QCoreApplication::arguments()); },
+        reporter, [&] { return runtime->bootstrapApp(commandLine.links()); },
         executableFolder);
     if (!started) QCoreApplication::exit(1);  // a broken installation: no window
   };
@@ -294,6 +298,7 @@ int tirva::runApplication(int argc, char* argv[]) {
   services.letterImport.reset();
   services.consultation.reset();
   // The screens' services (the notices among them) use the backup services.
+  tirva::stopTellingUnreadableData();
   services.screens.reset();
   services.backup.reset();
   services.recording.reset();

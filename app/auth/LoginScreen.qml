@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Core
 import Tirva.Ui
 
 // "/login": sign-in with e-mail and password, the language menu and the update banner.
@@ -46,9 +47,9 @@ Page {
                         objectName: "updateAddress"
                         visible: !page.screenState.updateInstallable
                         text: page.screenState.updateAddress.length > 0
-                              ? "Not installed automatically. Get it here: "
-                                + page.screenState.updateAddress
-                              : "Not installed automatically. Please ask your IT support."
+                              ? I18n.withParams(qsTr("update.manualInstall"),
+                                                { address: page.screenState.updateAddress })
+                              : qsTr("update.manualInstallUnknown")
                         readOnly: true
                         selectByMouse: true
                         wrapMode: Text.Wrap

@@ -89,7 +89,7 @@ Page {
                             // The state decides what stays: one digit, a pasted code spread over
                             // the fields, or nothing.
                             onTextEdited: {
-                                page.screenState.enterText(index, text)
+                                page.screenState.enterText(index, text, cursorPosition)
                                 text = Qt.binding(() => page.screenState.digits[index])
                             }
                             // Backspace in an empty field goes back to the one before.

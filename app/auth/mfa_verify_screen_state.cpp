@@ -22,13 +22,16 @@ bool isDigitRun(const QString& text) {
          std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// What a field's new text brings beside the digit it held: typed or pasted before or after it.
-// A replaced selection (or an empty field) brings the whole text.
-QString enteredText(const QString& held, const QString& text) {
-  if (held.isEmpty() || text.size() <= held.size()) return text;
-  if (text.startsWith(held)) return text.mid(held.size());
-  if (text.endsWith(held)) return text.left(text.size() - held.size());
-  return text;
+// What a field's new text brings beside the digit it held: what was typed or pasted just before
+// the cursor, the held digit around it. A replaced selection (or an empty field) brings the
+// whole text.
+QString enteredText(const QString& held, const QString& text, qsizetype cursor) {
+  const qsizetype added = text.size() - held.size();
+  if (held.isEmpty() || added <= 0) return text;
+  const qsizetype from = cursor - added;
+  if (from < 0 || cursor > text.size()) return text;
+  if (text.left(from) + text.mid(cursor) != held) return text;
+  return text.mid(from, added);
 }
 
 }  // namespace
@@ -58,16 +61,19 @@ QVariantList MfaVerifyScreenState::allFactors() const {
   return list;
 }
 
-void MfaVerifyScreenState::enterText(int index, const QString& text) {
+void MfaVerifyScreenState::enterText(int index, const QString& text, int cursor) {
   if (index < 0 || index >= kCodeLength) return;
-  int last = index;
-  const QString entered = enteredText(digits_[index], text);
+  const QString entered =
+      enteredText(digits_[index], text, cursor < 0 ? text.size() : qsizetype(cursor));
   const bool digits = isDigitRun(entered);
+  // A whole code is the code, whichever field it was pasted into.
+  const int first = digits && entered.size() == kCodeLength ? 0 : index;
+  int last = first;
   if (digits) {
     // One typed digit replaces the field's; only a pasted run goes on into the next fields.
-    for (int i = 0; i < entered.size() && index + i < kCodeLength; ++i) {
-      digits_[index + i] = entered.at(i);
-      last = index + i;
+    for (int i = 0; i < entered.size() && first + i < kCodeLength; ++i) {
+      digits_[first + i] = entered.at(i);
+      last = first + i;
     }
     // The last attempt's message goes with the first digit of the next one.
     if (!errorMessage_.isEmpty()) {

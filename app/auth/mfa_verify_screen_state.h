@@ -38,11 +38,12 @@ public:
   QVariantList allFactors() const;
   bool canSwitchDevice() const { return allFactors_.size() >= 2; }
 
-  // The new text of field `index` after the user typed or pasted into it: a typed digit
-  // replaces the field's digit and the focus moves on, a pasted run of digits fills it and the
-  // fields after it, an emptied field is empty, anything else is refused and the field keeps
-  // what it held.
-  Q_INVOKABLE void enterText(int index, const QString& text);
+  // The new text of field `index` after the user typed or pasted into it, with the cursor where
+  // the edit left it (-1: at the end): a typed digit replaces the field's digit and the focus
+  // moves on, a pasted whole code replaces all six fields, a shorter pasted run of digits fills
+  // the field and the ones after it, an emptied field is empty, anything else is refused and the
+  // field keeps what it held.
+  Q_INVOKABLE void enterText(int index, const QString& text, int cursor = -1);
   Q_INVOKABLE void verify();
   Q_INVOKABLE void clearCode();
   // The device chooser's answer: an index of allFactors.

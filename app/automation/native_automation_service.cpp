@@ -103,6 +103,10 @@ void NativeAutomationService::dispose() {
   library_.reset();
 }
 
+void NativeAutomationService::release() {
+  if (users_ > 0 && --users_ == 0) dispose();
+}
+
 const Exports* NativeAutomationService::exports() {
   if (!exports_ && !initialize()) return nullptr;
   return &*exports_;

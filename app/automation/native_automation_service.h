@@ -34,6 +34,11 @@ public:
   // Cleans the library up and forgets its exports; the library stays loaded, and the next
   // call binds it again.
   void dispose();
+  // The setup pages' use of the library, counted: each page acquires it once it started it, and
+  // the last one to release it disposes it. A page opened anew above an old one (the group and
+  // execution screens' way back) starts before the old one goes.
+  void acquire() { ++users_; }
+  void release();
 
   void setTargetWindow(WindowHandle window) override;
   int ensureWindowFocus(WindowHandle window) override;
@@ -108,6 +113,7 @@ private:
   std::unique_ptr<QLibrary> library_;
   std::optional<AutomationLibraryExports> exports_;
   std::optional<QString> lastError_;
+  int users_ = 0;
 };
 
 // The runner's code for a "targetContainsPartialText" check whose target was read but does not

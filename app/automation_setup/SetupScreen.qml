@@ -71,6 +71,7 @@ Page {
             title: "Automatisierung Setup"
             iconName: "tune"
             Label { text: "Konfigurieren Sie Ihre Automatisierungs-Targets durch Aufzeichnung von PVS-Fenster, Extraktions-Targets, Eingabefelder und Aktions-Buttons."; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+            ErrorLine { objectName: "configurationError"; text: page.screenState.configurationError }
         }
         SectionCard {
             title: "EMR Window"
@@ -177,7 +178,7 @@ Page {
         hint: "e.g. \"Epic\", \"isynet\", \"@TPatientenHaupt\""
         help: "Examples:\n• \"Epic\" - finds windows with \"Epic\" in title\n• \"isynet\" - finds isynet EMR windows\n• \"@TPatientenHaupt\" - finds windows by class name\n• \"@Shell_TrayWnd\" - finds Windows taskbar"
         acceptText: "Search"
-        onAnswered: text => page.screenState.answerTextPrompt(text)
+        onAnswered: text => page.screenState.answerTextPrompt("windowQuery", text)
     }
     SetupTextPrompt {
         id: targetName
@@ -188,7 +189,7 @@ Page {
         help: "Choose a descriptive name that will help you identify this target later."
         acceptText: "Save Target"
         maximumLength: 50
-        onAnswered: text => page.screenState.answerTextPrompt(text)
+        onAnswered: text => page.screenState.answerTextPrompt("targetName", text)
     }
     TargetEditDialog {
         objectName: "targetEditDialog"

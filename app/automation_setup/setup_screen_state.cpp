@@ -38,6 +38,9 @@ QString nameOf(const QString& id, const Json& target) {
 
 const QString kUnreadableConfiguration =
     QStringLiteral("The automation configuration cannot be read; it was left unchanged");
+const QString kUnreadableConfigurationHelp = QStringLiteral(
+    ". Nothing recorded here is saved until it is replaced: take over your practice system's "
+    "preset or restore a backup from the cloud.");
 
 }  // namespace
 
@@ -123,13 +126,15 @@ QCoro::Task<> SetupScreenState::initialize(Self self) {
       co_return;
     }
     logInfo(QStringLiteral("SetupScreen: Initialization successful"));
+    if (!self->automationInitialized_) automation.acquire();
     self->automationInitialized_ = true;
     automation.initializeLog(automationLogPath());
     const std::optional<SetupData> stored = co_await self->deps_.setupData.loadSetupDataToChange();
     if (!self) co_return;
-    if (!stored) throw StorageError(kUnreadableConfiguration);
-    self->emrWindow_ = stored->emrWindow;
-    self->targets_ = stored->targets.is_object() ? stored->targets : Json::object();
+    self->configurationError_ =
+        stored ? QString() : kUnreadableConfiguration + kUnreadableConfigurationHelp;
+    self->emrWindow_ = stored ? stored->emrWindow : std::nullopt;
+    self->targets_ = stored && stored->targets.is_object() ? stored->targets : Json::object();
     emit self->changed();
     co_await offerPreset(self);
     if (!self) co_return;
@@ -204,8 +209,8 @@ QCoro::Task<bool> SetupScreenState::askConfirmation(Self self, ConfirmationReque
   co_return confirmed;
 }
 
-void SetupScreenState::answerTextPrompt(const QVariant& text) {
-  prompts_->answerText(text);
+void SetupScreenState::answerTextPrompt(const QString& kind, const QVariant& text) {
+  prompts_->answerText(kind, text);
 }
 
 void SetupScreenState::answerConfirmation(bool confirmed) {
@@ -480,7 +485,7 @@ void SetupScreenState::disposeState() {
   prompts_->cancel();
   endCaptureMode();
   nameCard_->dispose();
-  if (automationInitialized_) deps_.automation.dispose();
+  if (automationInitialized_) deps_.automation.release();
 }
 
 }  // namespace tirva

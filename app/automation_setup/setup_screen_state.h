@@ -32,6 +32,8 @@ class SetupScreenState : public ScreenState, public TargetCaptureHost {
   Q_OBJECT
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+  // Why the stored configuration is not shown, while its file cannot be read; else empty.
+  Q_PROPERTY(QString configurationError READ configurationError NOTIFY changed)
   Q_PROPERTY(bool hasEmrWindow READ hasEmrWindow NOTIFY changed)
   // "friendlyName", "windowTitle", "processName" of the stored window.
   Q_PROPERTY(QVariantMap emrWindow READ emrWindow NOTIFY changed)
@@ -60,6 +62,7 @@ public:
 
   bool loading() const { return loading_; }
   const QString& errorMessage() const { return errorMessage_; }
+  const QString& configurationError() const { return configurationError_; }
   bool hasEmrWindow() const { return emrWindow_.has_value(); }
   QVariantMap emrWindow() const;
   QVariantList targets() const;
@@ -79,8 +82,9 @@ public:
 
   using Self = StateGuard<SetupScreenState>;
 
-  // A configuration file that exists but cannot be read shows the error view: nothing on the
-  // page could be saved without dropping what the file holds.
+  // A configuration file that exists but cannot be read is no error: the page starts empty and
+  // offers the preset and the cloud restore, which replace the file when the user chooses;
+  // every other save stays refused, as it would drop what the file holds.
   static QCoro::Task<> initialize(Self self);
   // Stores the window and targets the page shows now (also when it closes before the write).
   // Answers whether the file was written; a failure shows its toast.
@@ -109,9 +113,10 @@ public:
   Q_INVOKABLE void copyTreePath(const QString& text);
   Q_INVOKABLE void openSettings();
   Q_INVOKABLE void openSequenceBuilder();
-  // The page's answers to `textPromptRequested` (a trimmed, non-empty text, or nothing for
-  // cancel) and to `confirmationRequested`.
-  Q_INVOKABLE void answerTextPrompt(const QVariant& text);
+  // The page's answers to `textPromptRequested` of `kind` (a trimmed, non-empty text, or nothing
+  // for cancel) and to `confirmationRequested`. One question is shown at a time; an answer to
+  // another is dropped.
+  Q_INVOKABLE void answerTextPrompt(const QString& kind, const QVariant& text);
   Q_INVOKABLE void answerConfirmation(bool confirmed);
 
   // TargetCaptureHost
@@ -148,6 +153,7 @@ private:
   SetupCaptureMode capture_;
   bool loading_ = true;
   QString errorMessage_;
+  QString configurationError_;
   bool automationInitialized_ = false;
   std::optional<Json> emrWindow_;
   Json targets_ = Json::object();

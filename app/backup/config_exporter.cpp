@@ -15,25 +15,11 @@ namespace tirva {
 
 namespace {
 
-void scrubMember(Json& object, const char* key) {
-  if (object.is_object() && object.contains(key)) scrubPatientTexts(object[key]);
-}
-
 void scrubText(Json& object, const char* key) {
   if (!object.is_object()) return;
   const auto text = object.find(key);
   if (text != object.end() && text->is_string() && !text->get<QString>().isEmpty())
     *text = scrubPatientText(text->get<QString>());
-}
-
-// What a recording read off the practice system's window: the element's AutomationId and the
-// class names along its path. What the user typed (names, ids, joining texts) stays as it is.
-void scrubRecordedElement(Json& record) {
-  if (!record.is_object() || !record.contains("nativeTarget")) return;
-  Json& native = record["nativeTarget"];
-  scrubText(native, "automationId");
-  if (!native.is_object() || !native.contains("treePath") || !native["treePath"].is_array()) return;
-  for (Json& level : native["treePath"]) scrubText(level, "className");
 }
 
 void normalizeUrlMember(Json& object, const char* key) {
@@ -42,14 +28,11 @@ void normalizeUrlMember(Json& object, const char* key) {
   if (url != object.end() && url->is_string()) *url = normalizeEmrUrl(url->get<QString>());
 }
 
+// Only the recorded window title: it names the patient that was open. Targets and what the
+// practice typed must come back on another workstation exactly as they were, or the restored
+// setup finds no element and reads no name.
 void scrubNativeDocument(Json& document) {
-  if (document.contains("emrWindow")) {
-    Json& window = document["emrWindow"];
-    scrubText(window, "windowTitle");
-    scrubRecordedElement(window);
-  }
-  if (!document.contains("targets") || !document["targets"].is_object()) return;
-  for (Json& target : document["targets"]) scrubRecordedElement(target);
+  if (document.contains("emrWindow")) scrubText(document["emrWindow"], "windowTitle");
 }
 
 void scrubCdpDocument(Json& document) {
@@ -57,7 +40,6 @@ void scrubCdpDocument(Json& document) {
   normalizeUrlMember(config, "emrUrl");
   if (config.contains("presetConfiguration"))
     normalizeUrlMember(config["presetConfiguration"], "defaultEmrUrl");
-  scrubMember(config, "patientNameSelectors");
 }
 
 }  // namespace

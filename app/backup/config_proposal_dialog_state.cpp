@@ -15,11 +15,23 @@ ConfigProposalDialogState::ConfigProposalDialogState(ProposalDialogServices serv
 
 QCoro::Task<> ConfigProposalDialogState::prepare() {
   const QPointer<ConfigProposalDialogState> self(this);
-  std::vector<DestinationChange> changes = co_await localDestinationChanges(
-      services_.exporter, proposal_.configType, proposal_.configJson);
+  // Copies: the dialog may go while the reads run.
+  const ProposalDialogServices services = services_;
+  const ConfigProposal proposal = proposal_;
+  std::vector<DestinationChange> changes =
+      co_await localDestinationChanges(services.exporter, proposal.configType, proposal.configJson);
+  const std::optional<QString> plainHttp =
+      co_await services.restore.plainHttpToConfirm(proposal.configJson, proposal.configType);
   if (!open(self)) co_return;
   changes_ = std::move(changes);
+  plainHttpAddress_ = plainHttp.value_or(QString());
   emit destinationChangesChanged();
+}
+
+void ConfigProposalDialogState::setPlainHttpAllowed(bool allowed) {
+  if (allowed == plainHttpAllowed_) return;
+  plainHttpAllowed_ = allowed;
+  emit plainHttpAllowedChanged();
 }
 
 QVariantList ConfigProposalDialogState::destinationChangesForQml() const {
@@ -35,8 +47,10 @@ QCoro::Task<> ConfigProposalDialogState::apply() {
   const ProposalDialogServices services = services_;
   const QString proposalId = proposal_.id;
   try {
+    // Only the address the dialog showed with its warning, and only when the user ticked it.
+    const bool plainHttpConfirmed = !plainHttpAddress_.isEmpty() && plainHttpAllowed_;
     co_await services.restore.restoreBackup(proposal_.configJson, proposal_.configType,
-                                            proposal_.automationMode);
+                                            proposal_.automationMode, plainHttpConfirmed);
   } catch (...) {
     if (!open(self)) co_return;
     setBusy(false);

@@ -8,6 +8,7 @@
 #include "app/config/config_format_error.h"
 #include "app/config/file_transfer_configuration.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/connectors/shared/host_classes.h"
 #include "app/platform/base/log.h"
 
 #include <variant>
@@ -64,6 +65,17 @@ RestoredRecord readRecord(const Json& document, const QString& type) {
   throw ConfigRestoreError(QStringLiteral("Unknown config type: ") + type);
 }
 
+bool plainHttpToAnotherComputer(const DuriaConfiguration& duria) {
+  return sendsPlainHttpToAnotherComputer(QUrl(duria.baseUrl.trimmed()));
+}
+
+// This computer's stored casefile settings already allow plain HTTP to the same address.
+bool allowedHere(const DuriaConfiguration& restored,
+                 const std::optional<ApiIntegrationConfiguration>& current) {
+  return current && current->duria && current->duria->allowInsecureTransport &&
+         current->duria->baseUrl.trimmed() == restored.baseUrl.trimmed();
+}
+
 }  // namespace
 
 ConfigRestoreService::ConfigRestoreService(PreferencesStore& preferences,
@@ -74,8 +86,25 @@ ConfigRestoreService::ConfigRestoreService(PreferencesStore& preferences,
       scheduleBackup_(std::move(scheduleBackup)),
       reloadImport_(std::move(reloadImport)) {}
 
+QCoro::Task<std::optional<QString>> ConfigRestoreService::plainHttpToConfirm(Json document,
+                                                                             QString type) {
+  if (type != config_type::kApiIntegration) co_return std::nullopt;
+  std::optional<ApiIntegrationConfiguration> restored;
+  try {
+    restored = std::get<ApiIntegrationConfiguration>(readRecord(document, type));
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  if (!restored->duria || !plainHttpToAnotherComputer(*restored->duria)) co_return std::nullopt;
+  const std::optional<ApiIntegrationConfiguration> current =
+      co_await ApiIntegrationConfiguration::load(preferences_);
+  if (allowedHere(*restored->duria, current)) co_return std::nullopt;
+  co_return restored->duria->baseUrl.trimmed();
+}
+
 QCoro::Task<> ConfigRestoreService::restoreBackup(Json document, QString type,
-                                                  std::optional<QString> automationMode) {
+                                                  std::optional<QString> automationMode,
+                                                  bool plainHttpConfirmed) {
   const RestoredRecord record = readRecord(document, type);
   if (automationMode && !isKnownAutomationMode(*automationMode))
     throw ConfigRestoreError(QStringLiteral("Unknown automation mode: ") + *automationMode);
@@ -90,7 +119,17 @@ QCoro::Task<> ConfigRestoreService::restoreBackup(Json document, QString type,
     co_await FileTransferConfiguration::save(preferences_, *fileTransfer);
     scheduleBackup_(type);
   } else if (const auto* api = std::get_if<ApiIntegrationConfiguration>(&record)) {
-    co_await ApiIntegrationConfiguration::save(preferences_, *api);
+    ApiIntegrationConfiguration restored = *api;
+    if (restored.duria) {
+      const std::optional<ApiIntegrationConfiguration> current =
+          co_await ApiIntegrationConfiguration::load(preferences_);
+      const bool allowed = plainHttpToAnotherComputer(*restored.duria) &&
+                           (plainHttpConfirmed || allowedHere(*restored.duria, current));
+      if (restored.duria->allowInsecureTransport && !allowed)
+        logInfo(QStringLiteral("[RESTORE] Casefile plain-HTTP opt-in not confirmed; stored off"));
+      restored.duria->allowInsecureTransport = allowed;
+    }
+    co_await ApiIntegrationConfiguration::save(preferences_, restored);
     scheduleBackup_(type);
   } else {
     co_await CdpConfiguration::restore(preferences_, std::get<CdpConfiguration>(record));

@@ -42,8 +42,20 @@ public:
   // Throws ConfigRestoreError for a wrong type, document or mode, ConfigFormatError for a
   // section the readers refuse, and the stores' errors. A failed import reload is logged and
   // does not fail the restore.
+  //
+  // A restored casefile address in plain HTTP to another computer keeps its insecure-transport
+  // opt-in only when the user confirmed it (`plainHttpConfirmed`, after the warning the casefile
+  // card shows) or when this computer already allows that same address; otherwise the opt-in is
+  // stored off and nothing is sent there until the user allows it on the card. An address that
+  // needs no opt-in is stored with it off.
   QCoro::Task<> restoreBackup(Json document, QString type,
-                              std::optional<QString> automationMode = std::nullopt);
+                              std::optional<QString> automationMode = std::nullopt,
+                              bool plainHttpConfirmed = false);
+
+  // The casefile address of `document` whose plain HTTP to another computer needs the user's
+  // confirmation before `restoreBackup`: none when the document of the type has no such address
+  // or this computer already allows it, and for a document the readers refuse.
+  QCoro::Task<std::optional<QString>> plainHttpToConfirm(Json document, QString type);
 
 private:
   PreferencesStore& preferences_;

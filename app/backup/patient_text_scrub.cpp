@@ -18,13 +18,4 @@ QString scrubPatientText(const QString& text) {
   return scrubbed;
 }
 
-void scrubPatientTexts(Json& value) {
-  if (value.is_string()) {
-    value = scrubPatientText(value.get<QString>());
-    return;
-  }
-  if (!value.is_structured()) return;
-  for (Json& member : value) scrubPatientTexts(member);
-}
-
 }  // namespace tirva

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/platform/base/json.h"
-
 #include <QString>
 
 namespace tirva {
@@ -11,9 +9,5 @@ namespace tirva {
 // name written "last names, first name" (letters of any script, hyphens, apostrophes) by
 // "Tervanko, Max". A short number such as "(123)" stays.
 QString scrubPatientText(const QString& text);
-
-// The same for every text inside `value` (object members and array elements, at any depth);
-// keys and other values stay.
-void scrubPatientTexts(Json& value);
 
 }  // namespace tirva

@@ -64,17 +64,25 @@ QCoro::Task<> PvsTemplatePickerState::applyPvsPreset(PvsPreset preset) {
     const std::optional<Json> document = co_await presetService_.fetchPresetConfigById(preset.id);
     if (!open(self)) co_return;
     if (!document) throw ConfigRestoreError(QStringLiteral("Template payload not found"));
-    std::vector<DestinationChange> changes =
-        co_await localDestinationChanges(exporter_, preset.configType, *document);
+    PresetQuestion question{preset, {}, std::nullopt};
+    question.changes = co_await localDestinationChanges(exporter_, preset.configType, *document);
     if (!open(self)) co_return;
-    const bool confirmed = confirm_ ? co_await confirm_(preset, std::move(changes))
-                                    : co_await askView(preset, std::move(changes));
+    question.plainHttpAddress = co_await restore_.plainHttpToConfirm(*document, preset.configType);
     if (!open(self)) co_return;
-    if (!confirmed) {
+    const bool asksPlainHttp = question.plainHttpAddress.has_value();
+    PresetAnswer answer;
+    if (confirm_) {
+      answer = co_await confirm_(std::move(question));
+    } else {
+      answer = co_await askView(std::move(question));
+    }
+    if (!open(self)) co_return;
+    if (!answer.accepted) {
       setBusy(false);
       co_return;
     }
-    co_await restore_.restoreBackup(*document, preset.configType, preset.automationMode);
+    co_await restore_.restoreBackup(*document, preset.configType, preset.automationMode,
+                                    asksPlainHttp && answer.plainHttpAllowed);
     if (open(self)) close(presetForQml(preset));
   } catch (...) {
     logWarning(QStringLiteral("[PVS_TEMPLATE] Apply failed: ") +
@@ -90,29 +98,33 @@ void PvsTemplatePickerState::choose(int index) {
   applyPvsPreset(presets_[static_cast<std::size_t>(index)]);
 }
 
-QCoro::Task<bool> PvsTemplatePickerState::askView(PvsPreset preset,
-                                                  std::vector<DestinationChange> changes) {
+QCoro::Task<PresetAnswer> PvsTemplatePickerState::askView(PresetQuestion question) {
   const QPointer<PvsTemplatePickerState> self(this);
+  const PvsPreset& preset = question.preset;
   confirmation_ = {
       {QStringLiteral("name"), preset.displayName},
       {QStringLiteral("modeTitleKey"),
        automationModeTitleKey(preset.automationMode.value_or(QString())).value_or(QString())},
       {QStringLiteral("nativeCaveat"), preset.configType == config_type::kNative},
-      {QStringLiteral("changes"), destinationChangesForView(changes)}};
+      {QStringLiteral("changes"), destinationChangesForView(question.changes)},
+      {QStringLiteral("plainHttpAddress"), question.plainHttpAddress.value_or(QString())}};
+  plainHttpAnswer_ = false;
   emit confirmationChanged();
   // A picker closed while asking answers no.
   const QMetaObject::Connection onClose =
       connect(this, &BackupDialogState::closed, this, [this] { emit confirmationAnswered(false); });
   const bool accepted = co_await qCoro(this, &PvsTemplatePickerState::confirmationAnswered);
-  if (!self) co_return false;
+  if (!self) co_return PresetAnswer{};
   disconnect(onClose);
   confirmation_.clear();
   emit confirmationChanged();
-  co_return accepted;
+  co_return PresetAnswer{accepted, accepted && plainHttpAnswer_};
 }
 
-void PvsTemplatePickerState::answerConfirmation(bool accepted) {
-  if (!confirmation_.isEmpty()) emit confirmationAnswered(accepted);
+void PvsTemplatePickerState::answerConfirmation(bool accepted, bool plainHttpAllowed) {
+  if (confirmation_.isEmpty()) return;
+  plainHttpAnswer_ = plainHttpAllowed;
+  emit confirmationAnswered(accepted);
 }
 
 }  // namespace tirva

@@ -19,10 +19,24 @@ class ConfigExporter;
 class ConfigRestoreService;
 class PvsPresetService;
 
-// The confirmation a preset needs before it replaces a configuration: the preset (its name and
-// mode) and the folders, addresses and hosts it would change here. Answers whether to go on.
-using PresetConfirmation =
-    std::function<QCoro::Task<bool>(PvsPreset preset, std::vector<DestinationChange> changes)>;
+// What a preset's confirmation shows before it replaces a configuration: the preset (its name
+// and mode), the folders, addresses and hosts it would change here, and the casefile address it
+// would use over plain HTTP to another computer when that needs the user's permission
+// (`ConfigRestoreService::plainHttpToConfirm`).
+struct PresetQuestion {
+  PvsPreset preset;
+  std::vector<DestinationChange> changes;
+  std::optional<QString> plainHttpAddress;
+};
+
+// Whether to go on, and whether the user allowed the plain HTTP asked about (with the warning
+// of the casefile card); without that permission the preset is applied with plain HTTP off.
+struct PresetAnswer {
+  bool accepted = false;
+  bool plainHttpAllowed = false;
+};
+
+using PresetConfirmation = std::function<QCoro::Task<PresetAnswer>(PresetQuestion question)>;
 
 // The picker of practice-system presets: lists the active presets and applies one (its
 // document is fetched, shown for confirmation with its destination changes, then restored).
@@ -32,8 +46,8 @@ using PresetConfirmation =
 class PvsTemplatePickerState : public BackupDialogState {
   Q_OBJECT
   Q_PROPERTY(QVariantList presets READ presetsForQml NOTIFY presetsChanged)
-  // {"name", "modeTitleKey" (empty without a known mode), "nativeCaveat", "changes"}; empty
-  // while nothing is to be confirmed.
+  // {"name", "modeTitleKey" (empty without a known mode), "nativeCaveat", "changes",
+  // "plainHttpAddress" (empty without one)}; empty while nothing is to be confirmed.
   Q_PROPERTY(QVariantMap confirmation READ confirmation NOTIFY confirmationChanged)
 public:
   static inline const QString kApplyFailedKey = QStringLiteral("pvsTemplate.applyFailed");
@@ -53,7 +67,8 @@ public:
   Q_INVOKABLE void choose(int index);
 
   const QVariantMap& confirmation() const { return confirmation_; }
-  Q_INVOKABLE void answerConfirmation(bool accepted);
+  // The view's answer; `plainHttpAllowed` is the ticked permission for "plainHttpAddress".
+  Q_INVOKABLE void answerConfirmation(bool accepted, bool plainHttpAllowed = false);
 
 signals:
   void presetsChanged();
@@ -61,7 +76,7 @@ signals:
   void confirmationAnswered(bool accepted);
 
 private:
-  QCoro::Task<bool> askView(PvsPreset preset, std::vector<DestinationChange> changes);
+  QCoro::Task<PresetAnswer> askView(PresetQuestion question);
 
   PvsPresetService& presetService_;
   ConfigRestoreService& restore_;
@@ -69,6 +84,7 @@ private:
   PresetConfirmation confirm_;
   std::vector<PvsPreset> presets_;
   QVariantMap confirmation_;
+  bool plainHttpAnswer_ = false;
 };
 
 }  // namespace tirva

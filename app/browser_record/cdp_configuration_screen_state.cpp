@@ -163,7 +163,10 @@ QCoro::Task<> CdpConfigurationScreenState::loadConfiguration(Self self) {
     // keeps them.
     if (presetText) try {
         const std::optional<Json> json = parseJson(presetText->toUtf8());
-        if (!json || !json->is_object()) throw TirvaError(QStringLiteral("no JSON object"));
+        if (!json || !json->is_object()) {
+          CdpConfiguration::reportUnreadable(CdpConfiguration::kPresetConfigurationKey);
+          throw TirvaError(QStringLiteral("no JSON object"));
+        }
         presetConfig = CdpAutomationConfig::fromJson(*json);
       } catch (...) {
         logWarning(QStringLiteral("[CDP Config] Ignoring the stored preset configuration: ") +

@@ -13,6 +13,7 @@
 #include "app/platform/hosted/hosted_client.h"
 #include "app/recording/recording_subsystem.h"
 #include "app/shell/provider_container.h"
+#include "app/shell/unreadable_data_notice.h"
 #include "app/transfer/export_pickup_notifier.h"
 
 #include <QQuickWindow>
@@ -119,6 +120,8 @@ void showWindow(RunPieces& run, RunServices& services) {
         QVariant::fromValue<QObject*>(&runtime.windowSelection())}});
   engine.load(QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
   run.navigator.push(QStringLiteral("/"));
+  // Once the window's toasts can show: what was found unreadable before waits until now.
+  tellUnreadableDataAsToasts(services.screens->services, container.languageState());
   if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0))) {
     runtime.setApplicationWindow(desktopHandleOf(*window));
     QObject::connect(

@@ -115,9 +115,10 @@ void composeSequenceExecution(RunPieces& run, RunServices& services) {
 }
 
 void composeSettings(RunPieces& run, RunServices& services) {
-  services.settings = settingsServices(*services.screens, run.navigator, run.clock, run.preferences,
-                                       run.deviceSecrets, services.consultation->noAudioWarning(),
-                                       *services.backup);
+  services.settings =
+      settingsServices(*services.screens, run.navigator, run.clock, run.preferences,
+                       run.deviceSecrets, services.consultation->noAudioWarning(), *services.backup,
+                       [&services] { return services.runtime->services().gdtImport->reload(); });
   services.screens->services.addStateFactories(services.settings->screenStates());
 }
 

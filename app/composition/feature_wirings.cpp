@@ -62,11 +62,10 @@ ScreenHooks ScreenWiring::hooksFor(CategoryConfigurationService& categories) {
           [&categories]() { return categories.isProfileSetUp(); }};
 }
 
-std::unique_ptr<SettingsServices> settingsServices(ScreenWiring& screens, Navigator& navigator,
-                                                   Clock& clock, PreferencesStore& preferences,
-                                                   SecureStore& computerSecrets,
-                                                   NoAudioWarning& noAudioWarning,
-                                                   BackupServices& backup) {
+std::unique_ptr<SettingsServices> settingsServices(
+    ScreenWiring& screens, Navigator& navigator, Clock& clock, PreferencesStore& preferences,
+    SecureStore& computerSecrets, NoAudioWarning& noAudioWarning, BackupServices& backup,
+    std::function<QCoro::Task<>()> reloadImportWatcher) {
   AuthService& auth = screens.auth;
   return std::make_unique<SettingsServices>(SettingsDependencies{
       navigator, GlobalProviderContainer::instance().languageState(), screens.services,
@@ -80,7 +79,8 @@ std::unique_ptr<SettingsServices> settingsServices(ScreenWiring& screens, Naviga
       [&backup] { return backup.presets.fetchUserPvs(); },
       [&backup] {
         return new PvsTemplatePickerState(backup.presets, backup.restore, backup.exporter);
-      }});
+      },
+      std::move(reloadImportWatcher)});
 }
 
 RecordingWiring::RecordingWiring(AppRuntime& runtime, SecureStore& secureStore,

@@ -58,11 +58,10 @@ struct ScreenWiring {
 };
 
 // The settings' services, made once the consultation's no-audio warning switch exists.
-std::unique_ptr<SettingsServices> settingsServices(ScreenWiring& screens, Navigator& navigator,
-                                                   Clock& clock, PreferencesStore& preferences,
-                                                   SecureStore& computerSecrets,
-                                                   NoAudioWarning& noAudioWarning,
-                                                   BackupServices& backup);
+std::unique_ptr<SettingsServices> settingsServices(
+    ScreenWiring& screens, Navigator& navigator, Clock& clock, PreferencesStore& preferences,
+    SecureStore& computerSecrets, NoAudioWarning& noAudioWarning, BackupServices& backup,
+    std::function<QCoro::Task<>()> reloadImportWatcher);
 
 // The platform pieces of the recording subsystem, created once the hosted client exists. They
 // outlive the state container that holds the subsystem.

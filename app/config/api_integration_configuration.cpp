@@ -2,10 +2,12 @@
 
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
+#include "app/config/unreadable_value.h"
 #include "app/core/value_text.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 #include "app/platform/storage/preferences_store.h"
+#include "app/platform/storage/unreadable_stored_data.h"
 
 namespace tirva {
 
@@ -28,14 +30,24 @@ QCoro::Task<std::optional<ApiIntegrationConfiguration>> ApiIntegrationConfigurat
     co_return fromJson(config_json::decodeObjectText(stored->toUtf8(),
                                                      QStringLiteral("The stored configuration")));
   } catch (...) {
-    logError(QStringLiteral("ApiIntegrationConfiguration: Error loading configuration: ") +
-             describeError(std::current_exception()));
+    const QString error = describeError(std::current_exception());
+    logError(QStringLiteral("ApiIntegrationConfiguration: Error loading configuration: ") + error);
+    UnreadableStoredData::report(settingName(kPreferenceKey), error);
     co_return std::nullopt;
   }
 }
 
 QCoro::Task<> ApiIntegrationConfiguration::save(PreferencesStore& preferences,
                                                 ApiIntegrationConfiguration config) {
+  co_await keepUnreadableValue(preferences, kPreferenceKey, [](const QString& stored) {
+    try {
+      fromJson(config_json::decodeObjectText(stored.toUtf8(),
+                                             QStringLiteral("The stored configuration")));
+      return true;
+    } catch (...) {
+      return false;
+    }
+  });
   co_await preferences.setString(kPreferenceKey, toJsonText(config.toJson()));
   logInfo(QStringLiteral("ApiIntegrationConfiguration: Saved configuration for ") +
           kApiProviders.stored(config.activeProvider));

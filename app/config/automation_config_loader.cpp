@@ -8,6 +8,7 @@
 #include "app/platform/base/clock.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
+#include "app/platform/storage/unreadable_stored_data.h"
 
 #include <QFile>
 
@@ -37,8 +38,9 @@ void AutomationConfigLoader::initialize() {
 }
 
 QCoro::Task<std::optional<Json>> AutomationConfigLoader::loadConfig() {
+  QString path;
   try {
-    const QString path = automationConfigPath();
+    path = automationConfigPath();
     if (!QFile::exists(path)) {
       logInfo(QStringLiteral("AutomationConfigLoader: Config file not found: ") +
               QLatin1String(kAutomationConfigFileName));
@@ -48,8 +50,10 @@ QCoro::Task<std::optional<Json>> AutomationConfigLoader::loadConfig() {
     logInfo(QStringLiteral("AutomationConfigLoader: Successfully loaded config"));
     co_return document;
   } catch (...) {
-    logError(QStringLiteral("AutomationConfigLoader: Error loading config: ") +
-             describeError(std::current_exception()));
+    const QString error = describeError(std::current_exception());
+    logError(QStringLiteral("AutomationConfigLoader: Error loading config: ") + error);
+    // Nothing is repaired or replaced here: the user is told, and the file stays as it is.
+    if (!path.isEmpty()) UnreadableStoredData::report(path, error);
     co_return std::nullopt;
   }
 }

@@ -7,6 +7,7 @@
 #include "app/platform/base/clock.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
+#include "app/platform/storage/unreadable_stored_data.h"
 
 #include <QFile>
 
@@ -15,6 +16,15 @@ namespace tirva {
 namespace {
 
 constexpr qint64 kSetupCacheLifetimeMs = 300 * 1000;
+
+bool readableSetupFile(const QString& path) {
+  try {
+    SetupData::fromJson(readJsonObjectFile(path));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -32,8 +42,9 @@ QCoro::Task<std::optional<SetupData>> AutomationDataService::loadSetupData() {
       co_return std::optional<SetupData>(cache_->data);
     }
   }
+  QString path;
   try {
-    const QString path = automationConfigPath();
+    path = automationConfigPath();
     if (!QFile::exists(path)) co_return std::nullopt;
     SetupData data = SetupData::fromJson(readJsonObjectFile(path));
     cache_ = CachedSetup{data, clock_.elapsedMs()};
@@ -42,8 +53,9 @@ QCoro::Task<std::optional<SetupData>> AutomationDataService::loadSetupData() {
     co_return data;
   } catch (...) {
     // Reported, never repaired: the file stays as it is until the user saves a new setup.
-    logWarning(QStringLiteral("[DATA_SERVICE] Could not read local config: ") +
-               describeError(std::current_exception()));
+    const QString error = describeError(std::current_exception());
+    logWarning(QStringLiteral("[DATA_SERVICE] Could not read local config: ") + error);
+    if (!path.isEmpty()) UnreadableStoredData::report(path, error);
     co_return std::nullopt;
   }
 }
@@ -57,7 +69,12 @@ QCoro::Task<std::optional<SetupData>> AutomationDataService::loadSetupDataToChan
 QCoro::Task<bool> AutomationDataService::saveLocalConfig(SetupData data) {
   try {
     ensureConfigDirectory();
-    writeFileAtomically(automationConfigPath(), toJsonBytes(data.toJson(clock_.now())));
+    const QString path = automationConfigPath();
+    // A file that cannot be read is replaced only by the user's own choice, and its bytes
+    // are kept beside it first.
+    if (QFile::exists(path) && !readableSetupFile(path) && keepUnreadableCopy(path).isEmpty())
+      throw StorageError(QStringLiteral("Cannot keep a copy of the unreadable ") + path);
+    writeFileAtomically(path, toJsonBytes(data.toJson(clock_.now())));
   } catch (...) {
     logError(QStringLiteral("[DATA_SERVICE] Failed to save local config: ") +
              describeError(std::current_exception()));

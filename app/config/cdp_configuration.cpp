@@ -1,7 +1,9 @@
 #include "app/config/cdp_configuration.h"
 
 #include "app/config/config_json_fields.h"
+#include "app/config/unreadable_value.h"
 #include "app/platform/storage/preferences_store.h"
+#include "app/platform/storage/unreadable_stored_data.h"
 
 namespace tirva {
 
@@ -57,10 +59,12 @@ QCoro::Task<std::optional<CdpConfiguration>> CdpConfiguration::load(PreferencesS
   if (!emrUrl && !mappings && !presetConfig) co_return std::nullopt;
 
   const std::optional<Json> mappingsJson = decodedObject(mappings);
+  if (mappings && !mappingsJson) reportUnreadable(kFieldMappingsKey);
   CdpConfiguration config;
   config.emrUrl = emrUrl;
   config.fieldMappings = readFieldMappings(mappingsJson ? &*mappingsJson : nullptr);
   config.presetConfiguration = decodedObject(presetConfig);
+  if (presetConfig && !config.presetConfiguration) reportUnreadable(kPresetConfigurationKey);
   config.patientNameSelectors =
       (co_await preferences.getStringList(kPatientNameSelectorsKey)).value_or(QStringList());
   config.patientNameSeparator = (co_await preferences.getString(kPatientNameSeparatorKey))
@@ -69,7 +73,20 @@ QCoro::Task<std::optional<CdpConfiguration>> CdpConfiguration::load(PreferencesS
   co_return config;
 }
 
+void CdpConfiguration::reportUnreadable(const QString& key) {
+  UnreadableStoredData::report(settingName(key),
+                               QStringLiteral("The stored text is no JSON object"));
+}
+
+QCoro::Task<> CdpConfiguration::keepUnreadable(PreferencesStore& preferences, QString key) {
+  co_await keepUnreadableValue(preferences, std::move(key), [](const QString& stored) {
+    return decodedObject(stored).has_value();
+  });
+}
+
 QCoro::Task<> CdpConfiguration::restore(PreferencesStore& preferences, CdpConfiguration config) {
+  co_await keepUnreadable(preferences, kFieldMappingsKey);
+  co_await keepUnreadable(preferences, kPresetConfigurationKey);
   co_await writeOrRemove(preferences, kEmrUrlKey, config.emrUrl);
   co_await preferences.setString(kFieldMappingsKey,
                                  toJsonText(fieldMappingsJson(config.fieldMappings)));

@@ -34,10 +34,17 @@ struct CdpConfiguration {
   std::optional<Json> presetConfiguration;  // a CdpAutomationConfig object
 
   // Nothing when none of URL, field mappings and preset configuration is stored; an unreadable
-  // mapping or preset text reads as empty. Store failures propagate.
+  // mapping or preset text reads as empty and is reported once (`reportUnreadable`). Store
+  // failures propagate.
   static QCoro::Task<std::optional<CdpConfiguration>> load(PreferencesStore& preferences);
   // Writes the six preferences (removing those that are none) and drops the discovered fields.
+  // Stored mapping and preset texts that cannot be read are kept first (`keepUnreadable`).
   static QCoro::Task<> restore(PreferencesStore& preferences, CdpConfiguration config);
+  // The stored text of `key` (field mappings, preset configuration) is no JSON object: told once
+  // (UnreadableStoredData).
+  static void reportUnreadable(const QString& key);
+  // Before the text of `key` is written: keeps a stored one that is no JSON object.
+  static QCoro::Task<> keepUnreadable(PreferencesStore& preferences, QString key);
 
   static CdpConfiguration fromJson(const Json& json);  // lenient, never throws on content
   Json toJson() const;

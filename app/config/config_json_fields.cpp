@@ -84,6 +84,13 @@ QStringList textList(const Json& object, const char* key) {
 
 QMap<QString, QString> textMap(const Json& object, const char* key, bool lenient) {
   QMap<QString, QString> map;
+  for (const auto& [entryKey, entry] : orderedTextMap(object, key, lenient))
+    map.insert(entryKey, entry);
+  return map;
+}
+
+OrderedTextMap orderedTextMap(const Json& object, const char* key, bool lenient) {
+  OrderedTextMap map;
   const Json* value = find(object, key);
   if (!value) return map;
   if (!value->is_object()) wrongType(key, "an object");
@@ -115,6 +122,12 @@ Json textMapJson(const QMap<QString, QString>& map) {
   for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
     object[it.key().toStdString()] = it.value();
   }
+  return object;
+}
+
+Json textMapJson(const OrderedTextMap& map) {
+  Json object = Json::object();
+  for (const auto& [key, value] : map) object[key.toStdString()] = value;
   return object;
 }
 

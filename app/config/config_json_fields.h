@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/config/ordered_text_map.h"
 #include "app/platform/base/json.h"
 
 #include <QMap>
@@ -28,6 +29,8 @@ QStringList textList(const Json& object, const char* key);
 
 // An object of texts; empty when missing. `lenient` reads any other value as its JSON text.
 QMap<QString, QString> textMap(const Json& object, const char* key, bool lenient);
+// The same in the object's order.
+OrderedTextMap orderedTextMap(const Json& object, const char* key, bool lenient);
 
 // Decodes a stored JSON text that must hold an object; throws ConfigFormatError otherwise.
 Json decodeObjectText(const QByteArray& text, const QString& what);
@@ -38,6 +41,7 @@ void requireObject(const Json& value, const QString& what);
 // The JSON forms of the lists and maps above.
 Json textListJson(const QStringList& list);
 Json textMapJson(const QMap<QString, QString>& map);
+Json textMapJson(const OrderedTextMap& map);
 
 // The text of a JSON value as a reader shows it: texts bare, everything else as JSON.
 QString plainText(const Json& value);

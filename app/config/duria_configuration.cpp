@@ -16,7 +16,7 @@ DuriaConfiguration DuriaConfiguration::fromJson(const Json& json) {
           .availableTopics = textMap(json, "availableTopics", true),
           .praxis = text(json, "praxis", defaults.praxis),
           .practicionerId = text(json, "practicionerId", defaults.practicionerId),
-          .availablePractitioners = textMap(json, "availablePractitioners", true),
+          .availablePractitioners = orderedTextMap(json, "availablePractitioners", true),
           .textEncoding = text(json, "textEncoding", defaults.textEncoding)};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/config/ordered_text_map.h"
 #include "app/core/enum_table.h"
 #include "app/platform/base/json.h"
 
@@ -27,7 +28,8 @@ struct DuriaConfiguration {
   QMap<QString, QString> availableTopics;
   QString praxis = QStringLiteral("PRAX1");
   QString practicionerId;  // spelled so in every stored document
-  QMap<QString, QString> availablePractitioners;
+  // In the order the service listed them, which the home screen's switcher keeps.
+  OrderedTextMap availablePractitioners;
   QString textEncoding = QStringLiteral("utf8_as_latin1");
 
   // Map values of any JSON type read as their text; other wrong types throw ConfigFormatError.

@@ -2,11 +2,13 @@
 
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
+#include "app/config/unreadable_value.h"
 #include "app/core/json_content.h"
 #include "app/core/value_text.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 #include "app/platform/storage/preferences_store.h"
+#include "app/platform/storage/unreadable_stored_data.h"
 
 namespace tirva {
 
@@ -93,8 +95,10 @@ QCoro::Task<std::optional<FileTransferConfiguration>> FileTransferConfiguration:
               kFileTransferFormats.stored(config.format) + QStringLiteral(" format"));
       co_return config;
     } catch (...) {
-      logError(QStringLiteral("FileTransferConfiguration: Error loading configuration: ") +
-               describeError(std::current_exception()));
+      const QString error = describeError(std::current_exception());
+      logError(QStringLiteral("FileTransferConfiguration: Error loading configuration: ") + error);
+      // Without its settings the import and the file sends stop: the user is told.
+      UnreadableStoredData::report(settingName(kPreferenceKey), error);
       co_return std::nullopt;
     }
   }
@@ -109,14 +113,35 @@ QCoro::Task<std::optional<FileTransferConfiguration>> FileTransferConfiguration:
     logInfo(QStringLiteral("FileTransferConfiguration: Migration completed, old data preserved"));
     co_return config;
   } catch (...) {
-    logError(QStringLiteral("FileTransferConfiguration: Error migrating old config: ") +
-             describeError(std::current_exception()));
+    const QString error = describeError(std::current_exception());
+    logError(QStringLiteral("FileTransferConfiguration: Error migrating old config: ") + error);
+    UnreadableStoredData::report(settingName(kLegacyGdtKey), error);
     co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<QString>> FileTransferConfiguration::unreadableReason(
+    PreferencesStore& preferences) {
+  const std::optional<QString> stored = co_await preferences.getString(kPreferenceKey);
+  if (!stored) co_return std::nullopt;
+  try {
+    fromJson(decodedObject(*stored));
+    co_return std::nullopt;
+  } catch (...) {
+    co_return describeError(std::current_exception());
   }
 }
 
 QCoro::Task<> FileTransferConfiguration::save(PreferencesStore& preferences,
                                               FileTransferConfiguration config) {
+  co_await keepUnreadableValue(preferences, kPreferenceKey, [](const QString& stored) {
+    try {
+      fromJson(decodedObject(stored));
+      return true;
+    } catch (...) {
+      return false;
+    }
+  });
   co_await preferences.setString(kPreferenceKey, toJsonText(config.toJson()));
   logInfo(QStringLiteral("FileTransferConfiguration: Saved configuration for ") +
           kFileTransferFormats.stored(config.format) + QStringLiteral(" format"));

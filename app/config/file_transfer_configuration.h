@@ -65,9 +65,13 @@ struct FileTransferConfiguration {
   static Json defaultGdtFieldMappings();
 
   // The stored record; without one, a record migrated in memory from the legacy
-  // "gdt_configuration" (nothing is written). Nothing when neither is stored or readable (logged).
+  // "gdt_configuration" (nothing is written). Nothing when neither is stored or readable; an
+  // unreadable one is logged and reported once (UnreadableStoredData) and stays as stored.
   static QCoro::Task<std::optional<FileTransferConfiguration>> load(PreferencesStore& preferences);
-  // Store failures propagate to the caller, who also schedules the backup.
+  // The reader's error when a record is stored and cannot be read; none otherwise.
+  static QCoro::Task<std::optional<QString>> unreadableReason(PreferencesStore& preferences);
+  // Store failures propagate to the caller, who also schedules the backup. A stored record that
+  // cannot be read is kept first (`keepUnreadableValue`).
   static QCoro::Task<> save(PreferencesStore& preferences, FileTransferConfiguration config);
 
   // "intermedinet" reads as interarzt; another unknown format throws ConfigFormatError

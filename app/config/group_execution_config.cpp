@@ -60,12 +60,10 @@ void readSkipConditions(const Json& json, GroupExecutionConfig& config) {
     } else {
       config.unreadSkipConditions.insert(*index, expression);
       logWarning(QStringLiteral("Warning: Invalid skip condition syntax for group %1: \"%2\". "
-                                "Condition ignored.")
+                                "Condition not applied; it stays stored as written until it is "
+                                "corrected.")
                      .arg(*index)
                      .arg(expression));
-      logWarning(QStringLiteral("Warning: The skip condition of group %1 stays stored as written "
-                                "until it is corrected.")
-                     .arg(*index));
     }
   }
 }
@@ -77,7 +75,7 @@ std::optional<GroupExecutionConfig> GroupExecutionConfig::fromJson(const Json& j
     GroupExecutionConfig config;
     config.groupConfigs = readGroupConfigs(json);
     readSkipConditions(json, config);
-    if (!config.hasEntries()) return std::nullopt;
+    if (!config.holdsAnything()) return std::nullopt;
     return config;
   } catch (...) {
     logWarning(QStringLiteral("Error: Failed to load GroupExecutionConfig from JSON: ") +
@@ -105,8 +103,15 @@ Json GroupExecutionConfig::toJson() const {
 }
 
 bool GroupExecutionConfig::hasEntries() const {
-  return !groupConfigs.isEmpty() || !groupSkipConditions.isEmpty() ||
-         !unreadSkipConditions.isEmpty();
+  return !groupConfigs.isEmpty() || !groupSkipConditions.isEmpty();
+}
+
+bool GroupExecutionConfig::holdsAnything() const {
+  return hasEntries() || !unreadSkipConditions.isEmpty();
+}
+
+bool GroupExecutionConfig::operator==(const GroupExecutionConfig& other) const {
+  return groupConfigs == other.groupConfigs && groupSkipConditions == other.groupSkipConditions;
 }
 
 QList<int> GroupExecutionConfig::groupIndexes() const {
@@ -127,8 +132,7 @@ QString GroupExecutionConfig::toString() const {
 
 size_t qHash(const GroupExecutionConfig& config, size_t seed) {
   return qHashMulti(seed, mapContentHash(config.groupConfigs),
-                    mapContentHash(config.groupSkipConditions),
-                    mapContentHash(config.unreadSkipConditions));
+                    mapContentHash(config.groupSkipConditions));
 }
 
 bool isValidSkipConditionSyntax(const QString& expression) {

@@ -14,6 +14,11 @@ const QString kDefaultAutomationMode = QStringLiteral("native");
 const QString kPressToToggle = QStringLiteral("press_to_toggle");
 const QString kHoldToTalk = QStringLiteral("hold_to_talk");
 
+quint64& modeChoices() {
+  static quint64 choices = 0;
+  return choices;
+}
+
 void logPreferenceLine(const QString& text) {
   logInfo(QStringLiteral("HotkeyPreferences: ") + text);
 }
@@ -158,8 +163,13 @@ QCoro::Task<QString> HotkeyPreferences::loadAutomationMode(PreferencesStore& pre
                                      QStringLiteral("Error loading automation mode: "));
 }
 
+quint64 HotkeyPreferences::automationModeChoices() {
+  return modeChoices();
+}
+
 QCoro::Task<bool> HotkeyPreferences::saveAutomationMode(PreferencesStore& preferences,
                                                         QString mode) {
+  ++modeChoices();
   co_return co_await loggedWrite(preferences.setString(kAutomationModeKey, mode),
                                  QStringLiteral("Saved automation mode: ") + mode,
                                  QStringLiteral("Error saving automation mode: "));

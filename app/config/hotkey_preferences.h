@@ -44,6 +44,10 @@ struct HotkeyPreferences {
   // answers whether the mode was written.
   static QCoro::Task<QString> loadAutomationMode(PreferencesStore& preferences);
   static QCoro::Task<bool> saveAutomationMode(PreferencesStore& preferences, QString mode);
+  // How many mode saves this run started. A step that would choose the mode on its own later
+  // (Save & Connect once its login answers) compares it with the count it began at, so that
+  // the last choice the user made wins.
+  static quint64 automationModeChoices();
   static QCoro::Task<bool> hasAutomationMode(PreferencesStore& preferences);
   // Whether opening a patient by hotkey starts the recording; false when unset. Saving
   // answers whether the value was written.

@@ -49,7 +49,7 @@ Json SetupData::toJson(const QDateTime& lastModified) const {
                {"emrWindow", emrWindow.value_or(Json(nullptr))},
                {"targets", targets},
                {"sequence", sequence}};
-  if (groupExecutionConfig && groupExecutionConfig->hasEntries()) {
+  if (groupExecutionConfig && groupExecutionConfig->holdsAnything()) {
     json["groupExecutionConfig"] = groupExecutionConfig->toJson();
   }
   if (patientNameConfig) json["patientNameConfig"] = *patientNameConfig;

@@ -1,35 +1,67 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tirva.Ui
 
-// The message bar at the bottom of a screen, shown while its state holds a text.
+// The message bar at the bottom of a screen, shown while its state holds a text. A "code"
+// message (a report's password) stands on blue with a key, its code large and monospace under
+// the text.
 Rectangle {
     id: bar
     required property var source
+    readonly property bool showsCode: source.kind === "code"
 
     objectName: "messageBar"
     visible: source.text.length > 0
     anchors.left: parent.left
     anchors.right: parent.right
     anchors.bottom: parent.bottom
-    height: message.implicitHeight + 28
+    height: content.implicitHeight + 28
     z: 100
     color: source.kind === "error" ? "#B3261E"
          : source.kind === "warning" ? "#ED6C02"
          : source.kind === "success" ? "#2E7D32"
-         : source.kind === "primary" ? Material.primary : "#323232"
+         : source.kind === "primary" ? Material.primary
+         : bar.showsCode ? "#1A73E8" : "#323232"
 
-    Label {
-        id: message
-        objectName: "messageBarText"
+    AppIcon {
+        id: icon
+        objectName: "messageBarIcon"
+        visible: bar.showsCode
+        name: "key"
+        color: "white"
         anchors.verticalCenter: parent.verticalCenter
         anchors.left: parent.left
-        anchors.right: action.visible ? action.left : parent.right
         anchors.leftMargin: 24
+    }
+    Column {
+        id: content
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.left: icon.visible ? icon.right : parent.left
+        anchors.right: action.visible ? action.left : parent.right
+        anchors.leftMargin: icon.visible ? 16 : 24
         anchors.rightMargin: action.visible ? 8 : 24
-        text: bar.source.text
-        color: "white"
-        wrapMode: Text.Wrap
+        spacing: 4
+
+        Label {
+            id: message
+            objectName: "messageBarText"
+            width: parent.width
+            text: bar.source.text
+            color: "white"
+            wrapMode: Text.Wrap
+        }
+        Label {
+            objectName: "messageBarCode"
+            visible: bar.showsCode
+            width: parent.width
+            text: bar.showsCode ? bar.source.code : ""
+            color: "white"
+            font.family: "monospace"
+            font.bold: true
+            font.pixelSize: 24
+            wrapMode: Text.WrapAnywhere
+        }
     }
     Button {
         id: action

@@ -19,8 +19,19 @@ void MessageBarState::show(const QString& text, bool isError, std::chrono::milli
 
 void MessageBarState::show(const QString& text, const QString& kind,
                            std::chrono::milliseconds duration, Action action) {
+  present(text, kind, QString(), duration, std::move(action));
+}
+
+void MessageBarState::showCode(const QString& label, const QString& code,
+                               std::chrono::milliseconds duration, Action action) {
+  present(label, QStringLiteral("code"), code, duration, std::move(action));
+}
+
+void MessageBarState::present(const QString& text, const QString& kind, const QString& code,
+                              std::chrono::milliseconds duration, Action action) {
   text_ = text;
   kind_ = kind;
+  code_ = code;
   action_ = std::move(action);
   timer_->start(duration);
   emit changed();
@@ -34,9 +45,10 @@ void MessageBarState::triggerAction() {
 
 void MessageBarState::clear() {
   timer_->stop();
-  if (text_.isEmpty() && kind_.isEmpty() && action_.text.isEmpty()) return;
+  if (text_.isEmpty() && kind_.isEmpty() && code_.isEmpty() && action_.text.isEmpty()) return;
   text_.clear();
   kind_.clear();
+  code_.clear();
   action_ = {};
   emit changed();
 }

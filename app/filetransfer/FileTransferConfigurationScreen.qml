@@ -50,6 +50,7 @@ Page {
             AppIcon { name: "info"; color: "#1A73E8" }
             Label { text: "Configure file transfer settings for medical documentation exchange. Select your EMR system format and customize import/export behavior."; wrapMode: Text.WordWrap; Layout.fillWidth: true }
         }
+        ErrorLine { objectName: "configurationError"; text: page.screenState.configurationError }
         SectionCard {
             visible: page.screenState.hasPreset
             title: "PVS"

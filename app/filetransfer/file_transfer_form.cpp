@@ -2,6 +2,7 @@
 
 #include "app/config/config_json_fields.h"
 #include "app/config/gdt_configuration.h"
+#include "app/transfer/gdt_export_settings.h"
 
 #include <QRegularExpression>
 
@@ -129,8 +130,11 @@ void FileTransferForm::applyConfiguration(const FileTransferConfiguration& confi
   if (format == FileTransferFormat::custom || !s.is_object()) return;
   if (isGdtFamily(format)) {
     deviceKennfeld = config_json::optionalText(s, "deviceKennfeld");
-    receiverGdtId = text(s, "receiverGdtId", QStringLiteral("PRAX_EDV"));
-    senderGdtId = text(s, "senderGdtId", QStringLiteral("TIRVA007"));
+    // A missing id shows what the export writes without one, so that saving the page
+    // unchanged keeps the file as it was.
+    const GdtExportSettings exported;
+    receiverGdtId = text(s, "receiverGdtId", exported.receiverGdtId);
+    senderGdtId = text(s, "senderGdtId", exported.senderGdtId);
     if (s.contains("icdExportMode")) {
       icdExportMode = text(s, "icdExportMode", QStringLiteral("simple_split"));
       if (icdExportMode == QLatin1String("combined")) icdExportMode = QStringLiteral("icd_only");

@@ -164,6 +164,20 @@ QCoro::Task<> FileTransferScreenState::loadConfiguration(Self self) {
   const std::optional<FileTransferConfiguration> config =
       co_await FileTransferConfiguration::load(deps.preferences);
   if (!self) co_return;
+  self->configurationError_.clear();
+  if (!config) {
+    try {
+      const std::optional<QString> unreadable =
+          co_await FileTransferConfiguration::unreadableReason(deps.preferences);
+      if (!self) co_return;
+      if (unreadable)
+        self->configurationError_ = QStringLiteral("Error loading configuration: ") + *unreadable;
+    } catch (...) {
+      if (!self) co_return;
+      self->configurationError_ =
+          QStringLiteral("Error loading configuration: ") + describeError(std::current_exception());
+    }
+  }
   if (config) {
     self->pendingPreset_.reset();
     try {
@@ -276,6 +290,7 @@ QCoro::Task<> FileTransferScreenState::runSave(Self self) {
   try {
     co_await FileTransferConfiguration::save(deps.preferences, config);
     if (deps.scheduleBackup) deps.scheduleBackup();
+    if (self) self->configurationError_.clear();
     co_await reloadWatcher(deps);
     if (self) showConfigSaved(deps, texts);
   } catch (...) {

@@ -40,6 +40,9 @@ class FileTransferScreenState : public ScreenState {
   Q_PROPERTY(QString testExportSuccess READ testExportSuccess NOTIFY changed)
   Q_PROPERTY(QString testExportError READ testExportError NOTIFY changed)
   Q_PROPERTY(QObject* backupChoice READ backupChoice NOTIFY changed)
+  // The page's error line: the stored settings cannot be read (the import and the sends are off
+  // until they are saved again); empty otherwise.
+  Q_PROPERTY(QString configurationError READ configurationError NOTIFY changed)
 
 public:
   static constexpr int kPresetToastMs = 4000;
@@ -64,6 +67,7 @@ public:
   const QString& testExportError() const { return testExportError_; }
   const QString& lastTestFilePath() const { return lastTestFilePath_; }
   QObject* backupChoice() const;
+  const QString& configurationError() const { return configurationError_; }
   const FileTransferForm& formState() const { return form_; }
 
   using Self = StateGuard<FileTransferScreenState>;
@@ -122,6 +126,7 @@ private:
   QString testExportSuccess_;
   QString testExportError_;
   QString lastTestFilePath_;
+  QString configurationError_;
 };
 
 }  // namespace tirva

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Core
 import Tirva.Ui
 
 // The REST practice system's settings, login, practitioner, topic mapping and test send.
@@ -113,6 +114,25 @@ ColumnLayout {
                 color: Material.color(Material.Orange)
                 wrapMode: Text.WordWrap
                 Layout.fillWidth: true
+            }
+        }
+        // The update kept the stored practice-network address sending as before.
+        RowLayout {
+            objectName: "duriaPlainHttpCarriedOver"
+            visible: root.section.plainHttpCarriedOver.length > 0
+            AppIcon { name: "info"; color: Material.color(Material.Blue) }
+            Label {
+                objectName: "duriaPlainHttpCarriedOverText"
+                text: I18n.withParams(qsTr("api.config.duriaPlainHttpCarriedOver"),
+                                      { address: root.section.plainHttpCarriedOver })
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "duriaPlainHttpCarriedOverClose"
+                flat: true
+                text: qsTr("common.close")
+                onClicked: root.section.dismissPlainHttpNotice()
             }
         }
         ComboBox {

@@ -1,6 +1,8 @@
 #include "app/integrations/duria_config_section_state.h"
 
 #include "app/config/api_integration_configuration.h"
+#include "app/config/hotkey_preferences.h"
+#include "app/config/lan_plain_http_carry_over.h"
 #include "app/connectors/rest/duria_client.h"
 #include "app/connectors/rest/duria_lookups.h"
 #include "app/connectors/rest/duria_text_encoding.h"
@@ -14,6 +16,7 @@
 #include "app/integrations/duria_system.h"
 #include "app/integrations/duria_test_send_state.h"
 #include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/platform/storage/secure_store.h"
 #include "app/ui/toast_sink.h"
 
@@ -35,9 +38,9 @@ QVariantMap option(const QString& id, const QString& label) {
 
 // The user's enabled categories without the transcript, by display order; the built-in list
 // when the user has none.
-QList<QPair<QString, QString>> mappingCategoriesOf(const std::optional<CategoryList>& cached) {
+QList<QPair<QString, QString>> mappingCategoriesOf(const CategoryList& categories) {
   CategoryList enabled;
-  for (const CategoryConfiguration& category : cached.value_or(CategoryList{}))
+  for (const CategoryConfiguration& category : categories)
     if (category.enabled && category.categoryKey != QLatin1String("transcript"))
       enabled.append(category);
   std::stable_sort(enabled.begin(), enabled.end(),
@@ -203,11 +206,36 @@ void DuriaConfigSectionState::selectSystem(bool test) {
   composeBaseUrl();
 }
 
+namespace {
+
+// A failed removal only shows the notice again at the next opening.
+QCoro::Task<> forgetCarryOverNotice(PreferencesStore& preferences) {
+  try {
+    co_await dismissLanPlainHttpNotice(preferences);
+  } catch (...) {
+    logWarning(QStringLiteral("[DURIA] Carry-over notice not removed: ") +
+               describeError(std::current_exception()));
+  }
+}
+
+}  // namespace
+
+void DuriaConfigSectionState::dismissPlainHttpNotice() {
+  if (plainHttpCarriedOver_.isEmpty()) return;
+  plainHttpCarriedOver_.clear();
+  emit changed();
+  forgetCarryOverNotice(deps_.preferences);
+}
+
 QCoro::Task<> DuriaConfigSectionState::load(Self self) {
   const ApiIntegrationDependencies& deps = self->deps_;
   checkUrlProtocol(self, deps);
   const std::optional<ApiIntegrationConfiguration> config =
       co_await ApiIntegrationConfiguration::load(deps.preferences);
+  QString storedBaseUrl;
+  if (config && config->duria) storedBaseUrl = config->duria->baseUrl;
+  const std::optional<QString> carriedOver =
+      co_await lanPlainHttpNotice(deps.preferences, storedBaseUrl);
   std::optional<QString> username, password, token;
   try {
     username = co_await deps.secureStore.read(DuriaClient::kUsernameKey);
@@ -223,6 +251,7 @@ QCoro::Task<> DuriaConfigSectionState::load(Self self) {
   self->useTestSystem_ = duria.applicationId.trimmed().toUpper() == kDuriaTestApplicationId;
   if (!self->useTestSystem_ && !duria.baseUrl.isEmpty()) self->rememberedBaseUrl_ = duria.baseUrl;
   self->allowInsecureTransport_ = duria.allowInsecureTransport;
+  self->plainHttpCarriedOver_ = carriedOver.value_or(QString());
   self->textEncoding_ = duriaTextEncodingFromJsonValue(duria.textEncoding);
   self->selectedPractitionerId_ =
       duria.practicionerId.isEmpty() ? std::nullopt : std::optional<QString>(duria.practicionerId);
@@ -258,22 +287,31 @@ void DuriaConfigSectionState::saveAndConnect(const QString& password) {
 }
 
 // The settings are stored first; the road becomes active (mode "api", provider Duria) only
-// once a login succeeded, so a wrong address or login never takes over the practice's sends.
-// Every store reloads the configuration right before it writes, so that a topic mapping saved
-// while the login ran is kept.
+// once a login succeeded, so a wrong address or login never takes over the practice's sends,
+// and only while no other road was chosen meanwhile (the last choice wins). Every store
+// reloads the configuration right before it writes, so that a topic mapping saved while the
+// login ran is kept. Once started the save runs to its end, also when the card goes: what it
+// needs is copied first, and the card hears of it only while it is shown.
 QCoro::Task<> DuriaConfigSectionState::save(Self self, QString password) {
   const ApiIntegrationDependencies& deps = self->deps_;
   const std::function<void()> onSaved = self->onSaved_;
+  const DuriaConfiguration form = self->withForm(DuriaConfiguration{});
+  const QString practitionerId = self->selectedPractitionerId_.value_or(QString());
+  const QString typedUser = self->username_.trimmed();
+  const quint64 modeChoices = HotkeyPreferences::automationModeChoices();
   self->saving_ = true;
   self->lastError_.clear();
   emit self->changed();
   try {
-    const DuriaConfiguration form = self->withForm(DuriaConfiguration{});
-    co_await storeDuriaForm(deps, form, self->selectedPractitionerId_.value_or(QString()));
-    if (!self) co_return;
-    self->renewTestSend();
+    co_await storeDuriaForm(deps, form, practitionerId);
+    // The transport stored now is the user's own choice.
+    co_await forgetCarryOverNotice(deps.preferences);
+    if (self) {
+      self->plainHttpCarriedOver_.clear();
+      self->renewTestSend();
+    }
     const std::optional<DuriaCredentials> login =
-        co_await storeDuriaLogin(deps.secureStore, self->username_.trimmed(), password);
+        co_await storeDuriaLogin(deps.secureStore, typedUser, password);
     bool loggedIn = false;
     if (login) {
       try {
@@ -283,14 +321,15 @@ QCoro::Task<> DuriaConfigSectionState::save(Self self, QString password) {
         recordError(self, std::current_exception());
       }
     }
-    if (loggedIn) {
+    const bool activate = loggedIn && HotkeyPreferences::automationModeChoices() == modeChoices;
+    if (activate) {
       const UrlProtocolStatus protocol = co_await activateDuria(deps);
       if (self) self->showProtocolStatus(protocol);
     }
     if (onSaved && self) onSaved();
     if (!self) co_return;
     if (loggedIn)
-      co_await completeLogin(self);
+      co_await completeLogin(self, activate);
     else
       self->toast(QStringLiteral("warning"), self->strings().tr("api.config.duriaSaved"),
                   kShortToastMs);
@@ -316,12 +355,16 @@ void DuriaConfigSectionState::showProtocolStatus(const UrlProtocolStatus& protoc
   emit changed();
 }
 
-QCoro::Task<> DuriaConfigSectionState::completeLogin(Self self) {
+QCoro::Task<> DuriaConfigSectionState::completeLogin(Self self, bool activated) {
   self->loggedIn_ = true;
   self->passwordStored_ = true;
   emit self->loginSucceeded();
-  self->toast(QStringLiteral("success"), self->strings().tr("api.config.duriaActivated"),
-              kShortToastMs);
+  if (activated)
+    self->toast(QStringLiteral("success"), self->strings().tr("api.config.duriaActivated"),
+                kShortToastMs);
+  else
+    self->toast(QStringLiteral("warning"),
+                self->strings().tr("api.config.duriaConnectedOtherRouteChosen"), kWarningToastMs);
   co_await fetchTopics(self);
   if (self) co_await loadPractitioners(self);
 }
@@ -404,11 +447,15 @@ QCoro::Task<> DuriaConfigSectionState::loadPractitioners(Self self) {
 }
 
 QCoro::Task<> DuriaConfigSectionState::loadMapping(Self self) {
+  const ApiIntegrationDependencies& deps = self->deps_;
   const std::optional<ApiIntegrationConfiguration> config =
-      co_await ApiIntegrationConfiguration::load(self->deps_.preferences);
+      co_await ApiIntegrationConfiguration::load(deps.preferences);
+  // The cached list, else a load: a card opened before anything read the categories still
+  // maps the user's own.
+  const CategoryList categories = co_await deps.loadCategories();
   if (!self) co_return;
   const DuriaConfiguration duria = config && config->duria ? *config->duria : DuriaConfiguration{};
-  self->categories_ = mappingCategoriesOf(CategoryConfigurationService::cachedCategories());
+  self->categories_ = mappingCategoriesOf(categories);
   self->topics_ = duria.availableTopics;
   self->mapping_ = duria.categoryTopicMap;
   emit self->mappingChanged();

@@ -36,6 +36,9 @@ class DuriaConfigSectionState : public ScreenState {
                  NOTIFY fieldsChanged)
   // Plain http that leaves this computer: the opt-in and its warning are shown.
   Q_PROPERTY(bool insecureRemote READ insecureRemote NOTIFY fieldsChanged)
+  // The stored practice-network address whose plain HTTP the update kept allowed
+  // (`carryOverLanPlainHttp`); empty once the notice was closed or the card saved.
+  Q_PROPERTY(QString plainHttpCarriedOver READ plainHttpCarriedOver NOTIFY changed)
   Q_PROPERTY(int textEncoding READ textEncoding WRITE setTextEncoding NOTIFY fieldsChanged)
   Q_PROPERTY(QStringList textEncodingLabels READ textEncodingLabels CONSTANT)
   // [{id, label}], the "none" entry first.
@@ -74,6 +77,9 @@ public:
   bool useTestSystem() const { return useTestSystem_; }
   bool allowInsecureTransport() const { return allowInsecureTransport_; }
   bool insecureRemote() const;
+  const QString& plainHttpCarriedOver() const { return plainHttpCarriedOver_; }
+  // Closes the carry-over notice for good.
+  Q_INVOKABLE void dismissPlainHttpNotice();
   int textEncoding() const { return static_cast<int>(textEncoding_); }
   QStringList textEncodingLabels() const;
   QVariantList practitionerOptions() const;
@@ -125,8 +131,9 @@ private:
   static QCoro::Task<> loadPractitioners(Self self);
   static QCoro::Task<> loadMapping(Self self);
   static QCoro::Task<> saveMapping(Self self);
-  // Login succeeded: the card shows it, then fetches the topics and the practitioners.
-  static QCoro::Task<> completeLogin(Self self);
+  // Login succeeded: the card shows it (`activated`: the road was switched on, else another was
+  // chosen meanwhile), then fetches the topics and the practitioners.
+  static QCoro::Task<> completeLogin(Self self, bool activated);
   void showProtocolStatus(const UrlProtocolStatus& protocol);
   // The settings the form names, on top of the stored section.
   DuriaConfiguration withForm(DuriaConfiguration section) const;
@@ -154,6 +161,7 @@ private:
   bool loadingPractitioners_ = false;
   bool useTestSystem_ = false;
   bool allowInsecureTransport_ = false;
+  QString plainHttpCarriedOver_;
   DuriaTextEncoding textEncoding_ = DuriaTextEncoding::utf8AsLatin1;
   QList<QPair<QString, QString>> practitioners_;  // id, name
   std::optional<QString> selectedPractitionerId_;

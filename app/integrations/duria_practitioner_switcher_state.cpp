@@ -48,9 +48,7 @@ QCoro::Task<> DuriaPractitionerSwitcherState::load() {
   selectedId_.reset();
   if (config && config->duria) {
     const DuriaConfiguration& section = *config->duria;
-    for (auto it = section.availablePractitioners.cbegin();
-         it != section.availablePractitioners.cend(); ++it)
-      practitioners_.append({it.key(), it.value()});
+    for (const auto& [id, name] : section.availablePractitioners) practitioners_.append({id, name});
     if (!section.practicionerId.isEmpty()) selectedId_ = section.practicionerId;
   }
   visible_ = active && !practitioners_.isEmpty();

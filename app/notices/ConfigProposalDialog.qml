@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Core
 import Tirva.Ui
@@ -83,6 +84,42 @@ Dialog {
                     elide: Text.ElideMiddle
                     Layout.fillWidth: true
                 }
+            }
+        }
+        // A casefile address in plain HTTP to another computer: the casefile card's warning,
+        // and the proposal's plain HTTP only when ticked here.
+        ColumnLayout {
+            objectName: "proposalPlainHttp"
+            visible: !!dialog.proposal && dialog.proposal.plainHttpAddress.length > 0
+            spacing: 4
+            Layout.fillWidth: true
+            RowLayout {
+                spacing: 6
+                Layout.fillWidth: true
+                AppIcon { name: "warning"; color: Material.color(Material.Orange) }
+                Label {
+                    objectName: "proposalPlainHttpAddress"
+                    text: dialog.proposal
+                          ? I18n.withParams(qsTr("configProposal.plainHttpAddress"),
+                                            { address: dialog.proposal.plainHttpAddress })
+                          : ""
+                    font.bold: true
+                    wrapMode: Text.WrapAnywhere
+                    Layout.fillWidth: true
+                }
+            }
+            Label {
+                text: qsTr("api.config.duriaInsecureWarning")
+                color: Material.color(Material.Orange)
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            CheckBox {
+                objectName: "proposalPlainHttpAllowed"
+                text: qsTr("api.config.duriaInsecureLabel")
+                checked: !!dialog.proposal && dialog.proposal.plainHttpAllowed
+                enabled: !!dialog.proposal && !dialog.proposal.busy
+                onToggled: dialog.proposal.plainHttpAllowed = checked
             }
         }
         ErrorLine {

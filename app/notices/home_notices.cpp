@@ -5,6 +5,8 @@
 #include "app/notices/pvs_startup_defaults.h"
 #include "app/platform/base/clock.h"
 
+#include <QPointer>
+
 namespace tirva {
 
 HomeNotices::HomeNotices(NoticeServices& services, NoticeHost& host, QObject* parent)
@@ -40,10 +42,13 @@ void HomeNotices::setCoveredByDialog(bool covered) {
 }
 
 QCoro::Task<> HomeNotices::applyDefaultsThenBackUp() {
+  const QPointer<HomeNotices> self(this);
   BackupServices& backup = services_.backup;
   PreferencesStore& preferences = services_.preferences;
   co_await applyPvsStartupDefaults(backup.presets, preferences);
-  // Runs once per run, whichever home screen asks first.
+  // Runs once per run, whichever home screen asks first; a screen left while the defaults
+  // were fetched leaves it to the next one.
+  if (!self || self->disposed_) co_return;
   co_await backup.autoBackup.startupBackup();
 }
 

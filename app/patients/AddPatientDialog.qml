@@ -58,6 +58,8 @@ Dialog {
             flat: true
             text: qsTr("common.cancel")
             enabled: !dialog.screenState.isAdding
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: dialog.close()
         }
         Button {
@@ -85,8 +87,12 @@ Dialog {
                     text: addButton.text
                     color: addButton.enabled ? "white" : "#5F6368"
                     font.bold: true
+                    // In the case of the dialog's other button.
+                    font.capitalization: addButton.font.capitalization
                 }
             }
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: dialog.screenState.submitAdd()
         }
     }

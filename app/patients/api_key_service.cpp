@@ -19,6 +19,15 @@ void logFetchError(const QString& text) {
 
 }  // namespace
 
+QCoro::Task<std::optional<QString>> usersRowApiKey(HostedClient& client, QString userId) {
+  HostedQuery query = client.from(QStringLiteral("users"));
+  query.select(QStringLiteral("api_key")).eq(QStringLiteral("user_id"), Json(userId));
+  const Json row = co_await query.single(kApiKeyQueryLimit);
+  const Json value = row.value("api_key", Json());
+  if (!value.is_string() || value.get<QString>().isEmpty()) co_return std::nullopt;
+  co_return value.get<QString>();
+}
+
 ApiKeyService::ApiKeyService(HostedClient& client, CredentialStore& credentials)
     : client_(client), credentials_(credentials) {}
 
@@ -40,23 +49,19 @@ QCoro::Task<QString> ApiKeyService::fetch() {
       logFetchError(QStringLiteral("No user logged in."));
       co_return QString();
     }
-    HostedQuery query = client_.from(QStringLiteral("users"));
-    query.select(QStringLiteral("api_key")).eq(QStringLiteral("user_id"), Json(*userId));
-    const Json row = co_await query.single(kApiKeyQueryLimit);
-    const Json value = row.value("api_key", Json());
-    const QString key = value.is_string() ? value.get<QString>() : QString();
-    if (key.isEmpty()) {
+    const std::optional<QString> key = co_await usersRowApiKey(client_, *userId);
+    if (!key) {
       logFetchError(QStringLiteral("API key not found or empty for user %1.").arg(*userId));
       co_return QString();
     }
     try {
-      co_await credentials_.saveApiKey(key);
+      co_await credentials_.saveApiKey(*key);
     } catch (...) {
       // The key still serves this call; the next one reads the row again.
       logWarning(QStringLiteral("API key could not be kept in secure storage: ") +
                  describeError(std::current_exception()));
     }
-    co_return key;
+    co_return *key;
   } catch (const DatabaseError& error) {
     logFetchError(QStringLiteral("Supabase query failed - ") + error.message());
   } catch (...) {

@@ -13,6 +13,10 @@ namespace tirva {
 class CredentialStore;
 class HostedClient;
 
+// The API key in the "users" row of `userId` (the signed-in user's own, as the row policies
+// allow), none when the row or its key is missing or empty. Throws when the row cannot be read.
+QCoro::Task<std::optional<QString>> usersRowApiKey(HostedClient& client, QString userId);
+
 // The signed-in user's API key, one half of the patient-name key material: from the secure
 // store, else from the user's row (column "api_key" of "users"), which it then copies into
 // the secure store. Concurrent callers share one fetch.

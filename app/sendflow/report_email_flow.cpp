@@ -134,9 +134,8 @@ QCoro::Task<> ReportEmailFlow::run(ConversationPageState& page) {
   if (!self || !self->isShown()) co_return;
   MessageBarState& bar = self->messageBar();
   bar.clear();
-  bar.show(strings.tr(QStringLiteral("report.passwordLabel")) + u'\n' + password,
-           QStringLiteral("info"), kPasswordDuration,
-           {QStringLiteral("OK"), [&bar] { bar.clear(); }});
+  bar.showCode(strings.tr(QStringLiteral("report.passwordLabel")), password, kPasswordDuration,
+               {QStringLiteral("OK"), [&bar] { bar.clear(); }});
 }
 
 }  // namespace tirva

@@ -26,7 +26,10 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
+
+#include <utility>
 
 namespace tirva {
 
@@ -222,6 +225,12 @@ SendRoute& SendFlow::routeFor(const QString& mode) {
 
 QCoro::Task<> SendFlow::executeSendAction(ConversationPageState& page, SendAction action) {
   QPointer<ConversationPageState> self(&page);
+  // The send's browser connection ends with the send, whichever way the send ends.
+  std::shared_ptr<CdpClient> browser = action.browser;
+  const auto endBrowser = [&browser] {
+    if (browser) std::exchange(browser, nullptr)->disconnect();
+  };
+  const auto endBrowserOnExit = qScopeGuard(endBrowser);
   logInfo(QStringLiteral("📤 [AUTOMATION] ConversationPage: executeSendAction called"));
   logInfo(QStringLiteral("📤 [AUTOMATION] Patient loaded: ") +
           flag(action.patientName && !action.patientName->isEmpty()));
@@ -239,20 +248,16 @@ QCoro::Task<> SendFlow::executeSendAction(ConversationPageState& page, SendActio
   try {
     PatientFormData form = co_await withoutInactiveCategories(std::move(action.form));
     if (!self) co_return;
-    if (cdp && (!action.browser || !action.cdpFieldMappings))
+    if (cdp && (!browser || !action.cdpFieldMappings))
       throw TirvaError(QStringLiteral("CDP connection or field mappings not available"));
     // The dialog and the blanking awaited: the form may have been bound to another patient.
-    if (!checkSamePatient(page)) {
-      if (action.browser) action.browser->disconnect();
-      co_return;
-    }
-    const std::shared_ptr<CdpClient> browser = action.browser;
+    if (!checkSamePatient(page)) co_return;
     // A named request: GCC 12 mishandles aggregate temporaries inside an awaited call.
     RouteRequest request{page,    std::move(form),         action.patientName,
                          browser, action.cdpFieldMappings, action.windowHandle};
     const QString patientId = page.patientId();
     RouteOutcome outcome = co_await routeFor(mode).send(std::move(request));
-    if (browser) browser->disconnect();
+    endBrowser();
     if (!outcome.sent()) co_return;
     // A delivered send is recorded on the patient's row even when the screen closed meanwhile.
     co_await services_.completion.afterSend(self.data(), patientId, expiry,

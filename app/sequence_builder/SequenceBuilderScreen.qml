@@ -45,6 +45,42 @@ Page {
         running: visible
     }
 
+    // A stored sequence that did not load stays as it is: the page says so and where to mend it.
+    ColumnLayout {
+        id: loadErrorBox
+        objectName: "loadError"
+        visible: page.screenState.loadError.length > 0
+        width: Math.min(parent.width - 32, 800)
+        height: visible ? implicitHeight : 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: visible ? 12 : 0
+        spacing: 4
+        ErrorLine { text: page.screenState.loadError }
+        Label {
+            text: "The stored sequence was left unchanged, and nothing changed here is saved. "
+                  + "The setup page can replace it (Restore from Cloud, or your practice "
+                  + "system's preset); then load it again."
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Button {
+                objectName: "retryLoad"
+                text: "Load Again"
+                onClicked: page.screenState.retryLoad()
+            }
+            Button {
+                objectName: "openSetup"
+                flat: true
+                text: "Open Setup"
+                onClicked: page.screenState.backToSetup()
+            }
+        }
+    }
+
     ColumnLayout {
         visible: !page.screenState.loading && page.model.count === 0
         anchors.centerIn: parent
@@ -66,7 +102,7 @@ Page {
         visible: !page.screenState.loading && page.model.count > 0
         width: Math.min(parent.width - 32, 800)
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.top
+        anchors.top: loadErrorBox.bottom
         anchors.bottom: parent.bottom
         anchors.topMargin: 12
         spacing: 8

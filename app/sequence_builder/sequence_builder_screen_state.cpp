@@ -40,16 +40,35 @@ bool isScalableDelay(const SequenceAction& action) {
          action.parameters.value("milliseconds", Json()).is_number_integer();
 }
 
-const QString kNotLoaded =
-    QStringLiteral("the stored sequence could not be loaded, so it was left unchanged");
-
-// Outlives the screen: nobody is left to tell about a failure but the log.
-QCoro::Task<> flushOnLeaving(SequenceSaver& saver, QList<SequenceAction> actions) {
+bool isStorageFailure(const std::exception_ptr& failure) {
   try {
+    std::rethrow_exception(failure);
+  } catch (const StorageError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// What a stored group configuration means for the runs.
+QString groupsSavedText(const GroupExecutionConfig& config) {
+  if (!config.hasEntries())
+    return QStringLiteral("Sequence saved without group configuration: every group runs once");
+  return QStringLiteral("Sequence and group configuration saved with %1 configured groups")
+      .arg(config.groupConfigs.size());
+}
+
+// Outlives the screen; the toasts are the application's, so a refused write is still told.
+QCoro::Task<> flushOnLeaving(SequenceSaver& saver, ToastSink& toasts, QList<SequenceAction> actions,
+                             bool loaded) {
+  try {
+    if (!loaded) throw sequenceNotLoadedError();
     co_await saver.saveSequenceToSetupData(std::move(actions), std::nullopt);
   } catch (...) {
-    logWarning(QStringLiteral("[SEQUENCE_BUILDER] Save on leaving failed: ") +
-               describeError(std::current_exception()));
+    const QString error = builderFailureText(std::current_exception());
+    logWarning(QStringLiteral("[SEQUENCE_BUILDER] Save on leaving failed: ") + error);
+    toasts.showToast(QStringLiteral("error"), QStringLiteral("Error saving sequence: ") + error,
+                     4000);
   }
 }
 
@@ -86,15 +105,19 @@ QCoro::Task<> SequenceBuilderScreenState::loadSequence(Self self) {
     if (!self) co_return;
     self->model_.reset(std::move(actions));
     self->loaded_ = true;
+    self->loadError_.clear();
   } catch (...) {
     if (!self) co_return;
-    self->toast(
-        QStringLiteral("error"),
-        QStringLiteral("Error loading sequence: ") + builderFailureText(std::current_exception()),
-        4000);
+    self->loadError_ =
+        QStringLiteral("Error loading sequence: ") + builderFailureText(std::current_exception());
+    self->toast(QStringLiteral("error"), self->loadError_, 4000);
   }
   self->loading_ = false;
   emit self->changed();
+}
+
+void SequenceBuilderScreenState::retryLoad() {
+  if (!loaded_ && !loading_) loadSequence(this);
 }
 
 QCoro::Task<> SequenceBuilderScreenState::saveSequence(Self self, bool showMessages) {
@@ -103,17 +126,19 @@ QCoro::Task<> SequenceBuilderScreenState::saveSequence(Self self, bool showMessa
   self->saving_ = true;
   emit self->changed();
   try {
-    if (!self->loaded_) throw StorageError(kNotLoaded);
+    if (!self->loaded_) throw sequenceNotLoadedError();
     co_await saver.saveSequenceToSetupData(self->model_.actions(), std::nullopt);
     if (!self) co_return;
     if (self->edits_ == edits) self->hasUnsavedChanges_ = false;
     if (showMessages)
       self->toast(QStringLiteral("success"), QStringLiteral("Sequence saved successfully"), 1000);
   } catch (...) {
-    const QString error = builderFailureText(std::current_exception());
+    const std::exception_ptr failure = std::current_exception();
+    const QString error = builderFailureText(failure);
     logWarning(QStringLiteral("[SEQUENCE_BUILDER] Save failed"));
     if (!self) co_return;
-    if (showMessages)
+    // A refused or failed write is told also by a silent save: the edit is not stored.
+    if (showMessages || isStorageFailure(failure))
       self->toast(QStringLiteral("error"), QStringLiteral("Error saving sequence: ") + error, 4000);
   }
   self->saving_ = false;
@@ -129,8 +154,8 @@ void SequenceBuilderScreenState::scheduleSilentSave() {
 
 void SequenceBuilderScreenState::disposeState() {
   // An edit made just before leaving is stored now rather than lost with the timer.
-  if (loaded_ && silentSaveTimer_->isActive() && hasUnsavedChanges_)
-    flushOnLeaving(deps_.saver, model_.actions());
+  if (silentSaveTimer_->isActive() && hasUnsavedChanges_)
+    flushOnLeaving(deps_.saver, deps_.toasts, model_.actions(), loaded_);
   silentSaveTimer_->stop();
 }
 
@@ -311,19 +336,32 @@ QCoro::Task<> SequenceBuilderScreenState::duplicateChain(Self self, DuplicateCha
 
 QVariantMap SequenceBuilderScreenState::groupConfigurationArguments(bool thenExecution) {
   QPointer<SequenceBuilderScreenState> self(this);
+  const GroupConfigurationCallback onReturn = [self](std::optional<GroupExecutionConfig> saved) {
+    if (self && !self->isDisposed()) self->groupConfigurationReturned(saved);
+  };
   if (thenExecution) {
     return tirva::groupConfigurationArguments(
-        model_.actions(), [self](const std::optional<GroupExecutionConfig>&) {
+        model_.actions(),
+        [self](const std::optional<GroupExecutionConfig>&) {
           if (shown(self)) self->navigation().push(QStringLiteral("/automatisierung/execution"));
-        });
+        },
+        onReturn);
   }
-  return tirva::groupConfigurationArguments(model_.actions(),
-                                            [self](std::optional<GroupExecutionConfig> config) {
-                                              if (!self || self->isDisposed()) return;
-                                              self->groupConfigurationRoute_.reset();
-                                              self->navigation().pop();
-                                              saveWithGroups(self.data(), std::move(config));
-                                            });
+  return tirva::groupConfigurationArguments(
+      model_.actions(),
+      [self](std::optional<GroupExecutionConfig> config) {
+        if (!self || self->isDisposed()) return;
+        self->groupConfigurationRoute_.reset();
+        self->navigation().pop();
+        saveWithGroups(self.data(), std::move(config));
+      },
+      onReturn);
+}
+
+void SequenceBuilderScreenState::groupConfigurationReturned(
+    const std::optional<GroupExecutionConfig>& saved) {
+  groupConfigurationRoute_.reset();
+  if (saved) toast(QStringLiteral("success"), groupsSavedText(*saved), 4000);
 }
 
 void SequenceBuilderScreenState::configureGroups() {
@@ -351,19 +389,12 @@ QCoro::Task<> SequenceBuilderScreenState::saveWithGroups(
     co_return;
   }
   SequenceSaver& saver = self->deps_.saver;
-  const qsizetype groups = config->groupConfigs.size();
-  const bool removed = !config->hasEntries();
+  const QString saved = groupsSavedText(*config);
   try {
-    if (!self->loaded_) throw StorageError(kNotLoaded);
+    if (!self->loaded_) throw sequenceNotLoadedError();
     co_await saver.saveSequenceToSetupData(self->model_.actions(), std::move(config));
     if (!self) co_return;
-    self->toast(QStringLiteral("success"),
-                removed ? QStringLiteral("Sequence saved without group configuration: every group "
-                                         "runs once")
-                        : QStringLiteral("Sequence and group configuration saved with %1 "
-                                         "configured groups")
-                              .arg(groups),
-                4000);
+    self->toast(QStringLiteral("success"), saved, 4000);
   } catch (...) {
     if (!self) co_return;
     self->toast(QStringLiteral("error"),

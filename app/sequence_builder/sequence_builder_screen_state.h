@@ -41,7 +41,8 @@ struct SequenceBuilderDependencies {
 // "/automatisierung/sequence-builder": edits the stored automation sequence. Every edit is
 // stored by a silent save 500 ms after the last one; leaving the screen stores a pending edit
 // at once. Copies, chain duplication and delay scaling save straight away, with a note. A list
-// that did not load is never saved: it would replace the stored sequence.
+// that did not load is never saved (it would replace the stored sequence): the page says so for
+// as long as it shows, and every save it tries is reported as refused.
 class SequenceBuilderScreenState : public ScreenState {
   Q_OBJECT
   Q_PROPERTY(SequenceListModel* actions READ model CONSTANT)
@@ -49,6 +50,8 @@ class SequenceBuilderScreenState : public ScreenState {
   Q_PROPERTY(bool saving READ saving NOTIFY changed)
   Q_PROPERTY(bool duplicating READ duplicating NOTIFY changed)
   Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY changed)
+  // Why the stored sequence did not load ("Error loading sequence: ..."), or empty.
+  Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
   // The delays that scaling changes, and the chain delimiters it leaves.
   Q_PROPERTY(int adjustableDelayCount READ adjustableDelayCount NOTIFY changed)
   Q_PROPERTY(int delimiterDelayCount READ delimiterDelayCount NOTIFY changed)
@@ -63,12 +66,15 @@ public:
   bool saving() const { return saving_; }
   bool duplicating() const { return duplicating_; }
   bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
+  const QString& loadError() const { return loadError_; }
   int adjustableDelayCount() const;
   int delimiterDelayCount() const;
 
   using Self = StateGuard<SequenceBuilderScreenState>;
 
   static QCoro::Task<> loadSequence(Self self);
+  // Loads the stored sequence again after a failed load; the list shown is replaced.
+  Q_INVOKABLE void retryLoad();
   // Stores the list now; with `showMessages` the outcome is a note. An edit made while the save
   // runs stays unsaved.
   static QCoro::Task<> saveSequence(Self self, bool showMessages = true);
@@ -117,6 +123,8 @@ private:
   static QCoro::Task<> runDelayAdjustment(Self self, double factor);
   static QCoro::Task<> saveWithGroups(Self self, std::optional<GroupExecutionConfig> config);
   QVariantMap groupConfigurationArguments(bool thenExecution);
+  // The group configuration's "Back" ended: what it stored is said here, and it was no cancel.
+  void groupConfigurationReturned(const std::optional<GroupExecutionConfig>& saved);
   void pushRemovingToHome(const QString& route);
 
   const SequenceBuilderDependencies& deps_;
@@ -130,6 +138,7 @@ private:
   // no edit came while it ran.
   quint64 edits_ = 0;
   bool loaded_ = false;
+  QString loadError_;
   // The route of the group configuration opened by configureGroups, until it reports.
   std::optional<quint64> groupConfigurationRoute_;
 };

@@ -17,6 +17,21 @@ namespace tirva {
 
 namespace {
 
+const QString kUnreadableFile =
+    QStringLiteral("The automation configuration cannot be read; it was left unchanged");
+
+// The stored actions; a file that exists but cannot be read, or an action in it that cannot,
+// throws StorageError.
+QList<SequenceAction> readableStoredSequence(const std::optional<SetupData>& setup) {
+  if (!setup) throw StorageError(kUnreadableFile);
+  try {
+    return sequenceFromJson(setup->sequence);
+  } catch (const TirvaError& e) {
+    throw StorageError(QStringLiteral("The stored sequence cannot be read (") + e.message() +
+                       QStringLiteral("); it was left unchanged"));
+  }
+}
+
 const QString kPreserved = QStringLiteral(
     ". Original content has been preserved. Please check your transformation configuration.");
 
@@ -41,6 +56,11 @@ SequenceAction applyActionPreprocessing(const SequenceAction& action) {
 }
 
 }  // namespace
+
+StorageError sequenceNotLoadedError() {
+  return StorageError(
+      QStringLiteral("The stored sequence could not be loaded, so it was left unchanged"));
+}
 
 void logTransformationError(const QString& logPath, const Clock& clock, const QString& actionType,
                             const QString& parameterName, const QString& content,
@@ -116,12 +136,10 @@ QCoro::Task<> SequenceSaver::saveSequenceToSetupData(
 
 QCoro::Task<> SequenceSaver::store(QList<SequenceAction> actions,
                                    std::optional<GroupExecutionConfig> groupConfig) {
+  if (loadFailed_) throw sequenceNotLoadedError();
   buildSequenceForSave(actions, errorLogPath_(), clock_);
   std::optional<SetupData> setup = co_await data_.loadSetupDataToChange();
-  if (!setup) {
-    throw StorageError(
-        QStringLiteral("The automation configuration cannot be read; it was left unchanged"));
-  }
+  readableStoredSequence(setup);
   // The data service hands out a copy, so a failed write leaves no unsaved sequence behind.
   setup->sequence = sequenceToJson(actions);
   if (groupConfig) setup->groupExecutionConfig = std::move(groupConfig);
@@ -132,9 +150,11 @@ QCoro::Task<> SequenceSaver::store(QList<SequenceAction> actions,
 }
 
 QCoro::Task<QList<SequenceAction>> SequenceSaver::loadSequenceActions() {
-  const std::optional<SetupData> setup = co_await data_.loadSetupData();
-  if (!setup) co_return QList<SequenceAction>{};
-  co_return sequenceFromJson(setup->sequence);
+  const std::optional<SetupData> setup = co_await data_.loadSetupDataToChange();
+  loadFailed_ = true;
+  QList<SequenceAction> actions = readableStoredSequence(setup);
+  loadFailed_ = false;
+  co_return actions;
 }
 
 }  // namespace tirva

@@ -3,6 +3,7 @@
 #include "app/automation/sequence_action.h"
 #include "app/config/group_execution_config.h"
 #include "app/platform/base/async.h"
+#include "app/platform/base/errors.h"
 
 #include <QList>
 #include <QString>
@@ -32,7 +33,13 @@ void logTransformationError(const QString& logPath, const Clock& clock, const QS
                             const QString& kind, const Json& parameters,
                             const QString& errorMessage);
 
-// Stores edited sequences in the automation configuration, one save at a time.
+// The refusal of a save whose list was not built on the stored sequence.
+StorageError sequenceNotLoadedError();
+
+// Stores edited sequences in the automation configuration, one save at a time. Every writer of
+// the sequence goes through here, and none replaces a stored sequence nobody could see: a save
+// is refused (StorageError, the file unchanged) while the last load of the sequence failed or
+// while the stored sequence cannot be read.
 class SequenceSaver {
 public:
   // `errorLogPath` names the file where failed transformations are described.
@@ -40,12 +47,13 @@ public:
 
   // Builds the sequence (a failure writes nothing), then writes the actions as the doctor made
   // them, with `groupConfig` when given (else the stored one stays). A save waits for the one
-  // before it. Refuses (StorageError) to replace a configuration file that exists but cannot be
-  // read, and reports a failed write as StorageError.
+  // before it. Refuses (StorageError) as above and to replace a configuration file that exists
+  // but cannot be read, and reports a failed write as StorageError.
   QCoro::Task<> saveSequenceToSetupData(QList<SequenceAction> actions,
                                         std::optional<GroupExecutionConfig> groupConfig);
 
-  // The stored sequence; throws when the stored actions cannot be read.
+  // The stored sequence (empty while there is no file); throws when the file or its actions
+  // cannot be read, and saves are refused from then on until a load succeeds.
   QCoro::Task<QList<SequenceAction>> loadSequenceActions();
 
 private:
@@ -56,6 +64,7 @@ private:
   Clock& clock_;
   std::function<QString()> errorLogPath_;
   std::shared_ptr<Settlement<void>> lastSave_;
+  bool loadFailed_ = false;
 };
 
 }  // namespace tirva

@@ -11,13 +11,16 @@ namespace {
 
 const QString kSequence = QStringLiteral("sequence");
 const QString kCallback = QStringLiteral("onConfigurationComplete");
+const QString kReturn = QStringLiteral("onReturn");
 
 }  // namespace
 
 QVariantMap groupConfigurationArguments(QList<SequenceAction> sequence,
-                                        GroupConfigurationCallback onComplete) {
+                                        GroupConfigurationCallback onComplete,
+                                        GroupConfigurationCallback onReturn) {
   return {{kSequence, QVariant::fromValue(std::move(sequence))},
-          {kCallback, QVariant::fromValue(std::move(onComplete))}};
+          {kCallback, QVariant::fromValue(std::move(onComplete))},
+          {kReturn, QVariant::fromValue(std::move(onReturn))}};
 }
 
 GroupConfigurationInputs groupConfigurationInputs(const QVariant& arguments) {
@@ -36,6 +39,7 @@ GroupConfigurationInputs groupConfigurationInputs(const QVariant& arguments) {
     }
   }
   inputs.onConfigurationComplete = map.value(kCallback).value<GroupConfigurationCallback>();
+  inputs.onReturn = map.value(kReturn).value<GroupConfigurationCallback>();
   return inputs;
 }
 

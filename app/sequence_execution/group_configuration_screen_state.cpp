@@ -15,6 +15,7 @@ GroupConfigurationScreenState::GroupConfigurationScreenState(SequenceExecutionSe
       services_(services),
       sequence_(std::move(inputs.sequence)),
       onComplete_(std::move(inputs.onConfigurationComplete)),
+      onReturn_(std::move(inputs.onReturn)),
       model_(sequence_) {}
 
 QVariantList GroupConfigurationScreenState::groupRows() const {
@@ -137,8 +138,11 @@ void GroupConfigurationScreenState::backToSequenceBuilder() {
 
 QCoro::Task<> GroupConfigurationScreenState::saveThenReturn() {
   QPointer<GroupConfigurationScreenState> self(this);
-  co_await validateAndSave(false);
-  if (shown(self)) closeOrOpenAboveHome(navigation(), kSequenceBuilderRoute);
+  const bool saved = co_await validateAndSave(false);
+  if (!shown(self)) co_return;
+  // Told before the screen closes, so the opener never takes the return for a cancel.
+  if (onReturn_) onReturn_(saved ? std::optional(model_.buildConfig()) : std::nullopt);
+  closeOrOpenAboveHome(navigation(), kSequenceBuilderRoute);
 }
 
 void GroupConfigurationScreenState::cancel() {

@@ -66,6 +66,7 @@ private:
   SequenceExecutionServices& services_;
   QList<SequenceAction> sequence_;
   GroupConfigurationCallback onComplete_;
+  GroupConfigurationCallback onReturn_;
   GroupConfigurationModel model_;
 };
 

@@ -59,6 +59,8 @@ struct SettingsDependencies {
   std::function<QCoro::Task<std::optional<QString>>()> userPvs;
   // A new picker of the practice-system templates; the dialog that shows it owns it.
   std::function<PvsTemplatePickerState*()> makePvsTemplatePicker;
+  // Reloads the GDT import, which then follows the automation mode stored at that moment.
+  std::function<QCoro::Task<>()> reloadImportWatcher;
 };
 
 // The settings' services of the run: what every settings page and dialog works with.

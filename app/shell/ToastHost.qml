@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 
-// Toasts at the top of the window: information, success, warning or error, each for its own
-// duration; the title in bold with the text, when there is one, beneath it.
+// Toasts in the window's bottom right corner: information, success, warning or error, each for
+// its own duration; the title in bold with the text, when there is one, beneath it. They stack
+// upwards, the newest at the bottom, and leave the top of the page free: the page's header with
+// the patient's name and the first rows of a list stay readable.
 Item {
     id: host
     property var services: null
@@ -38,9 +40,11 @@ Item {
     }
 
     Column {
-        anchors.top: parent.top
-        anchors.topMargin: 16
-        anchors.horizontalCenter: parent.horizontalCenter
+        objectName: "toastColumn"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        anchors.right: parent.right
+        anchors.rightMargin: 16
         spacing: 8
         Repeater {
             model: toasts
@@ -49,8 +53,11 @@ Item {
                 required property string kind
                 required property string title
                 required property string text
+                readonly property real maxWidth: Math.min(host.width - 32, 400)
                 objectName: "toast:" + kind
-                width: Math.min(host.width - 32, toastLines.implicitWidth + 40)
+                // Right-aligned in the column; a Column places its items' y only.
+                x: parent ? parent.width - width : 0
+                width: Math.min(maxWidth, toastLines.implicitWidth + 40)
                 height: toastLines.implicitHeight + 24
                 radius: 8
                 color: kind === "success" ? "#2E7D32"
@@ -62,7 +69,7 @@ Item {
                     spacing: 2
                     Label {
                         objectName: "toastTitle"
-                        width: Math.min(implicitWidth, host.width - 72)
+                        width: Math.min(implicitWidth, toast.maxWidth - 40)
                         text: toast.title
                         font.bold: toast.text.length > 0
                         color: "white"
@@ -71,7 +78,7 @@ Item {
                     Label {
                         objectName: "toastText"
                         visible: toast.text.length > 0
-                        width: Math.min(implicitWidth, host.width - 72)
+                        width: Math.min(implicitWidth, toast.maxWidth - 40)
                         text: toast.text
                         color: "white"
                         wrapMode: Text.Wrap

@@ -19,11 +19,9 @@ bool startsWithLinkScheme(const char* argument) {
 
 LaunchCommandLine::LaunchCommandLine(int argc, char** argv) : arguments_(argv, argv + argc) {
   for (int i = 1; i < argc; ++i) {
-    if (startsWithLinkScheme(argv[i])) {
-      arguments_ = {argv[0], argv[i]};
-      break;
-    }
+    if (startsWithLinkScheme(argv[i])) links_.append(QString::fromLocal8Bit(argv[i]));
   }
+  if (!links_.isEmpty()) arguments_.resize(1);
   count_ = static_cast<int>(arguments_.size());
   arguments_.push_back(nullptr);
 }

@@ -5,12 +5,14 @@
 #include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/config/lan_plain_http_carry_over.h"
 #include "app/config/legacy_config_migration.h"
 #include "app/core/app_config.h"
 #include "app/core/app_strings.h"
 #include "app/crash/crash_reporting.h"
 #include "app/detection/patient_detection.h"
 #include "app/documentation/category_configuration_service.h"
+#include "app/patients/api_key_service.h"
 #include "app/patients/application_window_focus.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/base/async.h"
@@ -107,6 +109,8 @@ QCoro::Task<> preloadSettings(PreloadContext context) {
     initConfigPath();
     if (migrateLegacyConfig()) logInfo(QStringLiteral("Main: Configuration migrated to AppData"));
     for (const QString& key : kRemovedPreferences) co_await context.preferences.remove(key);
+    // Before anything sends: a stored practice-network address keeps sending as before.
+    co_await carryOverLanPlainHttp(context.preferences);
     co_await runLoadsWithinLimit(context);
     logInfo(QStringLiteral("Main: All settings preloaded successfully"));
     logInfo(QStringLiteral("Main: Categories loaded: %1").arg(context.cachedCategoryCount()));
@@ -161,9 +165,13 @@ QCoro::Task<> AppRuntime::bootstrapApp(QStringList arguments) {
   options.anonKey = project.anonKey;
   client_ = std::make_unique<HostedClient>(options, platform_.clock, platform_.secureStore);
   accountSecrets_ = std::make_unique<AccountSecureStore>(
-      platform_.secureStore, [client = client_.get()]() -> std::optional<QString> {
+      platform_.secureStore,
+      [client = client_.get()]() -> std::optional<QString> {
         const auto user = client->auth().currentUser();
         return user ? std::optional<QString>(user->id) : std::nullopt;
+      },
+      [client = client_.get()](QString userId) {
+        return usersRowApiKey(*client, std::move(userId));
       });
   patientIdentity_ = std::make_unique<PatientIdentity>(*client_, *accountSecrets_,
                                                        platform_.localData, platform_.clock);

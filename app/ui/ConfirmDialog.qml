@@ -37,9 +37,13 @@ Dialog {
             objectName: "confirmCancel"
             flat: true
             text: qsTr("common.cancel")
+            // Enter answers with the focused button, as Space does.
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: dialog.close()
         }
         Button {
+            id: acceptButton
             objectName: "confirmAccept"
             flat: true
             text: dialog.confirmText
@@ -47,9 +51,13 @@ Dialog {
                 text: dialog.confirmText
                 color: dialog.destructive ? "#B3261E" : dialog.Material.accentColor
                 font.bold: true
+                // In the case of the cancel button.
+                font.capitalization: acceptButton.font.capitalization
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: { dialog.answered = true; dialog.close() }
         }
     }

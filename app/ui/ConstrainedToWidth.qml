@@ -5,6 +5,7 @@ Item {
     id: constrained
     property real maxWidth: Number.POSITIVE_INFINITY
     default property alias content: inner.data
+    readonly property alias contentWidth: inner.width
 
     Item {
         id: inner

@@ -45,23 +45,31 @@ ToolBar {
         }
     }
 
+    // At the bar's left end on every page, whatever width its content has.
+    IconButton {
+        id: back
+        objectName: "appBarBack"
+        visible: bar.backShown
+        x: 4
+        anchors.verticalCenter: parent.verticalCenter
+        iconName: "arrow_back"
+        toolTipText: bar.backToolTipText
+        onClicked: bar.goBack()
+    }
+
     ConstrainedToWidth {
+        id: constrained
         anchors.fill: parent
         maxWidth: bar.maxContentWidth
 
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: bar.backShown ? 4 : 16
+            // In line with the page's content, and clear of the back button.
+            anchors.leftMargin: bar.backShown
+                ? Math.max(16, back.x + back.width + 8 - (bar.width - constrained.contentWidth) / 2) : 16
             anchors.rightMargin: 8
             spacing: 8
 
-            IconButton {
-                objectName: "appBarBack"
-                visible: bar.backShown
-                iconName: "arrow_back"
-                toolTipText: bar.backToolTipText
-                onClicked: bar.goBack()
-            }
             Label {
                 objectName: "appBarTitle"
                 text: bar.title

@@ -12,12 +12,15 @@ Item {
     property string kind: "open"
     property color textColor: "#1B1B1F"
     property var tapAction: null
+    // A filled chip's check mark; off on all but the last piece of a value shown word by word.
+    property bool showsCheck: true
 
     readonly property bool tappable: typeof chip.tapAction === "function"
     readonly property bool highlighted: hover.containsMouse && chip.tappable && chip.kind !== "gender"
     readonly property bool boxed: chip.kind === "option" || chip.kind === "gender"
     readonly property real sidePadding: chip.boxed ? 7 : 1
-    readonly property real checkSpace: chip.kind === "filled" ? 3 + check.width : 0
+    readonly property bool checked: chip.kind === "filled" && chip.showsCheck
+    readonly property real checkSpace: chip.checked ? 3 + check.width : 0
 
     implicitWidth: gapText.implicitWidth + chip.checkSpace + 2 * chip.sidePadding
     implicitHeight: gapText.implicitHeight + (chip.boxed ? 2 : 1.5)
@@ -63,7 +66,7 @@ Item {
     }
     AppIcon {
         id: check
-        visible: chip.kind === "filled"
+        visible: chip.checked
         x: gapText.x + gapText.width + 3
         anchors.verticalCenter: gapText.verticalCenter
         name: "check"

@@ -27,23 +27,28 @@ void Desktop::refuseInputAfter(std::size_t calls) {
   inputCallsLeft_ = calls;
 }
 
-std::size_t Desktop::sendKeyInput(const std::vector<KeyInput>& events) {
+std::size_t Desktop::takeInput(std::size_t events, std::function<void()> deliverLocked) {
   std::int64_t delayMs = 0;
   {
     std::lock_guard lock(mutex_);
     if (!takeInputCall()) return 0;
     delayMs = clock_.isVirtual() ? keyDeliveryDelayMs_ : 0;
     if (delayMs <= 0) {
-      deliverKeysLocked(events);
-      return events.size();
+      deliverLocked();
+      return events;
     }
   }
-  // Taken now, handled later: as a program that is busy reads its input queue.
-  clock_.at(clock_.nowMs() + delayMs, [this, events] {
+  // Taken now, handled later and in the order sent: as a program that is busy reads its input
+  // queue, where keys and mouse buttons wait alike.
+  clock_.at(clock_.nowMs() + delayMs, [this, deliver = std::move(deliverLocked)] {
     std::lock_guard lock(mutex_);
-    deliverKeysLocked(events);
+    deliver();
   });
-  return events.size();
+  return events;
+}
+
+std::size_t Desktop::sendKeyInput(const std::vector<KeyInput>& events) {
+  return takeInput(events.size(), [this, events] { deliverKeysLocked(events); });
 }
 
 void Desktop::setKeyDeliveryDelay(std::int64_t ms) {
@@ -134,14 +139,18 @@ void Desktop::takeText(StoredElement& edit, bool replaceAll, const std::u16strin
 }
 
 std::size_t Desktop::sendMouseInput(MouseButtonEvent event) {
-  std::lock_guard lock(mutex_);
-  if (!takeInputCall()) return 0;
-  const ElementId target = elementAtLocked(cursorX_, cursorY_);
+  // The button goes down where the cursor is now, whenever the program handles it.
+  const auto [x, y] = cursorPos();
+  return takeInput(1, [this, event, x, y] { deliverMouseLocked(event, x, y); });
+}
+
+void Desktop::deliverMouseLocked(MouseButtonEvent event, int x, int y) {
+  const ElementId target = elementAtLocked(x, y);
   const Handle window = windowOfLocked(target);
   const bool down = event == MouseButtonEvent::leftDown;
   inputLog_.push_back({.kind = down ? InputRecord::Kind::leftDown : InputRecord::Kind::leftUp,
-                       .x = cursorX_,
-                       .y = cursorY_,
+                       .x = x,
+                       .y = y,
                        .window = window,
                        .element = target,
                        .atMs = clock_.nowMs()});
@@ -153,7 +162,6 @@ std::size_t Desktop::sendMouseInput(MouseButtonEvent event) {
     if (const auto edit = elements_.find(target); edit != elements_.end())
       edit->second.allSelected = false;
   }
-  return 1;
 }
 
 void Desktop::setCursorPos(int x, int y) {

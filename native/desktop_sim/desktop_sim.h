@@ -217,8 +217,10 @@ public:
   // goes down at the cursor: the window there comes to the foreground and the element there
   // takes the focus. Each call answers the number of events taken: all, or none while refused.
   std::size_t sendKeyInput(const std::vector<KeyInput>& events);
-  // In virtual time, keys taken by sendKeyInput reach the focus only `ms` later (0: at once),
-  // as in a program that handles its input late; what a paste inserts is read then.
+  // In virtual time, keys and mouse buttons taken by sendKeyInput and sendMouseInput are handled
+  // only `ms` later (0: at once) and in the order sent, as in a program that handles its input
+  // queue late: keys reach the focus of then, what a paste inserts is read then, and a button
+  // goes down where the cursor was when it was sent.
   void setKeyDeliveryDelay(std::int64_t ms);
   std::int64_t keyDeliveryDelayMs() const;
   std::size_t sendMouseInput(MouseButtonEvent event);
@@ -271,7 +273,10 @@ private:
   ElementId focusedLocked() const;
   bool attachedLocked(std::uint32_t thread, std::uint32_t to) const;
   bool takeInputCall();
+  // One input call of `events` events: refused, handled at once, or after the delivery delay.
+  std::size_t takeInput(std::size_t events, std::function<void()> deliverLocked);
   void deliverKeysLocked(const std::vector<KeyInput>& events);
+  void deliverMouseLocked(MouseButtonEvent event, int x, int y);
   void keyDownLocked(std::uint16_t virtualKey);
   void typeLocked(ElementId element, const std::u16string& text);
   // The text an edit takes in place of its selection (all of it with `replaceAll`), as its

@@ -2,6 +2,7 @@
 
 #include "native/wordsim/collection_object.h"
 #include "native/wordsim/document_objects.h"
+#include "native/wordsim/word_sim.h"
 
 #include <array>
 #include <functional>
@@ -75,8 +76,17 @@ public:
   explicit ApplicationObject(std::shared_ptr<ApplicationModel> application)
       : application_(std::move(application)) {}
 
-  // Every "Application" of one instance is the same object, as in the word processor.
+  // Every "Application" of one instance is the same object, as in the word processor. The
+  // identity query crosses into the word processor's process like a call.
   HResult identity(std::uintptr_t& id) noexcept override {
+    try {
+      if (const HResult step = WordSim::instance().rules().onSystemStep(u"QueryInterface");
+          !docfill::succeeded(step)) {
+        return step;
+      }
+    } catch (...) {
+      return docfill::hresult::kOutOfMemory;
+    }
     id = reinterpret_cast<std::uintptr_t>(application_.get());
     return kOk;
   }

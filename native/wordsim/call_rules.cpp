@@ -75,6 +75,11 @@ CallOutcome CallRules::onCall(CallRecord record) {
   return {};
 }
 
+HResult CallRules::onSystemStep(std::u16string_view name) {
+  const CallOutcome outcome = onCall({std::u16string(name), CallKind::method, {}, {}});
+  return outcome.action == CallOutcome::Action::fail ? outcome.failure : docfill::hresult::kOk;
+}
+
 std::vector<CallRecord> CallRules::calls() const {
   std::lock_guard lock(mutex_);
   return calls_;

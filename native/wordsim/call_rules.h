@@ -51,6 +51,10 @@ public:
   std::optional<HResult> lookupFailure(std::u16string_view member) const;
   // Counts and logs the call and answers what the rules say about it; blocks while it hangs.
   CallOutcome onCall(CallRecord record);
+  // A step outside the object model that reaches into the word processor's process, logged and
+  // ruled as a method call of its name ("AccessibleObjectFromWindow", "GetActiveObject",
+  // "QueryInterface"): its failure, or success; blocks while it hangs.
+  HResult onSystemStep(std::u16string_view name);
 
   std::vector<CallRecord> calls() const;
   int lookups(std::u16string_view member) const;

@@ -1,6 +1,7 @@
 #include "native/wordsim/sim_desktop.h"
 
 #include "native/wordsim/application_objects.h"
+#include "native/wordsim/word_sim.h"
 
 namespace wordsim {
 namespace {
@@ -45,6 +46,12 @@ std::optional<std::u16string> SimDesktop::className(Window window) {
 docfill::HResult SimDesktop::nativeObject(Window window, docfill::ObjectRef& object) {
   const std::shared_ptr<ApplicationModel>& application = windowAt(window).application;
   if (!application) return docfill::hresult::kFail;
+  // The window is asked for its object: a call into the word processor's process.
+  if (const docfill::HResult step =
+          WordSim::instance().rules().onSystemStep(u"AccessibleObjectFromWindow");
+      !docfill::succeeded(step)) {
+    return step;
+  }
   object = makeDocumentWindowObject(application);
   return docfill::hresult::kOk;
 }
@@ -55,6 +62,10 @@ docfill::HResult SimDesktop::activeObject(const char16_t* programId, docfill::Ob
   }
   if (!docfill::succeeded(activeLookupFailure)) return activeLookupFailure;
   if (!activeInstance) return docfill::hresult::kUnavailable;
+  if (const docfill::HResult step = WordSim::instance().rules().onSystemStep(u"GetActiveObject");
+      !docfill::succeeded(step)) {
+    return step;
+  }
   object = makeApplicationObject(activeInstance);
   return docfill::hresult::kOk;
 }

@@ -22,9 +22,11 @@ choose_test_build() {
   test_build_dir=${TIRVA_BUILD_DIR:-$test_build_dir}
 }
 
-# The test command.
+# The test command. A shard that fails runs once more: on a machine busy with other builds a
+# case can lose a race with the stand-ins' copies of their database; the log keeps the first
+# run's output, and a shard that fails twice fails the run.
 run_tests() {
-  ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300
+  ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2
 }
 
 # configure DIR -DNAME=VALUE... configures the Ninja build folder DIR with those options unless

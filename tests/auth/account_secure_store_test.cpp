@@ -2,6 +2,8 @@
 #include "app/auth/auth_service.h"
 #include "app/connectors/fhir/fhir_secrets.h"
 #include "app/connectors/rest/duria_client.h"
+#include "app/patients/api_key_service.h"
+#include "app/patients/credential_store.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/manual_clock.h"
 
@@ -38,17 +40,36 @@ protected:
     runTask(auth.signIn(email, kPassword));
     ASSERT_TRUE(client.auth().currentUser());
   }
+  // With the second factor, which the "users" row asks for.
+  void signInVerified(const QString& email) {
+    signIn(email);
+    using namespace std::chrono_literals;
+    auto& hosted = client.auth();
+    if (!factors.contains(email)) factors.insert(email, runTask(hosted.enrollTotp("Praxis", 5s)));
+    const TotpEnrollment& factor = factors[email];
+    const QString challenge = runTask(hosted.challenge(factor.factorId, 5s));
+    runTask(hosted.verify(factor.factorId, challenge, test::currentTotpCode(factor.secret), 5s));
+  }
   std::optional<QString> read(const QString& key) { return runTask(secrets.read(key)); }
+  void seedApiKey(const QString& userId, const char* apiKey) {
+    devstack.control("POST", "/rows",
+                     Json{{"table", "users"},
+                          {"on_conflict", "user_id"},
+                          {"rows", Json::array({Json{{"user_id", userId}, {"api_key", apiKey}}})}});
+  }
 
   static inline const QString kPassword = QStringLiteral("Sprechstunde-9");
   test::HostedDevstack devstack;
   ManualClock clock{QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())};
   RefusingStore device;
   HostedClient client{devstack.clientOptions(), clock, device};
-  AccountSecureStore secrets{device, [this]() -> std::optional<QString> {
+  AccountSecureStore secrets{device,
+                             [this]() -> std::optional<QString> {
                                const auto user = client.auth().currentUser();
                                return user ? std::optional<QString>(user->id) : std::nullopt;
-                             }};
+                             },
+                             [this](QString userId) { return usersRowApiKey(client, userId); }};
+  QMap<QString, TotpEnrollment> factors;
   LocalDataOwners localData;
   AuthService auth{client, secrets, localData};
   const QString alice = devstack.createUser(QStringLiteral("alice@praxis.example"), kPassword);
@@ -89,15 +110,40 @@ TEST_F(AccountSecureStoreTest, WithoutASignedInUserNothingIsReadOrWritten) {
   EXPECT_EQ(runTask(device.read(AuthService::kUserPasswordKey)), QStringLiteral("hash"));
 }
 
-// A secret stored before keys carried the user id goes to the first account that reads it.
-TEST_F(AccountSecureStoreTest, AnEntryUnderTheBareKeyMovesToTheFirstAccountThatReadsIt) {
+// Secrets stored before keys carried the user id belong to the account whose API key the bare
+// entry holds: another account that signs in first reads none of them and fetches its own API
+// key; their owner gets them all.
+TEST_F(AccountSecureStoreTest, EntriesUnderTheBareKeyGoOnlyToTheAccountTheyBelongTo) {
+  seedApiKey(alice, "alice-backend-key");
+  seedApiKey(bob, "bob-backend-key");
+  runTask(device.write(AuthService::kUserApiKeyKey, QStringLiteral("alice-backend-key")));
   runTask(device.write(DuriaClient::kUsernameKey, QStringLiteral("praxis-weber")));
-  signIn(QStringLiteral("alice@praxis.example"));
-  EXPECT_EQ(read(DuriaClient::kUsernameKey), QStringLiteral("praxis-weber"));
-  EXPECT_EQ(runTask(device.read(DuriaClient::kUsernameKey)), std::nullopt);
-  runTask(auth.signOut());
-  signIn(QStringLiteral("bob@praxis.example"));
+  runTask(FhirSecrets::saveApiKey(device, QStringLiteral("alice-fhir")));
+
+  signInVerified(QStringLiteral("bob@praxis.example"));
+  CredentialStore credentials{secrets};
+  ApiKeyService apiKeys{client, credentials};
+  EXPECT_EQ(runTask(apiKeys.fetchApiKey()), QStringLiteral("bob-backend-key"));
   EXPECT_EQ(read(DuriaClient::kUsernameKey), std::nullopt);
+  EXPECT_EQ(runTask(FhirSecrets::apiKey(secrets)), std::nullopt);
+  EXPECT_EQ(runTask(device.read(DuriaClient::kUsernameKey)), QStringLiteral("praxis-weber"));
+  runTask(auth.signOut());
+
+  signInVerified(QStringLiteral("alice@praxis.example"));
+  EXPECT_EQ(read(DuriaClient::kUsernameKey), QStringLiteral("praxis-weber"));
+  EXPECT_EQ(runTask(FhirSecrets::apiKey(secrets)), QStringLiteral("alice-fhir"));
+  EXPECT_EQ(read(AuthService::kUserApiKeyKey), QStringLiteral("alice-backend-key"));
+  for (const QString& key : AccountSecureStore::kLegacyKeys)
+    EXPECT_FALSE(device.inner.keys().contains(key)) << key.toStdString();
+}
+
+// Without the API key that names their account, bare entries are nobody's: they stay.
+TEST_F(AccountSecureStoreTest, EntriesUnderTheBareKeyWithoutTheirApiKeyStay) {
+  seedApiKey(alice, "alice-backend-key");
+  runTask(device.write(DuriaClient::kPasswordKey, QStringLiteral("weber-duria")));
+  signInVerified(QStringLiteral("alice@praxis.example"));
+  EXPECT_EQ(read(DuriaClient::kPasswordKey), std::nullopt);
+  EXPECT_EQ(runTask(device.read(DuriaClient::kPasswordKey)), QStringLiteral("weber-duria"));
 }
 
 // One entry that cannot be removed keeps none of the others.

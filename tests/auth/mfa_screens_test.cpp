@@ -137,6 +137,31 @@ TEST_F(MfaVerifyScreenTest, APastedCodeFillsTheFieldsAndLettersAreRefused) {
   EXPECT_EQ(verifyRequests(), 1);
 }
 
+// A whole code pasted into a field that already holds a digit is the code: all six fields take
+// it, wherever the cursor stood and whichever field it went into.
+TEST_F(MfaVerifyScreenTest, AWholeCodePastedIntoAFilledFieldReplacesAllSixFields) {
+  openVerification();
+  const QString code = test::currentTotpCode(secrets.first());
+  typeKeys(code.left(1));
+  QQuickItem* first = item("digit0");
+  first->forceActiveFocus();
+  first->setProperty("cursorPosition", 0);  // before the digit it holds
+  QGuiApplication::clipboard()->setText(code);
+  QMetaObject::invokeMethod(first, "paste");
+  ASSERT_TRUE(waitForRoute("/home"));
+  EXPECT_EQ(verifyRequests(), 1);
+}
+
+TEST_F(MfaVerifyScreenTest, AWholeCodePastedIntoALaterFieldFillsFromTheFirst) {
+  openVerification();
+  QObject* state = screenState();
+  QMetaObject::invokeMethod(state, "enterText", Q_ARG(int, 0), Q_ARG(QString, "98"));
+  const QString code = test::currentTotpCode(secrets.first());
+  QMetaObject::invokeMethod(state, "enterText", Q_ARG(int, 3), Q_ARG(QString, code), Q_ARG(int, 6));
+  ASSERT_TRUE(waitForRoute("/home"));
+  EXPECT_EQ(verifyRequests(), 1);
+}
+
 TEST_F(MfaVerifyScreenTest, CancelReturnsToLoginAndKeepsTheSession) {
   openVerification();
   click("cancelAuthButton");

@@ -36,6 +36,10 @@ class ScreenFixture : public ::testing::Test {
 protected:
   static inline const QString kPassword = QStringLiteral("Sprechstunde-9");
 
+  // Without `checksInstallers` the installation can check no installer: an update is only
+  // announced.
+  explicit ScreenFixture(bool checksInstallers = true) : checksInstallers_(checksInstallers) {}
+
   void SetUp() override { ASSERT_TRUE(devstack.isRunning()); }
   // Every screen test also checks that the pages ran without a QML warning (binding loops,
   // type errors), closing included.
@@ -160,9 +164,10 @@ protected:
   Navigator navigator;
   SecretClipboard clipboard{clock};
   // Installers are checked for real against the test publisher; starting them is recorded.
+  const bool checksInstallers_;
   AuthenticodeSignatureCheck installerSignature{testInstallerPublisher()};
   RecordingProgramStarter programs;
-  UpdateService updates{client,   clock,         &installerSignature,
+  UpdateService updates{client,   clock,         checksInstallers_ ? &installerSignature : nullptr,
                         programs, folder.path(), [this] { ++programs.quits; }};
   int categoryReloads = 0;
   ScreenServices services{navigator, *language};

@@ -34,6 +34,7 @@ TEST(UpdateManifestTest, OffersOnlyANewerVersionAndRefusesWrongTypes) {
 
 class UpdateTest : public test::ScreenFixture {
 protected:
+  explicit UpdateTest(bool checksInstallers = true) : ScreenFixture(checksInstallers) {}
   void publish(const QString& path, const QByteArray& content) {
     devstack.control("POST", "/storage",
                      Json{{"bucket", "installers"},
@@ -56,6 +57,42 @@ TEST_F(UpdateTest, TheBannerAppearsForANewerManifestVersion) {
   test::saveScreenshot(window.get(), "login_update_banner");
   click("updateClose");
   EXPECT_FALSE(visible("updateBanner"));
+}
+
+// Where no installer can be checked, the banner says in the user's language where the update is
+// had, or whom to ask when its address is refused.
+class UncheckedInstallersLoginTest : public UpdateTest {
+protected:
+  UncheckedInstallersLoginTest() : UpdateTest(false) {}
+};
+
+TEST_F(UncheckedInstallersLoginTest, TheBannerSaysInGermanWhereTheUpdateIsHad) {
+  const QString notAutomatic = QStringLiteral("Dieses Update wird nicht automatisch installiert. ");
+  const struct {
+    const char* downloadEntry;
+    QString shownAfter;
+    QString shownLast;
+    const char* screenshot;
+  } cases[] = {
+      {"tirva-setup.exe", QStringLiteral("Sie erhalten es hier: http"),
+       QStringLiteral("/installers/tirva-setup.exe"), "login_update_banner_address"},
+      {"../secrets.exe", QStringLiteral("Bitte wenden Sie sich an Ihre IT-Betreuung."),
+       QStringLiteral("IT-Betreuung."), "login_update_banner_no_address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.downloadEntry);
+    publish("latest.json", toJsonBytes(Json{{"version", "1.4.0+26"},
+                                            {"download_url", c.downloadEntry},
+                                            {"version_name", "1.4.1"}}));
+    show("/login");
+    ASSERT_TRUE(test::waitUntil([&] { return visible("updateBanner"); }));
+    EXPECT_FALSE(visible("updateDownload"));
+    const QString shown = text("updateAddress");
+    EXPECT_TRUE(shown.startsWith(notAutomatic + c.shownAfter)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(c.shownLast)) << shown.toStdString();
+    test::saveScreenshot(window.get(), c.screenshot);
+    window.reset();
+  }
 }
 
 TEST_F(UpdateTest, TheBannerStaysHiddenForTheSameVersionOrAFailedCheck) {
@@ -199,11 +236,11 @@ TEST(InstallerSignatureTest, WithoutConfiguredAnchorsNothingIsAccepted) {
   EXPECT_THROW(check.verify(test::installerFixture("signed.exe")), InstallerSignatureError);
 }
 
-// Here no installer can be checked: the build composes no check (and names no publisher), so an
-// offered update is only announced.
+// Here no installer can be checked: the build composes no check, also when it names a
+// publisher (a build with trust anchors and a signer set), so an offered update is only
+// announced.
 TEST(PlatformInstallerSignatureTest, TheLinuxBuildChecksAndRunsNoInstaller) {
   EXPECT_EQ(createPlatformInstallerSignatureCheck(), nullptr);
-  EXPECT_FALSE(installationInstallerPublisher().has_value());
 }
 
 }  // namespace

@@ -45,17 +45,28 @@ TEST_F(LibraryFixture, ALibraryIsNeverLookedForByTheSystemSearchOrder) {
   EXPECT_EQ(byName.sendCtrlA(), -3);
 }
 
-TEST_F(LibraryFixture, AFieldsTextIsReadOnceAndOnlyItsLengthIsLogged) {
+// A practice window with one edit, found by its automation id.
+desktop_sim::Handle addWindowWithField(desktop_sim::Desktop& desktop, const std::u16string& id,
+                                       std::u16string shown) {
   const auto window = desktop.addWindow({.title = u"Praxis"});
   desktop.setWindowBounds(window, {0, 0, 800, 600});
   desktop.addElement(window, {.controlType = desktop_sim::kEditControlType,
-                              .automationId = u"txtName",
-                              .value = u"Erika Mustermann",
+                              .automationId = id,
+                              .value = std::move(shown),
                               .bounds = {10, 10, 210, 30}});
-  AutomationTargetData name;
-  name.automationId = QStringLiteral("txtName");
-  AutomationTargetData absent;
-  absent.automationId = QStringLiteral("txtFehlt");
+  return window;
+}
+
+AutomationTargetData byAutomationId(const QString& id) {
+  AutomationTargetData target;
+  target.automationId = id;
+  return target;
+}
+
+TEST_F(LibraryFixture, AFieldsTextIsReadOnceAndOnlyItsLengthIsLogged) {
+  const auto window = addWindowWithField(desktop, u"txtName", u"Erika Mustermann");
+  const AutomationTargetData name = byAutomationId(QStringLiteral("txtName"));
+  const AutomationTargetData absent = byAutomationId(QStringLiteral("txtFehlt"));
   ASSERT_EQ(automation.initializeAutomation(), 0);
 
   EXPECT_EQ(automation.getTargetText(name, window), QStringLiteral("Erika Mustermann"));
@@ -72,6 +83,22 @@ TEST_F(LibraryFixture, AfterDisposeTheNextCallBindsTheLibraryAgain) {
   EXPECT_FALSE(automation.isInitialized());
   EXPECT_EQ(automation.clickTarget(*allocateTargetInfo(), 0), -2);  // the library's own answer
   EXPECT_TRUE(automation.isInitialized());
+}
+
+// Two setup pages at once: the library stays set up until the last of them lets go.
+TEST_F(LibraryFixture, TheLastUserToReleaseTheLibraryDisposesIt) {
+  const auto window = addWindowWithField(desktop, u"txtBefund", u"Husten");
+  const AutomationTargetData field = byAutomationId(QStringLiteral("txtBefund"));
+  ASSERT_EQ(automation.initializeAutomation(), 0);
+  automation.acquire();
+  automation.acquire();
+
+  automation.release();
+  EXPECT_EQ(automation.getTargetText(field, window), QStringLiteral("Husten"));
+  automation.release();
+  EXPECT_FALSE(automation.isInitialized());
+  automation.release();  // one release too many changes nothing
+  EXPECT_EQ(automation.getTargetText(field, window), std::nullopt);  // no UI Automation yet
 }
 
 struct ResultCase {

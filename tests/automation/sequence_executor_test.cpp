@@ -4,9 +4,11 @@
 #include "app/config/automation_config_loader.h"
 #include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
+#include "app/detection/patient_detection.h"
 #include "app/detection/window_utils.h"
 #include "app/platform/base/manual_clock.h"
 #include "app/platform/desktop/simulated_native_desktop.h"
+#include "app/platform/storage/preferences_store.h"
 #include "tests/automation/library_fixture.h"
 #include "tests/automation/simulated_practice_system.h"
 #include "tests/support/automation_config_file.h"
@@ -308,24 +310,30 @@ TEST_F(SequenceExecutorTest, TheDoctorsClipboardTextIsBackAfterTheRun) {
 
 // A practice system that handles its keys 50 ms late reads the clipboard only then: the text
 // it pastes is this consultation's, never what the doctor had copied before (possibly another
-// patient's), and the doctor's text comes back only once the keys have arrived.
+// patient's), and the doctor's text comes back only once the keys have arrived. A verified paste
+// into a field that already shows the text (a resend) or a blank of it proves nothing before
+// its keys have changed the field.
 TEST_F(SequenceExecutorTest, APracticeSystemThatHandlesKeysLatePastesThisConsultationsText) {
   const std::u16string earlier = u"Befund von Frau Keller";
+  const std::u16string history = sample(&PatientFormData::history);
   const QString kNotRestored = QStringLiteral("[SEQUENCE] Clipboard not restored");
+  const Json verified = step("pasteToTargetWithVerify", {{"text", "{history}"}}, "anamnese");
   const struct {
     const char* name;
     Json paste;
+    std::u16string shownBefore;
     bool desktopTellsSettle;
     bool clipboardRestored;
   } cases[] = {
-      {"a plain paste, settle time known", pasteInto("anamnese", "{history}"), true, true},
-      {"a verified paste", step("pasteToTargetWithVerify", {{"text", "{history}"}}, "anamnese"),
-       false, true},
-      {"a plain paste, settle time unknown", pasteInto("anamnese", "{history}"), false, false},
+      {"a plain paste, settle time known", pasteInto("anamnese", "{history}"), u"", true, true},
+      {"a verified paste", verified, u"", false, true},
+      {"a verified paste, resent", verified, history, false, true},
+      {"a verified paste after a blank", verified, u" ", false, true},
+      {"a plain paste, settle time unknown", pasteInto("anamnese", "{history}"), u"", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    practice->setField(u"anamnese", u"");
+    practice->setField(u"anamnese", c.shownBefore);
     desktop.setKeyDeliveryDelay(50);
     desktopTellsKeySettle = c.desktopTellsSettle;
     desktop.setClipboard(earlier);
@@ -333,12 +341,86 @@ TEST_F(SequenceExecutorTest, APracticeSystemThatHandlesKeysLatePastesThisConsult
     const ExecutionResult result = run(Json::array({clickOn("anamnese"), c.paste}));
     EXPECT_TRUE(result.success) << result.toString().toStdString();
     desktop.clock().advance(200);  // every key still under way arrives
-    EXPECT_EQ(practice->field(u"anamnese"), sample(&PatientFormData::history));
-    EXPECT_EQ(desktop.clipboardText(),
-              c.clipboardRestored ? earlier : sample(&PatientFormData::history));
+    EXPECT_EQ(practice->field(u"anamnese"), c.shownBefore + history);
+    EXPECT_EQ(desktop.clipboardText(), c.clipboardRestored ? earlier : history);
     EXPECT_EQ(log.lines().filter(kNotRestored).size() - notRestoredBefore,
               c.clipboardRestored ? 0 : 1);
   }
+}
+
+// Keys later than the verified paste waits: the paste fails, and the doctor's text comes back
+// only after the desktop's settle time, once the run's keys have pasted this consultation's.
+TEST_F(SequenceExecutorTest, AVerifiedPasteWhoseKeysComeTooLateFailsAndKeepsTheClipboardTillThen) {
+  const std::u16string earlier = u"Befund von Frau Keller";
+  const std::u16string history = sample(&PatientFormData::history);
+  practice->setField(u"anamnese", history);
+  desktop.setKeyDeliveryDelay(800);
+  desktop.setClipboard(earlier);
+
+  const ExecutionResult result = run(Json::array(
+      {step("pasteToTargetWithVerify", {{"text", "{history}"}, {"timeoutMs", 300}}, "anamnese")}));
+
+  EXPECT_EQ(result.errorMessage, "System error for action: pasteToTargetWithVerify");
+  desktop.clock().advance(1000);
+  EXPECT_EQ(practice->field(u"anamnese"), history + history);
+  EXPECT_EQ(desktop.clipboardText(), earlier);
+}
+
+// A record window whose name and insurance fields have no automation id: the detection finds
+// them along their tree paths.
+class CancelledRunTest : public SequenceExecutorTest {
+protected:
+  void SetUp() override {
+    SequenceExecutorTest::SetUp();
+    const desktop_sim::Handle record =
+        desktop.addWindow({.title = u"Kartei", .className = u"TKartei"});
+    desktop.setWindowBounds(record, {0, 600, 400, 800});
+    int top = 610;
+    for (const char16_t* shown : {u"Mustermann", u"Erika", u"Privat"}) {
+      desktop.addElement(record, {.controlType = desktop_sim::kEditControlType,
+                                  .className = u"TEdit",
+                                  .value = shown,
+                                  .bounds = {10, top, 210, top + 20}});
+      top += 30;
+    }
+    const auto alongPath = [](int index) {
+      return Json{
+          {"status", "valid"},
+          {"nativeTarget",
+           {{"identificationMethod", 3},
+            {"pathLength", 2},
+            {"treePath",
+             Json::array({{{"controlType", 50032}, {"className", "TKartei"}, {"index", 1}},
+                          {{"controlType", 50004}, {"className", "TEdit"}, {"index", index}}})}}}};
+    };
+    writeAutomationConfig(
+        {{"emrWindow", {{"id", "emr_window"}, {"searchCriteria", "Kartei"}, {"status", "valid"}}},
+         {"targets",
+          {{"anamnese", target("anamnese")},
+           {"nachname", alongPath(1)},
+           {"vorname", alongPath(2)},
+           {"insurance_type", alongPath(3)}}},
+         {"patientNameConfig",
+          {{"targetIds", {"nachname", "vorname"}}, {"concatenationString", ", "}}}});
+  }
+
+  SettingsPreferencesStore preferences{folder.filePath(QStringLiteral("preferences.ini"))};
+  PatientDetection detection{{clock, preferences, loader, windowsDesktop, automation}};
+};
+
+// Escape ends the run; the hotkey pressed afterwards reads the whole name and the insurance as
+// they are, not a part of the name from the targets a cancel left readable, nor "GKV".
+TEST_F(CancelledRunTest, TheHotkeyAfterAnEscapedRunReadsEveryTarget) {
+  desktop.clock().at(desktop.clock().nowMs() + 100,
+                     [this] { desktop.setKeyDown(kEscapeKey, true); });
+  const ExecutionResult result = run({pause(1), pause(500), pasteInto("anamnese", "{history}")});
+  ASSERT_EQ(result.errorMessage, "Cancelled by user");
+  desktop.setKeyDown(kEscapeKey, false);
+
+  const EMRInfo info = runTask(detection.validator.extractEMRInfo(true));
+  ASSERT_TRUE(info.isValid) << info.errorMessage.toStdString();
+  EXPECT_EQ(info.patientName, "Mustermann, Erika");
+  EXPECT_EQ(info.insuranceType, "Privat");
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ namespace {
 class RecordingToasts final : public ToastSink {
 public:
   void showToast(const QString& kind, const QString& title, const QString& text, int) override {
-    shown << kind + u':' + test::toastLines(title, text);
+    shown.append({kind, title, text});
   }
-  QStringList shown;
+  QList<ShownToast> shown;
 };
 
 // The setup screen's side: a prompt answered when the test says, the targets it shows, a
@@ -87,13 +87,14 @@ TEST_F(TargetCaptureTest, ACaptureStoresATreePathTargetOnceEvenWithTwoHotkeyPres
   EXPECT_EQ(native["treePath"].back()["className"], "TEdit");
   EXPECT_EQ(host.ended, 1);
   EXPECT_EQ(liveTargetInfoRecords(), 0);
-  EXPECT_EQ(toasts.shown.back(), "success:Captured! \"Befund links\" recorded successfully.");
+  EXPECT_EQ(toasts.shown.back(),
+            (ShownToast{"success", "Captured! \"Befund links\" recorded successfully."}));
 }
 
 struct CaptureRefusalCase {
   std::optional<QString> answer;
   bool saveSucceeds;
-  QString lastToast;
+  ShownToast lastToast;
   std::size_t stored;
 };
 
@@ -119,16 +120,20 @@ TEST_P(TargetCaptureRefusalTest, EndsTheModeWithoutClaimingSuccess) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, TargetCaptureRefusalTest,
     ::testing::Values(
-        CaptureRefusalCase{QStringLiteral("   "), true,
-                           "warning:Target capture cancelled - no name provided", 0},
-        CaptureRefusalCase{std::nullopt, true,
-                           "warning:Target capture cancelled - no name provided", 0},
-        CaptureRefusalCase{QStringLiteral("Befund"), true,
-                           "warning:A target with name \"Befund\" already exists. Please choose a "
-                           "different name.",
+        CaptureRefusalCase{QStringLiteral("   "),
+                           true,
+                           {"warning", "Target capture cancelled - no name provided"},
+                           0},
+        CaptureRefusalCase{
+            std::nullopt, true, {"warning", "Target capture cancelled - no name provided"}, 0},
+        CaptureRefusalCase{QStringLiteral("Befund"),
+                           true,
+                           {"warning",
+                            "A target with name \"Befund\" already exists. Please "
+                            "choose a different name."},
                            0},
         // The save's own toast tells the user; no success follows it.
-        CaptureRefusalCase{QStringLiteral("Diagnose"), false, "info:Capturing target...", 1}));
+        CaptureRefusalCase{QStringLiteral("Diagnose"), false, {"info", "Capturing target..."}, 1}));
 
 TEST_F(TargetCaptureTest, APatientNameCaptureReplacesTheEarlierOneUnderItsFixedId) {
   for (int i = 0; i < 2; ++i) {
@@ -150,7 +155,8 @@ TEST_F(TargetCaptureTest, AnUnarmedPressOrAFailedCaptureRecordsNothing) {
   TargetCaptureController unbound{missing, host, toasts, clock, &owner};
   unbound.arm("generic", window);
   runTask(unbound.captureTargetAtCursor());
-  EXPECT_EQ(toasts.shown.back(), "error:Failed to capture target. Please try again.");
+  EXPECT_EQ(toasts.shown.back(),
+            (ShownToast{"error", "Failed to capture target. Please try again."}));
   EXPECT_TRUE(host.stored.empty());
   EXPECT_EQ(host.ended, 1);
 }

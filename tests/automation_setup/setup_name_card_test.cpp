@@ -67,7 +67,7 @@ TEST_F(SetupNameCardTest, TheCardsAndThePagesSavesKeepEachOthersSections) {
   // A card save, then a page save.
   state->deleteTarget(QStringLiteral("window_title"));
   state->answerConfirmation(true);
-  ASSERT_TRUE(waitUntil([&] { return toasts.shown.contains("warning|Deleted Window Title"); }));
+  ASSERT_TRUE(waitUntil([&] { return toasts.has("warning", "Deleted Window Title"); }));
 
   stored = storedDocument();
   EXPECT_FALSE(stored["targets"].contains("window_title"));

@@ -25,7 +25,7 @@ TEST_P(SetupPromptTextTest, AnswersTheTrimmedTextOrNone) {
   ASSERT_EQ(requested.size(), 1);
   EXPECT_EQ(requested.first().first().toString(), "targetName");
 
-  prompts.answerText(GetParam().answer);
+  prompts.answerText(QStringLiteral("targetName"), GetParam().answer);
 
   EXPECT_EQ(runTask(std::move(asking)), GetParam().expected);
 }
@@ -38,15 +38,43 @@ INSTANTIATE_TEST_SUITE_P(Answers, SetupPromptTextTest,
                                          TextAnswer{"notText", QVariant(7), std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A page that goes cancels its questions: the waiters finish within the call, before the page's
-// state is gone, without an event loop turn.
+const ConfirmationRequest kDeleteQuestion{QStringLiteral("Delete Target"), QStringLiteral("Sure?"),
+                                          QStringLiteral("Cancel"), QStringLiteral("Delete")};
+
+// One question at a time: the next is shown once the open one is answered, and an answer to a
+// question that is not shown (another dialog's) goes nowhere.
+TEST(SetupPromptsTest, QuestionsAreShownOneAtATimeAndAnsweredEachByItsOwnAnswer) {
+  SetupPrompts prompts(nullptr);
+  QSignalSpy texts(&prompts, &SetupPrompts::textRequested);
+  QSignalSpy confirmations(&prompts, &SetupPrompts::confirmationRequested);
+  QCoro::Task<std::optional<QString>> query = prompts.askText(QStringLiteral("windowQuery"));
+  QCoro::Task<std::optional<QString>> name = prompts.askText(QStringLiteral("targetName"));
+  QCoro::Task<bool> confirmation = prompts.askConfirmation(kDeleteQuestion, true);
+  ASSERT_EQ(texts.size(), 1);
+
+  prompts.answerText(QStringLiteral("targetName"), QStringLiteral("Befund"));
+  prompts.answerConfirmation(true);
+  EXPECT_EQ(texts.size(), 1);
+  prompts.answerText(QStringLiteral("windowQuery"), QStringLiteral("praxis"));
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_EQ(texts.last().first().toString(), "targetName");
+  EXPECT_EQ(runTask(std::move(query)), QStringLiteral("praxis"));
+  EXPECT_FALSE(name.isReady());
+
+  prompts.answerText(QStringLiteral("targetName"), QStringLiteral("Befund"));
+  EXPECT_EQ(runTask(std::move(name)), QStringLiteral("Befund"));
+  ASSERT_EQ(confirmations.size(), 1);
+  EXPECT_EQ(confirmations.first().first().toString(), "Delete Target");
+  prompts.answerConfirmation(true);
+  EXPECT_TRUE(runTask(std::move(confirmation)));
+}
+
+// A page that goes cancels its questions, the one shown and those waiting: the waiters finish
+// within the call, before the page's state is gone, without an event loop turn.
 TEST(SetupPromptsTest, CancelFinishesTheOpenQuestionsAtOnce) {
   SetupPrompts prompts(nullptr);
   QCoro::Task<std::optional<QString>> text = prompts.askText(QStringLiteral("windowQuery"));
-  QCoro::Task<bool> confirmation =
-      prompts.askConfirmation({QStringLiteral("Delete Target"), QStringLiteral("Sure?"),
-                               QStringLiteral("Cancel"), QStringLiteral("Delete")},
-                              true);
+  QCoro::Task<bool> confirmation = prompts.askConfirmation(kDeleteQuestion, true);
   ASSERT_FALSE(text.isReady());
   ASSERT_FALSE(confirmation.isReady());
 

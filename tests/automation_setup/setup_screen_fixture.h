@@ -28,9 +28,12 @@ namespace tirva::test {
 class RecordedToasts final : public ToastSink {
 public:
   void showToast(const QString& kind, const QString& title, const QString& text, int) override {
-    shown << kind + u'|' + test::toastLines(title, text);
+    shown.append({kind, title, text});
   }
-  QStringList shown;
+  bool has(const QString& kind, const QString& title, const QString& text = {}) const {
+    return shown.contains(ShownToast{kind, title, text});
+  }
+  QList<ShownToast> shown;
 };
 
 // The page's route alone on the stack; what the page opens is recorded.
@@ -124,9 +127,10 @@ protected:
     desktop.setCursorPos(50, 20);
     return window;
   }
+  // Answers the prompt the page shows now, the one asked last.
   void answerPrompt(const QVariant& text) {
     ASSERT_FALSE(prompts.isEmpty());
-    state->answerTextPrompt(text);
+    state->answerTextPrompt(prompts.back(), text);
   }
 
   ManualClock clock;
@@ -164,7 +168,7 @@ protected:
             [this]() -> QCoro::Task<std::optional<Json>> {
               ++presetQueries;
               co_await heldPreset.pass();
-              co_return preset;
+              co_return std::optional<Json>(preset);  // a copy: co_return would move the member
             },
             []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("praxisplus"); },
             [] { return false; },

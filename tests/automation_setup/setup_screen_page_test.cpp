@@ -58,6 +58,15 @@ protected:
     return found;
   }
   bool shows(const QString& name) const { return item(name) && item(name)->isVisible(); }
+  bool dialogShown(const QString& dialog) const {
+    const QQuickItem* field = findWindowItem(window.get(), dialog + QStringLiteral(":field"));
+    return field && field->isVisible();
+  }
+  void answerDialog(const QString& dialog, const QString& text) {
+    typeInto(findWindowItem(window.get(), dialog + QStringLiteral(":field")), text);
+    QMetaObject::invokeMethod(findWindowItem(window.get(), dialog + QStringLiteral(":accept")),
+                              "clicked");
+  }
 
   Navigator shellNavigator;
   ScreenServices services{shellNavigator, *language};
@@ -82,6 +91,18 @@ TEST_F(SetupScreenPageTest, AFirstStartShowsNothingRecordedThePresetAndNoWayOn) 
   saveScreenshot(window.get(), QStringLiteral("automation_setup_first_start"));
 }
 
+TEST_F(SetupScreenPageTest, AnUnreadableConfigurationShowsThePageWithItsErrorAndThePreset) {
+  preset = Json{{"targets", Json::object()}};
+  ensureConfigDirectory();
+  writeFile(automationConfigPath(), "{\"targets\": [");
+  showPage();
+
+  EXPECT_FALSE(shows(QStringLiteral("errorView")));
+  EXPECT_TRUE(shows(QStringLiteral("configurationError")));
+  EXPECT_TRUE(shows(QStringLiteral("presetBox")));
+  saveScreenshot(window.get(), QStringLiteral("automation_setup_unreadable_configuration"));
+}
+
 TEST_F(SetupScreenPageTest, WhileArmedTheButtonsSayWhatToPressAndACoveredPageDisarms) {
   addPracticeWindow();
   showPage();
@@ -98,6 +119,66 @@ TEST_F(SetupScreenPageTest, WhileArmedTheButtonsSayWhatToPressAndACoveredPageDis
   shellNavigator.push(QStringLiteral("/settings"));
   ASSERT_TRUE(waitUntil([&] { return !transferHotkey.handler; }));
   EXPECT_FALSE(state->capturing());
+}
+
+// The hotkey over a field while the window query is open: the name dialog opens only once the
+// query is answered, so each text goes to the question on screen.
+TEST_F(SetupScreenPageTest, TheNameDialogWaitsForTheOpenWindowQuery) {
+  addPracticeWindow();
+  showPage();
+  QMetaObject::invokeMethod(item(QStringLiteral("record:generic")), "clicked");
+  QMetaObject::invokeMethod(item(QStringLiteral("selectEmrWindow")), "clicked");
+  ASSERT_TRUE(waitUntil([&] { return dialogShown(QStringLiteral("windowQueryDialog")); }));
+  ASSERT_TRUE(transferHotkey.press());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dialogShown(QStringLiteral("targetNameDialog")));
+  saveScreenshot(window.get(), QStringLiteral("automation_setup_query_while_capturing"));
+
+  answerDialog(QStringLiteral("windowQueryDialog"), QStringLiteral("praxis"));
+  ASSERT_TRUE(waitUntil([&] { return dialogShown(QStringLiteral("targetNameDialog")); }));
+  answerDialog(QStringLiteral("targetNameDialog"), QStringLiteral("Befund"));
+  ASSERT_TRUE(waitUntil([&] { return !pageState()->capturing(); }));
+  const Json stored = storedDocument();
+  EXPECT_EQ(stored["emrWindow"]["searchCriteria"], "praxis");
+  EXPECT_EQ(stored["targets"]["befund"]["friendlyName"], "Befund");
+}
+
+// "Back to Automatisierung" on the group or execution screen opens the page anew above home: the
+// old page goes after the new one started, and the library stays set up for the new one.
+TEST_F(SetupScreenPageTest, APageOpenedAnewAboveTheOldOneKeepsTheLibrarySetUp) {
+  const desktop_sim::Handle practice = addPracticeWindow();
+  desktop.addElement(practice, {.controlType = desktop_sim::kEditControlType,
+                                .automationId = u"txtBefund",
+                                .value = u"Husten seit drei Tagen",
+                                .bounds = {300, 300, 500, 330}});
+  writeAutomationConfig(
+      {{"emrWindow",
+        {{"id", "emr_window"},
+         {"searchCriteria", "praxis"},
+         {"hwnd", practice},
+         {"status", "valid"}}},
+       {"targets",
+        {{"befund",
+          {{"friendlyName", "Befund"},
+           {"type", "generic"},
+           {"nativeTarget", {{"automationId", "txtBefund"}, {"identificationMethod", 0}}},
+           {"status", "valid"}}}}}});
+  showPage();
+  const QPointer<SetupScreenState> old = pageState();
+  shellNavigator.push(QStringLiteral("/automatisierung/group-configuration"));
+  shellNavigator.pushRemovingWhile(kRoute, {}, [](const Route& above) {
+    return above.name != QLatin1String("/home") && above.name != QLatin1String("/");
+  });
+  ASSERT_TRUE(waitUntil([&] { return !old && page()->objectName() == "page:" + kRoute; }));
+  SetupScreenState* fresh = pageState();
+  ASSERT_TRUE(waitUntil([&] { return !fresh->loading(); }));
+
+  std::optional<QVariantMap> result;
+  QObject::connect(fresh, &SetupScreenState::testResultReady,
+                   [&](const QVariantMap& shown) { result = shown; });
+  fresh->testTarget(QStringLiteral("befund"));
+  ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+  EXPECT_EQ((*result)["text"].toString().toStdString(), "Husten seit drei Tagen");
 }
 
 }  // namespace

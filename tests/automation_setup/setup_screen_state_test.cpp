@@ -73,24 +73,41 @@ TEST_F(SetupScreenTest, ALibraryThatCannotBeOpenedShowsTheErrorAndRefusesCapture
   state->startTargetCapture(QStringLiteral("generic"));
   EXPECT_FALSE(state->capturing());
   EXPECT_FALSE(transferHotkey.handler);
-  EXPECT_TRUE(toasts.shown.contains("error|Automation service not initialized"));
+  EXPECT_TRUE(toasts.has("error", "Automation service not initialized"));
   state.reset();
 }
 
-// A configuration file that exists but cannot be read shows the error view, so nothing on the
-// page can replace the sequence, groups and patient names it holds; the file stays as it was.
-TEST_F(SetupScreenTest, AnUnreadableConfigurationShowsTheErrorAndKeepsTheFileByteForByte) {
+// A configuration file that exists but cannot be read is said on the page, which starts empty
+// and keeps its ways out (the preset, the cloud restore); nothing else on the page can replace
+// the sequence, groups and patient names the file holds, which stays as it was.
+TEST_F(SetupScreenTest, AnUnreadableConfigurationKeepsTheWaysOutAndTheFileByteForByte) {
+  preset = Json{{"targets", {{"befund", genericTarget("befund", "Befund")}}}};
   writeAutomationConfig(Json::parse(
       R"({"version":"2.0","targets":[],"sequence":[{"type":"delay","parameters":{"milliseconds":100}}]})"));
   const QByteArray unreadable = readFile(automationConfigPath());
   open();
 
-  EXPECT_TRUE(state->errorMessage().startsWith(
-      "Error loading configuration: The automation configuration cannot be read"))
-      << state->errorMessage().toStdString();
-  EXPECT_FALSE(state->hasPreset());
+  EXPECT_TRUE(state->errorMessage().isEmpty()) << state->errorMessage().toStdString();
+  EXPECT_TRUE(state->configurationError().startsWith(
+      "The automation configuration cannot be read; it was left unchanged"));
+  EXPECT_TRUE(state->hasPreset());
   EXPECT_FALSE(runTask(SetupScreenState::saveConfiguration(state.get())));
+  EXPECT_TRUE(toasts.shown.contains(
+      test::ShownToast{"error",
+                       "Failed to save configuration: The automation "
+                       "configuration cannot be read; it was left unchanged"}))
+      << testing::PrintToString(toasts.shown);
   EXPECT_EQ(readFile(automationConfigPath()), unreadable);
+  state->restoreFromCloud();
+  EXPECT_EQ(restores, QStringList{"native"});
+  ASSERT_TRUE(waitUntil([&] { return !state->loading(); }));
+
+  state->applyPreset();
+  ASSERT_TRUE(waitUntil([&] { return !confirmations.isEmpty(); }));
+  state->answerConfirmation(true);
+  ASSERT_TRUE(waitUntil([&] { return !state->applyingPreset() && !state->loading(); }));
+  EXPECT_TRUE(state->configurationError().isEmpty());
+  EXPECT_EQ(state->targets().size(), 1);
 }
 
 // The page is left while its start waits for the preset lookup: what answers later reaches no
@@ -105,7 +122,7 @@ TEST_F(SetupScreenTest, LeavingThePageWhileItsStartWaitsTouchesNothingAfterwards
   heldPreset.release();
   ASSERT_TRUE(waitUntil([&] { return heldPreset.waiting() == 0; }));
   QCoreApplication::processEvents();
-  EXPECT_TRUE(toasts.shown.isEmpty()) << toasts.shown.join(u',').toStdString();
+  EXPECT_TRUE(toasts.shown.isEmpty()) << testing::PrintToString(toasts.shown);
 }
 
 TEST_F(SetupScreenTest, SelectingAWindowWritesItsRecordAndTitleTargetAndKeepsTheRest) {
@@ -134,7 +151,7 @@ TEST_F(SetupScreenTest, SelectingAWindowWritesItsRecordAndTitleTargetAndKeepsThe
   EXPECT_EQ(stored["patientNameConfig"], before["patientNameConfig"]);
   EXPECT_EQ(stored["groupExecutionConfig"], before["groupExecutionConfig"]);
   EXPECT_FALSE(stored.contains("windowTitlePatternSet"));
-  EXPECT_TRUE(toasts.shown.contains("success|EMR window selected: Praxis - Akte"));
+  EXPECT_TRUE(toasts.has("success", "EMR window selected: Praxis - Akte"));
   EXPECT_TRUE(state->hasEmrWindow());
   // A title carries the open patient: it stays out of the log.
   EXPECT_FALSE(log.contains(QStringLiteral("Praxis - Akte")));
@@ -150,9 +167,9 @@ TEST_F(SetupScreenTest, ACancelledOrFruitlessSearchKeepsTheStoredWindow) {
   EXPECT_TRUE(toasts.shown.isEmpty());
 
   state->selectEmrWindow();
-  state->answerTextPrompt(QStringLiteral("kalender"));
+  answerPrompt(QStringLiteral("kalender"));
   ASSERT_TRUE(waitUntil([&] { return !state->selectingWindow(); }));
-  EXPECT_TRUE(toasts.shown.contains("warning|No window found matching \"kalender\""));
+  EXPECT_TRUE(toasts.has("warning", "No window found matching \"kalender\""));
   EXPECT_FALSE(state->hasEmrWindow());
   EXPECT_TRUE(storedDocument().is_null());
 }
@@ -163,7 +180,7 @@ TEST_F(SetupScreenTest, ARecordedTargetIsStoredOnceAndTheHotkeyGivenBack) {
 
   state->startTargetCapture(QStringLiteral("generic"));
   EXPECT_TRUE(state->capturing());
-  EXPECT_TRUE(toasts.shown.contains("info|Press F3 while hovering over any UI element to capture"));
+  EXPECT_TRUE(toasts.has("info", "Press F3 while hovering over any UI element to capture"));
   ASSERT_TRUE(transferHotkey.press());
   answerPrompt(QStringLiteral(" Befund "));
   ASSERT_TRUE(waitUntil([&] { return !state->capturing(); }));
@@ -178,7 +195,7 @@ TEST_F(SetupScreenTest, ARecordedTargetIsStoredOnceAndTheHotkeyGivenBack) {
   // A second "Befund" is refused, and that attempt ends the capture mode too.
   state->startTargetCapture(QStringLiteral("generic"));
   ASSERT_TRUE(transferHotkey.press());
-  state->answerTextPrompt(QStringLiteral("Befund"));
+  answerPrompt(QStringLiteral("Befund"));
   ASSERT_TRUE(waitUntil([&] { return !state->capturing(); }));
   EXPECT_EQ(storedDocument()["targets"].size(), 1u);
   EXPECT_FALSE(transferHotkey.handler);
@@ -225,6 +242,31 @@ TEST_F(SetupScreenTest, LeavingThePageWhileArmedOrAskingGivesTheHotkeyBack) {
   EXPECT_EQ(liveTargetInfoRecords(), 0);
 }
 
+// The transfer hotkey over a field while the window query is open: the target's name is asked
+// once the query is answered, and each answer goes to its own question.
+TEST_F(SetupScreenTest, TheTargetNameWaitsForTheOpenWindowQueryAndEachGetsItsOwnAnswer) {
+  addPracticeWindow();
+  open();
+
+  state->startTargetCapture(QStringLiteral("generic"));
+  state->selectEmrWindow();
+  ASSERT_TRUE(transferHotkey.press());
+  EXPECT_EQ(prompts, QStringList{"windowQuery"});
+
+  answerPrompt(QStringLiteral("praxis"));
+  ASSERT_TRUE(waitUntil([&] { return !state->selectingWindow(); }));
+  EXPECT_TRUE(state->capturing());
+  ASSERT_EQ(prompts, (QStringList{"windowQuery", "targetName"}));
+  answerPrompt(QStringLiteral("Befund"));
+  ASSERT_TRUE(waitUntil([&] { return !state->capturing(); }));
+
+  const Json stored = storedDocument();
+  EXPECT_EQ(stored["emrWindow"]["searchCriteria"], "praxis");
+  EXPECT_EQ(stored["targets"]["befund"]["friendlyName"], "Befund");
+  EXPECT_FALSE(stored["targets"].contains("praxis"));
+  EXPECT_EQ(liveTargetInfoRecords(), 0);
+}
+
 // No key press could reach the capture: the page says so and keeps its buttons usable.
 TEST_F(SetupScreenTest, WithoutAHotkeyServiceCaptureIsRefusedWithAnError) {
   transferHotkey.exists = false;
@@ -234,9 +276,11 @@ TEST_F(SetupScreenTest, WithoutAHotkeyServiceCaptureIsRefusedWithAnError) {
   EXPECT_FALSE(state->capturing());
   EXPECT_TRUE(state->captureType().isEmpty());
   EXPECT_TRUE(log.contains(QStringLiteral("HotkeyService not available")));
-  EXPECT_TRUE(toasts.shown.contains(
-      "error|Target capture needs the global hotkey, which is not available"));
-  EXPECT_TRUE(toasts.shown.filter(QStringLiteral("Press ")).isEmpty());
+  EXPECT_TRUE(
+      toasts.has("error", "Target capture needs the global hotkey, which is not available"));
+  EXPECT_TRUE(std::none_of(toasts.shown.begin(), toasts.shown.end(), [](const ShownToast& toast) {
+    return toast.title.contains(QStringLiteral("Press "));
+  }));
   EXPECT_FALSE(log.contains(QStringLiteral("Setup screen: Hotkey handler cleared")));
 
   transferHotkey.exists = true;  // the buttons still work once there is a hotkey
@@ -256,7 +300,7 @@ TEST_F(SetupScreenTest, DeletingTheWindowTitleTargetLeavesTheWindow) {
   ASSERT_EQ(confirmations.size(), 1);
   EXPECT_EQ(confirmations[0], "Delete Target|Are you sure you want to delete \"Window Title\"?");
   state->answerConfirmation(true);
-  ASSERT_TRUE(waitUntil([&] { return toasts.shown.contains("warning|Deleted Window Title"); }));
+  ASSERT_TRUE(waitUntil([&] { return toasts.has("warning", "Deleted Window Title"); }));
 
   const Json stored = storedDocument();
   EXPECT_FALSE(stored["targets"].contains("window_title"));
@@ -281,8 +325,11 @@ TEST_P(RefusedPresets, AreReportedAndTheOfferStays) {
   ASSERT_TRUE(waitUntil([&] { return !state->applyingPreset(); }));
   EXPECT_TRUE(confirmations.isEmpty());
   ASSERT_EQ(toasts.shown.size(), 1);
-  EXPECT_TRUE(toasts.shown[0].startsWith("error|Übernahme fehlgeschlagen: "));
-  EXPECT_TRUE(toasts.shown[0].contains(GetParam().message)) << toasts.shown[0].toStdString();
+  EXPECT_EQ(toasts.shown[0].kind, "error");
+  EXPECT_TRUE(toasts.shown[0].title.startsWith("Übernahme fehlgeschlagen: "));
+  EXPECT_TRUE(toasts.shown[0].title.contains(GetParam().message))
+      << testing::PrintToString(toasts.shown[0]);
+  EXPECT_EQ(toasts.shown[0].text, QString());
   EXPECT_TRUE(state->hasPreset());
   EXPECT_TRUE(storedDocument().is_null());
 }
@@ -359,7 +406,7 @@ TEST_F(SetupScreenTest, AConfirmedPresetReplacesTheSetupAndIsShown) {
   state->answerConfirmation(true);
   ASSERT_TRUE(waitUntil([&] { return !state->applyingPreset() && !state->loading(); }));
 
-  EXPECT_TRUE(toasts.shown.contains("success|Praxisplus-Einstellungen übernommen"));
+  EXPECT_TRUE(toasts.has("success", "Praxisplus-Einstellungen übernommen"));
   EXPECT_FALSE(state->hasPreset());
   EXPECT_TRUE(state->hasEmrWindow());
   EXPECT_EQ(state->targets().size(), 1);

@@ -10,6 +10,8 @@
 namespace tirva::test {
 namespace {
 
+constexpr int kEscapeKey = 0x1B;
+
 class TargetDialogsTest : public SetupScreenFixture {
 protected:
   // The practice window with a filled "txtBefund" field, stored as the page's window, and
@@ -102,7 +104,7 @@ TEST_F(TargetDialogsTest, ATestWithoutAWindowIsRefused) {
   writeAutomationConfig({{"targets", {{"feld", target(Json::object())}}}});
   open();
   state->testTarget(QStringLiteral("feld"));
-  EXPECT_TRUE(toasts.shown.contains("warning|Please select EMR window first"));
+  EXPECT_TRUE(toasts.has("warning", "Please select EMR window first"));
 }
 
 TEST_F(TargetDialogsTest, TheEditDialogValidatesWhatItShowsAndSavesOnlyOnSave) {
@@ -124,8 +126,8 @@ TEST_F(TargetDialogsTest, TheEditDialogValidatesWhatItShowsAndSavesOnlyOnSave) {
   EXPECT_EQ(storedDocument(), before);
 
   ASSERT_TRUE(editor()->save());
-  ASSERT_TRUE(waitUntil(
-      [&] { return toasts.shown.contains("success|Updated target properties for Befund"); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return toasts.has("success", "Updated target properties for Befund"); }));
   EXPECT_EQ(storedDocument()["targets"]["befund"]["nativeTarget"]["automationId"], "txtBefund");
   ASSERT_TRUE(waitUntil([&] { return !state->editDialog(); }));
   EXPECT_EQ(liveTargetInfoRecords(), 0);
@@ -146,6 +148,27 @@ TEST_F(TargetDialogsTest, ATargetWithoutItsNativeRecordHasNoEditDialog) {
   openWith({{"alt", {{"friendlyName", "Alt"}}}});
   state->editTarget(QStringLiteral("alt"));
   EXPECT_FALSE(state->editDialog());
+}
+
+// A run that Escape cancelled (on the execution screen, say) is over when its monitor stopped:
+// the test and the validation still find a target along its tree path.
+TEST_F(TargetDialogsTest, AfterAnEscapedRunTheTestAndTheValidationFindATreePathTarget) {
+  const Json alongPath{{"identificationMethod", 3},
+                       {"pathLength", 1},
+                       {"treePath", Json::array({{{"controlType", 50004}, {"index", 1}}})}};
+  openWith({{"befund", target(alongPath)}});
+  desktop.setKeyDown(kEscapeKey, true);
+  automation.startCancelMonitor();
+  desktop.clock().settle();
+  automation.stopCancelMonitor();
+  desktop.setKeyDown(kEscapeKey, false);
+  ASSERT_TRUE(automation.isCancelled());
+
+  EXPECT_EQ(testResult(QStringLiteral("befund"))["text"], "Husten seit drei Tagen");
+  state->editTarget(QStringLiteral("befund"));
+  ASSERT_TRUE(editor());
+  editor()->validate();
+  EXPECT_EQ(editor()->resultLine(), "✅ Target found successfully");
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ Json nameTarget(const char* automationId, const char* status = "valid") {
 class CardToasts final : public ToastSink {
 public:
   void showToast(const QString& kind, const QString& title, const QString& text, int) override {
-    shown.append(kind + u':' + test::toastLines(title, text));
+    shown.append({kind, title, text});
   }
-  QStringList shown;
+  QList<test::ShownToast> shown;
 };
 
 class PatientNameCardTest : public DetectionFixture {
@@ -69,7 +69,8 @@ TEST_F(PatientNameCardTest, WithoutValidTargetsTheEditWarnsAndOpensNothing) {
   EXPECT_EQ(card.concatenation(), " ");
   runTask(card.editTargets());
   EXPECT_EQ(toasts.shown,
-            QStringList{"warning:No valid targets available. Please record some targets first."});
+            (QList<test::ShownToast>{
+                {"warning", "No valid targets available. Please record some targets first."}}));
   EXPECT_FALSE(dialogs.dialog);
 }
 
@@ -89,7 +90,9 @@ TEST_F(PatientNameCardTest, TheSavedChoicePreviewsTheJoinedNameAndKeepsTheSetup)
   EXPECT_EQ(card.targetIds(), (QStringList{"nachname", "vorname"}));
   EXPECT_EQ(card.previewName(), "Doe, John");
   EXPECT_EQ(card.previewInsuranceType(), "GKV");
-  EXPECT_EQ(toasts.shown, QStringList{"success:Patient name configuration saved successfully"});
+  EXPECT_EQ(
+      toasts.shown,
+      (QList<test::ShownToast>{{"success", "Patient name configuration saved successfully"}}));
   const std::optional<SetupData> saved = runTask(data.loadSetupData());
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->sequence.size(), 1u);
@@ -112,7 +115,7 @@ TEST_F(PatientNameCardTest, ThePatternSetIsStoredAndAnEmptyTitleMatchesNothing) 
   EXPECT_EQ(runTask(preferences.getString(kWindowTitlePatternSetKey)), QString("B"));
   EXPECT_EQ(card.patternDescription(), "Simple Comma Format (Finds \"Lastname, Firstname\")");
   card.testPattern(QString());
-  EXPECT_EQ(toasts.shown, QStringList{"info:No match found"});
+  EXPECT_EQ(toasts.shown, (QList<test::ShownToast>{{"info", "No match found"}}));
 }
 
 // The card with a stored choice and its dialog, in a window as the setup screen will show them:

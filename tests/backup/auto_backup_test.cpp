@@ -74,8 +74,8 @@ TEST_F(AutoBackupTest, TypesDebounceIndependently) {
   EXPECT_EQ(backupInserts(), 2);
 }
 
-// The window title and what a recording read off the practice system's window lose what can
-// name a patient; what the practice typed comes back on another workstation as it was.
+// The window title loses what can name a patient; the recorded targets and what the practice
+// typed come back on another workstation as they were.
 TEST_F(AutoBackupTest, ANativeBackupCarriesNoPatientDataAndLeavesTheConfigurationAlone) {
   runTask(saveWindowTitlePatternSet(preferences, QStringLiteral("A")));
   SetupData setupData;
@@ -106,9 +106,9 @@ TEST_F(AutoBackupTest, ANativeBackupCarriesNoPatientDataAndLeavesTheConfiguratio
   EXPECT_EQ(stored.at("emrWindow").at("processName"), "praxis.exe");
   const Json& name = stored.at("targets").at("patient_name");
   EXPECT_EQ(name.at("friendlyName"), "Diagnose, Befund 02.02.1960");
-  EXPECT_EQ(name.at("nativeTarget").at("automationId"), "Tervanko, Max (000000)");
+  EXPECT_EQ(name.at("nativeTarget").at("automationId"), "lbl Meier, Eva (4711)");
   EXPECT_EQ(name.at("nativeTarget").at("treePath").at(0).at("className"), "TMain");
-  EXPECT_EQ(name.at("nativeTarget").at("treePath").at(1).at("className"), "Akte 01.01.1900");
+  EXPECT_EQ(name.at("nativeTarget").at("treePath").at(1).at("className"), "Akte 12.03.1985");
   EXPECT_EQ(name.at("nativeTarget").at("treePath").at(1).at("index"), 2);
   EXPECT_EQ(stored.at("targets").at("befund").at("friendlyName"), "Befund (1234)");
   EXPECT_EQ(stored.at("targets").at("befund").at("nativeTarget").at("automationId"), "txt");
@@ -127,13 +127,16 @@ TEST_F(AutoBackupTest, ANativeBackupCarriesNoPatientDataAndLeavesTheConfiguratio
   EXPECT_FALSE(cached->windowTitlePatternSet);
 }
 
-TEST_F(AutoBackupTest, ABrowserRecordBackupKeepsNoRecordAddress) {
+// The addresses lose what names a record; the patient-name selectors are the practice's own
+// and come back from the backup byte for byte, or the restored setup could not read the name.
+TEST_F(AutoBackupTest, ABrowserRecordBackupKeepsNoRecordAddressAndEverySelector) {
   CdpConfiguration cdp;
   cdp.emrUrl = QStringLiteral(
       "https://emr.example/patients/12345/record/3f2a9c1e-1b2c-4d5e-8f90-123456789abc/"
       "view?token=secret#notes");
   cdp.presetConfiguration = Json{{"defaultEmrUrl", "https://emr.example/start/998877?x=1"}};
-  cdp.patientNameSelectors = {QStringLiteral("[title=\"Meier, Eva\"]")};
+  cdp.patientNameSelectors = {QStringLiteral("td.name, td.vorname"),
+                              QStringLiteral("[title=\"Meier, Eva\"] (4711)")};
   runTask(CdpConfiguration::restore(preferences, cdp));
   services.autoBackup.scheduleCdp();
   clock.advance(10s);
@@ -143,8 +146,13 @@ TEST_F(AutoBackupTest, ABrowserRecordBackupKeepsNoRecordAddress) {
   EXPECT_EQ(stored.at("emrUrl"), "https://emr.example/patients/000000/record/000000/view");
   EXPECT_EQ(stored.at("presetConfiguration").at("defaultEmrUrl"),
             "https://emr.example/start/000000");
-  EXPECT_EQ(stored.at("patientNameSelectors").at(0), "[title=\"Tervanko, Max\"]");
   EXPECT_EQ(runTask(preferences.getString(CdpConfiguration::kEmrUrlKey)), cdp.emrUrl);
+
+  runTask(CdpConfiguration::restore(preferences, CdpConfiguration{}));
+  runTask(services.restore.restoreBackup(backupsOfType(config_type::kCdp).at(0).at("config_json"),
+                                         config_type::kCdp));
+  EXPECT_EQ(runTask(CdpConfiguration::load(preferences))->patientNameSelectors,
+            cdp.patientNameSelectors);
 }
 
 TEST_F(AutoBackupTest, AFailedInsertIsLoggedAndTheNextSaveTriesAgain) {

@@ -69,11 +69,6 @@ TEST(ScrubPatientTextTest, ReplacesNamesNumbersAndBirthDates) {
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(scrubPatientText(QString::fromUtf8(text)), QString::fromUtf8(expected)) << text;
-
-  Json selectors = Json::parse(R"json(["[title=\"Meier, Eva\"]","#name",[{"x":"(4711)"}],3])json");
-  scrubPatientTexts(selectors);
-  EXPECT_EQ(selectors.dump(),
-            R"json(["[title=\"Tervanko, Max\"]","#name",[{"x":"(000000)"}],3])json");
 }
 
 TEST(ConfigSummaryTest, FirstNonEmptyValueWithItsLabel) {
@@ -86,6 +81,15 @@ TEST(ConfigSummaryTest, FirstNonEmptyValueWithItsLabel) {
       {{QStringLiteral("pegamed"), {}, {}, {}}, QStringLiteral("PegaMed")},
       {{QStringLiteral("isynet_dachau"), {}, {}, {}}, QStringLiteral("isynet_dachau")},
       {{QString(), QStringLiteral("T2MED"), {}, {}}, QStringLiteral("T2Med")},
+      {{{},
+        QStringLiteral("duria"),
+        {},
+        {},
+        QStringLiteral(" http://192.168.1.20:52773/api/duria")},
+       QStringLiteral("Duria, http://192.168.1.20:52773/api/duria")},
+      {{{}, QStringLiteral("duria"), {}, {}, QString()}, QStringLiteral("Duria")},
+      {{{}, QStringLiteral("t2med"), {}, {}, QStringLiteral("http://192.168.1.20")},
+       QStringLiteral("T2Med")},
       {{{}, {}, QStringLiteral("medistar.exe"), QStringLiteral("x")},
        QStringLiteral("medistar.exe")},
       {{{}, {}, {}, QStringLiteral("emr.example:8080/app")}, QStringLiteral("emr.example")},
@@ -93,6 +97,11 @@ TEST(ConfigSummaryTest, FirstNonEmptyValueWithItsLabel) {
       {{{}, {}, QString(), {}}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(configSummary(c.source), c.expected);
+  // From a document: the Duria address inside the API section.
+  EXPECT_EQ(
+      configSummary(ConfigSummarySource::fromDocument(Json::parse(
+          R"({"apiIntegrationConfig":{"activeProvider":"duria","duria":{"baseUrl":"http://praxis-server:52773/api/duria"}}})"))),
+      QStringLiteral("Duria, http://praxis-server:52773/api/duria"));
 }
 
 TEST(DestinationChangesTest, ListsChangedFoldersAddressesAndHostsOnly) {

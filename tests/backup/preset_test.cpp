@@ -1,5 +1,6 @@
 #include "app/backup/config_types.h"
 #include "app/backup/pvs_template_picker_state.h"
+#include "app/config/api_integration_configuration.h"
 #include "app/config/hotkey_preferences.h"
 
 #include "tests/backup/backup_fixture.h"
@@ -89,16 +90,18 @@ TEST_F(PresetTest, AFetchThatDoesNotAnswerEndsAfterTenSeconds) {
 
 class PresetPickerTest : public PresetTest {
 protected:
-  PvsTemplatePickerState picker{
-      services.presets, services.restore, services.exporter,
-      [this](PvsPreset preset, std::vector<DestinationChange> changes) -> QCoro::Task<bool> {
-        confirmed << preset.displayName;
-        shownChanges = std::move(changes);
-        co_return confirmAnswer;
-      }};
+  PvsTemplatePickerState picker{services.presets, services.restore, services.exporter,
+                                [this](PresetQuestion question) -> QCoro::Task<PresetAnswer> {
+                                  confirmed << question.preset.displayName;
+                                  shownChanges = std::move(question.changes);
+                                  shownPlainHttp = question.plainHttpAddress;
+                                  co_return PresetAnswer{confirmAnswer, allowPlainHttp};
+                                }};
   QStringList confirmed;
   std::vector<DestinationChange> shownChanges;
+  std::optional<QString> shownPlainHttp;
   bool confirmAnswer = true;
+  bool allowPlainHttp = false;
 };
 
 TEST_F(PresetPickerTest, AnAppliedPresetShowsWhatItRepointsThenReplacesTheConfiguration) {
@@ -129,6 +132,35 @@ TEST_F(PresetPickerTest, AnAppliedPresetShowsWhatItRepointsThenReplacesTheConfig
   EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(preferences)), QStringLiteral("gdt"));
   ASSERT_TRUE(closedWith);
   EXPECT_EQ(closedWith->toMap().value(QStringLiteral("id")).toLongLong(), picker.presets()[0].id);
+}
+
+// A template's casefile address in plain HTTP to another computer is asked about with the
+// card's warning; the template's plain HTTP is stored only when the user allows it there.
+TEST_F(PresetPickerTest, PlainHttpToAnotherComputerIsAppliedOnlyWhenAllowed) {
+  Json row = presetRow("Duria Praxis", 1, "duria", "api_integration");
+  row["automation_mode"] = "api";
+  row["config_json"] = Json::parse(
+      R"({"apiIntegrationConfig":{"activeProvider":"duria","duria":{"baseUrl":"http://praxis-server:52773/api/duria","allowInsecureTransport":true}}})");
+  seedPreset(row);
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed);
+    runTask(preferences.remove(ApiIntegrationConfiguration::kPreferenceKey));
+    allowPlainHttp = allowed;
+    // A picker closes with the applied template: one per application.
+    PvsTemplatePickerState applying{services.presets, services.restore, services.exporter,
+                                    [this](PresetQuestion question) -> QCoro::Task<PresetAnswer> {
+                                      shownPlainHttp = question.plainHttpAddress;
+                                      co_return PresetAnswer{true, allowPlainHttp};
+                                    }};
+    runTask(applying.loadPresets());
+    ASSERT_EQ(applying.presets().size(), 1u);
+    runTask(applying.applyPvsPreset(applying.presets()[0]));
+    EXPECT_FALSE(applying.isOpen());
+    EXPECT_EQ(shownPlainHttp, QStringLiteral("http://praxis-server:52773/api/duria"));
+    const auto stored = runTask(ApiIntegrationConfiguration::load(preferences));
+    ASSERT_TRUE(stored && stored->duria);
+    EXPECT_EQ(stored->duria->allowInsecureTransport, allowed);
+  }
 }
 
 TEST_F(PresetPickerTest, AVanishedPresetIsReportedInThePicker) {

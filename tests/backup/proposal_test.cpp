@@ -1,5 +1,6 @@
 #include "app/backup/config_proposal_dialog_state.h"
 #include "app/backup/config_types.h"
+#include "app/config/api_integration_configuration.h"
 #include "app/config/hotkey_preferences.h"
 
 #include "tests/backup/backup_fixture.h"
@@ -162,6 +163,33 @@ TEST_F(ProposalTest, TheDialogShowsTheFoldersTheProposalWouldRepoint) {
                                                  QStringLiteral("\\\\server\\gdt\\out")}};
   EXPECT_EQ(dialog.destinationChanges(), expected);
   EXPECT_EQ(dialog.destinationChangesForQml().size(), 1);
+}
+
+// The proposal's casefile address in plain HTTP to another computer is shown with the card's
+// warning, and its plain HTTP is stored only when the user ticks it.
+TEST_F(ProposalTest, PlainHttpToAnotherComputerIsAppliedOnlyWhenTicked) {
+  const Json document = Json::parse(
+      R"({"version":"2.0","apiIntegrationConfig":{"activeProvider":"duria","duria":{"baseUrl":"http://192.168.1.20:52773/api/duria","allowInsecureTransport":true}}})");
+  for (const bool ticked : {false, true}) {
+    SCOPED_TRACE(ticked);
+    runTask(recording.remove(ApiIntegrationConfiguration::kPreferenceKey));
+    Json row = proposalRow(alice.id, nullptr, "2026-01-02T08:00:00+00:00", document);
+    row["config_type"] = "api_integration";
+    row["automation_mode"] = "api";
+    seedProposal(row);
+    const ConfigProposal proposal = listedProposal();
+    EXPECT_EQ(proposal.summary, QStringLiteral("Duria, http://192.168.1.20:52773/api/duria"));
+    ConfigProposalDialogState dialog(dialogServices, proposal);
+    runTask(dialog.prepare());
+    EXPECT_EQ(dialog.plainHttpAddress(), QStringLiteral("http://192.168.1.20:52773/api/duria"));
+    EXPECT_FALSE(dialog.plainHttpAllowed());
+    dialog.setPlainHttpAllowed(ticked);
+    runTask(dialog.apply());
+    const auto stored = runTask(ApiIntegrationConfiguration::load(recording));
+    ASSERT_TRUE(stored && stored->duria);
+    EXPECT_EQ(stored->duria->baseUrl, QStringLiteral("http://192.168.1.20:52773/api/duria"));
+    EXPECT_EQ(stored->duria->allowInsecureTransport, ticked);
+  }
 }
 
 }  // namespace

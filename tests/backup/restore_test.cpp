@@ -1,5 +1,6 @@
 #include "app/backup/config_backup_restore_dialog_state.h"
 #include "app/backup/config_types.h"
+#include "app/config/api_integration_configuration.h"
 #include "app/config/automation_modes.h"
 #include "app/config/config_format_error.h"
 #include "app/config/hotkey_preferences.h"
@@ -136,6 +137,8 @@ TEST_F(RestoreTest, AFileTransferRestoreWritesTheSettingsThenTheModeAndSchedules
   EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(recording)), QStringLiteral("gdt"));
 }
 
+// Without the reload the watcher would keep the previous folders and mode until its next retry,
+// minutes later, and miss the files put in the restored import folder meanwhile.
 TEST_F(RestoreTest, TheImportFollowsARestoredFileTransferConfigurationOrModeAtOnce) {
   const Json nativeDocument = Json::parse(R"({"version":"2.0","emrWindow":null,"targets":{}})");
   struct Case {
@@ -160,6 +163,73 @@ TEST_F(RestoreTest, TheImportFollowsARestoredFileTransferConfigurationOrModeAtOn
   EXPECT_EQ(restoreMessage(kFileTransferDocument, config_type::kFileTransfer), QString());
   EXPECT_TRUE(log.contains(QStringLiteral("[RESTORE] GDT import reload failed: ")));
   EXPECT_TRUE(runTask(FileTransferConfiguration::load(recording)));
+}
+
+// A casefile document that sends in plain HTTP to `address`, with the insecure-transport opt-in.
+Json casefileDocument(const char* address, bool optIn = true) {
+  return Json{{"version", "2.0"},
+              {"apiIntegrationConfig",
+               {{"activeProvider", "duria"},
+                {"duria", {{"baseUrl", address}, {"allowInsecureTransport", optIn}}}}}};
+}
+
+// Plain HTTP to another computer is the permission the casefile card asks for with its
+// warning; a restored document brings it only with the same confirmation, or where this
+// computer already allows that address.
+TEST_F(RestoreTest, PlainHttpToAnotherComputerIsRestoredOnlyAfterItsConfirmation) {
+  const char* lan = "http://192.168.1.20:52773/api/duria";
+  struct Case {
+    const char* name;
+    std::optional<const char*> storedAddress;  // with the opt-in set
+    Json document;
+    bool confirmed;
+    std::optional<QString> toConfirm;
+    bool storedOptIn;
+  };
+  const Case cases[] = {
+      {"UnconfirmedIsStoredOff", std::nullopt, casefileDocument(lan), false,
+       QString::fromLatin1(lan), false},
+      {"ConfirmedIsKept", std::nullopt, casefileDocument(lan), true, QString::fromLatin1(lan),
+       true},
+      {"ConfirmedWithoutTheDocumentsOptIn", std::nullopt, casefileDocument(lan, false), true,
+       QString::fromLatin1(lan), true},
+      {"AlreadyAllowedHereForTheAddress", lan, casefileDocument(lan), false, std::nullopt, true},
+      {"AllowedHereForAnotherAddress", "http://10.0.0.5:52773/api/duria", casefileDocument(lan),
+       false, QString::fromLatin1(lan), false},
+      {"ThisComputerNeedsNone", std::nullopt, casefileDocument("http://localhost:52773/api/duria"),
+       false, std::nullopt, false},
+      {"HttpsNeedsNone", std::nullopt, casefileDocument("https://duria.example/api/duria"), false,
+       std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runTask(recording.remove(ApiIntegrationConfiguration::kPreferenceKey));
+    if (c.storedAddress) {
+      ApiIntegrationConfiguration stored;
+      stored.activeProvider = ApiProvider::duria;
+      stored.duria = DuriaConfiguration{};
+      stored.duria->baseUrl = QString::fromLatin1(*c.storedAddress);
+      stored.duria->allowInsecureTransport = true;
+      runTask(ApiIntegrationConfiguration::save(recording, stored));
+    }
+    EXPECT_EQ(
+        runTask(recordingRestore.plainHttpToConfirm(c.document, config_type::kApiIntegration)),
+        c.toConfirm);
+    runTask(recordingRestore.restoreBackup(c.document, config_type::kApiIntegration, std::nullopt,
+                                           c.confirmed));
+    const auto restored = runTask(ApiIntegrationConfiguration::load(recording));
+    ASSERT_TRUE(restored && restored->duria);
+    EXPECT_EQ(restored->duria->baseUrl,
+              c.document["apiIntegrationConfig"]["duria"]["baseUrl"].get<QString>());
+    EXPECT_EQ(restored->duria->allowInsecureTransport, c.storedOptIn);
+  }
+  // Other types and unreadable documents ask nothing.
+  EXPECT_EQ(runTask(recordingRestore.plainHttpToConfirm(kFileTransferDocument,
+                                                        config_type::kFileTransfer)),
+            std::nullopt);
+  EXPECT_EQ(runTask(recordingRestore.plainHttpToConfirm(
+                Json::parse(R"({"apiIntegrationConfig":[1]})"), config_type::kApiIntegration)),
+            std::nullopt);
 }
 
 TEST_F(RestoreTest, AModeThatCannotBeStoredFailsTheRestore) {

@@ -32,7 +32,7 @@ protected:
   void SetUp() override {
     QObject::connect(&services, &ScreenServices::toastRequested,
                      [this](const QString& kind, const QString& title, const QString& text, int) {
-                       toasts << kind + u':' + test::toastLines(title, text);
+                       toasts.append({kind, title, text});
                      });
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
@@ -98,7 +98,7 @@ protected:
                                  [] { return std::optional<CategoryList>(); },
                                  []() -> QCoro::Task<CategoryList> { co_return CategoryList{}; },
                                  [this] { ++backups; }};
-  QStringList toasts;
+  QList<test::ShownToast> toasts;
   QStringList qmlWarnings;
   QQmlEngine engine;
   QmlTranslations translations{engine, *language};

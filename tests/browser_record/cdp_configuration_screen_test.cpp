@@ -55,7 +55,7 @@ TEST_F(CdpConfigurationScreenTest, AFieldIsPickedByKeyboardShownInItsRowAndSaved
 
   QMetaObject::invokeMethod(item("saveButton"), "clicked");
   ASSERT_TRUE(waitUntil([&] { return backups == 1; }));
-  EXPECT_TRUE(toasts.contains("success:Configuration saved"));
+  EXPECT_TRUE(toasts.contains(test::ShownToast{"success", "Configuration saved"}));
   const std::optional<QString> mappings =
       runTask(preferences.getString(CdpConfiguration::kFieldMappingsKey));
   EXPECT_EQ(parseJson(mappings->toUtf8())->at("history"), "#reason");

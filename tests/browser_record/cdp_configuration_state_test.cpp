@@ -22,21 +22,15 @@ using namespace std::chrono_literals;
 using test::runTask;
 using test::waitUntil;
 
-struct Toast {
-  QString kind;
-  QString text;
-};
-
 class RecordingToasts final : public ToastSink {
 public:
   void showToast(const QString& kind, const QString& title, const QString& text, int) override {
-    shown.append({kind, test::toastLines(title, text)});
+    shown.append({kind, title, text});
   }
-  bool has(const QString& kind, const QString& text) const {
-    return std::any_of(shown.begin(), shown.end(),
-                       [&](const Toast& t) { return t.kind == kind && t.text == text; });
+  bool has(const QString& kind, const QString& title, const QString& text = {}) const {
+    return shown.contains(test::ShownToast{kind, title, text});
   }
-  QList<Toast> shown;
+  QList<test::ShownToast> shown;
 };
 
 CategoryConfiguration category(const char* key) {

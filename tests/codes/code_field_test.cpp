@@ -56,9 +56,9 @@ class RecordingToasts final : public ToastSink {
 public:
   void showToast(const QString& kind, const QString& title, const QString& text,
                  int durationMs) override {
-    shown << QStringLiteral("%1 %2 %3").arg(kind, test::toastLines(title, text)).arg(durationMs);
+    shown.append({kind, title, text, durationMs});
   }
-  QStringList shown;
+  QList<test::ShownToast> shown;
 };
 
 // One card of the field: its text in the form and what it wrote.
@@ -149,7 +149,8 @@ TEST_F(CodeFieldTest, ASpokenCorrectionIsConfirmedAfterTheFrameAndHighlightedFor
   runFrames();
   EXPECT_TRUE(field->corrected());
   EXPECT_FALSE(field->dictating() || field->processing());
-  EXPECT_EQ(toasts.shown, QStringList{"success Feld erfolgreich korrigiert 3000"});
+  EXPECT_EQ(toasts.shown,
+            (QList<test::ShownToast>{{"success", "Feld erfolgreich korrigiert", {}, 3000}}));
   clock.advance(std::chrono::milliseconds(1999));
   EXPECT_TRUE(field->corrected());
   clock.advance(std::chrono::milliseconds(1));

@@ -6,6 +6,7 @@
 #include "app/config/legacy_config_migration.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/manual_clock.h"
+#include "app/platform/storage/unreadable_stored_data.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
@@ -232,6 +233,40 @@ TEST_F(AutomationConfigStoreTest, ADeeplyNestedFileIsRefusedAndLeftAsItIs) {
   EXPECT_TRUE(log.contains("AutomationConfigLoader: Error loading config: "));
   EXPECT_EQ(runTask(service.loadSetupData()), std::nullopt);
   EXPECT_EQ(readBytes(configPath), nested);
+}
+
+TEST_F(AutomationConfigStoreTest, EachUnreadableFileIsToldOnceAndLeftAsItIs) {
+  const QByteArray cases[] = {
+      R"({"targets":{"t1":{"id")", "{\"windowTitlePatternSet\":\"\xff\"}",
+      "{\"targets\":{\"t1\":" + QByteArray(50'000, '[') + QByteArray(50'000, ']') + "}}",
+      "{\"targets\":{\"t1\":{\"id\":\"" + QByteArray(10 * 1024 * 1024, 'a')};
+  for (const QByteArray& content : cases) {
+    SCOPED_TRACE(content.left(40).toStdString());
+    UnreadableStoredData::resetForTesting();
+    QStringList told;
+    UnreadableStoredData::setSink(
+        [&told](const QString& what, const QString& error) { told << what + u'|' + error; });
+    writeBytes(configPath, content);
+    clock.advance(301s);
+    EXPECT_EQ(runTask(loader.loadConfig()), std::nullopt);
+    EXPECT_EQ(runTask(loader.loadConfig()), std::nullopt);
+    EXPECT_EQ(runTask(service.loadSetupData()), std::nullopt);
+    ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith(configPath + u'|')) << told[0].toStdString();
+    EXPECT_EQ(readBytes(configPath), content);
+  }
+  UnreadableStoredData::resetForTesting();
+}
+
+TEST_F(AutomationConfigStoreTest, ASetupSavedOverAnUnreadableFileKeepsItsBytesBeside) {
+  const QByteArray truncated = R"({"targets":{"t1":{"id")";
+  writeBytes(configPath, truncated);
+  ASSERT_TRUE(runTask(service.saveLocalConfig(fixtureSetup())));
+  EXPECT_EQ(readBytes(configPath + ".unreadable"), truncated);
+  EXPECT_EQ(runTask(service.loadSetupData())->windowTitlePatternSet, QStringLiteral("C"));
+  // A readable file is replaced as before, without a copy.
+  ASSERT_TRUE(runTask(service.saveLocalConfig(fixtureSetup())));
+  EXPECT_FALSE(QFile::exists(configPath + ".unreadable-2"));
 }
 
 TEST_F(AutomationConfigStoreTest, BrokenGroupSectionCostsOnlyThatSection) {

@@ -160,6 +160,25 @@ TEST_F(IntegrationConfigRecordsTest, DuriaMapsCompareByContent) {
   EXPECT_EQ(qHash(a), qHash(b));
   b.categoryTopicMap["history"] = "X";
   EXPECT_NE(a, b);
+
+  // The practitioners keep the service's order; another order is the same content.
+  a.availablePractitioners = {{"9", "Dr. Roth"}, {"7", "Dr. Weber"}};
+  b = a;
+  b.availablePractitioners = {{"7", "Dr. Weber"}, {"9", "Dr. Roth"}};
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(qHash(a), qHash(b));
+  b.availablePractitioners.insert("7", "Dr. Weber-Roth");
+  EXPECT_NE(a, b);
+}
+
+TEST_F(IntegrationConfigRecordsTest, DuriaPractitionersKeepTheirStoredOrder) {
+  const DuriaConfiguration duria = DuriaConfiguration::fromJson(
+      Json::parse(R"({"availablePractitioners":{"9":"Dr. Roth","12":"Dr. Yilmaz","7":3}})"));
+  EXPECT_EQ(duria.availablePractitioners.keys(), (QStringList{"9", "12", "7"}));
+  EXPECT_EQ(duria.toJson().at("availablePractitioners").dump(),
+            R"({"9":"Dr. Roth","12":"Dr. Yilmaz","7":"3"})");
+  EXPECT_TRUE(duria.toString().contains("availablePractitioners: {9: Dr. Roth, 12: Dr. Yilmaz"))
+      << duria.toString().toStdString();
 }
 
 TEST_F(IntegrationConfigRecordsTest, ApiSaveAndLoad) {

@@ -4,6 +4,7 @@
 #include "app/config/config_format_error.h"
 #include "app/config/emr_window_config.h"
 #include "app/config/group_execution_config.h"
+#include "app/config/setup_data.h"
 #include "app/platform/base/manual_clock.h"
 #include "app/platform/storage/preferences_store.h"
 
@@ -104,12 +105,14 @@ TEST_F(NativeConfigRecordsTest, SkipConditionSyntax) {
     EXPECT_EQ(isValidSkipConditionSyntax(expression), valid) << expression;
   }
   GroupExecutionConfig::fromJson(Json::parse(R"({"groupSkipConditions":{"7":"{icd[x]}"}})"));
-  EXPECT_TRUE(log.contains(
-      R"(Warning: Invalid skip condition syntax for group 7: "{icd[x]}". Condition ignored.)"));
+  EXPECT_TRUE(
+      log.contains(R"(Warning: Invalid skip condition syntax for group 7: "{icd[x]}". Condition )"
+                   R"(not applied; it stays stored as written until it is corrected.)"));
 }
 
 // A condition the engine cannot read (here one with a trailing blank) is never applied, but the
-// next save writes it back as it was, with the readable ones.
+// next save writes it back as it was, with the readable ones. It is no entry of the record:
+// equality and hash leave it out, and a record of only such conditions has no entries.
 TEST_F(NativeConfigRecordsTest, AnUnreadableSkipConditionIsKeptAsWrittenButNotApplied) {
   const Json stored =
       Json::parse(R"({"groupConfigs":{},"groupSkipConditions":{"1":"{history} ","2":"{icd}"}})");
@@ -117,11 +120,19 @@ TEST_F(NativeConfigRecordsTest, AnUnreadableSkipConditionIsKeptAsWrittenButNotAp
   ASSERT_TRUE(config);
   EXPECT_EQ(config->groupSkipConditions, (QMap<int, QString>{{2, "{icd}"}}));
   EXPECT_EQ(config->toJson(), stored);
-  EXPECT_TRUE(log.contains(
-      "Warning: The skip condition of group 1 stays stored as written until it is corrected."));
+  EXPECT_EQ(*config, groups({}, {{2, "{icd}"}}));
+  EXPECT_EQ(qHash(*config), qHash(groups({}, {{2, "{icd}"}})));
+  EXPECT_EQ(log.lines().filter("group 1").size(), 1) << log.lines().join('\n').toStdString();
+
   const Json onlyUnread = Json::parse(R"({"groupSkipConditions":{"7":"{icd[x]}"}})");
-  ASSERT_TRUE(GroupExecutionConfig::fromJson(onlyUnread));
-  EXPECT_EQ(GroupExecutionConfig::fromJson(onlyUnread)->toJson()["groupSkipConditions"],
+  const std::optional<GroupExecutionConfig> kept = GroupExecutionConfig::fromJson(onlyUnread);
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(kept->hasEntries());
+  EXPECT_TRUE(kept->groupIndexes().isEmpty());
+  EXPECT_EQ(*kept, groups({}));
+  const Json document{{"version", "2.0"}, {"groupExecutionConfig", onlyUnread}};
+  const Json written = SetupData::fromJson(document).toJson(clock.now());
+  EXPECT_EQ(written.at("groupExecutionConfig").at("groupSkipConditions"),
             onlyUnread["groupSkipConditions"]);
 }
 

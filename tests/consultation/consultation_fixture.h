@@ -86,6 +86,9 @@ protected:
     pages.clear();
     recording.recording().dispose();
     TestAudio::stop();
+    // A category load the case started ends with it: it reads this fixture's client and
+    // service when it resumes.
+    EXPECT_TRUE(test::waitUntil([&] { return !categories.loading(); }));
     QCoreApplication::processEvents();
   }
 

@@ -3,6 +3,7 @@
 #include "app/core/translation_table.h"
 #include "app/platform/storage/preferences_store.h"
 
+#include "tests/backup/recording_preferences.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"
@@ -27,7 +28,7 @@ QSet<QString> parameterNames(const char16_t* text) {
 }
 
 TEST(TranslationTableTest, HoldsEveryKeyWithGermanAndEnglishWhereGiven) {
-  ASSERT_EQ(kTranslationRowCount, 1092u);
+  ASSERT_EQ(kTranslationRowCount, 1095u);
   std::size_t withEnglish = 0;
   std::size_t withParameters = 0;
   for (std::size_t i = 0; i < kTranslationRowCount; ++i) {
@@ -42,8 +43,8 @@ TEST(TranslationTableTest, HoldsEveryKeyWithGermanAndEnglishWhereGiven) {
       EXPECT_EQ(parameterNames(row.en), german);
     }
   }
-  EXPECT_EQ(withEnglish, 734u);
-  EXPECT_EQ(withParameters, 88u);
+  EXPECT_EQ(withEnglish, 737u);
+  EXPECT_EQ(withParameters, 90u);
 }
 
 TEST(AppStringsTest, FallsBackFromTheLanguageToGermanToTheKey) {
@@ -99,6 +100,23 @@ TEST_F(LanguageStateTest, StartsInTheSystemLanguageUntilTheStoredOneIsRead) {
   auto state = LanguageState::create(preferences, "de");
   // The stored preference applies shortly after creation.
   EXPECT_TRUE(test::waitUntil([&] { return state->language() == "en"; }));
+}
+
+// The store answers late (a slow disk): until it has, screens show the initial language. "fr"
+// is neither the stored language nor what the test machine's locale would give.
+TEST(LanguageStateSlowStoreTest, ShowsTheInitialLanguageWhileTheStoreHasNotAnswered) {
+  test::RecordingPreferences preferences;
+  runTask(preferences.setString("language", "en"));
+  preferences.heldReads.hold();
+  auto state = LanguageState::create(preferences, "fr");
+  int changes = 0;
+  QObject::connect(state.get(), &LanguageState::languageChanged, [&] { ++changes; });
+  EXPECT_EQ(state->language(), QStringLiteral("fr"));
+  EXPECT_EQ(preferences.heldReads.waiting(), 1);
+
+  preferences.heldReads.release();
+  EXPECT_TRUE(test::waitUntil([&] { return state->language() == "en"; }));
+  EXPECT_EQ(changes, 1);
 }
 
 TEST_F(LanguageStateTest, WithoutAStoredLanguageKeepsTheInitialOne) {

@@ -1,6 +1,7 @@
 #include "native/docfill/worker/com_worker.h"
 
 #include "native/docfill/dispatch/automation_calls.h"
+#include "native/docfill/dispatch/call_watch.h"
 #include "tests/docfill/sim_fixture.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,7 @@ TEST_F(HungCallTest, AHungCallGivesUpItsJobWhichCallsNothingMoreWhileTheOthersAr
     return worker.runOnComThread(
         [&] {
           hungThread = std::this_thread::get_id();
+          beginThreadChanges();  // as a job that writes: its own given-up answer
           started.set_value();
           std::int32_t count = 0;
           calls.getLongProperty(documents.get(), u"Count", count);

@@ -1,8 +1,12 @@
 // The highlight fill against the simulated word processor.
+#include "native/docfill/exports/request_frame.h"
 #include "native/docfill/highlights/stretch_fingerprint.h"
+#include "native/docfill/worker/com_worker.h"
 #include "tests/docfill/job_fixture.h"
 
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace docfill {
 namespace {
@@ -319,6 +323,51 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"ok":false,"error":"fingerprint_mismatch","stage":"source_hash","actual_fingerprint":")" +
                 stretchFingerprint({u"folgt", u"Wert"}) + "\"}"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A fill whose second value hangs on its way in: its caller hears that the letter's state is
+// unknown; once the write has come back the given-up job writes nothing more, ends its undo
+// record, takes the partial fill back with one undo and switches the screen on again, so the
+// letter is as it was and the word processor is usable.
+TEST_F(FillJobTest, AGivenUpFillStillEndsItsRecordUndoesItAndSwitchesTheScreenOn) {
+  using namespace std::chrono_literals;
+  ComWorkerOptions options;
+  options.callLimit = 1s;  // only the held call outlasts it, also on a slow machine
+  ComWorker worker(options);
+  const std::string request = fillRequest(kTwoFills, kLetterHighlights);
+  // The second value's write, counted among the calls of "Text" (the scan reads come first),
+  // as a fill that goes through makes them; then the letter afresh.
+  ASSERT_EQ(fill(request), fillAnswer("sent", "1,3"));
+  int textCalls = 0;
+  int writes = 0;
+  for (const wordsim::CallRecord& call : sim.rules().calls()) {
+    if (call.member != u"Text") continue;
+    ++textCalls;
+    if (call.kind == CallKind::propertyPut && ++writes == 2) break;
+  }
+  ASSERT_EQ(writes, 2);
+  sim.reset();
+  instance = &sim.addInstance();
+  letter = &test::addGapLetter(*instance);
+  sim.rules().hangCall(u"Text", textCalls);
+  auto filling = std::async(std::launch::async, [&] {
+    return worker.runOnComThread([&] { return fill(request); },
+                                 givenUpAnswer(GivenUp::unknownFill));
+  });
+  const bool answered = filling.wait_for(20s) == std::future_status::ready;
+  const std::size_t callsAtRelease = sim.rules().calls().size();
+  EXPECT_FALSE(instance->screenUpdating) << "the hung job has frozen the screen";
+  sim.rules().releaseHungCalls();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(filling.get(), givenUpAnswer(GivenUp::unknownFill));
+  ASSERT_TRUE(workerTakesJobsAgain(worker));
+
+  EXPECT_EQ(membersCalledFrom(callsAtRelease),
+            (std::vector<std::u16string>{u"EndCustomRecord", u"Undo", u"ScreenUpdating"}));
+  EXPECT_EQ(letter->story(), kLetter);
+  EXPECT_EQ(yellowCharacters(), 4 + 5 + 4);
+  EXPECT_TRUE(instance->screenUpdating);
+  EXPECT_FALSE(instance->customRecord());
+}
 
 TEST_F(FillJobTest, AMalformedRequestReachesNoWordProcessor) {
   EXPECT_EQ(fill(R"({"doc":{"name":"Brief.docx"},"fills":[],"expected_fingerprint":""})"),

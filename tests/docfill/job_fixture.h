@@ -1,6 +1,7 @@
 #pragma once
 
 #include "native/docfill/jobs/document_jobs.h"
+#include "native/docfill/worker/com_worker.h"
 #include "native/wordsim/word_sim.h"
 #include "tests/docfill/letter_cases.h"
 
@@ -23,6 +24,11 @@ class JobFixture : public testing::Test {
 protected:
   void SetUp() override;
   void TearDown() override;
+
+  // Waits, at most 20 s, until `worker` takes jobs again: a given-up job has ended.
+  static bool workerTakesJobsAgain(ComWorker& worker);
+  // The members of the calls logged from the call at `first` on, in order.
+  std::vector<std::u16string> membersCalledFrom(std::size_t first) const;
 
   wordsim::WordSim& sim = wordsim::WordSim::instance();
   std::vector<std::chrono::milliseconds> sleeps;

@@ -72,8 +72,9 @@ TEST_F(SectionsJobTest, ReplacesTheBodiesKeepsThePlaceholderAndBoldsLabelsWhereT
 }
 
 // A write into the letter that hangs: its caller hears that the letter's state is unknown (never
-// "busy"), a second send meanwhile is turned away before it touches the letter, and the given-up
-// job calls nothing more once its write has come back. One job wrote, and only until it hung.
+// "busy"), a second send meanwhile is turned away before it touches the letter, and once its
+// write has come back the given-up job writes nothing more but puts the word processor back:
+// it ends its undo record, one undo takes the partial write back, and the screen is on again.
 TEST_F(SectionsJobTest, AHungWriteLeavesTheLetterToOneJobAndItsCallerToldTheStateIsUnknown) {
   using namespace std::chrono_literals;
   ComWorkerOptions options;
@@ -91,13 +92,15 @@ TEST_F(SectionsJobTest, AHungWriteLeavesTheLetterToOneJobAndItsCallerToldTheStat
   const std::size_t callsAtRelease = sim.rules().calls().size();
 
   sim.rules().releaseHungCalls();
-  const auto until = std::chrono::steady_clock::now() + 20s;
-  while (worker.runOnComThread([] { return std::string("idle"); }) != "idle" &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::yield();
+  ASSERT_TRUE(workerTakesJobsAgain(worker));
 
-  EXPECT_EQ(sim.rules().calls().size(), callsAtRelease) << "the given-up job wrote nothing more";
+  EXPECT_EQ(membersCalledFrom(callsAtRelease),
+            (std::vector<std::u16string>{u"EndCustomRecord", u"Undo", u"ScreenUpdating"}))
+      << "the given-up job wrote nothing more, only its closing calls";
   EXPECT_EQ(callsOf(u"HighlightColorIndex"), 2u);
+  EXPECT_FALSE(instance->customRecord());
+  EXPECT_TRUE(instance->screenUpdating);
+  EXPECT_EQ(paragraphsOf(*letter), kSectionLetterParagraphs);
 }
 
 TEST_F(SectionsJobTest, TheGuardRefusesAnEditedBodyAndTheRetryWithoutItSkipsIt) {

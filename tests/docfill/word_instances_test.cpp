@@ -1,8 +1,13 @@
 #include "native/docfill/instances/word_instances.h"
 
+#include "native/docfill/exports/request_frame.h"
+#include "native/docfill/worker/com_worker.h"
 #include "tests/docfill/job_fixture.h"
 
+#include <algorithm>
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace docfill {
 namespace {
@@ -106,6 +111,64 @@ INSTANTIATE_TEST_SUITE_P(
                       [](WordSim& sim) { sim.desktop().activeLookupFailure = hresult::kFail; },
                       {0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Reaching an instance goes into the word processor's process like any call: a hang there gives
+// the job up after the call limit, and its caller hears "busy", also a job that writes, which
+// has changed nothing yet. Once the hung step has come back the next job reaches it again.
+class HungConnectionTest : public test::JobFixture,
+                           public testing::WithParamInterface<const char16_t*> {
+protected:
+  // Runs `job` on `worker` with a step hung; answers what its caller heard.
+  std::string hungAnswer(ComWorker& worker, int stepCall, std::function<std::string()> job,
+                         std::string givenUp) {
+    sim.rules().hangCall(GetParam(), stepCall);
+    auto answer = std::async(std::launch::async, [&worker, job, givenUp] {
+      return worker.runOnComThread([job] { return job(); }, givenUp);
+    });
+    // Without the watch the caller would wait for as long as the step hangs.
+    const bool inTime = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    sim.rules().releaseHungCalls();
+    EXPECT_TRUE(inTime) << "the caller waited past the call limit";
+    std::string heard = answer.get();
+    EXPECT_TRUE(workerTakesJobsAgain(worker));
+    return heard;
+  }
+};
+
+TEST_P(HungConnectionTest, AHangWhileConnectingAnswersBusy) {
+  wordsim::ApplicationModel& instance = sim.addInstance();
+  const wordsim::DocumentModel& letter = test::addGapLetter(instance);
+  sim.desktop().activeInstance = sim.instances()[0];
+  ComWorkerOptions options;
+  options.callLimit = std::chrono::milliseconds(200);
+  ComWorker worker(options);
+
+  EXPECT_EQ(hungAnswer(
+                worker, 1, [this] { return listOpenDocsJob(context); }, ComWorker::busyAnswer()),
+            ComWorker::busyAnswer());
+  const std::string fill = test::fillRequest(test::kTwoFills, test::kLetterHighlights);
+  const std::u16string step = GetParam();
+  const std::vector<wordsim::CallRecord> before = sim.rules().calls();
+  const int nextStep = 1 + static_cast<int>(std::count_if(before.begin(), before.end(),
+                                                          [&](const wordsim::CallRecord& call) {
+                                                            return call.member == step;
+                                                          }));
+  EXPECT_EQ(hungAnswer(
+                worker, nextStep, [this, fill] { return fillHighlightsJob(context, fill); },
+                givenUpAnswer(GivenUp::unknownFill)),
+            ComWorker::busyAnswer());
+  EXPECT_EQ(letter.story(), test::kLetter) << "nothing was written";
+  EXPECT_NE(worker.runOnComThread([this] { return listOpenDocsJob(context); }),
+            ComWorker::busyAnswer());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, HungConnectionTest,
+                         testing::Values(u"AccessibleObjectFromWindow", u"QueryInterface",
+                                         u"GetActiveObject"),
+                         [](const auto& info) {
+                           const std::u16string_view name = info.param;
+                           return std::string(name.begin(), name.end());
+                         });
 
 }  // namespace
 }  // namespace docfill

@@ -29,12 +29,6 @@
 
 namespace tirva::test {
 
-// One toast as the shell would show it.
-struct ShownToast {
-  QString kind;
-  QString text;
-};
-
 // The app shell with the profile and text-block screens over the devstack, for a signed-in
 // account at aal2, driven the way a doctor would.
 class DocumentationScreenFixture : public ::testing::Test {
@@ -44,7 +38,7 @@ protected:
     CategoryConfigurationService::clearCache();
     QObject::connect(&services, &ScreenServices::toastRequested,
                      [this](const QString& kind, const QString& title, const QString& text, int) {
-                       toasts.append({kind, test::toastLines(title, text)});
+                       toasts.append({kind, title, text});
                      });
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
@@ -124,11 +118,8 @@ protected:
   void click(const QString& name, QQuickItem* root = nullptr) {
     QMetaObject::invokeMethod(item(name, root), "clicked");
   }
-  bool hasToast(const QString& kind, const QString& text) const {
-    for (const ShownToast& toast : toasts) {
-      if (toast.kind == kind && toast.text == text) return true;
-    }
-    return false;
+  bool hasToast(const QString& kind, const QString& title, const QString& text = {}) const {
+    return toasts.contains(ShownToast{kind, title, text});
   }
 
   // The account's row of "users" and other tables, past the policies. The account's "users"

@@ -150,7 +150,8 @@ TEST_F(ProfileScreenTest, WithoutAProfileRowLoadingAndSavingReportTheirFailures)
   removeProfileRow();
   open();
   EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [](const test::ShownToast& toast) {
-    return toast.kind == "error" && toast.text.startsWith("Fehler beim Laden der Benutzerdaten\n");
+    return toast.kind == "error" && toast.title == "Fehler beim Laden der Benutzerdaten" &&
+           !toast.text.isEmpty();
   }));
   EXPECT_TRUE(text("nameField").isEmpty());
   EXPECT_TRUE(screenState()->property("selectedSpecialty").toString().isEmpty());
@@ -160,7 +161,8 @@ TEST_F(ProfileScreenTest, WithoutAProfileRowLoadingAndSavingReportTheirFailures)
   ASSERT_TRUE(test::waitUntil(
       [&] { return !screenState()->property("isSaving").toBool() && toasts.size() == 2; }));
   EXPECT_EQ(toasts.last().kind, QStringLiteral("error"));
-  EXPECT_TRUE(toasts.last().text.startsWith("Fehler beim Speichern des Profils\n"));
+  EXPECT_EQ(toasts.last().title, "Fehler beim Speichern des Profils");
+  EXPECT_FALSE(toasts.last().text.isEmpty());
   EXPECT_FALSE(hasToast("success", "Profil aktualisiert"));
   EXPECT_TRUE(enabled("saveProfile"));  // the typed name is still there to save again
 }
@@ -173,7 +175,7 @@ TEST_F(ProfileScreenTest, AddingEditingAndDeletingTemplatesInTheTable) {
   click("newCategoryButton");
   EXPECT_FALSE(visible("newCategoryButton"));
   click("addTemplate");
-  EXPECT_TRUE(hasToast("warning", "Unvollständig\nBitte füllen Sie beide Felder aus"));
+  EXPECT_TRUE(hasToast("warning", "Unvollständig", "Bitte füllen Sie beide Felder aus"));
 
   screenshot("profile_new_row", 1);
   type("newCategoryField", " Ohren ");
@@ -211,7 +213,7 @@ TEST_F(ProfileScreenTest, AddingEditingAndDeletingTemplatesInTheTable) {
   ASSERT_TRUE(test::waitUntil([&] { return dialogOpen("deleteTemplateDialog"); }));
   clickInWindow("deleteTemplateConfirm");
   ASSERT_TRUE(test::waitUntil(
-      [&] { return hasToast("success", "Gelöscht\nKategorie \"\" wurde gelöscht"); }));
+      [&] { return hasToast("success", "Gelöscht", "Kategorie \"\" wurde gelöscht"); }));
   EXPECT_TRUE(rows("findings_categories_templates").empty());
   EXPECT_TRUE(visible("templatesEmpty"));
 }
@@ -230,9 +232,9 @@ TEST_F(ProfileScreenTest, SavingARowThatWasDeletedElsewhereReloadsTheListAndWarn
   type("editCategory", "Ohr", row(ohren));
   click("saveTemplate", row(ohren));
   ASSERT_TRUE(test::waitUntil([&] {
-    return hasToast("warning",
-                    "Kategorie wurde ersetzt\nDiese Kategorie wurde inzwischen ersetzt - die Liste "
-                    "wurde neu geladen. Bitte die Änderung erneut vornehmen.");
+    return hasToast("warning", "Kategorie wurde ersetzt",
+                    "Diese Kategorie wurde inzwischen ersetzt - die Liste wurde neu geladen. Bitte "
+                    "die Änderung erneut vornehmen.");
   }));
   ASSERT_TRUE(test::waitUntil([&] { return !documentation.findingsTemplates().loading(); }));
   EXPECT_EQ(templateLoads(), loadsBefore + 1);
@@ -253,7 +255,8 @@ TEST_F(ProfileScreenTest, OtherSaveFailuresKeepTheRowInEditModeWithItsTexts) {
   click("saveTemplate", row(ohren));
   ASSERT_TRUE(test::waitUntil([&] { return !toasts.isEmpty(); }));
   EXPECT_EQ(toasts.last().kind, QStringLiteral("error"));
-  EXPECT_TRUE(toasts.last().text.startsWith(QStringLiteral("Fehler beim Speichern: ")));
+  EXPECT_TRUE(toasts.last().title.startsWith(QStringLiteral("Fehler beim Speichern: ")))
+      << testing::PrintToString(toasts.last());
   EXPECT_TRUE(visible("editCategory", row(ohren)));
   EXPECT_EQ(text("editCategory", row(ohren)), QStringLiteral("Ohr beidseits"));
   EXPECT_TRUE(visible("saveTemplate", row(ohren)));  // saving mark cleared

@@ -2,6 +2,9 @@
 #include "app/config/config_format_error.h"
 #include "app/config/gdt_configuration.h"
 #include "app/filetransfer/test_export.h"
+#include "app/platform/base/manual_clock.h"
+#include "app/transfer/export_strategy_choice.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -112,13 +115,48 @@ INSTANTIATE_TEST_SUITE_P(
                     IcdModeCase{{{"splitIcdFromDiagnosis", true}}, "simple_split"},
                     IcdModeCase{Json::object(), "icd_only"}));
 
-TEST(FileTransferForm, MissingIdsTakeTheLoadDefaultsButEmptyStaysEmpty) {
+// The receiver (8315) and sender (8316) lines of an export of the sample consultation.
+std::pair<QString, QString> exportedIds(FileTransferFormat format, const Json& settings) {
+  ManualClock clock;
+  const QString content = exportStrategyForFormat(format, clock)
+                              ->exportContent(QStringLiteral("utf-8"), settings,
+                                              sampleTestConsultation(), QStringLiteral("5052"));
+  std::pair<QString, QString> ids;
+  for (const QString& line : content.split(QStringLiteral("\r\n"))) {
+    if (line.mid(3, 4) == QLatin1String("8315")) ids.first = line.mid(7);
+    if (line.mid(3, 4) == QLatin1String("8316")) ids.second = line.mid(7);
+  }
+  return ids;
+}
+
+class StoredWithoutIds : public testing::TestWithParam<FileTransferFormat> {};
+
+// A stored configuration without ids: the page shows the ids the export writes, and saving it
+// unchanged stores ids the export writes alike.
+TEST_P(StoredWithoutIds, ShowsAndKeepsWhatTheExportWrites) {
   FileTransferConfiguration config;
+  config.format = GetParam();
+  config.formatSettings = Json::object();
   FileTransferForm form;
   form.applyConfiguration(config);
-  EXPECT_EQ(form.receiverGdtId, QStringLiteral("PRAX_EDV"));
-  EXPECT_EQ(form.senderGdtId, QStringLiteral("TIRVA007"));
+  const std::pair<QString, QString> written = exportedIds(GetParam(), config.formatSettings);
+  EXPECT_EQ(form.receiverGdtId, written.first);
+  EXPECT_EQ(form.senderGdtId, written.second);
+  EXPECT_EQ(exportedIds(GetParam(), form.buildConfiguration().formatSettings), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StoredWithoutIds,
+                         testing::Values(FileTransferFormat::gdt, FileTransferFormat::isynetDachau,
+                                         FileTransferFormat::tomedo, FileTransferFormat::interarzt,
+                                         FileTransferFormat::s3, FileTransferFormat::dbi),
+                         [](const testing::TestParamInfo<FileTransferFormat>& info) {
+                           return kFileTransferFormats.stored(info.param).toStdString();
+                         });
+
+TEST(FileTransferForm, AnEmptyStoredIdStaysEmpty) {
+  FileTransferConfiguration config;
   config.formatSettings = {{"receiverGdtId", ""}};
+  FileTransferForm form;
   form.applyConfiguration(config);
   EXPECT_EQ(form.receiverGdtId, QString());
 }

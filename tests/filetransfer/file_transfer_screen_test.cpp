@@ -146,6 +146,28 @@ TEST_F(FileTransferScreenTest, ATestExportThatCannotBeEncodedIsReportedOnThePage
   EXPECT_TRUE(toasts.isEmpty());
 }
 
+// Settings stored but unreadable: the page says why the import and the sends are off, and a
+// save keeps what was stored before it writes the new settings.
+TEST_F(FileTransferScreenTest, UnreadableStoredSettingsAreNamedOnThePageAndKeptBySave) {
+  const QString truncated = QStringLiteral(R"({"format":"gdt","importFolder":"C:/gd)");
+  runTask(preferences.setString(FileTransferConfiguration::kPreferenceKey, truncated));
+  open();
+  EXPECT_TRUE(visible(QStringLiteral("configurationError")));
+  EXPECT_TRUE(text(QStringLiteral("configurationError"))
+                  .startsWith(QStringLiteral("Error loading configuration: ")))
+      << text(QStringLiteral("configurationError")).toStdString();
+  screenshot(QStringLiteral("file_transfer_unreadable_settings"));
+
+  pickFolders();
+  click(QStringLiteral("saveButton"));
+  ASSERT_TRUE(waitUntil([&] { return stored().has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return !screenState()->property("saving").toBool(); }));
+  EXPECT_FALSE(visible(QStringLiteral("configurationError")));
+  EXPECT_EQ(runTask(preferences.getString(FileTransferConfiguration::kPreferenceKey +
+                                          QStringLiteral("_unreadable"))),
+            truncated);
+}
+
 TEST_F(FileTransferScreenTest, ACancelledTestExportWritesNothing) {
   open();
   pickFolders();

@@ -1,5 +1,9 @@
 #include "app/config/hotkey_preferences.h"
+#include "app/config/lan_plain_http_carry_over.h"
 #include "app/connectors/rest/duria_client.h"
+#include "app/core/qml_translations.h"
+#include "app/documentation/category_configuration_service.h"
+#include "app/integrations/api_integration_screen_state.h"
 #include "app/integrations/duria_config_section_state.h"
 #include "app/integrations/duria_section_store.h"
 #include "app/integrations/duria_system.h"
@@ -8,10 +12,16 @@
 
 #include "tests/integrations/integration_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/qml_window.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 namespace tirva::test {
 namespace {
@@ -87,6 +97,21 @@ TEST_F(DuriaConfigSectionTest, SaveAndConnectLogsInFetchesTopicsThenPractitioner
   EXPECT_TRUE(card->hasPractitioners());
 }
 
+// A card opened before anything else read the user's categories maps the user's own: enabled,
+// without the transcript, by display order.
+TEST_F(DuriaConfigSectionTest, TheMappingRowsAreTheUsersCategoriesLoadedWhenNoneAreCached) {
+  CategoryConfigurationService::clearCache();
+  categories = {userCategory("history", "Anamnese", 2), userCategory("transcript", "Transkript", 0),
+                userCategory("therapy", "Therapie", 3, false),
+                userCategory("findings", "Befund", 1)};
+  auto card = openCard();
+  ASSERT_TRUE(waitUntil([&] { return !card->mappingRows().isEmpty(); }));
+  QStringList shown;
+  for (const QVariant& row : card->mappingRows())
+    shown.append(row.toMap().value("key").toString() + "=" + row.toMap().value("label").toString());
+  EXPECT_EQ(shown, (QStringList{"findings=Befund", "history=Anamnese"}));
+}
+
 // A topic mapping chosen while Save & Connect waits for its credentials stays: the road is
 // switched on over the configuration as it is stored then, not as it was when the save began.
 // The registry check runs a program: the form shows without it, its answer follows, and a
@@ -155,6 +180,52 @@ TEST_F(DuriaConfigSectionTest, LeavingTheCardDuringSaveAndConnectStillStoresTheR
   EXPECT_TRUE(toasts.shown.isEmpty());
 }
 
+// The card goes during Save & Connect's first write (the settings): the rest still runs, the
+// login and the road switched on.
+TEST_F(DuriaConfigSectionTest, LeavingTheCardDuringTheFirstWriteStillLogsInAndStoresTheRoad) {
+  auto card = openCard();
+  card->setUsername(kUser);
+  onBackup = [&] {
+    if (card) leavePage(card, [this] { navigation.route.reset(); });
+  };
+  runTask(DuriaConfigSectionState::save(card.get(), kPassword));
+
+  EXPECT_FALSE(card);
+  EXPECT_EQ(requestPaths(), QStringList{"/login"});
+  EXPECT_EQ(runTask(secrets.read(DuriaClient::kPasswordKey)), kPassword);
+  EXPECT_EQ(stored()->activeProvider, ApiProvider::duria);
+  EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(preferences)), "api");
+  EXPECT_TRUE(toasts.shown.isEmpty());
+}
+
+// The practice chooses the FHIR road while Save & Connect still waits: when the login answers,
+// it is logged in, but the road stays the one chosen last, and the card says so.
+TEST_F(DuriaConfigSectionTest, ARoadChosenWhileTheLoginRunsStaysChosen) {
+  ApiIntegrationScreenState screen(deps);
+  auto* card = qobject_cast<DuriaConfigSectionState*>(screen.duria());
+  ASSERT_TRUE(waitUntil([&] { return !screen.loading() && !card->loading(); }));
+  QCoro::Task<> saving = startHeldSave(*card);
+  screen.activateT2med();
+  ASSERT_TRUE(waitUntil([&] { return !screen.activating(); }));
+  toasts.shown.clear();
+  heldSecrets.held.release();
+  runTask(std::move(saving));
+
+  EXPECT_TRUE(card->loggedIn());
+  EXPECT_EQ(stored()->activeProvider, ApiProvider::t2med);
+  EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(preferences)), "api");
+  EXPECT_EQ(registrations, 0);
+  ASSERT_FALSE(toasts.shown.isEmpty());
+  EXPECT_EQ(toasts.shown.first(),
+            (ShownToast{"warning",
+                        "Logged in to Duria – not activated, as another transfer route was chosen "
+                        "meanwhile",
+                        {},
+                        3000}));
+  EXPECT_TRUE(screen.t2medActive());
+  EXPECT_FALSE(screen.duriaActive());
+}
+
 // Plain http that leaves this computer, into the practice's own network as well, is sent only
 // after the practice ticked the opt-in the card shows with its warning.
 TEST_F(DuriaConfigSectionTest, PlainHttpToAnotherComputerWaitsForTheOptIn) {
@@ -170,6 +241,87 @@ TEST_F(DuriaConfigSectionTest, PlainHttpToAnotherComputerWaitsForTheOptIn) {
   EXPECT_FALSE(card->loggedIn());
   EXPECT_TRUE(card->lastError().contains(QStringLiteral("plain HTTP to another computer")))
       << card->lastError().toStdString();
+}
+
+// A practice-network address stored before the update keeps sending: the card shows the
+// opt-in the carry-over set and says why, until the notice is closed.
+TEST_F(DuriaConfigSectionTest, ACarriedOverPracticeNetworkAddressIsNamedOnTheCardUntilClosed) {
+  const QString address = QStringLiteral("http://192.168.1.20:52773/api/duria");
+  ApiIntegrationConfiguration config;
+  config.duria = DuriaConfiguration{};
+  config.duria->baseUrl = address;
+  runTask(ApiIntegrationConfiguration::save(preferences, config));
+  ASSERT_TRUE(runTask(carryOverLanPlainHttp(preferences)));
+
+  auto card = openCard();
+  EXPECT_TRUE(card->insecureRemote());
+  EXPECT_TRUE(card->allowInsecureTransport());
+  EXPECT_EQ(card->plainHttpCarriedOver(), address);
+  card->dismissPlainHttpNotice();
+  EXPECT_TRUE(card->plainHttpCarriedOver().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return !runTask(preferences.contains(kLanPlainHttpNoticeKey)); }));
+  EXPECT_TRUE(openCard()->plainHttpCarriedOver().isEmpty());
+  EXPECT_TRUE(storedSection().allowInsecureTransport);
+}
+
+// The card's view: the notice names the address below the opt-in and closes with its button.
+TEST_F(DuriaConfigSectionTest, TheCardsViewShowsTheCarryOverNoticeUntilItsButtonClosesIt) {
+  ApiIntegrationConfiguration config;
+  config.duria = DuriaConfiguration{};
+  config.duria->baseUrl = QStringLiteral("http://192.168.1.20:52773/api/duria");
+  runTask(ApiIntegrationConfiguration::save(preferences, config));
+  ASSERT_TRUE(runTask(carryOverLanPlainHttp(preferences)));
+  auto card = openCard();
+
+  QQmlEngine engine;
+  QStringList warnings;
+  QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+    for (const QQmlError& warning : list) warnings << warning.toString();
+  });
+  QmlTranslations translations{engine, *language};
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  QQuickWindow window;
+  window.resize(900, 1500);
+  QQmlComponent component(&engine,
+                          QUrl(QStringLiteral("qrc:/Tirva/Integrations/DuriaConfigSection.qml")));
+  std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+      {{QStringLiteral("section"), QVariant::fromValue<QObject*>(card.get())}})));
+  ASSERT_TRUE(view) << component.errorString().toStdString();
+  view->setParentItem(window.contentItem());
+  view->setX(20);
+  view->setWidth(860);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  QQuickItem* notice = findVisualItem(view.get(), QStringLiteral("duriaPlainHttpCarriedOver"));
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_TRUE(
+      findVisualItem(view.get(), QStringLiteral("duriaInsecure"))->property("checked").toBool());
+  EXPECT_EQ(findVisualItem(view.get(), QStringLiteral("duriaPlainHttpCarriedOverText"))
+                ->property("text")
+                .toString(),
+            QStringLiteral("As before the update, Tirva keeps sending to "
+                           "http://192.168.1.20:52773/api/duria on the practice network over "
+                           "unencrypted HTTP; the permission above was set once for this. To stop "
+                           "it: untick it, then Save & Connect."));
+  saveScreenshot(&window, QStringLiteral("duria_card_plain_http_carried_over"));
+  QMetaObject::invokeMethod(
+      findVisualItem(view.get(), QStringLiteral("duriaPlainHttpCarriedOverClose")), "clicked");
+  EXPECT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
+  view.reset();
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// Save & Connect stores the user's own choice of transport, and the notice goes with it.
+TEST_F(DuriaConfigSectionTest, SaveAndConnectEndsTheCarryOverNotice) {
+  runTask(preferences.setString(kLanPlainHttpNoticeKey, service.baseUrl().toString()));
+  auto card = openCard();
+  EXPECT_EQ(card->plainHttpCarriedOver(), service.baseUrl().toString());
+  card->setUsername(kUser);
+  runTask(DuriaConfigSectionState::save(card.get(), kPassword));
+  EXPECT_TRUE(card->plainHttpCarriedOver().isEmpty());
+  EXPECT_FALSE(runTask(preferences.contains(kLanPlainHttpNoticeKey)));
 }
 
 struct SaveOutcome {
@@ -201,8 +353,8 @@ TEST_P(DuriaSaveOutcomeTest, StoresTheSettingsAndActivatesOnlyAfterALogin) {
   EXPECT_EQ(card->loggedIn(), outcome.active);
   EXPECT_EQ(card->lastError().isEmpty(), outcome.active);
   ASSERT_FALSE(toasts.shown.isEmpty());
-  EXPECT_TRUE(toasts.shown.first().startsWith(outcome.toastKind + u'|'))
-      << toasts.shown.first().toStdString();
+  EXPECT_EQ(toasts.shown.first().kind, outcome.toastKind)
+      << testing::PrintToString(toasts.shown.first());
   EXPECT_FALSE(card->saving());
 }
 
@@ -254,8 +406,9 @@ TEST_F(DuriaConfigSectionTest, ATestSendWithOneRefusedTopicShowsThePartialResult
   EXPECT_EQ(send->resultOk(), "OK: A");
   ASSERT_EQ(send->resultFailures().size(), 1);
   EXPECT_TRUE(send->resultFailures().first().startsWith("FAILED B: "));
-  EXPECT_TRUE(toasts.shown.contains(
-      QStringLiteral("warning|Sent 1/2 topic(s) to patient 7.|%1").arg(4000)));
+  EXPECT_TRUE(
+      toasts.shown.contains(ShownToast{"warning", "Sent 1/2 topic(s) to patient 7.", {}, 4000}))
+      << testing::PrintToString(toasts.shown);
 }
 
 // The mapping changes while a test send writes its casefiles: the card renews its test-send

@@ -15,7 +15,7 @@ protected:
   DuriaPractitionerSwitcherTest() : IntegrationFixture(QDateTime(QDate(2025, 3, 4), QTime(10, 0))) {
     navigation.route = Route{QStringLiteral("/home"), {}, 1};
   }
-  void storeRoad(const char* mode, ApiProvider provider, QMap<QString, QString> practitioners,
+  void storeRoad(const char* mode, ApiProvider provider, OrderedTextMap practitioners,
                  const QString& chosen = {}) {
     runTask(HotkeyPreferences::saveAutomationMode(preferences, QString::fromLatin1(mode)));
     ApiIntegrationConfiguration config;
@@ -38,7 +38,7 @@ protected:
     return ids;
   }
 
-  const QMap<QString, QString> practitioners{{"7", "Dr. Weber"}, {"9", "Dr. Roth"}};
+  const OrderedTextMap practitioners{{"7", "Dr. Weber"}, {"9", "Dr. Roth"}};
 };
 
 struct VisibilityCase {
@@ -55,7 +55,7 @@ class SwitcherVisibilityTest : public DuriaPractitionerSwitcherTest,
 // Only the active REST road with fetched practitioners shows the switcher.
 TEST_P(SwitcherVisibilityTest, ShownOnlyForTheActiveRoadWithPractitioners) {
   const VisibilityCase& c = GetParam();
-  storeRoad(c.mode, c.provider, c.withPractitioners ? practitioners : QMap<QString, QString>{});
+  storeRoad(c.mode, c.provider, c.withPractitioners ? practitioners : OrderedTextMap{});
   EXPECT_EQ(openSwitcher()->visible(), c.visible);
 }
 
@@ -97,6 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{"Unlisted", "12", "12", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The menu lists the practitioners as the service listed them, not by id.
+TEST_F(DuriaPractitionerSwitcherTest, TheMenuKeepsTheStoredOrder) {
+  storeRoad("api", ApiProvider::duria,
+            {{"9", "Dr. Roth"}, {"12", "Dr. Yilmaz"}, {"7", "Dr. Weber"}});
+  QStringList names;
+  for (const QVariant& entry : openSwitcher()->entries())
+    names.append(entry.toMap().value("name").toString());
+  EXPECT_EQ(names, (QStringList{"Dr. Roth", "Dr. Yilmaz", "Dr. Weber"}));
+}
+
 TEST_F(DuriaPractitionerSwitcherTest, AChoiceIsStoredInTheRestSectionAndBackedUp) {
   storeRoad("api", ApiProvider::duria, practitioners, QStringLiteral("7"));
   auto switcher = openSwitcher();
@@ -125,8 +135,9 @@ TEST_F(DuriaPractitionerSwitcherTest, AFailedChoiceSaysSoAndKeepsThePreviousOne)
   runTask(switcher->select(QStringLiteral("9")));
 
   ASSERT_EQ(toasts.shown.size(), 1);
-  EXPECT_TRUE(toasts.shown.first().startsWith(QStringLiteral("error|Error: ")))
-      << toasts.shown.first().toStdString();
+  EXPECT_EQ(toasts.shown.first().kind, "error");
+  EXPECT_TRUE(toasts.shown.first().title.startsWith(QStringLiteral("Error: ")))
+      << testing::PrintToString(toasts.shown.first());
   EXPECT_EQ(switcher->label(), QStringLiteral("Dr. Weber"));
   EXPECT_EQ(checkedIds(*switcher), QStringList{"7"});
   EXPECT_EQ(backups, 0);

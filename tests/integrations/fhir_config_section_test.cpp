@@ -18,7 +18,9 @@ protected:
     EXPECT_TRUE(waitUntil([&] { return !state->loading(); }));
     return state;
   }
-  QString lastToast() const { return toasts.shown.isEmpty() ? QString() : toasts.shown.last(); }
+  ShownToast lastToast() const {
+    return toasts.shown.isEmpty() ? ShownToast() : toasts.shown.last();
+  }
 };
 
 struct SettingCase {
@@ -41,8 +43,8 @@ TEST_P(FhirSettingTest, StoresTheSectionWithoutChangingTheActiveRoad) {
   GetParam().act(*section);
   ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }));
 
-  EXPECT_EQ(lastToast(), QStringLiteral("info|") + en.tr(QString::fromLatin1(GetParam().message)) +
-                             QStringLiteral("|4000"));
+  EXPECT_EQ(lastToast(),
+            (ShownToast{"info", en.tr(QString::fromLatin1(GetParam().message)), {}, 4000}));
   GetParam().check(stored());
   EXPECT_EQ(runTask(HotkeyPreferences::loadAutomationMode(preferences)),
             QString::fromLatin1(GetParam().mode));
@@ -109,8 +111,10 @@ TEST_P(FhirSaveFailureTest, AFailedSaveShowsARedMessage) {
   ASSERT_TRUE(waitUntil([&] { return !toasts.shown.isEmpty(); }));
 
   ASSERT_EQ(toasts.shown.size(), 1);
-  EXPECT_TRUE(lastToast().startsWith(QStringLiteral("error|Error: "))) << lastToast().toStdString();
-  EXPECT_FALSE(lastToast().contains(kFhirApiKey));
+  EXPECT_EQ(lastToast().kind, "error");
+  EXPECT_TRUE(lastToast().title.startsWith(QStringLiteral("Error: ")))
+      << testing::PrintToString(lastToast());
+  EXPECT_FALSE(lastToast().title.contains(kFhirApiKey) || lastToast().text.contains(kFhirApiKey));
   EXPECT_FALSE(section->savingApiKey());
 }
 
@@ -170,7 +174,7 @@ TEST_F(FhirConfigSectionTest, LeavingWhileTheKeyIsStoredStillStoresIt) {
   runTask(std::move(storing));
 
   EXPECT_EQ(runTask(secrets.read(FhirSecrets::kApiKey)), kFhirApiKey);
-  EXPECT_TRUE(toasts.shown.isEmpty()) << toasts.shown.join(u',').toStdString();
+  EXPECT_TRUE(toasts.shown.isEmpty()) << testing::PrintToString(toasts.shown);
 }
 
 // The API key goes only to the saved address: one that cannot be read is said, and nothing of
@@ -182,8 +186,8 @@ TEST_F(FhirConfigSectionTest, AnAddressThatIsNoWebAddressIsRefusedAndNothingStor
   EXPECT_FALSE(runTask(secrets.read(FhirSecrets::kApiKey)));
   EXPECT_FALSE(runTask(secrets.read(FhirSecrets::kTrustedHost)));
   ASSERT_EQ(toasts.shown.size(), 1);
-  EXPECT_TRUE(toasts.shown.first().contains(QStringLiteral("no http or https address")))
-      << toasts.shown.first().toStdString();
+  EXPECT_TRUE(toasts.shown.first().title.contains(QStringLiteral("no http or https address")))
+      << testing::PrintToString(toasts.shown.first());
 }
 
 TEST_F(FhirConfigSectionTest, ContextRowFollowsTheClockAndTheTestNeedsAValidContext) {
@@ -227,8 +231,8 @@ TEST_P(FhirConnectionTest, ReportsWhatTheLookupFound) {
 
   runTask(FhirConfigSectionState::runTestConnection(section.get()));
 
-  EXPECT_EQ(lastToast(), QStringLiteral("info|") + en.tr(QString::fromLatin1(GetParam().message)) +
-                             QStringLiteral("|4000"));
+  EXPECT_EQ(lastToast(),
+            (ShownToast{"info", en.tr(QString::fromLatin1(GetParam().message)), {}, 4000}));
   EXPECT_EQ(service.countRequests(QStringLiteral("/fhir/Patient")), GetParam().searches);
   EXPECT_FALSE(section->testing());
 }

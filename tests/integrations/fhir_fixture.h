@@ -12,26 +12,14 @@ namespace tirva::test {
 inline const QString kFhirApiKey = QStringLiteral("fhir-key-praxis-31");
 inline const QString kKontext = QStringLiteral("K-77");
 
-inline CategoryConfiguration fhirTestCategory(const char* key, const char* name, qint64 order,
-                                              bool enabled = true) {
-  CategoryConfiguration category;
-  category.categoryKey = QString::fromLatin1(key);
-  category.displayName = QString::fromLatin1(name);
-  category.displayOrder = order;
-  category.enabled = enabled;
-  return category;
-}
-
 // The FHIR card on the practice system's stand-in, with the user's categories given here.
 class FhirFixture : public IntegrationFixture {
 public:  // the case tables arrange their cases on the fixture
   FhirFixture() : IntegrationFixture(QDateTime(QDate(2026, 2, 3), QTime(9, 0))) {
-    categories = {fhirTestCategory("findings", "Befund", 2),
-                  fhirTestCategory("history", "Anamnese", 1),
-                  fhirTestCategory("icd", "ICD", 3),
-                  fhirTestCategory("transcript", "Transkript", 0),
-                  fhirTestCategory("ebmleistung", "EBM", 4),
-                  fhirTestCategory("therapy", "Therapie", 5, false)};
+    categories = {
+        userCategory("findings", "Befund", 2), userCategory("history", "Anamnese", 1),
+        userCategory("icd", "ICD", 3),         userCategory("transcript", "Transkript", 0),
+        userCategory("ebmleistung", "EBM", 4), userCategory("therapy", "Therapie", 5, false)};
   }
 
   void storeKey() { runTask(FhirSecrets::saveApiKey(secrets, kFhirApiKey)); }

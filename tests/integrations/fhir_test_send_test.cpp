@@ -84,7 +84,8 @@ TEST_F(FhirTestSendTest, LiveSendAsksNamingThePatientThenPostsWithTheKey) {
     EXPECT_EQ(entry.at("resource").at("subject"), (Json{{"reference", "Patient/p-31"}}));
   EXPECT_EQ(service.requests().back().headers.value("x-api-key"), kFhirApiKey.toUtf8());
   EXPECT_TRUE(section->resultText().startsWith("SENT (status 200) - 2 resource(s)"));
-  EXPECT_EQ(toasts.shown.last(), QStringLiteral("info|Test send OK: 2 resource(s) written.|4000"));
+  EXPECT_EQ(toasts.shown.last(),
+            (ShownToast{"info", "Test send OK: 2 resource(s) written.", {}, 4000}));
   ASSERT_TRUE(fhirStatus.status());
   EXPECT_TRUE(fhirStatus.status()->success);
 }
@@ -92,7 +93,7 @@ TEST_F(FhirTestSendTest, LiveSendAsksNamingThePatientThenPostsWithTheKey) {
 struct RefusalCase {
   const char* name;
   std::function<void(FhirTestSendTest&, FhirTestSendState&)> arrange;
-  const char* toast;  // or the error box when empty
+  std::optional<ShownToast> toast;  // or the error box
   QString error;
   bool recordsFailure;
 };
@@ -109,8 +110,8 @@ TEST_P(FhirTestSendRefusalTest, RefusesWithoutWriting) {
 
   EXPECT_TRUE(service.bundles().empty());
   EXPECT_EQ(section->errorText(), GetParam().error);
-  if (*GetParam().toast) {
-    EXPECT_EQ(toasts.shown.value(0), QString::fromLatin1(GetParam().toast));
+  if (GetParam().toast) {
+    EXPECT_EQ(toasts.shown.value(0), *GetParam().toast);
   }
   EXPECT_EQ(fhirStatus.status().has_value(), GetParam().recordsFailure);
 }
@@ -122,23 +123,24 @@ INSTANTIATE_TEST_SUITE_P(
                     [](FhirTestSendTest&, FhirTestSendState& s) {
                       s.setProperty("text", QStringLiteral("   "));
                     },
-                    "error|Enter some test text to send.|3000", "", false},
+                    ShownToast{"error", "Enter some test text to send.", {}, 3000}, "", false},
         RefusalCase{"NothingTicked", [](FhirTestSendTest&, FhirTestSendState& s) { s.toggleAll(); },
-                    "error|Check off at least one category to send.|3000", "", false},
+                    ShownToast{"error", "Check off at least one category to send.", {}, 3000}, "",
+                    false},
         RefusalCase{"LiveWithoutKey",
                     [](FhirTestSendTest&, FhirTestSendState& s) { s.setProperty("dryRun", false); },
-                    "", "FHIR API key missing.", true},
+                    std::nullopt, "FHIR API key missing.", true},
         // Without the patient checked no resource has its subject.
         RefusalCase{"LiveWithoutACheckedPatient",
                     [](FhirTestSendTest& t, FhirTestSendState& s) {
                       t.storeKey();
                       s.setProperty("dryRun", false);
                     },
-                    "", FhirTestSendState::kNoPatient, false},
+                    std::nullopt, FhirTestSendState::kNoPatient, false},
         RefusalCase{
             "ExpiredContext",
             [](FhirTestSendTest& t, FhirTestSendState&) { t.clock.advance(std::chrono::hours(4)); },
-            "", FhirTestSendState::kNoContext, false}),
+            std::nullopt, FhirTestSendState::kNoContext, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase {

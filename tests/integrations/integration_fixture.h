@@ -44,6 +44,17 @@ private:
   SecureStore& inner_;
 };
 
+// One of the user's documentation categories.
+inline CategoryConfiguration userCategory(const char* key, const char* name, qint64 order,
+                                          bool enabled = true) {
+  CategoryConfiguration category;
+  category.categoryKey = QString::fromLatin1(key);
+  category.displayName = QString::fromLatin1(name);
+  category.displayOrder = order;
+  category.enabled = enabled;
+  return category;
+}
+
 // What the API-integration screen's states work with, on the screen's route: preferences in a
 // temporary file, the secure store in memory, the clock at `start`, the registry tool answering
 // "registered" (counted), the registry check answering "not registered" (a test can hold it
@@ -74,6 +85,8 @@ public:  // the case tables arrange their cases on the fixture
   HeldCalls protocolChecks;
   int watcherReloads = 0;
   int backups = 0;
+  // Runs when a backup is scheduled, right after a configuration write.
+  std::function<void()> onBackup;
   ApiIntegrationDependencies deps{
       navigation,
       *language,
@@ -95,7 +108,10 @@ public:  // the case tables arrange their cases on the fixture
         ++watcherReloads;
         co_return;
       },
-      [this] { ++backups; },
+      [this] {
+        ++backups;
+        if (onBackup) onBackup();
+      },
       [this]() -> QCoro::Task<CategoryList> { co_return categories; }};
 };
 

@@ -1,4 +1,5 @@
 #include "app/notices/home_notices.h"
+#include "app/config/api_integration_configuration.h"
 #include "app/config/automation_modes.h"
 #include "app/config/hotkey_preferences.h"
 #include "app/notices/build_identity.h"
@@ -299,6 +300,49 @@ TEST_F(HomeNoticesTest, ProposalsFollowOneAnotherUntilAnotherScreenCoversTheHome
                                  "Zweiter Vorschlag=pending"}));
 }
 
+// A proposal's casefile address in plain HTTP to another computer: the address and the card's
+// warning show before anything is applied, and its plain HTTP is stored only when ticked.
+TEST_F(HomeNoticesTest, AProposalsPlainHttpIsShownAndStoredOnlyWhenTicked) {
+  seedUser("Dr. Hals");
+  runTask(preferences.setBool(QStringLiteral("referral_milestone_seen_500"), true));
+  seed("automation_config_proposals",
+       Json{{"user_id", account.id},
+            {"device_id", nullptr},
+            {"config_type", "api_integration"},
+            {"config_json",
+             Json::parse(R"({"version":"2.0","apiIntegrationConfig":{"activeProvider":"duria",)"
+                         R"("duria":{"baseUrl":"http://192.168.1.20:52773/api/duria",)"
+                         R"("allowInsecureTransport":true}}})")},
+            {"note", "Duria im Praxisnetz"},
+            {"automation_mode", "api"},
+            {"status", "pending"},
+            {"created_at", "2026-02-01T08:00:00+00:00"}});
+  showLoaded();
+  clock.advance(HomeNotices::kProposalDelay);
+  ASSERT_TRUE(opens("configProposalDialog"));
+  EXPECT_EQ(text("proposalDetails"),
+            QStringLiteral("01.02.2026  ·  Duria, http://192.168.1.20:52773/api/duria"));
+  ASSERT_TRUE(waitUntil([&] { return item("proposalPlainHttp")->isVisible(); }));
+  EXPECT_EQ(text("proposalPlainHttpAddress"),
+            QStringLiteral("Unverschlüsselte Verbindung (HTTP) zu "
+                           "http://192.168.1.20:52773/api/duria"));
+  EXPECT_FALSE(item("proposalPlainHttpAllowed")->property("checked").toBool());
+  test::saveScreenshot(window.get(), "home_proposal_plain_http");
+
+  // Ticked with the keyboard, as a user would.
+  activate();
+  item("proposalPlainHttpAllowed")->forceActiveFocus();
+  QTest::keyClick(window.get(), Qt::Key_Space);
+  ASSERT_TRUE(
+      waitUntil([&] { return item("proposalPlainHttpAllowed")->property("checked").toBool(); }));
+  click("proposalAccept");
+  ASSERT_TRUE(waitUntil([&] { return !popupOpen("configProposalDialog"); }));
+  const auto stored = runTask(ApiIntegrationConfiguration::load(preferences));
+  ASSERT_TRUE(stored && stored->duria);
+  EXPECT_TRUE(stored->duria->allowInsecureTransport);
+  EXPECT_EQ(rows("automation_config_proposals").at(0).at("status"), "applied");
+}
+
 // While an accepted proposal is applied, its button is disabled and shows its progress.
 TEST_F(HomeNoticesTest, TheAcceptButtonShowsItsProgressWhileTheProposalIsApplied) {
   seedUser("Dr. Hals");
@@ -335,6 +379,34 @@ TEST_F(HomeNoticesTest, ThePracticeSystemsDefaultsComeFirstThenTheStartupBackup)
   EXPECT_EQ(runTask(preferences.getString(HotkeyPreferences::kAutomationModeKey)),
             QStringLiteral("native"));
   EXPECT_FALSE(logs.contains("[AUTO_BACKUP] No local native config"));
+  clock.advance(10s);
+  EXPECT_TRUE(waitUntil([&] { return logs.contains("[AUTO_BACKUP] No local cdp config"); }));
+}
+
+// The practice system's defaults answer after the home screen has gone: that screen starts no
+// backup, and the next home screen runs it.
+TEST_F(HomeNoticesTest, AHomeScreenLeftBeforeTheDefaultsAnswerLeavesTheStartupBackupToTheNext) {
+  seedUser("Dr. Hals");
+  devstack.control("POST", "/faults",
+                   Json{{"method", "GET"},
+                        {"path", "/rest/v1/users"},
+                        {"latency_ms", 1000},
+                        {"status", 400},
+                        {"times", 2}});
+  test::LogCapture logs;
+  show();
+  navigator.replaceAll(QStringLiteral("/login"));
+  ASSERT_TRUE(waitForRoute("/login"));
+  ASSERT_TRUE(waitUntil([&] { return logs.contains("Error reading the user's practice system"); }));
+  settle();
+  clock.advance(10s);
+  settle();
+  EXPECT_FALSE(logs.contains("[AUTO_BACKUP]"));
+
+  navigator.replaceAll(QStringLiteral("/home"));
+  ASSERT_TRUE(waitForRoute("/home"));
+  ASSERT_TRUE(waitUntil([&] { return namesSettled(); }));
+  settle();
   clock.advance(10s);
   EXPECT_TRUE(waitUntil([&] { return logs.contains("[AUTO_BACKUP] No local cdp config"); }));
 }

@@ -5,6 +5,7 @@
 #include "tests/support/log_capture.h"
 
 #include <QFile>
+#include <QFont>
 #include <QProcess>
 
 namespace tirva {
@@ -120,6 +121,17 @@ TEST_F(HomeScreenTest, AddingStoresOnlyOwnerAndCiphertextAndOpensThePatient) {
 
   ASSERT_TRUE(clickToOpen("addPatientButton", "addPatientDialog"));
   EXPECT_TRUE(item("patientIdField")->hasActiveFocus());
+  // Both buttons in the style's one case: the add button draws its own label, in white.
+  const auto drawnCase = [](QQuickItem* button) {
+    const QString text = button->property("text").toString();
+    for (QQuickItem* child : button->findChildren<QQuickItem*>()) {
+      if (child->inherits("QQuickText") && child->property("text").toString() == text)
+        return child->property("font").value<QFont>().capitalization();
+    }
+    ADD_FAILURE() << "no label " << text.toStdString();
+    return QFont::MixedCase;
+  };
+  EXPECT_EQ(drawnCase(item("addSubmit")), drawnCase(item("addCancel")));
   test::saveScreenshot(window.get(), "home_add_dialog");
   type("patientIdField", "  " + kMeier + " ");
   QMetaObject::invokeMethod(item("patientIdField"), "accepted");

@@ -63,7 +63,7 @@ public:
 // The patient import and the hotkey flow as start-up composes them, over the devstack (an aal2
 // account with its password hash and API key), the backend's session stand-in with the test
 // audio, a simulated desktop with its UI automation, and a manual clock. The shell's window is
-// not shown: the navigator shows "/home" and toasts are recorded as "kind|title|text". Every
+// not shown: the navigator shows "/home" and toasts are recorded with their title and text. Every
 // text a test lists in `patientTexts` must appear in no log line.
 class HotkeyFixture : public ::testing::Test {
 protected:
@@ -82,11 +82,10 @@ protected:
                                                  {"api_key", kPatientApiKey}}})}});
     endpoint.setDefaultScript(devstack::ConnectionScript::consultation());
     runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, true));
-    QObject::connect(
-        &services, &ScreenServices::toastRequested,
-        [this](const QString& kind, const QString& title, const QString& text, int) {
-          toasts.append(kind + u'|' + test::toastLines(title, text).replace(u'\n', u'|'));
-        });
+    QObject::connect(&services, &ScreenServices::toastRequested,
+                     [this](const QString& kind, const QString& title, const QString& text, int) {
+                       toasts.append({kind, title, text});
+                     });
     screen.attach(services, *language);
     navigator.push(QStringLiteral("/home"));
   }
@@ -195,7 +194,7 @@ protected:
   AuthService auth{account.client, account.store, localData};
   Navigator navigator;
   ScreenServices services{navigator, *language};
-  QStringList toasts;  // "kind|title|text"
+  QList<test::ShownToast> toasts;
   QHttpServer backend;
   devstack::SessionEndpoint endpoint{backend, clock,
                                      [](const QString& token) { return !token.isEmpty(); }};

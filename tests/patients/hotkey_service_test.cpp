@@ -53,8 +53,9 @@ TEST_F(HotkeyServiceTest, NoPracticeSystemWindowShowsItsToastAndOpensNothing) {
   configurePracticeWindow();
   sim.addWindow({.title = u"Posteingang - Mail", .processId = 12});
   ASSERT_TRUE(press());
-  EXPECT_EQ(toasts, QStringList{"warning|Kein PVS-Fenster gefunden|Bitte öffnen Sie den "
-                                "Patienten im PVS-Fenster und versuchen Sie es erneut."});
+  EXPECT_EQ(toasts, (QList<test::ShownToast>{{"warning", "Kein PVS-Fenster gefunden",
+                                              "Bitte öffnen Sie den Patienten im PVS-Fenster und "
+                                              "versuchen Sie es erneut."}}));
   EXPECT_EQ(top().name, "/home");
   EXPECT_TRUE(logs.contains("HotkeyService: Flag reset in finally block"));
 }
@@ -96,8 +97,8 @@ TEST_F(HotkeyServiceTest, DifferentPatientsAskTheUserAndTheChoiceIsImported) {
   // Meanwhile a second press is refused.
   ASSERT_TRUE(sim.pressHotkey(kF3, 0));
   EXPECT_EQ(toasts.last(),
-            "warning|Wird bearbeitet|Bitte warten Sie, bis der vorherige "
-            "Vorgang abgeschlossen ist.");
+            (test::ShownToast{"warning", "Wird bearbeitet",
+                              "Bitte warten Sie, bis der vorherige Vorgang abgeschlossen ist."}));
   EXPECT_TRUE(logs.contains("HotkeyService: Hotkey press ignored, already processing."));
 
   dialogs.front()->choose(0);
@@ -129,22 +130,25 @@ TEST_F(HotkeyServiceTest, WindowsWithoutAnyPatientShowTheNoPatientToast) {
   addWindow("Praxis Dr. Kern - Wartezimmer");
   addWindow("Praxis Dr. Kern - Terminkalender");
   ASSERT_TRUE(press());
-  EXPECT_EQ(
-      toasts,
-      QStringList{"error|Kein Patient erkannt|Patient konnte in keinem Fenster erkannt werden"});
+  EXPECT_EQ(toasts, (QList<test::ShownToast>{{"error", "Kein Patient erkannt",
+                                              "Patient konnte in keinem Fenster erkannt werden"}}));
 }
 
 TEST_F(HotkeyServiceTest, WithoutAPatientTheToastTellsWhetherTheSetupExists) {
   addWindow("Praxis Dr. Kern - Wartezimmer");  // found by the default search text
   ASSERT_TRUE(sim.pressHotkey(kF3, 0));
   ASSERT_TRUE(runUntil([this] { return !hotkey.isBusy(); }));
-  EXPECT_EQ(toasts.value(0).section(u'|', 0, 1), "warning|Einrichtung erforderlich");
+  ASSERT_FALSE(toasts.isEmpty());
+  EXPECT_EQ(toasts[0].kind, "warning");
+  EXPECT_EQ(toasts[0].title, "Einrichtung erforderlich");
 
   toasts.clear();
   configurePracticeWindow();
   sim.pressHotkey(kF3, 0);
   ASSERT_TRUE(runUntil([this] { return !hotkey.isBusy(); }));
-  EXPECT_EQ(toasts.value(0).section(u'|', 0, 1), "warning|PVS-Patient nicht erkannt");
+  ASSERT_FALSE(toasts.isEmpty());
+  EXPECT_EQ(toasts[0].kind, "warning");
+  EXPECT_EQ(toasts[0].title, "PVS-Patient nicht erkannt");
 }
 
 TEST_F(HotkeyServiceTest, AFailedExtractionIsRetriedOnceAfterItsPause) {
@@ -178,8 +182,8 @@ TEST_F(HotkeyServiceTest, APressWhileRecordingStopsItAndAsksForTheSendDialog) {
   // The session ends once its final transcript has come.
   ASSERT_TRUE(runUntil([&] { return session.state().state == RecordingState::idle; }));
   EXPECT_EQ(session.state().pendingAction, RecordingAction::shouldShowSendDialog);
-  EXPECT_EQ(toasts, QStringList{"info|Aufnahme beendet|Die Dokumentation wird zum Senden "
-                                "vorbereitet."});
+  EXPECT_EQ(toasts, (QList<test::ShownToast>{{"info", "Aufnahme beendet",
+                                              "Die Dokumentation wird zum Senden vorbereitet."}}));
   EXPECT_EQ(top().name, "/home");
 }
 
@@ -235,8 +239,8 @@ TEST_F(HotkeyServiceTest, AnImportSlowerThanItsLimitNeverOpensTheScreenLater) {
       [this] { return logs.contains("PatientImportService: DECRYPT-MATCH HIT"); }, 5s));
   run(1000ms, 1000ms);
   ASSERT_TRUE(test::waitUntil([this] { return !hotkey.isBusy(); }));
-  EXPECT_EQ(toasts, QStringList{"warning|Operation Timed Out|Patient import took too long. "
-                                "Please try again."});
+  EXPECT_EQ(toasts, (QList<test::ShownToast>{{"warning", "Operation Timed Out",
+                                              "Patient import took too long. Please try again."}}));
 
   // The cache warming answers later; the import gives up instead of navigating.
   ASSERT_TRUE(test::waitUntil(
@@ -276,15 +280,17 @@ TEST_F(HotkeyServiceTest, AChordHeldByAnotherProgramFailsAndThePreviousHotkeySta
   test::runTask(preferences.setInt("custom_hotkey_physical_key", HotkeyConfig::kF7));
   test::runTask(preferences.setStringList("custom_hotkey_modifiers", {"control"}));
   test::runTask(hotkey.initialize());
-  EXPECT_EQ(toasts.value(0).section(u'|', 0, 1), "error|Schnelltaste nicht verfügbar");
+  ASSERT_FALSE(toasts.isEmpty());
+  EXPECT_EQ(toasts[0].kind, "error");
+  EXPECT_EQ(toasts[0].title, "Schnelltaste nicht verfügbar");
 }
 
 TEST_F(HotkeyServiceTest, ModeGdtAsksForALoadedPatientFirst) {
   test::runTask(preferences.setString("automation_mode", "gdt"));
   addWindow(kSchmidtTitle);
   ASSERT_TRUE(press());
-  EXPECT_EQ(toasts, QStringList{"info|Kein Patient geöffnet|Bitte öffnen Sie zuerst einen "
-                                "Patienten im PVS."});
+  EXPECT_EQ(toasts, (QList<test::ShownToast>{{"info", "Kein Patient geöffnet",
+                                              "Bitte öffnen Sie zuerst einen Patienten im PVS."}}));
   EXPECT_EQ(top().name, "/home");
 }
 

@@ -39,7 +39,8 @@ TEST_F(PatientImportTest, AnUncachedEncryptedRowMatchesWarmsTheCacheAndOpensTheC
                                          {"fromHotkey", true},
                                          {"emrWindowHandle", qint64(0x101)},
                                          {"insuranceType", "Privat"}}));
-  EXPECT_EQ(toasts, QStringList{"success|Patient erkannt|Öffne Patient: " + kSchmidtAsRead});
+  EXPECT_EQ(toasts, (QList<test::ShownToast>{
+                        {"success", "Patient erkannt", "Öffne Patient: " + kSchmidtAsRead}}));
   EXPECT_EQ(recording.patientForm().patientId(), id);
 
   // The second import of the patient needs no download.
@@ -57,7 +58,10 @@ TEST_F(PatientImportTest, AnUnknownPatientOpensAnEmptyConsultationThatCreatesThe
   EXPECT_EQ(topArguments().value("patientId"), "");
   EXPECT_FALSE(topArguments().contains("emrWindowHandle"));
   EXPECT_FALSE(topArguments().contains("insuranceType"));
-  EXPECT_TRUE(toasts.value(0).startsWith("success|Patient erkannt|Neuer Patient: "));
+  ASSERT_FALSE(toasts.isEmpty());
+  EXPECT_EQ(toasts[0].kind, "success");
+  EXPECT_EQ(toasts[0].title, "Patient erkannt");
+  EXPECT_TRUE(toasts[0].text.startsWith("Neuer Patient: ")) << toasts[0].text.toStdString();
   EXPECT_TRUE(logs.contains("PatientImportService: Slow path required for a new patient"));
 }
 
@@ -143,9 +147,10 @@ TEST_F(PatientImportTest, BeforeTheSecondFactorNothingOpensOverTheSignInScreens)
   navigator.replaceAll("/login");
   EXPECT_EQ(import(kImportSchmidt), PatientImportResult::failed("No user logged in"));
   EXPECT_EQ(top().name, "/login");
-  EXPECT_EQ(toasts, QStringList{"error|Fehler beim Schnellzugriff|Der Patient konnte nicht "
-                                "geöffnet werden: Sitzung abgelaufen. Bitte melden Sie sich "
-                                "erneut an."});
+  EXPECT_EQ(toasts, (QList<test::ShownToast>{
+                        {"error", "Fehler beim Schnellzugriff",
+                         "Der Patient konnte nicht geöffnet werden: Sitzung abgelaufen. Bitte "
+                         "melden Sie sich erneut an."}}));
 }
 
 TEST_F(PatientImportTest, ACallerThatGaveUpGetsNoScreen) {

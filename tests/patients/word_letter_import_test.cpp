@@ -84,7 +84,7 @@ TEST_F(WordLetterImportTest, TheOneLetterOfATemplateImportsItsPatientAndStaysPen
   openLetter(u"L\u00FCckentext Arztbrief.docx",
              u"M\u00FCller, Max, geb. am 1.2.1960\rAnamnese\r\r");
   runImport();
-  ASSERT_TRUE(pending.pending()) << toasts.join(u',').toStdString();
+  ASSERT_TRUE(pending.pending()) << testing::PrintToString(toasts);
   EXPECT_EQ(pending.pending()->patientIdentifier, QStringLiteral("Müller | Max | 01.02.1960"));
   EXPECT_EQ(pending.pending()->templateId, QStringLiteral("t1"));
   EXPECT_EQ(pending.pending()->document.name, QStringLiteral("Lückentext Arztbrief.docx"));
@@ -113,7 +113,7 @@ TEST_F(WordLetterImportTest, AClosedPickerEndsSilently) {
   runImport();
   EXPECT_EQ(dialogs.shownRows.size(), 1);
   EXPECT_FALSE(pending.pending());
-  EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u',').toStdString();
+  EXPECT_TRUE(toasts.isEmpty()) << testing::PrintToString(toasts);
 }
 
 // What the doctor reads when no letter can be imported.
@@ -136,11 +136,11 @@ TEST_F(WordLetterImportTest, AFailedScanShowsItsWarning) {
     if (c.wordRunning) openLetter(u"Notiz.docx", u"Einkaufsliste\r");
     runImport(c.libraryPresent ? QStringLiteral(DOCFILL_LIBRARY_FILE)
                                : folder.filePath(QStringLiteral("libmissing.so")));
-    const QString expected =
-        QStringLiteral("warning|") +
-        AppStrings::of(language.get()).tr(QStringLiteral("wordCom.importErrorTitle")) + u'|' +
-        AppStrings::of(language.get()).tr(c.text);
-    EXPECT_EQ(toasts, QStringList{expected});
+    const AppStrings texts = AppStrings::of(language.get());
+    EXPECT_EQ(
+        toasts,
+        (QList<test::ShownToast>{
+            {"warning", texts.tr(QStringLiteral("wordCom.importErrorTitle")), texts.tr(c.text)}}));
     EXPECT_FALSE(pending.pending());
   }
   EXPECT_TRUE(

@@ -49,8 +49,10 @@ TEST(ToastRecordingNoticesTest, WarnsInAToastOnlyWhileAScreenIsShown) {
   navigation.route = Route{QStringLiteral("/home"), {}, 1};
   EXPECT_TRUE(notices.showWarning(title, text));
   EXPECT_EQ(toasts.shown,
-            QStringList{QStringLiteral("warning|Mikrofon\nMikrofon nicht verfügbar. Bitte prüfen "
-                                       "Sie, ob ein Mikrofon angeschlossen ist.|5000")});
+            (QList<test::ShownToast>{{"warning", "Mikrofon",
+                                      "Mikrofon nicht verfügbar. Bitte prüfen Sie, ob ein Mikrofon "
+                                      "angeschlossen ist.",
+                                      5000}}));
 }
 
 }  // namespace

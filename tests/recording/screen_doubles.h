@@ -11,14 +11,14 @@
 
 namespace tirva::test {
 
-// The shell's toast host, recording each toast as "kind|title|duration".
+// The shell's toast host, recording each toast with its title, text and duration.
 class RecordedToasts final : public ToastSink {
 public:
   void showToast(const QString& kind, const QString& title, const QString& text,
                  int durationMs) override {
-    shown.append(kind + u'|' + test::toastLines(title, text) + u'|' + QString::number(durationMs));
+    shown.append({kind, title, text, durationMs});
   }
-  QStringList shown;
+  QList<ShownToast> shown;
 };
 
 // A navigator that shows one route, or none.

@@ -3,17 +3,22 @@
 // the failed topics are sent again or accepted as unsent.
 #include "tests/sendflow/send_flow_fixture.h"
 
+#include "app/connectors/fhir/fhir_secrets.h"
 #include "app/connectors/rest/duria_retry_state.h"
 #include "app/consultation/send/send_control_state.h"
 #include "app/core/app_strings.h"
+
+#include "devstack/practice/fhir_service.h"
 
 #include <QRegularExpression>
 
 namespace tirva {
 namespace {
 
+using devstack::ScriptedAnswer;
 using test::runTask;
 using test::waitUntil;
+using namespace std::chrono_literals;
 
 const QString kIdentifier = QStringLiteral("Schmidt | Eva | 05.03.1980 | 4711");
 const Json kTexts{{"history", "Halsschmerzen seit drei Tagen"},
@@ -46,6 +51,47 @@ protected:
     const Json row = storedPatient(patientId);
     return row.contains("last_sent_at") && row.at("last_sent_at").is_string();
   }
+
+  // The patient's screen, opened once more from the patient list.
+  ConversationPageState* reopen() {
+    ConversationPageState* page = openFromList(
+        patientId,
+        QString::fromStdString(storedPatient(patientId).at("patientnumber").get<std::string>()));
+    EXPECT_TRUE(waitSettled(page));
+    return page;
+  }
+  // Sent from a screen the doctor left for the settings while the practice system had not yet
+  // answered the first request of `path` (answered a second later on the clock).
+  void sendAndLeave(ConversationPageState* page, const std::function<int()>& requestsOfPath) {
+    page->send().press();
+    ASSERT_TRUE(waitUntil([&] { return requestsOfPath() >= 1; }));
+    closePage(page);
+    toasts.clear();
+    run(1s);
+  }
+  bool logged(const QString& fragment) const { return logs.contains(fragment); }
+  // Mode "api" to the FHIR stand-in, with its key and the patient's context from a link.
+  void configureFhir(devstack::FhirService& fhir) {
+    ApiIntegrationConfiguration config;
+    config.t2med = T2medConfiguration{};
+    runTask(ApiIntegrationConfiguration::save(preferences, config));
+    runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("api")));
+    runTask(FhirSecrets::saveApiKey(account.store, kFhirKey));
+    runTask(FhirSecrets::saveTrustedHost(account.store, fhir.baseAddress()));
+    t2medContexts.put({QStringLiteral("K-77"), fhir.baseAddress(), {}, clock.now()},
+                      QStringLiteral("4711"));
+  }
+  static int bundlePosts(const devstack::FhirService& fhir) {
+    return fhir.countRequests(QStringLiteral("/fhir")) +
+           fhir.countRequests(QStringLiteral("/fhir/"));
+  }
+  static void answerBundlesLater(devstack::FhirService& fhir, ScriptedAnswer answer) {
+    answer.delay = 1s;
+    for (const char* path : {"/fhir", "/fhir/"})
+      fhir.scriptAnswer(QString::fromLatin1(path), answer);
+  }
+
+  static inline const QString kFhirKey = QStringLiteral("fhir-key-praxis-31");
 
   QList<QPointer<DuriaRetryState>> retryDialogs;
 };
@@ -180,6 +226,109 @@ TEST_F(ApiSendRouteTest, APartialSendCompletesOnlyAfterARetryOrTheDoctorsConsent
     }
     EXPECT_TRUE(completed());
     EXPECT_TRUE(justSent.consume());
+    EXPECT_TRUE(retryDialogs.isEmpty());
+  }
+}
+
+// The doctor leaves the screen while the casefiles are still written: they count (the row is
+// stamped), but nothing shows and nothing navigates.
+TEST_F(ApiSendRouteTest, CasefilesWrittenAfterTheScreenClosedStillCompleteTheSend) {
+  configureDuria(kTopics);
+  duria.scriptAnswer(QStringLiteral("/write-casefile"), ScriptedAnswer::defaultLater(1s));
+  navigator.push(QStringLiteral("/settings"));  // where the doctor went back to
+  ConversationPageState* page = openPatient(kIdentifier, kTexts);
+
+  sendAndLeave(page, [this] { return static_cast<int>(casefileTopics().size()); });
+
+  ASSERT_TRUE(runUntil([&] { return completed(); }));
+  EXPECT_EQ(casefileTopics().size(), 3);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u',').toStdString();
+  EXPECT_TRUE(retryDialogs.isEmpty());
+  EXPECT_FALSE(justSent.consume());
+  EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/settings"));
+}
+
+// A topic refused once the screen is gone: no retry dialog asks and nothing completes, and the
+// next send of the patient sends only that topic.
+TEST_F(ApiSendRouteTest, ATopicRefusedAfterTheScreenClosedIsSentAloneNextTime) {
+  configureDuria(kTopics);
+  duria.refuseOnce(QStringLiteral("BEF"));
+  duria.scriptAnswer(QStringLiteral("/write-casefile"), ScriptedAnswer::defaultLater(1s));
+  ConversationPageState* page = openPatient(kIdentifier, kTexts);
+
+  sendAndLeave(page, [this] { return static_cast<int>(casefileTopics().size()); });
+
+  ASSERT_TRUE(runUntil([&] { return logged(QStringLiteral("2/3 topics written")); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(casefileTopics().size(), 3);
+  EXPECT_TRUE(retryDialogs.isEmpty());
+  EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u',').toStdString();
+  EXPECT_FALSE(completed());
+
+  reopen()->send().press();
+  ASSERT_TRUE(waitUntil([&] { return onlyHome(); }));
+  ASSERT_EQ(casefileTopics().size(), 4);
+  EXPECT_EQ(casefileTopics().last(), QStringLiteral("BEF"));
+  EXPECT_TRUE(completed());
+}
+
+// The same for the FHIR practice system: the bundle it took counts.
+TEST_F(ApiSendRouteTest, AFhirBundleTakenAfterTheScreenClosedStillCompletesTheSend) {
+  devstack::FhirService fhir{clock, kFhirKey};
+  configureFhir(fhir);
+  answerBundlesLater(fhir, ScriptedAnswer::defaultLater(1s));
+  navigator.push(QStringLiteral("/settings"));
+  ConversationPageState* page = openPatient(kIdentifier, kTexts);
+
+  sendAndLeave(page, [&] { return bundlePosts(fhir); });
+
+  ASSERT_TRUE(runUntil([&] { return completed(); }));
+  EXPECT_EQ(fhir.bundles().size(), 1u);
+  ASSERT_TRUE(fhirStatus.status());
+  EXPECT_TRUE(fhirStatus.status()->success);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u',').toStdString();
+  EXPECT_FALSE(justSent.consume());
+  EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/settings"));
+}
+
+// A refusal that arrives once the screen is gone is told to nobody and completes nothing.
+TEST_F(ApiSendRouteTest, ARefusalAfterTheScreenClosedShowsNothingAndCompletesNothing) {
+  devstack::FhirService fhir{clock, kFhirKey};
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<int()> requests;
+    QString ended;  // the route's last log line
+  } cases[] = {
+      {"every casefile refused",
+       [&] {
+         configureDuria(kTopics);
+         for (const char* topic : {"ANAM", "BEF", "DIAG"}) duria.refuseOnce(topic);
+         duria.scriptAnswer(QStringLiteral("/write-casefile"), ScriptedAnswer::defaultLater(1s));
+       },
+       [this] { return static_cast<int>(casefileTopics().size()); },
+       QStringLiteral("Duria: all topics failed")},
+      {"the bundle refused",
+       [&] {
+         configureFhir(fhir);
+         answerBundlesLater(fhir, ScriptedAnswer::json(500, Json{{"resourceType", "x"}}));
+       },
+       [&] { return bundlePosts(fhir); }, QStringLiteral("T2Med export refused")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    ConversationPageState* page = openPatient(kIdentifier, kTexts);
+    const int before = c.requests();
+
+    sendAndLeave(page, [&] { return c.requests() - before; });
+
+    ASSERT_TRUE(runUntil([&] { return logged(c.ended); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u',').toStdString();
+    EXPECT_FALSE(completed());
     EXPECT_TRUE(retryDialogs.isEmpty());
   }
 }

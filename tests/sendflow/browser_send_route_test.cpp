@@ -148,5 +148,42 @@ TEST_F(BrowserSendRouteTest, TheOtherInsurancesBillingListAndThePatientNameAreNe
   }
 }
 
+// The browser connection of a send ends with the send, also where the send ends early: a
+// dispatch that cannot run (no field mappings kept) or a screen left before the dispatch.
+TEST_F(BrowserSendRouteTest, ASendThatEndsEarlyStillDisconnectsTheBrowser) {
+  const struct {
+    const char* name;
+    bool leaveScreen;
+  } cases[] = {{"no field mappings", false}, {"screen left", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConversationPageState* page = openPatient(kBrowserRouteIdentifier, {{"history", "Husten"}});
+    ASSERT_TRUE(browser.client->isConnected());
+    SendAction action;
+    action.form = recording.patientForm().form();
+    action.browser = browser.client;
+    if (c.leaveScreen) {
+      action.cdpFieldMappings = BrowserFieldMappings{{"history", "#history"}};
+      // The categories load again, so the send waits on the hosted database while the doctor
+      // leaves.
+      CategoryConfigurationService::clearCache();
+      categories.invalidate();
+    }
+    QCoro::Task<> sending = flow.executeSendAction(*page, action);
+    if (c.leaveScreen) closePage(page);
+    browser.runAdvancing(std::move(sending));
+
+    EXPECT_FALSE(browser.client->isConnected());
+    ASSERT_TRUE(runTask(browser.client->connectToTab(browser.pageAddress)));
+    EXPECT_EQ(value("history"), "old") << "nothing written";
+    EXPECT_FALSE(completed());
+    if (!c.leaveScreen) {
+      EXPECT_TRUE(
+          page->messageBar().text().startsWith(QStringLiteral("Fehler bei der Automatisierung: ")))
+          << page->messageBar().text().toStdString();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tirva

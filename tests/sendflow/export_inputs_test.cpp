@@ -1,6 +1,6 @@
 // The pieces every export shares: the patient from its identifier, the form as it is sent.
-#include "app/recording/form/icd_provenance.h"
 #include "app/sendflow/export_inputs.h"
+#include "app/recording/form/icd_provenance.h"
 #include "app/sendflow/inactive_categories.h"
 
 #include <gtest/gtest.h>

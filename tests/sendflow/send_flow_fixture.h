@@ -50,7 +50,8 @@ inline QDateTime storedTime(const Json& row, const char* column) {
                                Qt::ISODateWithMs);
 }
 
-// The recorded automation as the test scripts it.
+// The recorded automation as the test scripts it; a test can hold its runs open (the screen may
+// close meanwhile).
 class ScriptedSequence final : public SequenceSetupSource, public SequenceExecutor {
 public:
   QList<SequenceAction> actions;
@@ -59,6 +60,7 @@ public:
   QList<PatientFormData> runForms;
   QList<quint64> runWindows;
   SequenceExecutor* runner = nullptr;  // the application's executor, when a test runs it for real
+  HeldCalls heldRuns;
 
   QCoro::Task<QList<SequenceAction>> loadSequenceActions() override {
     QList<SequenceAction> copy = actions;  // a member awaited back would be moved out
@@ -74,6 +76,7 @@ public:
                                                SequenceRunInputs inputs) override {
     runForms.append(inputs.formData.value_or(PatientFormData()));
     runWindows.append(window);
+    co_await heldRuns.pass();
     if (runner)
       co_return co_await runner->executeSequence(std::move(run), window, clearCache,
                                                  std::move(groups), std::move(inputs));

@@ -231,6 +231,68 @@ TEST_F(SendFlowTest, TheSequenceRunDecidesTheCompletion) {
   }
 }
 
+// The doctor leaves the screen while the recorded sequence still runs: a run that pasted the
+// documentation counts (the row is stamped), one that failed or was cancelled completes
+// nothing, and neither shows anything or navigates.
+TEST_F(SendFlowTest, ASequenceRunEndingAfterItsScreenClosedShowsNothing) {
+  seedCategories({"history"});
+  runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("native")));
+  sequence.actions = {SequenceAction::fromJson(
+      Json{{"type", "click"}, {"targetId", "save"}, {"parameters", Json::object()}})};
+  const struct {
+    const char* name;
+    ExecutionResult result;
+    bool completed;
+  } cases[] = {
+      {"failed", ExecutionResult::failure(QStringLiteral("Target not found"), 1, std::nullopt),
+       false},
+      {"cancelled", ExecutionResult::failure(QStringLiteral("Cancelled by user"), 2, std::nullopt),
+       false},
+      {"sent", ExecutionResult::succeeded(std::nullopt), true},
+  };
+  // The completion's first line: it has started.
+  const auto completions = [this] {
+    return std::count_if(logs.lines().begin(), logs.lines().end(), [](const QString& line) {
+      return line.contains(QStringLiteral("Updating patient expiration date"));
+    });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sequence.result = c.result;
+    navigator.push(QStringLiteral("/settings"));  // where the doctor went back to
+    ConversationPageState* page = openPatient(kFlowIdentifier, {{"history", "Husten"}});
+    sequence.heldRuns.hold();
+    page->send().press();
+    SendDocumentationDialogState& dialog = page->send().sendDialog();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isOpen(); }));
+    dialog.setSendAnyway(true);  // no practice window to compare the patient with here
+    dialog.send();
+    ASSERT_TRUE(waitUntil([&] { return sequence.heldRuns.waiting() == 1; }));
+    const QDateTime sentAt = clock.now();
+
+    closePage(page);
+    toasts.clear();
+    const auto completionsBefore = completions();
+    sequence.heldRuns.release();
+    ASSERT_TRUE(waitUntil([&] { return sequence.heldRuns.waiting() == 0; }));
+    QCoreApplication::processEvents();
+    if (c.completed) {
+      ASSERT_TRUE(waitUntil(
+          [&] { return storedTime(storedPatient(patientId), "last_sent_at").isValid(); }));
+      EXPECT_EQ(storedTime(storedPatient(patientId), "last_sent_at"), sentAt);
+    } else {
+      // The run that did not send has ended: no completion has started.
+      EXPECT_EQ(completions(), completionsBefore);
+      EXPECT_FALSE(storedTime(storedPatient(patientId), "last_sent_at").isValid());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u',').toStdString();
+    EXPECT_FALSE(justSent.consume());
+    EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/settings"));
+    navigator.pop();
+  }
+}
+
 TEST_F(SendFlowTest, TheReportEmailKeepsItsPasswordInTheSecureStoreOnly) {
   ConversationPageState* page = openPatient(
       kFlowIdentifier,
@@ -263,7 +325,7 @@ TEST_F(SendFlowTest, TheReportEmailKeepsItsPasswordInTheSecureStoreOnly) {
                         .value_or(Json());
   EXPECT_EQ(meta.value("email", Json()), "neu@praxis.test");
   EXPECT_FALSE(meta.contains("password"));
-  EXPECT_TRUE(page->messageBar().text().contains(reportEndpoint.passwords()[0]));
+  EXPECT_EQ(page->messageBar().code(), reportEndpoint.passwords()[0]);
 }
 
 TEST(SendCompletionTimes, TheRowTimesAreUtcWithMillisecondsAndZ) {

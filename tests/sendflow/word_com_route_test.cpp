@@ -171,5 +171,53 @@ TEST_F(WordComRouteTest, ASendThatWritesNothingCompletesNothing) {
   }
 }
 
+// The doctor leaves the screen while the letter is still being written: the written letter
+// counts (the row is stamped), but nothing shows and nothing navigates.
+TEST_F(WordComRouteTest, ALetterWrittenAfterTheScreenClosedStillCompletesTheSend) {
+  wordsim::DocumentModel& letter = openLetter(u"");
+  navigator.push(QStringLiteral("/settings"));  // where the doctor went back to
+  ConversationPageState* page = openWithTemplate();
+  wordsim::WordSim::instance().rules().hangCall(u"HighlightColorIndex", 1);
+  page->send().press();
+  ASSERT_TRUE(test::waitUntil([] { return wasCalled(u"HighlightColorIndex"); }));
+
+  closePage(page);
+  toasts.clear();
+  wordsim::WordSim::instance().rules().releaseHungCalls();
+
+  ASSERT_TRUE(test::waitUntil([&] { return sendRecorded(storedPatient(patientId)); }));
+  EXPECT_TRUE(story(letter).contains(QStringLiteral("Anamnese\rseit gestern\r")))
+      << story(letter).toStdString();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u',').toStdString();
+  EXPECT_TRUE(wordDialogs.offeredChosen.isEmpty());
+  EXPECT_FALSE(justSent.consume());
+  EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/settings"));
+}
+
+// The word processor stops answering after the doctor left the screen: the unknown outcome is
+// told to nobody, and nothing completes.
+TEST_F(WordComRouteTest, AHungWordProcessorAfterTheScreenClosedShowsNothing) {
+  openLetter(u"");
+  navigator.push(QStringLiteral("/settings"));
+  ConversationPageState* page = openWithTemplate();
+  wordsim::WordSim::instance().rules().hangCall(u"HighlightColorIndex", 1);
+  page->send().press();
+  ASSERT_TRUE(test::waitUntil([] { return wasCalled(u"HighlightColorIndex"); }));
+
+  closePage(page);
+  toasts.clear();
+  clock.advance(WordOutputService::kCallLimit);
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return logs.contains(QStringLiteral("The word processor did not answer in time")); }));
+  wordsim::WordSim::instance().rules().releaseHungCalls();
+  waitForTheBridge();
+  QCoreApplication::processEvents();
+
+  EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u',').toStdString();
+  EXPECT_FALSE(sendRecorded(storedPatient(patientId)));
+  EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/settings"));
+}
+
 }  // namespace
 }  // namespace tirva

@@ -54,7 +54,7 @@ protected:
     folder.bindVariable("APPDATA", "roaming");
     QObject::connect(&services, &ScreenServices::toastRequested,
                      [this](const QString& kind, const QString& title, const QString& text, int) {
-                       toasts.append(kind + QStringLiteral(": ") + test::toastLines(title, text));
+                       toasts.append({kind, title, text});
                      });
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
@@ -70,6 +70,9 @@ protected:
 
   void show(const Json& sequence) {
     test::writeAutomationConfig(Json{{"sequence", sequence}});
+    showPage();
+  }
+  void showPage() {
     QString error;
     window = test::showShellWindow(engine, &navigator, &services, error);
     ASSERT_TRUE(window) << error.toStdString();
@@ -141,8 +144,15 @@ protected:
                                    [this] { return loadActionTargets(data); }};
   QQmlEngine engine;
   std::unique_ptr<QQuickWindow> window;
+  // Whether a toast of `kind` shows a title that starts with `start`.
+  bool hasTitleStarting(const QString& kind, const QString& start) const {
+    return std::any_of(toasts.begin(), toasts.end(), [&](const test::ShownToast& toast) {
+      return toast.kind == kind && toast.title.startsWith(start);
+    });
+  }
+
   QStringList qmlWarnings;
-  QStringList toasts;
+  QList<test::ShownToast> toasts;
 };
 
 TEST_F(SequenceBuilderScreenTest, ShowsSeparatorRowsAndTitles) {
@@ -186,7 +196,7 @@ TEST_F(SequenceBuilderScreenTest, TenQuickEditsGiveOneSilentWriteHalfASecondAfte
   ASSERT_TRUE(waitUntil([&] { return !builder()->hasUnsavedChanges(); }));
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(storedDelays(), QList<qint64>(10, 500));
-  EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'\n').toStdString();
+  EXPECT_TRUE(toasts.isEmpty()) << testing::PrintToString(toasts);
 }
 
 // Edits made while a save runs are not lost when that save answers: the silent save after
@@ -213,20 +223,46 @@ TEST_F(SequenceBuilderScreenTest, TenEditsDuringASlowSaveAllReachTheFile) {
 TEST_F(SequenceBuilderScreenTest, ASequenceThatDidNotLoadIsKeptAfterAnAdd) {
   show(Json::array({delay(100), Json{{"type", "delay"}}}));
   const QByteArray stored = test::readFile(automationConfigPath());
-  ASSERT_TRUE(toasts.join(u'\n').contains("error: Error loading sequence: "))
-      << toasts.join(u'\n').toStdString();
+  ASSERT_TRUE(hasTitleStarting("error", "Error loading sequence: "))
+      << testing::PrintToString(toasts);
   addDelay(builder());
   clock.advance(SequenceBuilderScreenState::kSilentSaveDelay);
   QCoreApplication::processEvents();
   builder()->save();
   ASSERT_TRUE(waitUntil([&] { return !builder()->saving(); }));
-  EXPECT_TRUE(toasts.join(u'\n').contains("error: Error saving sequence: "));
+  EXPECT_TRUE(hasTitleStarting("error", "Error saving sequence: "))
+      << testing::PrintToString(toasts);
   addDelay(builder());
   navigator.pop();
   ASSERT_TRUE(waitForPage(QStringLiteral("/home")));
   QCoreApplication::processEvents();
   EXPECT_EQ(writes, 0);
   EXPECT_EQ(test::readFile(automationConfigPath()), stored);
+}
+
+// A configuration file that cannot be read is no empty sequence: the page says so and where to
+// mend it, stores no edit over the file, and loads the sequence once the file reads again.
+TEST_F(SequenceBuilderScreenTest, AnUnreadableFileIsSaidAndKeptUntilItReadsAgain) {
+  ensureConfigDirectory();
+  test::writeFile(automationConfigPath(), "{broken");
+  showPage();
+  QQuickItem* box = test::findItem(page(), QStringLiteral("loadError"));
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(builder()->loadError().contains("The automation configuration cannot be read"))
+      << builder()->loadError().toStdString();
+  test::saveScreenshot(window.get(), QStringLiteral("sequence_builder_unreadable_file"));
+  addDelay(builder());
+  clock.advance(SequenceBuilderScreenState::kSilentSaveDelay);
+  ASSERT_TRUE(waitUntil([&] { return hasTitleStarting("error", "Error saving sequence: "); }))
+      << testing::PrintToString(toasts);
+  EXPECT_EQ(test::readFile(automationConfigPath()), "{broken");
+
+  test::writeAutomationConfig(Json{{"sequence", Json::array({delay(100)})}});
+  builder()->retryLoad();
+  ASSERT_TRUE(waitUntil([&] { return builder()->loadError().isEmpty(); }));
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_EQ(builder()->model()->rowCount(), 1);
 }
 
 TEST_F(SequenceBuilderScreenTest, LeavingByEscapeWithAPendingEditStillWritesIt) {
@@ -248,7 +284,7 @@ struct ScalingCase {
   Json sequence;
   double factor;
   QList<qint64> stored;
-  QString toast;
+  test::ShownToast toast;
 };
 
 class SequenceBuilderScaling : public SequenceBuilderScreenTest,
@@ -259,9 +295,9 @@ TEST_P(SequenceBuilderScaling, ScalesTheDelaysSavesAndSaysWhatItDid) {
   show(scaling.sequence);
   builder()->adjustDelays(scaling.factor);
   ASSERT_TRUE(waitUntil([&] { return toasts.contains(scaling.toast); }))
-      << toasts.join(u'\n').toStdString();
+      << testing::PrintToString(toasts);
   EXPECT_EQ(storedDelays(), scaling.stored);
-  EXPECT_TRUE(toasts.contains("success: Sequence saved successfully"));
+  EXPECT_TRUE(toasts.contains(test::ShownToast{"success", "Sequence saved successfully"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -270,23 +306,24 @@ INSTANTIATE_TEST_SUITE_P(
                                   Json::array({delay(100), delay(123), delay(250), delay(0)}),
                                   2.0,
                                   {200, 123, 500, 1},
-                                  "success: Adjusted 3 delays by ×2.0 (skipped 1 delimiter)"},
+                                  {"success", "Adjusted 3 delays by ×2.0 (skipped 1 delimiter)"}},
                       ScalingCase{"OneDelayDividedNeverBecomesADelimiter",
                                   Json::array({delay(28)}),
                                   0.8333333333333334,
                                   {22},
-                                  "success: Adjusted 1 delay by ÷1.2 (skipped 0 delimiter)"},
+                                  {"success", "Adjusted 1 delay by ÷1.2 (skipped 0 delimiter)"}},
                       ScalingCase{"TwoDelimitersCountedInThePlural",
                                   Json::array({delay(19), delay(223), delay(1023)}),
                                   1.2,
                                   {24, 223, 1023},
-                                  "success: Adjusted 1 delay by ×1.2 (skipped 2 delimiters)"}),
+                                  {"success", "Adjusted 1 delay by ×1.2 (skipped 2 delimiters)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SequenceBuilderScreenTest, OnlyDelimitersLeaveNothingToScale) {
   show(Json::array({delay(123)}));
   EXPECT_FALSE(builder()->openDelayAdjustment());
-  EXPECT_EQ(toasts, QStringList{"warning: No adjustable delays found in sequence"});
+  EXPECT_EQ(toasts,
+            (QList<test::ShownToast>{{"warning", "No adjustable delays found in sequence"}}));
 }
 
 TEST_F(SequenceBuilderScreenTest, LeavingTheGroupConfigurationByBackCancelsIt) {
@@ -296,7 +333,7 @@ TEST_F(SequenceBuilderScreenTest, LeavingTheGroupConfigurationByBackCancelsIt) {
   navigator.pop();
   ASSERT_TRUE(waitForPage(kRoute));
   ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
-  EXPECT_EQ(toasts, QStringList{"warning: Group configuration cancelled"});
+  EXPECT_EQ(toasts, (QList<test::ShownToast>{{"warning", "Group configuration cancelled"}}));
   EXPECT_EQ(writes, 0);
 }
 
@@ -312,9 +349,9 @@ TEST_F(SequenceBuilderScreenTest, AReportedConfigurationIsStoredWithTheSequence)
   inputs.onConfigurationComplete(config);
   ASSERT_TRUE(waitForPage(kRoute));
   ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
-  EXPECT_EQ(
-      toasts,
-      QStringList{"success: Sequence and group configuration saved with 1 configured groups"});
+  EXPECT_EQ(toasts,
+            (QList<test::ShownToast>{
+                {"success", "Sequence and group configuration saved with 1 configured groups"}}));
   EXPECT_EQ(runTask(data.loadSetupData())->groupExecutionConfig, config);
 }
 
@@ -330,8 +367,10 @@ TEST_F(SequenceBuilderScreenTest, AConfigurationWithoutEntriesIsReportedAsRemove
       .onConfigurationComplete(GroupExecutionConfig{});
   ASSERT_TRUE(waitForPage(kRoute));
   ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
-  EXPECT_EQ(toasts, QStringList{"success: Sequence saved without group configuration: every "
-                                "group runs once"});
+  EXPECT_EQ(toasts,
+            (QList<test::ShownToast>{{"success",
+                                      "Sequence saved without group configuration: every group "
+                                      "runs once"}}));
   EXPECT_FALSE(runTask(data.loadSetupData())->groupExecutionConfig);
 }
 

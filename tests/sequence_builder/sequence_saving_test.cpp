@@ -5,6 +5,7 @@
 #include "app/config/automation_data_service.h"
 #include "app/platform/base/manual_clock.h"
 #include "tests/support/automation_config_file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_folder.h"
 
@@ -73,6 +74,25 @@ TEST_F(SequenceSavingTest, AnUnreadableFileIsNeverReplaced) {
   EXPECT_THROW(test::runTask(saver.saveSequenceToSetupData({focus}, std::nullopt)), StorageError);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), "{broken");
+}
+
+// A load that failed leaves the saver refusing, also once the file reads again (restored from
+// elsewhere): a list made after that failure was never built on what the file holds.
+TEST_F(SequenceSavingTest, AfterAFailedLoadSavesAreRefusedUntilALoadSucceeds) {
+  test::writeAutomationConfig({{"sequence", Json::array({{{"type", "delay"}}})}});
+  EXPECT_THROW(test::runTask(saver.loadSequenceActions()), StorageError);
+  const SequenceAction focus{"ensureWindowFocus", std::nullopt, Json::object(), std::nullopt};
+  SetupData restore;
+  restore.sequence = {focus.toJson()};
+  ASSERT_TRUE(test::runTask(data.saveLocalConfig(restore)));
+  const QByteArray restored = test::readFile(automationConfigPath());
+  const SequenceAction delay{"delay", std::nullopt, Json{{"milliseconds", 5}}, std::nullopt};
+  EXPECT_THROW(test::runTask(saver.saveSequenceToSetupData({delay}, std::nullopt)), StorageError);
+  EXPECT_EQ(test::readFile(automationConfigPath()), restored);
+
+  EXPECT_EQ(test::runTask(saver.loadSequenceActions()), QList<SequenceAction>{focus});
+  test::runTask(saver.saveSequenceToSetupData({delay}, std::nullopt));
+  EXPECT_EQ(test::runTask(saver.loadSequenceActions()), QList<SequenceAction>{delay});
 }
 
 // The first save is still busy after its write (the window search reloads) when the second

@@ -70,16 +70,12 @@ public:
   int runs = 0;
 };
 
-struct RecordedToast {
-  QString kind;
-  QString text;
-};
 class RecordingToasts final : public ToastSink {
 public:
   void showToast(const QString& kind, const QString& title, const QString& text, int) override {
-    shown.append({kind, test::toastLines(title, text)});
+    shown.append({kind, title, text});
   }
-  QList<RecordedToast> shown;
+  QList<ShownToast> shown;
 };
 
 // The automation screens over the real UI automation library, configuration store and executor,

@@ -61,7 +61,7 @@ TEST_F(GroupConfigurationScreenTest, AnInvalidRuleIsShownAndNothingIsWritten) {
   EXPECT_TRUE(completions.isEmpty());
   ASSERT_EQ(toasts.shown.size(), 1);
   EXPECT_EQ(toasts.shown.first().kind, "error");
-  EXPECT_EQ(toasts.shown.first().text,
+  EXPECT_EQ(toasts.shown.first().title,
             "Configuration validation failed:\nGroup 2: Group 2 has multi-send configuration but "
             "no actions with placeholders");
   EXPECT_FALSE(QFile::exists(automationConfigPath()));
@@ -81,7 +81,7 @@ TEST_F(GroupConfigurationScreenTest, ConfiguredGroupsAreSavedToastedAndHandedOn)
             MultiSendConfig(SendEachJsonKeyConfig{false, true, false}));
   ASSERT_EQ(toasts.shown.size(), 1);
   EXPECT_EQ(toasts.shown.first().kind, "success");
-  EXPECT_EQ(toasts.shown.first().text,
+  EXPECT_EQ(toasts.shown.first().title,
             "Sequence saved with 1 configured groups and 1 skip conditions");
   const Json saved = storedDocument();
   const std::optional<GroupExecutionConfig> written =
@@ -111,7 +111,7 @@ TEST_F(GroupConfigurationScreenTest, AnUnreadableFileIsNeverOverwritten) {
   next();
   EXPECT_TRUE(completions.isEmpty());
   ASSERT_EQ(toasts.shown.size(), 1);
-  EXPECT_TRUE(toasts.shown.first().text.startsWith("Error saving group configuration: "));
+  EXPECT_TRUE(toasts.shown.first().title.startsWith("Error saving group configuration: "));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), "{ not json");
 }

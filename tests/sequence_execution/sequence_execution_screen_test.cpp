@@ -55,7 +55,7 @@ TEST_F(SequenceExecutionScreenTest, ThreeGroupsAreAllChosenAndDeselectingAllBloc
   state.play();
   ASSERT_EQ(toasts.shown.size(), 1);
   EXPECT_EQ(toasts.shown.first().kind, "warning");
-  EXPECT_EQ(toasts.shown.first().text, "Please select at least one group to execute.");
+  EXPECT_EQ(toasts.shown.first().title, "Please select at least one group to execute.");
   EXPECT_EQ(state.state(), ExecutionState::ready);
   EXPECT_FALSE(executionLog().contains("EXECUTION START"));
 
@@ -198,7 +198,7 @@ TEST_F(SequenceExecutionScreenTest, AMissingLibraryOffersARetryThatSucceedsOnceI
   state.play();
   ASSERT_EQ(toasts.shown.size(), 1);
   EXPECT_EQ(toasts.shown.first().kind, "error");
-  EXPECT_EQ(toasts.shown.first().text, "Automation service not initialized. Please retry.");
+  EXPECT_EQ(toasts.shown.first().title, "Automation service not initialized. Please retry.");
 
   ASSERT_TRUE(QFile::copy(QStringLiteral(UIDRIVE_LIBRARY_FILE), file));
   state.retryInitialization();
@@ -215,7 +215,7 @@ TEST_F(SequenceExecutionScreenTest, TheLogOpensInNotepadWithItsPathAsTheOnlyArgu
   state.openLog();
   EXPECT_TRUE(started.isEmpty());
   ASSERT_EQ(toasts.shown.size(), 1);
-  EXPECT_EQ(toasts.shown.first().text, "Failed to open log file: no such file");
+  EXPECT_EQ(toasts.shown.first().title, "Failed to open log file: no such file");
 
   appendExecutionLogLine(clock.now(), QStringLiteral("INFO: run"));
   state.openLog();
@@ -225,7 +225,7 @@ TEST_F(SequenceExecutionScreenTest, TheLogOpensInNotepadWithItsPathAsTheOnlyArgu
   state.openLog();
   ASSERT_EQ(toasts.shown.size(), 2);
   EXPECT_EQ(toasts.shown.last().kind, "error");
-  EXPECT_EQ(toasts.shown.last().text, "Failed to open log file: notepad could not be started");
+  EXPECT_EQ(toasts.shown.last().title, "Failed to open log file: notepad could not be started");
 }
 
 TEST_F(SequenceExecutionScreenTest, BackToConfigurationClosesTheScreenAndBackToSetupLeavesHome) {

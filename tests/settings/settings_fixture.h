@@ -11,6 +11,7 @@
 #include "app/config/automation_config_loader.h"
 #include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
+#include "app/config/hotkey_preferences.h"
 #include "app/consultation/sidebar/no_audio_warning.h"
 #include "app/core/app_config.h"
 #include "app/core/language_state.h"
@@ -48,12 +49,6 @@
 
 namespace tirva::test {
 
-// One toast as the shell would show it.
-struct ShownToast {
-  QString kind;
-  QString text;
-};
-
 // Records the addresses handed to the system.
 class RecordingLinks final : public LinkOpener {
 public:
@@ -79,7 +74,7 @@ protected:
     AppConfig::setLocalPortForTesting(8000);
     QObject::connect(&services, &ScreenServices::toastRequested,
                      [this](const QString& kind, const QString& title, const QString& text, int) {
-                       toasts.append({kind, toastLines(title, text)});
+                       toasts.append({kind, title, text});
                      });
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
       for (const QQmlError& warning : warnings) qmlWarnings << warning.toString();
@@ -122,7 +117,11 @@ protected:
           std::optional<QString> pvs = userPvs;
           co_return pvs;
         },
-        [this] { return makePvsTemplatePicker(); }});
+        [this] { return makePvsTemplatePicker(); },
+        // The mode the import reads when it reloads.
+        [this]() -> QCoro::Task<> {
+          modesAtImportReload.append(co_await HotkeyPreferences::loadAutomationMode(preferences));
+        }});
     services.addStateFactories(settings->screenStates());
     services.addStateFactories(signInScreenStates(signIn));
     BackupServices& backups = backupServices();
@@ -260,11 +259,8 @@ protected:
     }
     return *backup;
   }
-  bool hasToast(const QString& kind, const QString& toastText) const {
-    for (const ShownToast& toast : toasts) {
-      if (toast.kind == kind && toast.text == toastText) return true;
-    }
-    return false;
+  bool hasToast(const QString& kind, const QString& title, const QString& text = {}) const {
+    return toasts.contains(ShownToast{kind, title, text});
   }
   std::optional<bool> storedBool(const char* key) {
     return runTask(preferences.getBool(QString::fromLatin1(key)));
@@ -299,6 +295,8 @@ protected:
   std::unique_ptr<SettingsServices> settings;
   std::unique_ptr<FileTransferDependencies> fileTransfer;
   int watcherReloads = 0;
+  // The stored mode at each reload of the import the settings' pages asked for.
+  QStringList modesAtImportReload;
   // "program argument ..." per start.
   QStringList startedPrograms;
   QList<ShownToast> toasts;

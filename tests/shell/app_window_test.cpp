@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace tirva {
 namespace {
 
@@ -72,6 +74,40 @@ TEST_F(AppWindowTest, TheBackButtonGoesBackEverywhereButOnTheHomeScreen) {
   navigator.push("/home");
   ASSERT_TRUE(settled());
   EXPECT_FALSE(backButton()->isVisible());
+}
+
+// Toasts stack in the window's bottom right corner: two at once cover neither each other nor the
+// top of the page, where the header and the first row of a list are.
+TEST_F(AppWindowTest, ToastsStackWithoutCoveringEachOtherOrTheTopOfThePage) {
+  ASSERT_TRUE(settled());
+  services.showToast(QStringLiteral("info"),
+                     QStringLiteral("Dieser Patient wird in 5 Minuten "
+                                    "gelöscht"),
+                     QString(), 5000);
+  services.showToast(QStringLiteral("success"), QStringLiteral("Export erfolgreich"),
+                     QStringLiteral("Datei exportiert: TIRVA.gdt"), 5000);
+  // Where the two toasts are once the layout has settled: the same twice in a row.
+  QList<QRectF> toasts;
+  QList<QRectF> before;
+  ASSERT_TRUE(test::waitUntil([&] {
+    before = std::exchange(toasts, {});
+    for (const char* name : {"toast:info", "toast:success"}) {
+      QQuickItem* toast = test::findVisualItem(window->contentItem(), QString::fromLatin1(name));
+      if (!toast || toast->height() <= 0) return false;
+      toasts << QRectF(toast->mapToScene(QPointF(0, 0)), toast->size());
+    }
+    QTest::qWait(20);
+    return toasts == before;
+  }));
+  test::saveScreenshot(window.get(), "toasts");
+  EXPECT_FALSE(toasts[0].intersects(toasts[1])) << toasts[0].y() << " " << toasts[1].y();
+  EXPECT_LT(toasts[0].bottom(), toasts[1].top());  // the newest at the bottom
+  const qreal topRow = 56 + 80;  // the app bar and a first row of a list beneath it
+  for (const QRectF& toast : toasts) {
+    EXPECT_GT(toast.top(), topRow);
+    EXPECT_LE(toast.right(), window->width() - 16);
+    EXPECT_LE(toast.bottom(), window->height() - 16);
+  }
 }
 
 TEST_F(AppWindowTest, RouteArgumentsFromQmlArePlainForEveryReader) {

@@ -1,5 +1,7 @@
 #include "app/shell/launch_command_line.h"
 
+#include "tests/support/qt_printers.h"
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@ struct CommandLineCase {
   const char* name;
   std::vector<std::string> given;
   std::vector<std::string> passedOn;
+  QStringList links;
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* out) {
@@ -20,7 +23,7 @@ void PrintTo(const CommandLineCase& c, std::ostream* out) {
 
 class LaunchCommandLineTest : public testing::TestWithParam<CommandLineCase> {};
 
-TEST_P(LaunchCommandLineTest, ALinkStartPassesOnOnlyTheProgramAndTheLink) {
+TEST_P(LaunchCommandLineTest, ALinkStartPassesOnOnlyTheProgramAndKeepsEveryLinkInItsOrder) {
   std::vector<std::string> given = GetParam().given;
   std::vector<char*> argv;
   for (std::string& argument : given) argv.push_back(argument.data());
@@ -32,6 +35,7 @@ TEST_P(LaunchCommandLineTest, ALinkStartPassesOnOnlyTheProgramAndTheLink) {
   for (int i = 0; i < commandLine.count(); ++i) passedOn.emplace_back(commandLine.arguments()[i]);
   EXPECT_EQ(passedOn, GetParam().passedOn);
   EXPECT_EQ(commandLine.arguments()[commandLine.count()], nullptr);
+  EXPECT_EQ(commandLine.links(), GetParam().links);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -39,19 +43,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CommandLineCase{"LinkFirst",
                         {"scribe_app", "tirva://duria?patient_id=7"},
-                        {"scribe_app", "tirva://duria?patient_id=7"}},
-        CommandLineCase{"LinkAfterToolkitOptions",
+                        {"scribe_app"},
+                        {"tirva://duria?patient_id=7"}},
+        CommandLineCase{"TwoLinks",
+                        {"scribe_app", "tirva://duria?patient_id=7", "tirva://duria?patient_id=8"},
+                        {"scribe_app"},
+                        {"tirva://duria?patient_id=7", "tirva://duria?patient_id=8"}},
+        CommandLineCase{"LinksAmongToolkitOptions",
                         {"scribe_app", "-platform", "offscreen", "-qmljsdebugger=port:9",
-                         " TIRVA:duria?patient_id=7", "tirva://second"},
-                        {"scribe_app", " TIRVA:duria?patient_id=7"}},
+                         " TIRVA:duria?patient_id=7", "-style", "fusion", "tirva://second"},
+                        {"scribe_app"},
+                        {" TIRVA:duria?patient_id=7", "tirva://second"}},
         // A link whose quote ended the protocol command's argument early.
         CommandLineCase{"LinkSplitByAQuote",
                         {"scribe_app", "tirva://duria?patient_id=7", "-plugin", "evdevmouse"},
-                        {"scribe_app", "tirva://duria?patient_id=7"}},
+                        {"scribe_app"},
+                        {"tirva://duria?patient_id=7"}},
         CommandLineCase{"NoLink",
                         {"scribe_app", "-platform", "offscreen", "tirvax://y"},
-                        {"scribe_app", "-platform", "offscreen", "tirvax://y"}},
-        CommandLineCase{"ProgramOnly", {"scribe_app"}, {"scribe_app"}}),
+                        {"scribe_app", "-platform", "offscreen", "tirvax://y"},
+                        {}},
+        CommandLineCase{"ProgramOnly", {"scribe_app"}, {"scribe_app"}, {}}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 }  // namespace

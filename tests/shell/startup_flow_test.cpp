@@ -1,4 +1,5 @@
 #include "app/auth/local_data.h"
+#include "app/config/api_integration_configuration.h"
 #include "app/config/automation_config_path.h"
 #include "app/config/automation_data_service.h"
 #include "app/crash/crash_reporter.h"
@@ -139,6 +140,20 @@ TEST_F(PreloadTest, OnlyModeApiRegistersTheProtocolAndTheRemovedPreferencesGo) {
   }
   for (const char* key : {"pending_config_sync", "local_action_count", "supabase_action_count"})
     EXPECT_FALSE(test::runTask(preferences.contains(key))) << key;
+}
+
+// A casefile address of the practice network that earlier versions sent to in plain HTTP
+// keeps sending after the update: the first start allows it, once.
+TEST_F(PreloadTest, AStoredPracticeNetworkAddressKeepsSendingAfterTheUpdate) {
+  ApiIntegrationConfiguration config;
+  config.activeProvider = ApiProvider::duria;
+  config.duria = DuriaConfiguration{};
+  config.duria->baseUrl = QStringLiteral("http://192.168.1.20:52773/api/duria");
+  test::runTask(ApiIntegrationConfiguration::save(preferences, config));
+  test::runTask(preloadSettings(context()));
+  const auto stored = test::runTask(ApiIntegrationConfiguration::load(preferences));
+  ASSERT_TRUE(stored && stored->duria);
+  EXPECT_TRUE(stored->duria->allowInsecureTransport);
 }
 
 TEST_F(PreloadTest, AHangingProtocolRegistrationIsSkippedAfterThreeSeconds) {

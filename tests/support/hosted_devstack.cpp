@@ -17,7 +17,10 @@ namespace tirva::test {
 
 namespace {
 
-constexpr int kControlBoundMs = 10000;
+// A safety net against a stand-in that stopped answering, not a time the product defines: a
+// reset copies a database, which took more than ten seconds on a machine running several
+// sanitizer suites side by side.
+constexpr int kControlBoundMs = 30000;
 
 // One blocking request of `method` on `path` (with its query) below `base`.
 // A `key` goes along as the project's API key and bearer token.

@@ -1,5 +1,6 @@
 #include "app/transfer/gdt_file_watcher_service.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/platform/storage/unreadable_stored_data.h"
 #include "app/transfer/gdt_import_name.h"
 #include "app/transfer/gdt_import_read.h"
 #include "tests/backup/recording_preferences.h"
@@ -67,6 +68,29 @@ TEST_F(GdtFileWatcherServiceTest, RetriesAFolderThatCannotBeCreatedAfter30_60And
   EXPECT_TRUE(service.isInitialized());
   EXPECT_EQ(service.retryDelay(), 30s);
   runOnClock(service.dispose());
+}
+
+// Without readable settings the import stays off: the user is told, once.
+TEST_F(GdtFileWatcherServiceTest, ATruncatedSettingsValueIsToldOnceWhileTheImportWaits) {
+  UnreadableStoredData::resetForTesting();
+  QStringList told;
+  UnreadableStoredData::setSink(
+      [&told](const QString& what, const QString& error) { told << what + u'|' + error; });
+  const QString truncated = QStringLiteral(R"({"format":"gdt","importFolder":"C:/gd)");
+  test::runTask(preferences.setString(FileTransferConfiguration::kPreferenceKey, truncated));
+  writeFile("GDT1.gdt", kPatientFile);
+  runOnClock(service.initialize());
+  EXPECT_FALSE(service.isInitialized());
+  clock.advance(30s);  // the retry reads the same value again
+  EXPECT_EQ(count("Reloading configuration..."), 1);
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].startsWith(R"(Setting "file_transfer_configuration"|)"))
+      << told[0].toStdString();
+  EXPECT_EQ(test::runTask(preferences.getString(FileTransferConfiguration::kPreferenceKey)),
+            truncated);
+  EXPECT_TRUE(imports.isEmpty());
+  runOnClock(service.dispose());
+  UnreadableStoredData::resetForTesting();
 }
 
 TEST_F(GdtFileWatcherServiceTest, RunsTwoQuickReloadsOnce) {
@@ -263,6 +287,84 @@ TEST_F(GdtFileWatcherServiceTest, AReadThatHangsLeavesTheFileAndTellsTheUserOnce
   EXPECT_EQ(imports.size(), 1);
   EXPECT_EQ(toasts.size(), 1);
   runOnClock(service.dispose());
+}
+
+// The share of the import folder goes away (a network drive drops) while it is watched: the
+// watcher's stream closes, one restart is due after the restart delay, and it takes the folder
+// again once the share is back.
+class GdtWatcherRestartTest : public GdtFileWatcherServiceTest {
+protected:
+  void removeFolderWhileWatched() {
+    runOnClock(service.initialize());
+    ASSERT_TRUE(service.isInitialized());
+    ASSERT_EQ(count("Started watching "), 1);
+    ASSERT_TRUE(QDir(importFolder()).removeRecursively());
+    // The platform reports the removal on its own time: a bound, not a product delay.
+    ASSERT_TRUE(test::waitUntil([&] { return count("Watcher stream closed") > 0; }));
+    ASSERT_TRUE(QDir().mkpath(importFolder()));
+  }
+};
+
+TEST_F(GdtWatcherRestartTest, OneRestartAfterTheDelayWatchesTheFolderAgain) {
+  removeFolderWhileWatched();
+  EXPECT_EQ(count("Scheduling watcher restart in 2s (watcher stream closed)"), 1);
+
+  clock.advance(GDTFileWatcherService::kRestartDelay - 1ms);
+  EXPECT_EQ(count("Restarting watcher after "), 0);
+  EXPECT_EQ(count("Started watching "), 1);
+  clock.advance(1ms);
+  EXPECT_EQ(count("Restarting watcher after watcher stream closed"), 1);
+  EXPECT_EQ(count("Configuration reloaded successfully"), 1);
+  EXPECT_EQ(count("Started watching "), 2);
+
+  // The new watch reports a file that arrives in the folder now.
+  writeFile("GDT1.gdt", kPatientFile);
+  EXPECT_TRUE(test::waitUntil([&] { return count("Event: add - ") > 0; }));
+  advanceInSteps(3s);
+  ASSERT_EQ(imports.size(), 1);
+  EXPECT_EQ(imports[0].identity, "Müller | Max | 01.01.1980 | 4711");
+  advanceInSteps(10s);
+  EXPECT_EQ(count("Scheduling watcher restart"), 1);
+  EXPECT_EQ(count("Restarting watcher after "), 1);
+
+  // Once it has run, the next drop is restarted as well.
+  ASSERT_TRUE(QDir(importFolder()).removeRecursively());
+  ASSERT_TRUE(test::waitUntil([&] { return count("Watcher stream closed") == 2; }));
+  EXPECT_EQ(count("Scheduling watcher restart"), 2);
+  runOnClock(service.dispose());
+}
+
+// The share comes back, a settings save watches it again, and it drops once more before the
+// restart is due: still one restart, at the delay after the first drop.
+TEST_F(GdtWatcherRestartTest, ASecondDropBeforeTheRestartSchedulesNoOther) {
+  removeFolderWhileWatched();
+  runOnClock(service.reload());
+  ASSERT_EQ(count("Started watching "), 2);
+  ASSERT_TRUE(QDir(importFolder()).removeRecursively());
+  ASSERT_TRUE(test::waitUntil([&] { return count("Watcher stream closed") == 2; }));
+  ASSERT_TRUE(QDir().mkpath(importFolder()));
+  EXPECT_EQ(count("Scheduling watcher restart"), 1);
+
+  clock.advance(GDTFileWatcherService::kRestartDelay);
+  EXPECT_EQ(count("Restarting watcher after watcher stream closed"), 1);
+  EXPECT_EQ(count("Started watching "), 3);
+  advanceInSteps(5s);
+  EXPECT_EQ(count("Restarting watcher after "), 1);
+  runOnClock(service.dispose());
+}
+
+TEST_F(GdtWatcherRestartTest, ARestartStillDueWhenDisposedNeverRuns) {
+  removeFolderWhileWatched();
+  ASSERT_EQ(count("Scheduling watcher restart"), 1);
+  runOnClock(service.dispose());
+  EXPECT_EQ(clock.activeTimerCount(), 0);
+
+  writeFile("GDT1.gdt", kPatientFile);
+  advanceInSteps(GDTFileWatcherService::kRestartDelay + 5s);
+  EXPECT_EQ(count("Restarting watcher after "), 0);
+  EXPECT_EQ(count("Reloading configuration..."), 0);
+  EXPECT_EQ(count("Started watching "), 1);
+  EXPECT_TRUE(imports.isEmpty());
 }
 
 TEST(GdtImportNameTest, MatchesPrefixAndExtensionInLowerCase) {

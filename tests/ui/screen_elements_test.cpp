@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,99 @@ TEST(ScreenElementsTest, AppBarContentLinesUpWithAWidthLimitedBody) {
   test::saveScreenshot(window, "screen_elements");
 }
 
+// A window of `qml` below the imports of the shared elements; nothing when it cannot be made.
+std::unique_ptr<QObject> createWindow(QQmlEngine& engine, const QByteArray& qml) {
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  QQmlComponent component(&engine);
+  component.setData("import QtQuick\nimport QtQuick.Controls\nimport Tirva.Ui\n" + qml, QUrl());
+  std::unique_ptr<QObject> root(component.create());
+  EXPECT_TRUE(root) << component.errorString().toStdString();
+  return root;
+}
+
+// The back button sits at the bar's left end on every page, narrow or wide; the title lines up
+// with the page's content where there is room and stays clear of the button where there is
+// none.
+TEST(ScreenElementsTest, TheBackButtonStaysAtTheBarsLeftEndWhateverTheContentWidth) {
+  QQmlEngine engine;
+  std::unique_ptr<QObject> root = createWindow(engine, R"(
+      ApplicationWindow {
+          id: window
+          property real maxContentWidth
+          property var navigator: QtObject { property int depth: 2 }
+          width: 1000; height: 600; visible: true
+          header: GradientAppBar { title: "Profil"; maxContentWidth: window.maxContentWidth }
+      })");
+  ASSERT_TRUE(root);
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  QQuickItem* back = test::findItem(window, "appBarBack");
+  QQuickItem* title = test::findItem(window, "appBarTitle");
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(title);
+  struct Case {
+    qreal maxContentWidth;
+    qreal titleX;
+  };
+  for (const Case& c :
+       {Case{600, 216}, Case{900, 66}, Case{960, 60}, Case{1000, 60}, Case{qInf(), 60}}) {
+    SCOPED_TRACE(c.maxContentWidth);
+    root->setProperty("maxContentWidth", c.maxContentWidth);
+    const auto titleX = [&] { return title->mapToScene(QPointF(0, 0)).x(); };
+    EXPECT_TRUE(test::waitUntil([&] { return titleX() == c.titleX; })) << titleX();
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_EQ(back->mapToScene(QPointF(0, 0)).x(), 4);
+  }
+}
+
+// The font a button's text is drawn in: that of the text item showing it.
+QFont drawnFont(QQuickItem* button) {
+  const QString text = button->property("text").toString();
+  for (QQuickItem* child : button->findChildren<QQuickItem*>()) {
+    if (child->inherits("QQuickText") && child->property("text").toString() == text)
+      return child->property("font").value<QFont>();
+  }
+  ADD_FAILURE() << "no label " << text.toStdString();
+  return {};
+}
+
+// Both buttons of a question in one case: the confirming one draws its own label in its own
+// colour, yet keeps the case the style gives the cancel button. Tab reaches it, Enter answers.
+TEST(ScreenElementsTest, AConfirmDialogsButtonsShareOneCaseAndEnterAnswersWithTheFocusedOne) {
+  QQmlEngine engine;
+  std::unique_ptr<QObject> root = createWindow(engine, R"(
+      ApplicationWindow {
+          width: 600; height: 400; visible: true
+          property int answers: 0
+          ConfirmDialog {
+              objectName: "dialog"; message: "Vorlage ersetzen?"; confirmText: "Ersetzen"
+              destructive: false
+              Component.onCompleted: open()
+              onConfirmed: answers++
+          }
+      })");
+  ASSERT_TRUE(root);
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  QQuickItem* cancel = nullptr;
+  QQuickItem* accept = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    cancel = test::findWindowItem(window, "confirmCancel");
+    accept = test::findWindowItem(window, "confirmAccept");
+    return cancel && accept && accept->isVisible();
+  }));
+  const QFont::Capitalization style = drawnFont(cancel).capitalization();
+  EXPECT_EQ(drawnFont(accept).capitalization(), style);
+  EXPECT_EQ(accept->property("font").value<QFont>().capitalization(), style);
+  test::saveScreenshot(window, "confirm_dialog");
+
+  window->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(test::waitUntil([&] { return cancel->hasActiveFocus(); }));
+  QTest::keyClick(window, Qt::Key_Tab);
+  ASSERT_TRUE(accept->hasActiveFocus());
+  QTest::keyClick(window, Qt::Key_Return);
+  EXPECT_TRUE(test::waitUntil([&] { return root->property("answers").toInt() == 1; }));
+}
+
 // An icon name is a ligature of the bundled font: it draws as one square glyph, not as a word.
 TEST(ScreenElementsTest, IconNamesDrawAsOneGlyphOfTheBundledFont) {
   QQmlEngine engine;
@@ -146,8 +240,9 @@ TEST(ScreenElementsTest, IconNamesDrawAsOneGlyphOfTheBundledFont) {
   auto* window = qobject_cast<QQuickWindow*>(root.get());
   QQuickItem* icon = test::findItem(window, "icon");
   ASSERT_TRUE(icon);
-  ASSERT_TRUE(test::waitUntil([&] { return icon->property("font").value<QFont>().family() ==
-                                           QStringLiteral("Material Icons"); }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return icon->property("font").value<QFont>().family() == QStringLiteral("Material Icons");
+  }));
   EXPECT_NEAR(icon->implicitWidth(), 24, 2);
   EXPECT_NEAR(icon->implicitHeight(), 24, 4);
   ASSERT_TRUE(test::findItem(window, "button"));

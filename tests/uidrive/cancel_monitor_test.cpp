@@ -28,7 +28,8 @@ TEST_F(CancelMonitorTest, EscapeHeldFromTheStartSetsTheFlagBeforeAnyTimePasses) 
   desktop.clock().advance(2000);  // held for seconds: still the one press
   desktop.setKeyDown(kEscape, false);
   monitor.stop();
-  EXPECT_TRUE(monitor.cancelled());  // stopping keeps the flag
+  EXPECT_TRUE(monitor.flagSet());     // stopping keeps the flag for the run's end
+  EXPECT_FALSE(monitor.cancelled());  // but the run it cancelled is over
   EXPECT_EQ(desktop.clock().sleepingFollowers(), 0u);
 }
 

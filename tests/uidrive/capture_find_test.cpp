@@ -1,4 +1,5 @@
 // Capturing a target and finding it again: tree paths, the point and its window, cancellation.
+#include "native/uidrive/click/click_target.h"
 #include "native/uidrive/targets/capture.h"
 #include "native/uidrive/targets/target_fields.h"
 #include "native/uidrive/targets/target_finder.h"
@@ -159,17 +160,25 @@ TEST_F(CaptureFindTest, TheElementAtThePointCountsOnlyInsideTheWindowOrAPopupItO
   EXPECT_EQ(logCount("[FindTargetElement] Method 2: Element not in target window, releasing"), 1u);
 }
 
-TEST_F(CaptureFindTest, EscapeDuringTheWalkGivesNoTargetAndNoPointFallback) {
-  addEdit(window, u"", {10, 10, 200, 30}, u"eins");
+// Escape means stop: within the run nothing is found, not even at the point. The cancel belongs
+// to that run: once its monitor stopped, a detection or a setup test finds the tree-path target
+// and clicks it as before the run.
+TEST_F(CaptureFindTest, EscapeStopsTheRunsSearchesUntilItsMonitorStops) {
+  addEdit(window, u"", {10, 10, 200, 30}, u"Mustermann");
   const TargetInfo target = captureAt(50, 20);
   desktop.setKeyDown(27, true);
   library.monitor().start();
   desktop.clock().settle();
   ASSERT_TRUE(library.monitor().cancelled());
-
   EXPECT_EQ(findTargetElement(library, &target, window), nullptr);
   EXPECT_EQ(logCount("Method 2"), 0u);
+  EXPECT_EQ(clickTarget(library, &target, window), kUidriveCancelled);
   library.monitor().stop();
+  desktop.setKeyDown(27, false);
+
+  EXPECT_TRUE(library.monitor().flagSet());  // how the run ended, for its runner
+  EXPECT_EQ(textIn(window, target), u"Mustermann");
+  EXPECT_EQ(clickTarget(library, &target, window), kUidriveSuccess);
 }
 
 TEST_F(CaptureFindTest, AutomationIdTargetsAreSearchedBelowTheWindowBeforeThePoint) {

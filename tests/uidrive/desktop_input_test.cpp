@@ -102,6 +102,31 @@ TEST_F(DesktopInputTest, AClickActivatesTheWindowAndFocusesTheElementUnderTheCur
   EXPECT_EQ(value(), u"");
 }
 
+// A program that handles its input late: keys and clicks wait in one queue, so a click sent
+// after a paste does not overtake it, and it lands where the cursor was when it was sent.
+TEST_F(DesktopInputTest, DelayedInputIsHandledLateInTheOrderSent) {
+  const ElementId second = desktop.addElement(
+      window, {.controlType = kEditControlType, .value = u"", .bounds = {10, 50, 200, 80}});
+  desktop.clock().useVirtualTime(0);
+  desktop.setKeyDeliveryDelay(30);
+  desktop.setClipboard(u"Befund");
+  desktop.sendKeyInput(press({kControl}, 'V'));
+  desktop.setCursorPos(20, 60);
+  desktop.sendMouseInput(MouseButtonEvent::leftDown);
+  desktop.sendMouseInput(MouseButtonEvent::leftUp);
+  desktop.setCursorPos(300, 250);
+  desktop.clock().advance(29);
+  EXPECT_EQ(value(), u"");
+  EXPECT_EQ(desktop.focusedElement(), edit);
+
+  desktop.clock().advance(1);
+  EXPECT_EQ(value(), u"Befund");
+  EXPECT_EQ(*desktop.element(second)->spec.value, u"");
+  EXPECT_EQ(desktop.focusedElement(), second);
+  EXPECT_EQ(desktop.inputLog().back().x, 20);
+  EXPECT_EQ(desktop.inputLog().back().atMs, 30);
+}
+
 TEST_F(DesktopInputTest, RefusedInputInsertsNothing) {
   desktop.refuseInputAfter(1);
   EXPECT_EQ(desktop.sendKeyInput(press({}, 'A')), 2u);

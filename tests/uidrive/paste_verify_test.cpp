@@ -3,6 +3,8 @@
 #include "native/uidrive/paste/paste_to_target.h"
 #include "tests/uidrive/library_fixture.h"
 
+#include <algorithm>
+
 namespace uidrive::test {
 namespace {
 
@@ -36,8 +38,9 @@ TEST_F(PasteVerifyTest, AValueArrivingThirtyMillisecondsAfterThePasteVerifiesInT
   EXPECT_EQ(logCount("Clipboard text retrieved: 12 characters"), 1u);
 }
 
-// "Befund links" has 12 code units: its second half is " links".
-TEST_F(PasteVerifyTest, AValueWithTheSecondHalfOrWithinTheTextVerifies) {
+// "Befund links" has 12 code units: its second half is " links". Only a change counts: a value
+// that already showed the text before the keys went proves nothing.
+TEST_F(PasteVerifyTest, AValueThePasteChangedToHoldTheSecondHalfOrAPartOfTheTextVerifies) {
   struct Case {
     const char* name;
     std::u16string before;
@@ -46,11 +49,19 @@ TEST_F(PasteVerifyTest, AValueWithTheSecondHalfOrWithinTheTextVerifies) {
   };
   const Case cases[] = {
       {"never shows a value", u"", std::nullopt, kUidriveFailure},
-      {"already there", u"Befund links", std::nullopt, kUidriveSuccess},
+      {"already there, nothing arrives", u"Befund links", std::nullopt, kUidriveFailure},
+      {"already there, the paste arrives", u"Befund links", u"Befund linksBefund links",
+       kUidriveSuccess},
+      {"a blank the text contains", u" ", std::nullopt, kUidriveFailure},
+      {"a blank, then the paste", u" ", u" Befund links", kUidriveSuccess},
       {"a part of the text", u"", u"Befund", kUidriveSuccess},
       {"whole text after other text", u"Alt", u"Alt Befund links", kUidriveSuccess},
       {"second half after other text", u"", u"Kein Befund links", kUidriveSuccess},
       {"first half and something else", u"", u"Befund rechts", kUidriveFailure},
+      {"the text, then something else", u"Befund links", u"Befund links 12:00", kUidriveFailure},
+      {"before text that repeats its start", u"Befund", u"Befund linksBefund", kUidriveSuccess},
+      {"all replaced, by the old text's end", u"Alter Befund links", u"Befund links",
+       kUidriveSuccess},
   };
   for (const Case& c : cases) {
     desktop.reset();
@@ -64,7 +75,40 @@ TEST_F(PasteVerifyTest, AValueWithTheSecondHalfOrWithinTheTextVerifies) {
     EXPECT_EQ(pasteToTargetWithVerifyEx(library, &target, window, 0), c.code) << c.name;
     if (c.code == kUidriveFailure) {
       EXPECT_GE(desktop.clock().nowMs(), 150) << c.name;
+    } else {
+      EXPECT_GE(desktop.clock().nowMs(), 10) << c.name;
     }
+    library.cache().clear(library.log());
+  }
+}
+
+// A practice system that handles its keys late: the paste is proven only once its keys have
+// arrived, also into a field that already held the text (a resend). Keys later than the wait
+// fail it, and the paste still lands afterwards.
+TEST_F(PasteVerifyTest, LateKeysIntoAPrefilledFieldVerifyOnlyOnceTheyArrived) {
+  struct Case {
+    const char* name;
+    std::u16string shown;
+    std::u16string text;
+    std::int64_t delayMs;
+    int code;
+  };
+  const Case cases[] = {
+      {"a resend, keys within the wait", u"Befund links", u"Befund links", 60, kUidriveSuccess},
+      {"a resend, keys after the wait", u"Befund links", u"Befund links", 400, kUidriveFailure},
+      {"a line break the text holds", u"\n", u"Befund\nlinks", 60, kUidriveSuccess},
+  };
+  for (const Case& c : cases) {
+    const auto field = addEdit(window, u"befund", {10, 10, 210, 30}, c.shown);
+    desktop.setClipboard(c.text);
+    desktop.setKeyDeliveryDelay(c.delayMs);
+    const std::int64_t sent = desktop.clock().nowMs();
+
+    EXPECT_EQ(pasteToTargetWithVerifyEx(library, &target, window, 150), c.code) << c.name;
+    EXPECT_GE(desktop.clock().nowMs() - sent, std::min<std::int64_t>(c.delayMs, 150)) << c.name;
+    desktop.clock().advance(c.delayMs);
+    EXPECT_EQ(valueOf(field), c.shown + c.text) << c.name;
+    desktop.removeElement(field);
     library.cache().clear(library.log());
   }
 }
@@ -126,6 +170,20 @@ TEST_F(PasteVerifyTest, ARealPasteIntoAnEditVerifiesAndEscapeStopsTheWait) {
   EXPECT_EQ(pasteToTargetWithVerifyEx(library, &target, window, 150), kUidriveCancelled);
   library.monitor().stop();
   EXPECT_EQ(logCount("clickTarget failed with code: -4"), 1u);
+}
+
+// Its lines say how many events SendInput inserted, and the clipboard text's own length and
+// middle (here 22 code units with a CR LF, which the comparison folds to one).
+TEST_F(PasteVerifyTest, ItsLinesGiveTheInsertedEventsAndTheTextsOwnLength) {
+  addEdit(window, u"befund", {10, 10, 210, 30});
+  desktop.setClipboard(u"Zeile eins\r\nZeile zwei");
+  EXPECT_EQ(pasteToTargetWithVerifyEx(library, &target, window, 150), kUidriveSuccess);
+  EXPECT_EQ(logCount("Expected text length: 22, partial start index: 11"), 1u);
+
+  library.cache().clear(library.log());
+  desktop.refuseInputAfter(2);  // the click's button down and up, then nothing
+  EXPECT_EQ(pasteToTargetWithVerifyEx(library, &target, window, 150), kUidriveFailure);
+  EXPECT_EQ(logCount("SendInput failed - expected 4, got: 0"), 1u);
 }
 
 TEST_F(PasteVerifyTest, TheDirectPasteReplacesOrInsertsAndAnswersSuccessEitherWay) {

@@ -18,6 +18,8 @@ QCoro::Task<> CdpService::loadConfiguration() {
           co_await preferences_.getString(CdpConfiguration::kFieldMappingsKey)) {
     const std::optional<Json> json = parseJson(stored->toUtf8());
     QMap<QString, std::optional<QString>> mappings;
+    if (!json || !json->is_object())
+      CdpConfiguration::reportUnreadable(CdpConfiguration::kFieldMappingsKey);
     if (json && json->is_object())
       for (const auto& [key, selector] : json->items())
         mappings.insert(QString::fromStdString(key), selector.is_string()
@@ -59,6 +61,7 @@ QCoro::Task<> CdpService::saveConfiguration(std::optional<QString> url,
   for (auto it = mappings.begin(); it != mappings.end(); ++it)
     stored[it.key().toStdString()] = *it ? Json(**it) : Json(nullptr);
   co_await preferences_.setString(CdpConfiguration::kEmrUrlKey, url.value_or(QString()));
+  co_await CdpConfiguration::keepUnreadable(preferences_, CdpConfiguration::kFieldMappingsKey);
   co_await preferences_.setString(CdpConfiguration::kFieldMappingsKey, toJsonText(stored));
   co_await preferences_.setStringList(CdpConfiguration::kPatientNameSelectorsKey, selectors);
   co_await preferences_.setString(CdpConfiguration::kPatientNameSeparatorKey,
@@ -79,6 +82,8 @@ QCoro::Task<> CdpService::applyPreset(CdpAutomationConfig config) {
                                   config.preset == CDPPreset::libreOsteo
                                       ? QStringLiteral("libre_osteo")
                                       : QStringLiteral("custom"));
+  co_await CdpConfiguration::keepUnreadable(preferences_,
+                                            CdpConfiguration::kPresetConfigurationKey);
   co_await preferences_.setString(CdpConfiguration::kPresetConfigurationKey,
                                   toJsonText(config.toJson()));
 }

@@ -245,6 +245,7 @@ FocusScope {
                         width: Math.min(implicitWidth, bodyFlow.width)
                         label: chipSlot.parent.piece.text
                         kind: chipSlot.parent.piece.chipKind
+                        showsCheck: chipSlot.parent.piece.check
                         textColor: "#202124"
                         tapAction: chipSlot.gap >= 0 ? function() { root.card.activateGap(chipSlot.gap) }
                                                      : null

@@ -157,8 +157,9 @@ TemplateSpans buildTemplateSpans(const QString& text, bool tappable,
       result.gaps.append(gap);
       index = int(result.gaps.size()) - 1;
     }
-    const QString shown = marker.kind == TemplateGapKind::filled ? marker.value : marker.label;
-    result.spans.append(chip(shortened(shown), chipStyle(marker.kind), index));
+    const QString shown =
+        marker.kind == TemplateGapKind::filled ? marker.value : shortened(marker.label);
+    result.spans.append(chip(shown, chipStyle(marker.kind), index));
   }
   appendEmphasisSpans(result.spans, text.mid(cursor));
   return result;
@@ -171,10 +172,34 @@ QVariantList templateSpanPieces(const TemplateSpans& spans) {
       appendWords(pieces, span);
       continue;
     }
-    pieces.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("chip")},
-                              {QStringLiteral("text"), span.text},
-                              {QStringLiteral("chipKind"), gapStyleName(span.style)},
-                              {QStringLiteral("gap"), span.gap}});
+    const auto chipPiece = [&span](const QString& text, bool check) {
+      return QVariantMap{{QStringLiteral("kind"), QStringLiteral("chip")},
+                         {QStringLiteral("text"), text},
+                         {QStringLiteral("chipKind"), gapStyleName(span.style)},
+                         {QStringLiteral("gap"), span.gap},
+                         {QStringLiteral("check"), check}};
+    };
+    if (span.style != GapStyle::filled) {
+      pieces.append(chipPiece(span.text, false));
+      continue;
+    }
+    // A filled value word by word, its line breaks kept; the mark after its last word.
+    const qsizetype first = pieces.size();
+    appendWords(pieces, span);
+    qsizetype last = -1;
+    for (qsizetype i = first; i < pieces.size(); ++i) {
+      const QVariantMap word = pieces.at(i).toMap();
+      if (word.value(QStringLiteral("kind")).toString() != u"word") continue;
+      pieces[i] = chipPiece(word.value(QStringLiteral("text")).toString(), false);
+      last = i;
+    }
+    if (last < 0) {
+      pieces.append(chipPiece(QString(), true));
+    } else {
+      QVariantMap lastPiece = pieces.at(last).toMap();
+      lastPiece.insert(QStringLiteral("check"), true);
+      pieces[last] = lastPiece;
+    }
   }
   return pieces;
 }

@@ -56,14 +56,17 @@ struct TemplateSpans {
 };
 
 // The spans of `text`; with `tappable`, free, choice and filled markers get a gap each (a short
-// choice one gap per option).
+// choice one gap per option). A chip's text longer than 36 characters is cut to 35 and "…",
+// except a filled one's: the value is shown whole (issue 86, departing from Part 4.141).
 TemplateSpans buildTemplateSpans(const QString& text, bool tappable,
                                  std::optional<PatientGender> gender);
 
 // The spans as the card lays them out, one map per piece in order: {"kind": "word", "text"
 // (a word with the blanks after it), "bold", "underlined", "muted" (a separator)}, {"kind":
-// "chip", "text", "chipKind" ("filled", "open", "option", "gender"), "gap" (-1: no tap)} or
-// {"kind": "break", "blank"} for a line break ("blank": it ends an empty line). Blanks are kept.
+// "chip", "text", "chipKind" ("filled", "open", "option", "gender"), "gap" (-1: no tap),
+// "check" (the filled mark after it)} or {"kind": "break", "blank"} for a line break ("blank":
+// it ends an empty line). Blanks are kept. A filled chip comes as one chip piece per word of its
+// value, so that a long value wraps with the text; only its last piece has the mark.
 QVariantList templateSpanPieces(const TemplateSpans& spans);
 
 // The text with each emphasis "*...*" or "**...**" replaced by its inner text.

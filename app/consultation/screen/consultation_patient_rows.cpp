@@ -32,14 +32,16 @@ QCoro::Task<Json> ConsultationPatientRows::loadFormRow(QString patientId) {
   co_return co_await query.single(kQueryLimit);
 }
 
-QCoro::Task<std::optional<QString>> ConsultationPatientRows::insertPatient(QString ciphertext,
-                                                                           QString userId) {
+QCoro::Task<Json> ConsultationPatientRows::insertPatient(QString ciphertext, QString userId) {
   const Json values{{"patientnumber", ciphertext}, {"user_id", userId}};
   HostedQuery query = client_.from(kTable);
   query.insert(values).select(QStringLiteral("id"));
-  const Json rows = co_await query.execute(kQueryLimit);
-  if (!rows.is_array() || rows.empty()) co_return std::nullopt;
-  co_return columnText(rows.at(0), "id");
+  co_return co_await query.execute(kQueryLimit);
+}
+
+std::optional<QString> ConsultationPatientRows::insertedId(const Json& rows) {
+  if (!rows.is_array() || rows.empty()) return std::nullopt;
+  return columnText(rows.at(0), "id");
 }
 
 QCoro::Task<> ConsultationPatientRows::saveAge(QString patientId, int age) {

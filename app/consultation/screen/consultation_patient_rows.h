@@ -26,9 +26,11 @@ public:
   // "patientnumber" and the form's columns of exactly one row: DatabaseError "PGRST116" when
   // the row is missing.
   QCoro::Task<Json> loadFormRow(QString patientId);
-  // A new row of the user with the identifier ciphertext and nothing else; its id, or none
-  // when the answer carries none.
-  QCoro::Task<std::optional<QString>> insertPatient(QString ciphertext, QString userId);
+  // A new row of the user with the identifier ciphertext and nothing else; the answer's rows,
+  // each with its "id" only.
+  QCoro::Task<Json> insertPatient(QString ciphertext, QString userId);
+  // The id of the first row `insertPatient` answered, or none when it carries none.
+  static std::optional<QString> insertedId(const Json& rows);
   // The writes throw DatabaseError "PGRST116" when no row of the user has the id.
   QCoro::Task<> saveAge(QString patientId, int age);
 

@@ -200,21 +200,27 @@ QCoro::Task<> ConsultationPatientSteps::createPatient(Self self) {
                            "characters], user_id=")
                 .arg(ciphertext.size()) +
             user->id);
-    const std::optional<QString> id = co_await rows.insertPatient(ciphertext, user->id);
-    logInfo(QStringLiteral("[PATIENT_CREATION] Database response: id=") +
-            id.value_or(QStringLiteral("null")));
+    const Json inserted = co_await rows.insertPatient(ciphertext, user->id);
+    // The answer's rows carry their "id" and nothing else.
+    logInfo(QStringLiteral("[PATIENT_CREATION] Database response: ") + toJsonText(inserted));
+    const std::optional<QString> id = ConsultationPatientRows::insertedId(inserted);
     if (!id) {
       logWarning(QStringLiteral(
           "[PATIENT_CREATION] ERROR: Failed to create patient - empty response or null ID"));
       throw PatientStepError(QStringLiteral("Failed to create new patient or retrieve ID."));
     }
+    // Known to the cache even when the screen has gone meanwhile: the row exists.
+    logInfo(QStringLiteral("[PATIENT_CREATION] Adding patient to cache..."));
     services.cache.add(*id, ciphertext, name);
     if (!self) co_return;
     logInfo(QStringLiteral("[PATIENT_CREATION] SUCCESS: Patient created with ID: ") + *id);
+    logInfo(
+        QStringLiteral("[PATIENT_CREATION] Updating PatientFormProvider with new patient ID..."));
     logInfo(QStringLiteral("[CONVERSATION_PAGE] Setting patient ID in recordingStateProvider for "
                            "new patient: \"%1\"")
                 .arg(*id));
     self->takePatient(*id);
+    logInfo(QStringLiteral("[PATIENT_CREATION] PatientFormProvider updated"));
     self->updatePatientAge(*id, identifier);
     self->takeScreenshot();
     self->ui_.setLoading(false);
@@ -322,7 +328,8 @@ QCoro::Task<> ConsultationPatientSteps::recoverMissingPatient(Self self) {
     if (ciphertext.isEmpty())
       throw PatientStepError(QStringLiteral("Failed to encrypt patient identifier."));
     self->encryptedName_ = ciphertext;
-    const std::optional<QString> id = co_await rows.insertPatient(ciphertext, user->id);
+    const Json inserted = co_await rows.insertPatient(ciphertext, user->id);
+    const std::optional<QString> id = ConsultationPatientRows::insertedId(inserted);
     if (!id) {
       logWarning(QStringLiteral("[PGRST116_RECOVERY] ERROR: Failed to create patient"));
       throw PatientStepError(QStringLiteral("Failed to create patient during recovery."));

@@ -104,6 +104,9 @@ QCoro::Task<> ConsultationRecordControl::startOrStop(RecordPress press) {
   }
   if (press == RecordPress::stop) {
     logInfo(QStringLiteral("[ConversationPage] Stopping recording"));
+    // Held until the stop returned: the session may end (and the label change) while the
+    // microphone is still being released.
+    const RecordPressHold::Stop stopping(pressHold_);
     co_await session.stop();
     co_return;
   }

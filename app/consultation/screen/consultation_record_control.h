@@ -49,7 +49,8 @@ public:
   QString labelKey() const;
   QString color() const;
   QString icon() const;
-  // Also false for a moment after what a press does changed (RecordPressHold).
+  // Also false for a moment after what a press does changed, and while a stop the button
+  // started runs and that moment after it (RecordPressHold).
   bool enabled() const;
   // A press now stops the session (else it starts a recording).
   bool pressStops() const;

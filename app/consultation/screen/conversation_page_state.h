@@ -109,7 +109,8 @@ public:
   QString recordLabelKey() const;
   QString recordColor() const;
   QString recordIcon() const;
-  // Also false for a moment after what a press does changed (RecordPressHold).
+  // Also false for a moment after what a press does changed, and while a stop the button
+  // started runs and that moment after it (RecordPressHold).
   bool recordEnabled() const;
   // A press of the record button now stops the session (else it starts a recording).
   bool recordPressStops() const;

@@ -4,9 +4,23 @@
 
 namespace tirva {
 
+RecordPressHold::Stop::Stop(RecordPressHold* hold) : hold_(hold) {
+  const bool wasHolding = hold->holding();
+  ++hold->stopsUnderWay_;
+  if (!wasHolding) emit hold->changed();
+}
+
+RecordPressHold::Stop::~Stop() {
+  if (!hold_) return;
+  --hold_->stopsUnderWay_;
+  hold_->restart();
+}
+
 RecordPressHold::RecordPressHold(Clock& clock, RecordPress offered, QObject* parent)
     : QObject(parent), offered_(offered), timer_(clock.createTimer()) {
-  connect(timer_.get(), &ClockTimer::timeout, this, &RecordPressHold::changed);
+  connect(timer_.get(), &ClockTimer::timeout, this, [this] {
+    if (!holding()) emit changed();
+  });
 }
 
 RecordPressHold::~RecordPressHold() = default;
@@ -14,12 +28,16 @@ RecordPressHold::~RecordPressHold() = default;
 void RecordPressHold::follow(RecordPress offered) {
   if (offered == offered_) return;
   offered_ = offered;
-  timer_->start(kHold, true);
-  emit changed();
+  restart();
 }
 
 bool RecordPressHold::holding() const {
-  return timer_->isActive();
+  return stopsUnderWay_ > 0 || timer_->isActive();
+}
+
+void RecordPressHold::restart() {
+  timer_->start(kHold, true);
+  emit changed();
 }
 
 }  // namespace tirva

@@ -138,6 +138,13 @@ QString HostedAuth::requireAccessToken() const {
   return session_->accessToken;
 }
 
+void HostedAuth::requireNoSignOutSince(quint64 signOuts) const {
+  if (signOuts == signOuts_) return;
+  logWarning(QStringLiteral("HostedAuth: an answer after the sign-out is dropped"));
+  throw AuthError(QStringLiteral("400"), QStringLiteral("session_missing"),
+                  QStringLiteral("Signed out while the request ran"));
+}
+
 QCoro::Task<AuthResponse> HostedAuth::signInWithPassword(QString email, QString password,
                                                          std::chrono::milliseconds limit) {
   HostedCall request{"POST",
@@ -218,6 +225,7 @@ QCoro::Task<HostedSession> HostedAuth::runRefresh(QString refreshToken,
       "POST", QStringLiteral("/auth/v1/token"), {}, Json{{"refresh_token", refreshToken}}, {}};
   request.query.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
   QPointer<HostedAuth> self(this);
+  const quint64 signOuts = signOuts_;
   Json answer;
   std::exception_ptr failure;
   bool refused = false;
@@ -236,7 +244,10 @@ QCoro::Task<HostedSession> HostedAuth::runRefresh(QString refreshToken,
     std::rethrow_exception(failure);
   }
   HostedSession session = sessionFrom(answer, QStringLiteral("Session refresh"));
-  if (self) co_await adoptSession(session, AuthChangeEvent::tokenRefreshed);
+  if (self) {
+    requireNoSignOutSince(signOuts);
+    co_await adoptSession(session, AuthChangeEvent::tokenRefreshed);
+  }
   co_return session;
 }
 
@@ -255,6 +266,7 @@ QCoro::Task<> HostedAuth::adoptSession(HostedSession session, AuthChangeEvent ev
 
 QCoro::Task<> HostedAuth::forgetSession() {
   session_.reset();
+  ++signOuts_;
   refreshTimer_->stop();
   QPointer<HostedAuth> self(this);
   try {
@@ -344,10 +356,12 @@ QCoro::Task<QString> HostedAuth::challenge(QString factorId, std::chrono::millis
 QCoro::Task<AuthResponse> HostedAuth::verify(QString factorId, QString challengeId, QString code,
                                              std::chrono::milliseconds limit) {
   requireAccessToken();
+  const quint64 signOuts = signOuts_;
   const Json body{{"challenge_id", challengeId}, {"code", code}};
   HostedCall request{"POST", factorPath(factorId, QStringLiteral("/verify")), {}, body, {}};
   const Json answer =
       co_await call(std::move(request), limit, QStringLiteral("Factor verification"));
+  requireNoSignOutSince(signOuts);
   HostedSession session = sessionFrom(answer, QStringLiteral("Factor verification"));
   co_await adoptSession(session, AuthChangeEvent::mfaVerified);
   co_return AuthResponse{session, session.user};

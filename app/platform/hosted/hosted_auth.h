@@ -60,7 +60,8 @@ public:
   QCoro::Task<std::vector<HostedFactor>> listFactors(std::chrono::milliseconds limit);
   QCoro::Task<TotpEnrollment> enrollTotp(QString friendlyName, std::chrono::milliseconds limit);
   QCoro::Task<QString> challenge(QString factorId, std::chrono::milliseconds limit);
-  // On success the aal2 session replaces the current one.
+  // On success the aal2 session replaces the current one; an answer after a sign-out is dropped
+  // (AuthError "session_missing"), as is a refresh's.
   QCoro::Task<AuthResponse> verify(QString factorId, QString challengeId, QString code,
                                    std::chrono::milliseconds limit);
   QCoro::Task<> unenroll(QString factorId, std::chrono::milliseconds limit);
@@ -78,12 +79,17 @@ private:
   void scheduleRefresh(std::chrono::milliseconds delay);
   void scheduleRefreshForSession();
   QString requireAccessToken() const;
+  // Throws AuthError "session_missing" when the session was forgotten since `signOuts` was
+  // taken: an answer to a request of the ended session must not bring it back.
+  void requireNoSignOutSince(quint64 signOuts) const;
 
   HostedTransport& transport_;
   SecureStore& secureStore_;
   std::chrono::milliseconds requestLimit_;
   bool autoRefreshToken_;
   std::optional<HostedSession> session_;
+  // Counts the forgotten sessions.
+  quint64 signOuts_ = 0;
   SingleFlight<HostedSession> refresh_;
   std::unique_ptr<ClockTimer> refreshTimer_;
 };

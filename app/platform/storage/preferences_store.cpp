@@ -1,8 +1,11 @@
 #include "app/platform/storage/preferences_store.h"
 
 #include "app/platform/base/errors.h"
+#include "app/platform/storage/unreadable_stored_data.h"
 
+#include <QFile>
 #include <QSettings>
+#include <QStringDecoder>
 
 namespace tirva {
 
@@ -83,8 +86,37 @@ QCoro::Task<> PreferencesStore::setStringList(QString key, QStringList value) {
   return write(std::move(key), QVariant(value));
 }
 
+namespace {
+
+// What makes a stored preferences file unreadable as it is: bytes that are no UTF-8 (the store
+// would turn them into U+FFFD at its next write) or a file it cannot parse.
+std::optional<QString> unreadableProblem(const QString& filePath, QSettings& settings) {
+  QFile file(filePath);
+  if (!file.exists()) return std::nullopt;
+  if (!file.open(QIODevice::ReadOnly))
+    return QStringLiteral("Preferences file could not be read: ") + file.errorString();
+  const QByteArray bytes = file.readAll();
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  [[maybe_unused]] const QString decoded = decoder(bytes);
+  if (decoder.hasError()) return QStringLiteral("Preferences file holds bytes that are no UTF-8");
+  settings.allKeys();  // parses the file
+  if (settings.status() == QSettings::FormatError)
+    return QStringLiteral("Preferences file is malformed");
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Before anything rewrites a file it cannot read as it is, its bytes are copied beside it.
 SettingsPreferencesStore::SettingsPreferencesStore(QString filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {
+  if (const std::optional<QString> problem = unreadableProblem(filePath, *settings_)) {
+    const QString copy = keepUnreadableCopy(filePath);
+    UnreadableStoredData::report(
+        filePath,
+        copy.isEmpty() ? *problem : *problem + QStringLiteral("; its original is kept as ") + copy);
+  }
+}
 
 SettingsPreferencesStore::~SettingsPreferencesStore() = default;
 

@@ -145,9 +145,13 @@ Dialog {
         width: Math.min(parent ? parent.width - 48 : 468, 468)
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         property bool accepted: false
-        onAboutToShow: accepted = false
+        onAboutToShow: {
+            accepted = false
+            plainHttpAllowed.checked = false
+        }
         onOpened: confirmAccept.forceActiveFocus()
-        onClosed: if (dialog.confirming) dialog.dialogState.answerConfirmation(accepted)
+        onClosed: if (dialog.confirming)
+                      dialog.dialogState.answerConfirmation(accepted, plainHttpAllowed.checked)
 
         ColumnLayout {
             anchors.fill: parent
@@ -199,6 +203,38 @@ Dialog {
                         elide: Text.ElideMiddle
                         Layout.fillWidth: true
                     }
+                }
+            }
+            // A casefile address in plain HTTP to another computer: the casefile card's
+            // warning, and the template's plain HTTP only when ticked here.
+            ColumnLayout {
+                objectName: "pvsTemplatePlainHttp"
+                visible: !!dialog.confirmation.plainHttpAddress
+                spacing: 4
+                Layout.fillWidth: true
+                RowLayout {
+                    spacing: 6
+                    Layout.fillWidth: true
+                    AppIcon { name: "warning"; color: Material.color(Material.Orange) }
+                    Label {
+                        objectName: "pvsTemplatePlainHttpAddress"
+                        text: I18n.withParams(qsTr("configProposal.plainHttpAddress"),
+                                              { address: dialog.confirmation.plainHttpAddress || "" })
+                        font.bold: true
+                        wrapMode: Text.WrapAnywhere
+                        Layout.fillWidth: true
+                    }
+                }
+                Label {
+                    text: qsTr("api.config.duriaInsecureWarning")
+                    color: Material.color(Material.Orange)
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                CheckBox {
+                    id: plainHttpAllowed
+                    objectName: "pvsTemplatePlainHttpAllowed"
+                    text: qsTr("api.config.duriaInsecureLabel")
                 }
             }
         }

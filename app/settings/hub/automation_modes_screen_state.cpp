@@ -4,6 +4,8 @@
 #include "app/codes/code_catalogs.h"
 #include "app/config/hotkey_preferences.h"
 #include "app/notices/pvs_startup_defaults.h"
+#include "app/platform/base/errors.h"
+#include "app/platform/base/log.h"
 #include "app/recording/audio/test_audio.h"
 #include "app/settings/hub/automation_general_settings.h"
 #include "app/settings/hub/automation_mode_options.h"
@@ -121,9 +123,19 @@ QCoro::Task<> AutomationModesScreenState::offerIcdRegisterNudge() {
 }
 
 QCoro::Task<> AutomationModesScreenState::saveAutomationMode(QString mode) {
+  // The services outlive the page, which may close while the write runs.
+  const SettingsDependencies& dependencies = services_.dependencies();
   // A failed write is logged by the preferences; the page shows nothing.
-  co_await HotkeyPreferences::saveAutomationMode(services_.dependencies().preferences,
-                                                 std::move(mode));
+  if (!co_await HotkeyPreferences::saveAutomationMode(dependencies.preferences, std::move(mode)))
+    co_return;
+  // The import follows the stored mode now, not at the next start.
+  if (!dependencies.reloadImportWatcher) co_return;
+  try {
+    co_await dependencies.reloadImportWatcher();
+  } catch (...) {
+    logWarning(QStringLiteral("[AUTOMATION] GDT import reload after a mode change failed: ") +
+               describeError(std::current_exception()));
+  }
 }
 
 }  // namespace tirva

@@ -4,6 +4,7 @@ namespace docfill {
 namespace {
 
 thread_local CallWatch* threadWatch = nullptr;
+thread_local int closingScopes = 0;
 
 }  // namespace
 
@@ -27,7 +28,19 @@ void setThreadCallWatch(CallWatch* watch) noexcept {
 }
 
 bool threadJobGivenUp() noexcept {
-  return threadWatch && threadWatch->jobGivenUp();
+  return threadWatch && threadWatch->jobGivenUp() && closingScopes == 0;
+}
+
+void beginThreadChanges() noexcept {
+  if (threadWatch) threadWatch->beginChanges();
+}
+
+ClosingCalls::ClosingCalls() noexcept {
+  ++closingScopes;
+}
+
+ClosingCalls::~ClosingCalls() {
+  --closingScopes;
 }
 
 WatchedCall::WatchedCall() noexcept : watch_(threadWatch) {

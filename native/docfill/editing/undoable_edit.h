@@ -37,7 +37,9 @@ struct UndoableEdit {
 // named kUndoRecordName. `write` answers the failure of its first failed call and sets
 // `changed` once the document holds a change. When it, or ending the record, fails after a
 // change, one undo takes the whole record back and `confirmUndone` must prove it. Screen
-// updating, once off, is switched on again on every path.
+// updating, once off, is switched on again on every path. These closing calls (ending the
+// record, the undo, screen updating on) are made also when the job was given up while a call
+// hung; every other call of a given-up job fails before it reaches the word processor.
 EditOutcome runUndoableEdit(const UndoableEdit& edit,
                             const std::function<HResult(bool& changed)>& write,
                             const std::function<bool()>& confirmUndone);

@@ -1,5 +1,7 @@
 #include "native/docfill/instances/word_instances.h"
 
+#include "native/docfill/dispatch/call_watch.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -9,6 +11,16 @@ namespace {
 constexpr std::u16string_view kMainWindowClass = u"OpusApp";
 constexpr std::u16string_view kDocumentWindowClass = u"_WwG";
 constexpr const char16_t* kProgramId = u"Word.Application";
+
+// A step of the connection that reaches into a word-processor process (its window's object,
+// the running object, an object's identity) is a call like any other: under the thread's watch,
+// so that a hang gives the job up, and never made by a job already given up.
+template <typename Step>
+HResult watchedStep(Step step) {
+  if (threadJobGivenUp()) return hresult::kAbort;
+  const WatchedCall watched;
+  return step();
+}
 
 // Class names are compared whole and case-sensitively.
 bool hasClass(WordDesktop& desktop, WordDesktop::Window window, std::u16string_view name) {
@@ -34,7 +46,7 @@ public:
   // Keeps the instance unless it is known already or has no identity.
   void add(ObjectRef application) {
     std::uintptr_t identity = 0;
-    if (!succeeded(application->identity(identity))) return;
+    if (!succeeded(watchedStep([&] { return application->identity(identity); }))) return;
     if (std::find(identities_.begin(), identities_.end(), identity) != identities_.end()) return;
     identities_.push_back(identity);
     instances_.push_back(std::move(application));
@@ -60,7 +72,9 @@ HResult connectWordInstances(const AutomationCalls& calls, WordDesktop& desktop,
     const std::optional<WordDesktop::Window> documentWindow = documentWindowOf(desktop, mainWindow);
     if (!documentWindow) continue;
     ObjectRef windowObject;
-    if (!succeeded(desktop.nativeObject(*documentWindow, windowObject))) continue;
+    if (!succeeded(
+            watchedStep([&] { return desktop.nativeObject(*documentWindow, windowObject); })))
+      continue;
     ObjectRef application;
     if (!succeeded(calls.getObjectProperty(windowObject.get(), u"Application", application))) {
       continue;
@@ -68,7 +82,7 @@ HResult connectWordInstances(const AutomationCalls& calls, WordDesktop& desktop,
     collector.add(std::move(application));
   }
   ObjectRef active;
-  const HResult lookup = desktop.activeObject(kProgramId, active);
+  const HResult lookup = watchedStep([&] { return desktop.activeObject(kProgramId, active); });
   if (succeeded(lookup) && active) collector.add(std::move(active));
   if (!instances.empty()) return hresult::kOk;
   return succeeded(lookup) ? hresult::kUnavailable : lookup;

@@ -182,7 +182,11 @@ std::string ComWorker::awaitAnswer(const std::shared_ptr<Job>& job,
         const auto deadline = *started + callLimit;
         if (now >= deadline) {
           lock.unlock();
-          if (giveUp(job)) return std::move(job->givenUpAnswer);
+          bool changesBegun = false;
+          if (giveUp(job, changesBegun)) {
+            // A job that changed nothing yet (it hung connecting, listing or reading) is busy.
+            return changesBegun ? std::move(job->givenUpAnswer) : busyAnswer();
+          }
           lock.lock();
           continue;
         }
@@ -205,12 +209,14 @@ std::string ComWorker::awaitAnswer(const std::shared_ptr<Job>& job,
 
 // The hung job keeps the thread until its call comes back; the jobs behind it are not kept
 // waiting that long.
-bool ComWorker::giveUp(const std::shared_ptr<Job>& job) {
+bool ComWorker::giveUp(const std::shared_ptr<Job>& job, bool& changesBegun) {
   std::lock_guard lock(shared_->mutex);
   {
     std::lock_guard jobLock(job->mutex);
     if (job->state != Job::State::running) return false;  // it finished meanwhile
     job->runner->watch.giveUpJob();
+    // Read after the give-up: a job that begins its changes from now on makes no call.
+    changesBegun = job->runner->watch.changesBegun();
   }
   shared_->givenUpJobRunning = true;
   for (const std::shared_ptr<Job>& waiting : shared_->queue) {

@@ -40,8 +40,10 @@ public:
   ComWorker& operator=(const ComWorker&) = delete;
 
   // Queues `work` as one job and waits for its answer. An exception of the work reaches the caller.
-  // `givenUpAnswer` is what the caller gets when a call of the job hangs: "busy" for a job that
-  // only reads; a job that writes says that the document's state is unknown.
+  // `givenUpAnswer` is what the caller gets when a call of the job hangs once the job may have
+  // changed the word processor (CallWatch::beginChanges): a job that writes says that the
+  // document's state is unknown. A job that hangs before that, connecting to the instances or
+  // reading, answers "busy".
   std::string runOnComThread(Work work, std::string givenUpAnswer = busyAnswer());
 
   // {"ok":false,"error":"busy"}
@@ -59,7 +61,8 @@ private:
                             const std::shared_ptr<WorkerThread>& self);
   bool ensureThreadLocked();
   std::string awaitAnswer(const std::shared_ptr<Job>& job, std::chrono::milliseconds callLimit);
-  bool giveUp(const std::shared_ptr<Job>& job);
+  // Gives the running job up; `changesBegun` tells whether it may have changed anything.
+  bool giveUp(const std::shared_ptr<Job>& job, bool& changesBegun);
 
   ComWorkerOptions options_;
   std::shared_ptr<Shared> shared_;

@@ -89,7 +89,7 @@ void stopCancelMonitor() {
 }
 
 bool isCancelled() {
-  return status([] { return library().monitor().cancelled() ? 1 : 0; }) == 1;
+  return status([] { return library().monitor().flagSet() ? 1 : 0; }) == 1;
 }
 
 void delay(std::int32_t ms) {

@@ -9,9 +9,11 @@ namespace uidrive {
 
 // Watches the Escape key on a thread of its own while a run goes on: the first time Escape is
 // down (sampled every kPollMs) it sets the cancel flag, once per press (while the key stays
-// down it looks every kHeldPollMs). The flag is cleared only by the next start. Each thread has
-// a stop flag of its own, so a thread that outlived its stop (the wait is bounded) still ends
-// at its next look even when a new monitor has started since.
+// down it looks every kHeldPollMs). The flag belongs to the run it cancelled: the library's own
+// steps see it only until the monitor stops, so a detection or a setup test afterwards finds its
+// targets; the flag itself is cleared only by the next start. Each thread has a stop flag of its
+// own, so a thread that outlived its stop (the wait is bounded) still ends at its next look even
+// when a new monitor has started since.
 class CancelMonitor {
 public:
   static constexpr int kEscapeKey = 27;
@@ -31,7 +33,10 @@ public:
   void stop();
   // Asks the thread to end without waiting (the library's unload).
   void requestStop();
-  bool cancelled() const { return flags_->cancelled.load(); }
+  // Escape cancelled the run that is going on (its monitor has not stopped).
+  bool cancelled() const { return run_ && flagSet(); }
+  // The flag as the run left it, kept after the stop until the next start.
+  bool flagSet() const { return flags_->cancelled.load(); }
 
 private:
   struct Flags {

@@ -55,14 +55,20 @@ bool isLowSurrogate(char16_t unit) {
 
 }  // namespace
 
-int sendChord(Platform& platform, std::initializer_list<std::uint16_t> modifiers,
-              std::uint16_t key) {
+ChordSent sendChordEvents(Platform& platform, std::initializer_list<std::uint16_t> modifiers,
+                          std::uint16_t key) {
   std::vector<KeyEvent> events;
   for (const std::uint16_t modifier : modifiers) events.push_back({.virtualKey = modifier});
   pressAndRelease(events, key);
   for (auto modifier = std::rbegin(modifiers); modifier != std::rend(modifiers); ++modifier)
     events.push_back({.virtualKey = *modifier, .keyUp = true});
-  return sendEvents(platform, events);
+  return {events.size(), platform.sendInput(events)};
+}
+
+int sendChord(Platform& platform, std::initializer_list<std::uint16_t> modifiers,
+              std::uint16_t key) {
+  const ChordSent sent = sendChordEvents(platform, modifiers, key);
+  return sent.inserted == sent.events ? kUidriveSuccess : kUidriveFailure;
 }
 
 int sendKey(Platform& platform, std::int32_t virtualKey) {

@@ -2,6 +2,7 @@
 
 #include "native/uidrive/platform/platform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -23,6 +24,14 @@ constexpr std::int32_t kSelectAllCode = 9999;
 // go up in reverse order. 0 when every event was inserted, else -3.
 int sendChord(Platform& platform, std::initializer_list<std::uint16_t> modifiers,
               std::uint16_t key);
+
+// The same, answering how many events the one SendInput call was given and how many it inserted.
+struct ChordSent {
+  std::size_t events = 0;
+  std::size_t inserted = 0;
+};
+ChordSent sendChordEvents(Platform& platform, std::initializer_list<std::uint16_t> modifiers,
+                          std::uint16_t key);
 
 // One key down and up (its low 16 bits); -2 below 1; kSelectAllCode sends Ctrl+A.
 int sendKey(Platform& platform, std::int32_t virtualKey);

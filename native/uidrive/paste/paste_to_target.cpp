@@ -35,12 +35,60 @@ std::u16string withLineFeeds(std::u16string_view text) {
   return folded;
 }
 
-// The paste has arrived when the field holds the second half of the text (after what it held
-// before), or shows a part of the text (a field that limits or trims what it takes).
-bool showsPaste(const std::u16string& value, const std::u16string& expected) {
-  const std::u16string_view secondHalf = std::u16string_view(expected).substr(expected.size() / 2);
-  return value.find(secondHalf) != std::u16string::npos ||
-         expected.find(value) != std::u16string::npos;
+// The text a verified paste waits for, line breaks folded: the whole of it, and its second half
+// (from the middle of the clipboard's own text).
+struct PasteText {
+  explicit PasteText(const std::u16string& clipboard)
+      : whole(withLineFeeds(clipboard)),
+        secondHalf(withLineFeeds(std::u16string_view(clipboard).substr(clipboard.size() / 2))) {}
+  std::u16string whole;
+  std::u16string secondHalf;
+};
+
+std::size_t commonStart(std::u16string_view a, std::u16string_view b) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  return n;
+}
+
+std::size_t commonEnd(std::u16string_view a, std::u16string_view b) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && a[a.size() - 1 - n] == b[b.size() - 1 - n]) ++n;
+  return n;
+}
+
+// What changed in the value: the value without the longest start and end it shares with the
+// value before (the end taken first with `endFirst`, for a paste next to text that repeats it).
+std::u16string_view changedPart(std::u16string_view before, std::u16string_view value,
+                                bool endFirst) {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  if (endFirst) {
+    end = commonEnd(before, value);
+    start = commonStart(before.substr(0, before.size() - end), value.substr(0, value.size() - end));
+  } else {
+    start = commonStart(before, value);
+    end = commonEnd(before.substr(start), value.substr(start));
+  }
+  return value.substr(start, value.size() - start - end);
+}
+
+// The paste has arrived when the value changed and what changed holds the second half of the
+// text, or is a part of the text (a field that limits or trims what it takes), or the field now
+// shows just the text (a paste that replaced all of it). A value that already showed the text
+// before the keys went (a resend, a blank or a line break the text contains) proves nothing: the
+// keys may still be queued, and were the clipboard given back now, the practice system would
+// paste the text it held before.
+bool showsPaste(const std::u16string& before, const std::u16string& value, const PasteText& text) {
+  if (value.empty() || value == before) return false;
+  if (value == text.whole) return true;
+  for (const bool endFirst : {false, true}) {
+    const std::u16string_view changed = changedPart(before, value, endFirst);
+    if (!changed.empty() && (changed.find(text.secondHalf) != std::u16string_view::npos ||
+                             text.whole.find(changed) != std::u16string::npos))
+      return true;
+  }
+  return false;
 }
 
 // Debug lines of an export, behind its tag.
@@ -102,17 +150,21 @@ int pasteToTargetWithVerifyEx(Library& library, const TargetInfo* target, Window
     return kUidriveNotFound;
   }
 
-  if (sendPasteChord(platform) != 0) {
-    debug(u"SendInput failed - Ctrl+V not sent");
+  // What the field shows before the keys go: the paste is proven only by the change it makes.
+  const std::u16string before =
+      withLineFeeds(platform.textProperty(*element, TextProperty::value).value_or(u""));
+  if (const ChordSent sent = sendChordEvents(platform, {kCtrlKey}, 'V');
+      sent.inserted != sent.events) {
+    debug(formatted("SendInput failed - expected %zu, got: %zu", sent.events, sent.inserted));
     return kUidriveFailure;
   }
   debug(u"SendInput succeeded - Ctrl+V sent");
   const int timeout = timeoutMs < 1 ? kDefaultPasteWaitMs : timeoutMs;
   debug(formatted("Starting verification loop (%dms timeout)", timeout));
 
-  const std::u16string wanted = withLineFeeds(*expected);
-  debug(formatted("Expected text length: %zu, partial start index: %zu", wanted.size(),
-                  wanted.size() / 2));
+  const PasteText wanted(*expected);
+  debug(formatted("Expected text length: %zu, partial start index: %zu", expected->size(),
+                  expected->size() / 2));
   const std::uint32_t start = platform.tickCount();
   int polls = 0;
   bool cancelled = false;
@@ -126,7 +178,7 @@ int pasteToTargetWithVerifyEx(Library& library, const TargetInfo* target, Window
         debug(formatted("getInputTargetText returned null (poll #%d)", polls));
       return false;
     }
-    return showsPaste(withLineFeeds(*value), wanted);
+    return showsPaste(before, withLineFeeds(*value), wanted);
   });
   if (cancelled) return kUidriveCancelled;
   const std::uint32_t took = platform.tickCount() - start;

@@ -12,10 +12,12 @@ constexpr int kDefaultPasteWaitMs = 150;
 // Ctrl+V to whatever has the focus; nothing is clicked or looked up.
 int pasteToTargetSimple(Library& library, const TargetInfo* target, WindowHandle window);
 
-// Clicks the target, pastes, and watches its value until it holds the second half of the
-// clipboard text or is a part of it (line breaks compared as one, whatever their form): 0
-// then, -3 at the time-out (kDefaultPasteWaitMs below 1) or for a field without a value, -4 on
-// Escape, -1 when the target is not found (before anything is pasted), or the click's failure.
+// Clicks the target, reads its value, pastes, and watches the value until the paste changed it:
+// what changed holds the second half of the clipboard text or is a part of it (line breaks
+// compared as one, whatever their form). 0 then, so the keys have arrived; -3 at the time-out
+// (kDefaultPasteWaitMs below 1), for a field without a value and for one the paste left as it
+// was (the keys may still be queued); -4 on Escape, -1 when the target is not found (before
+// anything is pasted), or the click's failure.
 int pasteToTargetWithVerifyEx(Library& library, const TargetInfo* target, WindowHandle window,
                               int timeoutMs);
 

@@ -6,7 +6,7 @@
 // Finding a recorded target again inside the window a call names (never the record's own
 // hwnd): by AutomationId (methods 0 and 2), along the tree path (method 3), then at the
 // recorded point, which counts only when the element there lies in that window or a popup it
-// owns. Escape during the tree walk gives up the whole search. No search creates the UI
+// owns. Escape during a run's tree walk gives up the whole search. No search creates the UI
 // Automation object; without it nothing is found.
 namespace uidrive {
 

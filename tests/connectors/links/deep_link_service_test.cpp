@@ -36,13 +36,12 @@ QString percent(const QString& text) {
   return QString::fromUtf8(QUrl::toPercentEncoding(text));
 }
 
-// Each toast as "kind|title|text".
 class LinkToasts final : public ToastSink {
 public:
   void showToast(const QString& kind, const QString& title, const QString& text, int) override {
-    shown.append(kind + u'|' + test::toastLines(title, text).replace(u'\n', u'|'));
+    shown.append({kind, title, text});
   }
-  QStringList shown;
+  QList<test::ShownToast> shown;
 };
 
 // One link's handling against the FHIR stand-in over https with a certificate made for this
@@ -109,7 +108,7 @@ TEST_F(DeepLinkServiceTest, AFhirLinkFindsThePatientOpensItAndKeepsTheContext) {
   const std::optional<T2medContext> kept = contexts.getValid(QStringLiteral("p-9"));
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->kontextId, QStringLiteral("K-77"));
-  EXPECT_TRUE(toasts.shown.isEmpty()) << toasts.shown.join(u',').toStdString();
+  EXPECT_TRUE(toasts.shown.isEmpty()) << testing::PrintToString(toasts.shown);
   EXPECT_TRUE(log.lines().filter(QStringLiteral("Müller")).isEmpty());
   EXPECT_TRUE(log.lines().filter(QStringLiteral("Accepting local T2Med certificate")).size() >= 1);
 }
@@ -133,7 +132,7 @@ TEST_P(DeepLinkFhirFailureTest, EndsInOneToastUnderTheFhirTitleAndKeepsNoContext
 
   process(fhirLink());
 
-  EXPECT_EQ(toasts.shown, QStringList{QStringLiteral("error|T2Med FHIR|") + c.toast});
+  EXPECT_EQ(toasts.shown, (QList<test::ShownToast>{{"error", "T2Med FHIR", c.toast}}));
   EXPECT_FALSE(contexts.latestValid());
 }
 
@@ -151,10 +150,10 @@ TEST_F(DeepLinkServiceTest, ALinkThatCannotBeReadIsAnsweredUnderItsOwnSystemsTit
   process(QStringLiteral("tirva://duria?vorname=Anna"));
   process(QStringLiteral("tirva://t2med?kontextId=K1&fhirBasisUrl=https://elsewhere.example/f"));
   EXPECT_EQ(toasts.shown,
-            (QStringList{QStringLiteral("error|Duria|Invalid Duria link."),
-                         QStringLiteral("error|T2Med FHIR|Invalid T2Med deep link.|The link's "
-                                        "address is not the saved FHIR address (API settings, "
-                                        "T2Med).")}));
+            (QList<test::ShownToast>{{"error", "Duria", "Invalid Duria link."},
+                                     {"error", "T2Med FHIR",
+                                      "Invalid T2Med deep link.\nThe link's address is not the "
+                                      "saved FHIR address (API settings, T2Med)."}}));
   EXPECT_EQ(fhir.requests().size(), 0u);
 }
 
@@ -195,18 +194,21 @@ TEST_P(DeepLinkHostileBaseTest, NoRequestReachesTheListenerAndNoSecretLeaves) {
   EXPECT_TRUE(imported.isEmpty());
   EXPECT_FALSE(contexts.latest());
   ASSERT_EQ(toasts.shown.size(), 1);
-  EXPECT_TRUE(
-      toasts.shown.first().startsWith(QStringLiteral("error|T2Med FHIR|Invalid T2Med deep link.")))
-      << toasts.shown.first().toStdString();
+  EXPECT_EQ(toasts.shown.first().kind, "error");
+  EXPECT_EQ(toasts.shown.first().title, "T2Med FHIR");
+  EXPECT_TRUE(toasts.shown.first().text.startsWith(QStringLiteral("Invalid T2Med deep link.")))
+      << testing::PrintToString(toasts.shown.first());
 }
 
 TEST_F(DeepLinkServiceTest, ALinkToAnUnsavedAddressSaysWhereTheAddressIsSaved) {
   runTask(secrets.remove(FhirSecrets::kTrustedHost));
   runTask(FhirSecrets::saveApiKey(secrets, kApiKey));
   process(fhirLink());
-  EXPECT_EQ(toasts.shown, QStringList{QStringLiteral(
-                              "error|T2Med FHIR|Invalid T2Med deep link.|The link's address is "
-                              "not the saved FHIR address (API settings, T2Med).")});
+  EXPECT_EQ(
+      toasts.shown,
+      (QList<test::ShownToast>{{"error", "T2Med FHIR",
+                                "Invalid T2Med deep link.\nThe link's address is not the saved "
+                                "FHIR address (API settings, T2Med)."}}));
   EXPECT_EQ(fhir.requests().size(), 0u);
 }
 
@@ -254,10 +256,12 @@ TEST_F(DeepLinkServiceTest, ACasefileLinkWithoutNamesTakesThemFromTheRecord) {
 TEST_F(DeepLinkServiceTest, ACasefileLinkWithoutNamesOrConnectionSaysWhy) {
   process(QStringLiteral("tirva://duria?patient_id=7"));
   EXPECT_TRUE(imported.isEmpty());
-  EXPECT_EQ(toasts.shown,
-            QStringList{QStringLiteral("error|Duria|Could not load patient data from Duria. Logged "
-                                       "in? Application-Id correct (uppercase)?|Duria not "
-                                       "configured (base URL missing). (patient_id=7)")});
+  EXPECT_EQ(
+      toasts.shown,
+      (QList<test::ShownToast>{{"error", "Duria",
+                                "Could not load patient data from Duria. Logged in? Application-Id "
+                                "correct (uppercase)?\nDuria not configured (base URL missing). "
+                                "(patient_id=7)"}}));
 }
 
 // The https stand-in's scripted answers reach the client as the practice system's would.

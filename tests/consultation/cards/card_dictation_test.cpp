@@ -1,7 +1,7 @@
 // A card's per-field dictation: the swipe's thresholds, one start however many updates come,
 // the start's failure texts, and exactly one success toast whichever way the correction ends.
-#include "app/codes/code_field_state.h"
 #include "app/consultation/cards/card_dictation.h"
+#include "app/codes/code_field_state.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/manual_clock.h"
 #include "app/ui/toast_sink.h"
@@ -20,9 +20,9 @@ namespace {
 class RecordingToasts final : public ToastSink {
 public:
   void showToast(const QString& kind, const QString& title, const QString& text, int) override {
-    shown << kind + u' ' + test::toastLines(title, text);
+    shown.append({kind, title, text});
   }
-  QStringList shown;
+  QList<test::ShownToast> shown;
 };
 
 class CardDictationTest : public ::testing::Test {
@@ -67,7 +67,12 @@ protected:
     const auto steps = std::exchange(afterFrame, {});
     for (const auto& step : steps) step();
   }
-  QStringList successToasts() const { return toasts.shown.filter(QStringLiteral("success")); }
+  QList<test::ShownToast> successToasts() const {
+    QList<test::ShownToast> found;
+    for (const test::ShownToast& toast : toasts.shown)
+      if (toast.kind == QLatin1String("success")) found.append(toast);
+    return found;
+  }
 
   test::RegisterFixture fixture;
   std::unique_ptr<CodeCatalogs> catalogs = fixture.newRun();
@@ -144,7 +149,7 @@ TEST_F(CardDictationTest, AFailedStartShowsTheMessageOfItsFirstCode) {
     toasts.shown.clear();
     swipe({0.2, 0.4});
     EXPECT_EQ(toasts.shown,
-              QStringList{QStringLiteral("error error.fieldRecordingTitle\n") + c.message});
+              (QList<test::ShownToast>{{"error", "error.fieldRecordingTitle", c.message}}));
     EXPECT_FALSE(indicators.dictating());
   }
 }

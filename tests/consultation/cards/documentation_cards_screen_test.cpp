@@ -15,6 +15,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace tirva {
@@ -248,6 +250,22 @@ TEST_F(DocumentationCardsScreenTest, AfterTheRecordingTheBackendFillsATemplatesG
   EXPECT_TRUE(
       logs.contains(QStringLiteral("[TEMPLATE] template_applied not sent - no session socket")));
   EXPECT_EQ(card(QStringLiteral("history"))->openGaps(), 0);
+  // A filled value longer than a chip's 36 characters shows whole: word by word in chips of its
+  // gap, wrapping with the text, the mark after the last word only.
+  QStringList shownWords;
+  int marks = 0;
+  const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+    if (at->objectName() == u"card:findings:gap:0" && at->isVisible()) {
+      shownWords << at->property("label").toString();
+      if (at->property("checked").toBool()) ++marks;
+    }
+    for (QQuickItem* child : at->childItems()) collect(child);
+  };
+  collect(item("card:findings"));
+  EXPECT_GT(ScriptedConsultation::kFindings.size(), 36);
+  EXPECT_EQ(shownWords.join(QString()), ScriptedConsultation::kFindings);
+  EXPECT_EQ(marks, 1);
+  test::saveScreenshot(window.get(), "documentation_card_long_filled_value");
 
   clickOn(item("card:history:text"));
   ASSERT_TRUE(waitUntil([&] { return item("card:history:editor")->hasActiveFocus(); }));

@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "[[x: Schwellung rechts|Schwellung links beidseits]]",
                                std::nullopt,
                                {"[open:Schwellung rechts / Schwellung link…#0]"}},
+                      SpanCase{"a_long_filled_value_stays_whole",
+                               "[[=Rachenring gerötet, Tonsillen beidseits geschwollen]]",
+                               std::nullopt,
+                               {"[filled:Rachenring gerötet, Tonsillen beidseits geschwollen#0]"}},
                       SpanCase{"emphasis_between_markers",
                                "**Wichtig** [[Dauer]] *leicht*",
                                std::nullopt,
@@ -116,16 +120,45 @@ TEST(TemplateSpansTest, ThePiecesAreWordsBreaksAndChipsAndOnlyTappableChipsNameA
     if (kind == QLatin1String("break")) {
       shown << (piece.value("blank").toBool() ? QStringLiteral("||") : QStringLiteral("|"));
     } else if (kind == QLatin1String("chip")) {
-      shown << QStringLiteral("[%1:%2#%3]")
+      shown << QStringLiteral("[%1:%2#%3%4]")
                    .arg(piece.value("chipKind").toString(), piece.value("text").toString())
-                   .arg(piece.value("gap").toInt());
+                   .arg(piece.value("gap").toInt())
+                   .arg(piece.value("check").toBool() ? QStringLiteral("✓") : QString());
     } else {
       shown << piece.value("text").toString() +
                    (piece.value("bold").toBool() ? QStringLiteral("(b)") : QString());
     }
   }
   EXPECT_EQ(shown, QStringList({"a ", "< ", "b(b)", "|", "||", "[open:Dauer#0]", " ",
-                                "[filled:rechts#1]", " ", "[open:opt#-1]"}))
+                                "[filled:rechts#1✓]", " ", "[open:opt#-1]"}))
+      << shown.join(u',').toStdString();
+}
+
+// A long filled value is not cut: it comes word by word, each a piece of the same gap, so that it
+// wraps with the text; the check mark follows its last word only. Open chips stay cut.
+TEST(TemplateSpansTest, AFilledValueComesWordByWordWithItsMarkAfterTheLast) {
+  const TemplateSpans spans = buildTemplateSpans(
+      QStringLiteral("Befund: [[=Rachenring gerötet,  Tonsillen\nbeidseits geschwollen]] [[Eine "
+                     "sehr lange offene Lücke ohne jedes Ende]]"),
+      true, std::nullopt);
+  QStringList shown;
+  for (const QVariant& entry : templateSpanPieces(spans)) {
+    const QVariantMap piece = entry.toMap();
+    const QString kind = piece.value("kind").toString();
+    if (kind == QLatin1String("break"))
+      shown << QStringLiteral("|");
+    else if (kind == QLatin1String("chip"))
+      shown << QStringLiteral("[%1:%2#%3%4]")
+                   .arg(piece.value("chipKind").toString(), piece.value("text").toString())
+                   .arg(piece.value("gap").toInt())
+                   .arg(piece.value("check").toBool() ? QStringLiteral("✓") : QString());
+    else
+      shown << piece.value("text").toString();
+  }
+  EXPECT_EQ(shown, QStringList({"Befund: ", "[filled:Rachenring #0]", "[filled:gerötet,  #0]",
+                                "[filled:Tonsillen#0]", "|", "[filled:beidseits #0]",
+                                "[filled:geschwollen#0✓]", " ",
+                                "[open:Eine sehr lange offene Lücke ohne j…#1]"}))
       << shown.join(u',').toStdString();
 }
 

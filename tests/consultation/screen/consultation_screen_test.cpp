@@ -170,15 +170,26 @@ protected:
     const PatientImportResult result = runTask(importer.importPatient(identifier));
     ASSERT_TRUE(result.success) << result.toString().toStdString();
   }
-  // The doctor's consultation of `id` from the list, recording on the microphone (which, unlike
-  // the test audio, runs until it is stopped).
-  void recordFromTheList(const QString& id, const QString& cipher) {
-    runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
+  // The doctor's consultation of `id` from the list, shown and loaded.
+  void openFromTheList(const QString& id, const QString& cipher) {
     showHome();
     navigator.push(QStringLiteral("/conversation"),
                    QVariantMap{{"patientId", id}, {"patientName", cipher}, {"fromHotkey", false}});
     ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
     fromList = state();
+  }
+  // The doctor types `text` into the diagnosis card's editor.
+  void typeDiagnosis(const QString& text) {
+    ASSERT_TRUE(waitUntil([&] { return find("card:diagnosis"); }));
+    state()->cards().card(QStringLiteral("diagnosis"))->startEditing();
+    ASSERT_TRUE(waitUntil([&] { return item("card:diagnosis:editor")->hasActiveFocus(); }));
+    typeText(text);
+  }
+  // The doctor's consultation of `id` from the list, recording on the microphone (which, unlike
+  // the test audio, runs until it is stopped).
+  void recordFromTheList(const QString& id, const QString& cipher) {
+    runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
+    ASSERT_NO_FATAL_FAILURE(openFromTheList(id, cipher));
     fromList->toggleRecording(fromList->recordPressStops());
     ASSERT_TRUE(
         runUntil([&] { return recording.recording().state().state == RecordingState::recording; }));
@@ -201,12 +212,7 @@ TEST_F(ConsultationImportTest,
   const QString meierCipher = encrypted(meierText);
   const QString meier = seedPatient({{"patientnumber", meierCipher}});
   const QString schmidt = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
-  showHome();
-  navigator.push(
-      QStringLiteral("/conversation"),
-      QVariantMap{{"patientId", meier}, {"patientName", meierCipher}, {"fromHotkey", false}});
-  ASSERT_TRUE(waitUntil([&] { return state() && state()->isInitialized(); }));
-  fromList = state();
+  ASSERT_NO_FATAL_FAILURE(openFromTheList(meier, meierCipher));
 
   const QString schmidtAsRead = QStringLiteral("Schmidt | Eva | 05.03.1980");
   import(schmidtAsRead);
@@ -340,6 +346,39 @@ TEST_F(ConsultationImportTest, AnOutsideImportWhileRecordingWaitsForTheDoctorAnd
   run(3s, 100ms);  // past the automatic start and its retry
   EXPECT_EQ(recording.recording().state().state, RecordingState::idle);
   EXPECT_FALSE(logs.contains("[AUTO-RECORD] Starting"));
+}
+
+// The doctor types a diagnosis and, within the auto-save's delay, the next patient arrives: what
+// was typed goes to the row of the patient it was typed for, and never to the next one.
+TEST_F(ConsultationImportTest, WhatWasTypedJustBeforeAnImportIsSavedForItsOwnPatient) {
+  const QString meierCipher = encrypted(QStringLiteral("Meier, Hans 01.02.1970"));
+  const QString meier = seedPatient({{"patientnumber", meierCipher}});
+  const QString schmidt = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
+  ASSERT_NO_FATAL_FAILURE(openFromTheList(meier, meierCipher));
+  ASSERT_NO_FATAL_FAILURE(typeDiagnosis(QStringLiteral("Akute Tonsillitis")));
+  run(std::chrono::milliseconds(1000));
+
+  import(QStringLiteral("Schmidt | Eva | 05.03.1980"));
+  ASSERT_TRUE(
+      waitUntil([&] { return state() != fromList && state() && state()->isInitialized(); }));
+  ASSERT_TRUE(
+      runUntil([&] { return storedPatient(meier).value("diagnosis", "") == "Akute Tonsillitis"; }));
+  run(std::chrono::milliseconds(3000));
+  EXPECT_EQ(storedPatient(schmidt).value("diagnosis", ""), "");
+  EXPECT_EQ(recording.patientForm().fieldValue(QStringLiteral("diagnosis")), QString());
+}
+
+// The doctor types a diagnosis and closes the application within the auto-save's delay.
+TEST_F(ConsultationImportTest, WhatWasTypedJustBeforeQuittingIsSaved) {
+  const QString meier = seedPatient({{"patientnumber", encrypted(kSchmidt)}});
+  showConsultation(meier);
+  ASSERT_NO_FATAL_FAILURE(typeDiagnosis(QStringLiteral("Akute Tonsillitis")));
+  run(std::chrono::milliseconds(1000));
+  // As the application ends: the window goes first, then the state holders are disposed.
+  window.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoro::waitFor(recording.dispose());
+  EXPECT_EQ(storedPatient(meier).value("diagnosis", ""), "Akute Tonsillitis");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the scripted consultation runs keep every text with its own patient.
 #include "tests/consultation/consultation_fixture.h"
 
+#include "app/consultation/screen/record_press_hold.h"
+
 using namespace std::chrono_literals;
 
 namespace tirva {
@@ -78,16 +80,26 @@ TEST_F(RecordingConsultationTest, AnImportOfAnotherPatientEndsTheRunningRecordin
                     second + " != " + first + ")"));
 }
 
+class RecordButtonTest : public ConsultationSessionTest {
+protected:
+  // A patient of the list, recording, its button ready for the next press; none when it failed.
+  ConversationPageState* recordingFromTheList() {
+    const QString ciphertext = encrypted(kSchmidt);
+    ConversationPageState* page =
+        openFromList(seedPatient({{"patientnumber", ciphertext}}), ciphertext);
+    if (!waitSettled(page)) return nullptr;
+    page->toggleRecording(false);
+    return runUntil([&] { return page->mainRecording() && page->recordEnabled(); }) ? page
+                                                                                    : nullptr;
+  }
+};
+
 // The record button acts on what it offered when it was pressed. The backend ending the session
 // between the showing of "Stoppen" and the press turns that press into nothing; a recording
 // begun elsewhere meanwhile is not stopped by a press made to start one.
-TEST_F(ConsultationSessionTest, APressActsOnWhatTheButtonOfferedWhenItWasPressed) {
-  const QString ciphertext = encrypted(kSchmidt);
-  const QString id = seedPatient({{"patientnumber", ciphertext}});
-  ConversationPageState* page = openFromList(id, ciphertext);
-  ASSERT_TRUE(waitSettled(page));
-  page->toggleRecording(false);
-  ASSERT_TRUE(runUntil([&] { return page->mainRecording() && page->recordEnabled(); }));
+TEST_F(RecordButtonTest, APressActsOnWhatTheButtonOfferedWhenItWasPressed) {
+  ConversationPageState* page = recordingFromTheList();
+  ASSERT_TRUE(page);
   const bool stopShown = page->recordPressStops();
   ASSERT_TRUE(stopShown);
 
@@ -115,6 +127,42 @@ TEST_F(ConsultationSessionTest, APressActsOnWhatTheButtonOfferedWhenItWasPressed
   page->toggleRecording(startShown);
   run(2s);
   EXPECT_TRUE(page->mainRecording());
+  EXPECT_EQ(endpoint.upgradeRequestCount(), upgrades + 1);
+}
+
+// A double click on "Stoppen" just as the recording ends by itself: the first click's stop waits
+// for the microphone, the backend ends the session meanwhile (the button turns to "Aufnahme"),
+// and the second click lands after the label's hold. The button stays held until the stop has
+// returned, and a moment longer, so the second click starts nothing.
+TEST_F(RecordButtonTest, AClickPairAroundTheRecordingsOwnEndStartsNoNewRecording) {
+  runTask(preferences.setBool(RecordingStateNotifier::kUseTestAudioKey, false));
+  ConversationPageState* page = recordingFromTheList();
+  ASSERT_TRUE(page);
+  const int upgrades = endpoint.upgradeRequestCount();
+
+  capture.stopGate = std::make_shared<Settlement<void>>();  // the microphone is slow to stop
+  page->toggleRecording(page->recordPressStops());
+  EXPECT_FALSE(page->recordEnabled());
+  endpoint.sendText(endpoint.connections().back().id,
+                    QStringLiteral(R"({"status":"recording_complete"})"));
+  ASSERT_TRUE(
+      runUntil([&] { return recording.recording().state().state == RecordingState::idle; }));
+  run(RecordPressHold::kHold + 100ms);
+  EXPECT_FALSE(page->recordEnabled());
+  page->toggleRecording(page->recordPressStops());
+  run(1s);
+  EXPECT_EQ(recording.recording().state().state, RecordingState::idle);
+  EXPECT_EQ(endpoint.upgradeRequestCount(), upgrades);
+  EXPECT_TRUE(logs.contains(
+      QStringLiteral("[ConversationPage] Record press ignored: the button just changed")));
+
+  // The stop returns: the hold runs on for its moment, then a press starts a recording again.
+  capture.stopGate->setDone();
+  run(RecordPressHold::kHold - 100ms);
+  EXPECT_FALSE(page->recordEnabled());
+  ASSERT_TRUE(runUntil([&] { return page->recordEnabled(); }));
+  page->toggleRecording(page->recordPressStops());
+  ASSERT_TRUE(runUntil([&] { return page->mainRecording(); }));
   EXPECT_EQ(endpoint.upgradeRequestCount(), upgrades + 1);
 }
 

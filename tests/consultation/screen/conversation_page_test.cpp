@@ -62,6 +62,29 @@ TEST_F(ConversationPageTest, AnImportCreatesThePatientOnceWithItsAgeAndASecondIm
   }
 }
 
+// The creation says step by step what it did, with the new row's id and nothing of the patient.
+TEST_F(ConversationPageTest, AnImportCreatingAPatientLogsItsStepsInOrder) {
+  ConversationPageState* page = openImport(kSchmidt);
+  ASSERT_TRUE(waitSettled(page));
+  const QString id = page->patientId();
+  ASSERT_FALSE(id.isEmpty());
+  const QStringList steps{
+      "[PATIENT_CREATION] Inserting patient into database...",
+      "[PATIENT_CREATION] Database response: [{\"id\":" + id + "}]",
+      "[PATIENT_CREATION] Adding patient to cache...",
+      "[PATIENT_CREATION] SUCCESS: Patient created with ID: " + id,
+      "[PATIENT_CREATION] Updating PatientFormProvider with new patient ID...",
+      "[CONVERSATION_PAGE] Setting patient ID in recordingStateProvider for new patient: \"" + id +
+          "\"",
+      "[PATIENT_CREATION] PatientFormProvider updated"};
+  qsizetype next = 0;
+  for (const QString& line : logs.lines())
+    if (next < steps.size() && line == steps[next]) ++next;
+  EXPECT_EQ(next, steps.size()) << "missing or out of order: " << steps.value(next).toStdString()
+                                << "\n"
+                                << logs.lines().join('\n').toStdString();
+}
+
 TEST_F(ConversationPageTest, AListOpenedPatientLoadsItsRowAndNameAndBindsFormAndSession) {
   const QString ciphertext = encrypted(kSchmidt);
   const QString id = seedPatient({{"patientnumber", ciphertext},

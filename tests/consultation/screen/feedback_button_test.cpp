@@ -26,18 +26,18 @@ protected:
 
   devstack::FeedbackEndpoint feedback{backend,
                                       [](const QString& token) { return !token.isEmpty(); }};
-  SettingsServices settings{
-      SettingsDependencies{navigator, *language, services, services, clock, preferences,
-                           account.store, auth, notices.links,
-                           ReferralLinks{QUrl(QStringLiteral("https://tirva.example/empfehlung")),
-                                         QStringLiteral("empfehlung@tirva.example"),
-                                         QStringLiteral("support@tirva.example")},
-                           consultation.noAudioWarning(), [this] { return auth.getValidToken(); },
-                           [this] { return httpBase(); },
-                           [this]() -> PatientFormService& { return recording.patientForm(); },
-                           [this]() -> CodeCatalogs& { return codeCatalogs; },
-                           []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-                           []() -> PvsTemplatePickerState* { return nullptr; }}};
+  SettingsServices settings{SettingsDependencies{
+      navigator, *language, services, services, clock, preferences, account.store, auth,
+      notices.links,
+      ReferralLinks{QUrl(QStringLiteral("https://tirva.example/empfehlung")),
+                    QStringLiteral("empfehlung@tirva.example"),
+                    QStringLiteral("support@tirva.example")},
+      consultation.noAudioWarning(), [this] { return auth.getValidToken(); },
+      [this] { return httpBase(); },
+      [this]() -> PatientFormService& { return recording.patientForm(); },
+      [this]() -> CodeCatalogs& { return codeCatalogs; },
+      []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+      []() -> PvsTemplatePickerState* { return nullptr; }, []() -> QCoro::Task<> { co_return; }}};
 };
 
 TEST_F(FeedbackButtonTest, TheButtonOpensTheDialogForThisPatientAndTheMessageGoesOut) {

@@ -113,5 +113,21 @@ TEST(RecordPressHoldTest, HoldsTheButtonForAMomentAfterWhatAPressDoesChanged) {
   EXPECT_EQ(changes, 3);  // two holds began, one ended
 }
 
+TEST(RecordPressHoldTest, HoldsWhileAStopRunsAndForAMomentAfterItReturned) {
+  ManualClock clock;
+  RecordPressHold hold(clock, RecordPress::stop);
+  {
+    const RecordPressHold::Stop stopping(&hold);
+    EXPECT_TRUE(hold.holding());
+    hold.follow(RecordPress::start);  // the session ended while the stop still runs
+    clock.advance(RecordPressHold::kHold * 3);
+    EXPECT_TRUE(hold.holding());
+  }
+  clock.advance(RecordPressHold::kHold - 1ms);
+  EXPECT_TRUE(hold.holding());
+  clock.advance(1ms);
+  EXPECT_FALSE(hold.holding());
+}
+
 }  // namespace
 }  // namespace tirva

@@ -34,8 +34,7 @@ protected:
     QObject::connect(
         &services, &ScreenServices::toastRequested,
         [this](const QString& kind, const QString& title, const QString& text, int durationMs) {
-          toastTexts.append(kind + u':' + test::toastLines(title, text) + u':' +
-                            QString::number(durationMs));
+          toastTexts.append({kind, title, text, durationMs});
         });
   }
 
@@ -57,7 +56,7 @@ protected:
 
   test::FakeSendFlow flow{recording.patientForm()};
   QString patientId;
-  QStringList toastTexts;  // "kind:title\ntext:duration"
+  QList<test::ShownToast> toastTexts;
 };
 
 TEST_F(SendControlTest, ADirectModeHandsOverAtOnceAndOnlyTheSentCopyCarriesTheLines) {
@@ -314,15 +313,16 @@ TEST_F(SendControlTest, TheRoutesSuccessMessagesShowOnlyWhileTheScreenIsShown) {
   ExportResult bare;
   bare.success = true;
   notices.showT2medSuccess(bare);
-  EXPECT_EQ(toastTexts,
-            QStringList({"success:Export erfolgreich\nDokumentation an Duria gesendet:3000",
-                         "warning:Export erfolgreich\n2 von 3 Kategorien gesendet - "
-                         "fehlgeschlagen: Befund:5000",
-                         "warning:Export erfolgreich\n0 von 0 Kategorien gesendet - "
-                         "fehlgeschlagen: :5000",
-                         "success:Export erfolgreich\nCDP Browser-Sendung erfolgreich "
-                         "abgeschlossen (4 Felder):3000",
-                         "success:Export erfolgreich\nExport erfolgreich:3000"}));
+  EXPECT_EQ(
+      toastTexts,
+      (QList<test::ShownToast>{
+          {"success", "Export erfolgreich", "Dokumentation an Duria gesendet", 3000},
+          {"warning", "Export erfolgreich", "2 von 3 Kategorien gesendet - fehlgeschlagen: Befund",
+           5000},
+          {"warning", "Export erfolgreich", "0 von 0 Kategorien gesendet - fehlgeschlagen: ", 5000},
+          {"success", "Export erfolgreich",
+           "CDP Browser-Sendung erfolgreich abgeschlossen (4 Felder)", 3000},
+          {"success", "Export erfolgreich", "Export erfolgreich", 3000}}));
 
   page->dispose();
   navigator.pop();

@@ -34,8 +34,7 @@ protected:
     QObject::connect(
         &services, &ScreenServices::toastRequested,
         [this](const QString& kind, const QString& title, const QString& text, int durationMs) {
-          shownToasts.append(kind + u':' + test::toastLines(title, text).replace(u'\n', " | "));
-          toastDurations.append(durationMs);
+          shownToasts.append({kind, title, text, durationMs});
         });
   }
 
@@ -62,14 +61,14 @@ protected:
     return found;
   }
 
-  QStringList shownToasts;  // "kind:title | text"
-  QList<int> toastDurations;
+  QList<test::ShownToast> shownToasts;
 };
 
 TEST_F(AudioWarningsTest, TheSixteenthMarkerBeepsOnTheWorkerOnceAndANewRecordingWarnsAgain) {
-  const QString warning = QStringLiteral(
-      "warning:Audioqualität prüfen | Viele Abschnitte der Aufnahme waren unverständlich. Bitte "
-      "prüfen Sie das Mikrofon und den Abstand zum Sprecher.");
+  const test::ShownToast warning{"warning", "Audioqualität prüfen",
+                                 "Viele Abschnitte der Aufnahme waren unverständlich. Bitte "
+                                 "prüfen Sie das Mikrofon und den Abstand zum Sprecher.",
+                                 5000};
   ConversationPageState* page = openPatient();
   // A transcript that comes with the patient warns nobody.
   write("transcript", withMarkers(20));
@@ -83,8 +82,7 @@ TEST_F(AudioWarningsTest, TheSixteenthMarkerBeepsOnTheWorkerOnceAndANewRecording
   EXPECT_FALSE(page->sidebar().showsAudioQualityTag());
   EXPECT_TRUE(shownToasts.isEmpty());
   write("transcript", withMarkers(16));
-  EXPECT_EQ(shownToasts, QStringList({warning}));
-  EXPECT_EQ(toastDurations, QList<int>({5000}));
+  EXPECT_EQ(shownToasts, QList<test::ShownToast>({warning}));
   EXPECT_TRUE(page->sidebar().showsAudioQualityTag());
   EXPECT_EQ(
       page->sidebar().audioQualityTagText(),
@@ -102,7 +100,7 @@ TEST_F(AudioWarningsTest, TheSixteenthMarkerBeepsOnTheWorkerOnceAndANewRecording
   toggle(page, RecordingState::idle);
   toggle(page, RecordingState::recording);
   write("history", QStringLiteral("Halsschmerzen"));
-  EXPECT_EQ(shownToasts, QStringList({warning, warning}));
+  EXPECT_EQ(shownToasts, QList<test::ShownToast>({warning, warning}));
   ASSERT_TRUE(waitUntil([&] { return beeps().size() == 2; }));
 }
 
@@ -117,10 +115,11 @@ TEST_F(AudioWarningsTest, AFailedSaveShowsOneToastAndItsClearedErrorCanShowAgain
   recording.patientForm().updateField("history", "Halsschmerzen", FieldUpdateSource::doctorTyping);
   ASSERT_TRUE(runUntil([&] { return !shownToasts.isEmpty(); }));
   ASSERT_EQ(shownToasts.size(), 1);
-  EXPECT_TRUE(shownToasts[0].startsWith(
-      QStringLiteral("error:Automatisches Speichern fehlgeschlagen | Fehler beim Speichern: ")))
-      << shownToasts[0].toStdString();
-  EXPECT_EQ(toastDurations, QList<int>({5000}));
+  EXPECT_EQ(shownToasts[0].kind, "error");
+  EXPECT_EQ(shownToasts[0].title, "Automatisches Speichern fehlgeschlagen");
+  EXPECT_TRUE(shownToasts[0].text.startsWith(QStringLiteral("Fehler beim Speichern: ")))
+      << testing::PrintToString(shownToasts[0]);
+  EXPECT_EQ(shownToasts[0].durationMs, 5000);
   // Cleared once every listener saw it; the clearing itself shows nothing more.
   ASSERT_TRUE(waitUntil([&] { return recording.patientForm().errorMessage().isEmpty(); }));
   run(PatientFormService::kAutoSaveDelay);
@@ -133,10 +132,10 @@ TEST_F(AudioWarningsTest, AFailedSaveShowsOneToastAndItsClearedErrorCanShowAgain
   write("history", QStringLiteral("anders"));  // the same error still set: no second toast
   write("errorMessage", refused);
   EXPECT_EQ(shownToasts.mid(1),
-            QStringList({"error:Automatisches Speichern fehlgeschlagen | Fehler beim Speichern: "
-                         "Timeout",
-                         "error:Automatisches Speichern fehlgeschlagen | Fehler beim Speichern: "
-                         "abgelehnt"}));
+            (QList<test::ShownToast>{{"error", "Automatisches Speichern fehlgeschlagen",
+                                      "Fehler beim Speichern: Timeout", 5000},
+                                     {"error", "Automatisches Speichern fehlgeschlagen",
+                                      "Fehler beim Speichern: abgelehnt", 5000}}));
   ASSERT_TRUE(waitUntil([&] { return recording.patientForm().errorMessage().isEmpty(); }));
   write("errorMessage", refused);
   EXPECT_EQ(shownToasts.size(), 4);

@@ -41,7 +41,8 @@ protected:
   TotpEnrollment enrolVerified() {
     const TotpEnrollment enrollment =
         test::runTask(client->auth().enrollTotp(QStringLiteral("Praxis-PC"), kAuthLimit));
-    const QString challenge = test::runTask(client->auth().challenge(enrollment.factorId, kAuthLimit));
+    const QString challenge =
+        test::runTask(client->auth().challenge(enrollment.factorId, kAuthLimit));
     test::runTask(client->auth().verify(enrollment.factorId, challenge,
                                         test::currentTotpCode(enrollment.secret), kAuthLimit));
     return enrollment;
@@ -101,7 +102,8 @@ TEST_F(HostedAuthTest, TotpEnrolmentAndVerificationRaiseTheLevelToAal2) {
   EXPECT_TRUE(enrollment.uri.startsWith(QStringLiteral("otpauth://totp/")));
   EXPECT_TRUE(enrollment.uri.contains(enrollment.secret));
 
-  const QString challenge = test::runTask(client->auth().challenge(enrollment.factorId, kAuthLimit));
+  const QString challenge =
+      test::runTask(client->auth().challenge(enrollment.factorId, kAuthLimit));
   EXPECT_THROW(test::runTask(client->auth().verify(enrollment.factorId, challenge,
                                                    QStringLiteral("000000"), kAuthLimit)),
                AuthError);
@@ -206,6 +208,50 @@ TEST_F(HostedAuthTest, SignOutForgetsTheSessionAndEndsItOnTheBackend) {
                                    QStringLiteral("scope"), QStringLiteral("local")),
             1);
 }
+
+// An answer that comes after the sign-out (a second factor's verification, a refresh) never
+// brings the session back: the next start opens signed out. The backend has done the request
+// before the sign-out; only its answer is slow.
+struct LateAnswer {
+  const char* name;
+  bool verification;
+};
+
+class LateAnswers : public HostedAuthTest, public ::testing::WithParamInterface<LateAnswer> {};
+
+TEST_P(LateAnswers, AfterASignOutAreDropped) {
+  signIn();
+  const TotpEnrollment enrollment =
+      test::runTask(client->auth().enrollTotp(QStringLiteral("Praxis-PC"), kAuthLimit));
+  const QString challenge =
+      test::runTask(client->auth().challenge(enrollment.factorId, kAuthLimit));
+  const bool verification = GetParam().verification;
+  const QString path = verification
+                           ? QStringLiteral("/auth/v1/factors/%1/verify").arg(enrollment.factorId)
+                           : QStringLiteral("/auth/v1/token");
+  devstack.control("POST", QStringLiteral("/faults"),
+                   Json{{"path", path}, {"latency_ms", 300}, {"times", 1}});
+  const int before = devstack.countRequests("POST", path);
+  QCoro::Task<> pending = verification ? [&]() -> QCoro::Task<> {
+    co_await client->auth().verify(enrollment.factorId, challenge,
+                                   test::currentTotpCode(enrollment.secret), kAuthLimit);
+  }()
+      : [&]() -> QCoro::Task<> { co_await client->auth().refreshSession(kAuthLimit); }();
+  ASSERT_TRUE(test::waitUntil([&] { return devstack.countRequests("POST", path) == before + 1; }));
+  test::runTask(client->auth().signOut(kAuthLimit));
+  EXPECT_THROW(test::runTask(std::move(pending)), AuthError);
+
+  EXPECT_FALSE(client->auth().currentSession());
+  EXPECT_FALSE(test::runTask(store.read(QStringLiteral("hosted_auth_session"))));
+  auto next = newClient(store);
+  test::runTask(next->auth().initialize());
+  EXPECT_FALSE(next->auth().currentUser());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LateAnswers,
+                         ::testing::Values(LateAnswer{"Verification", true},
+                                           LateAnswer{"Refresh", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostedAuthTest, SignUpWaitingForConfirmationCompletesWithTheCodeExchange) {
   devstack.control("POST", QStringLiteral("/settings"),

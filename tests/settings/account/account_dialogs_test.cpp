@@ -115,8 +115,8 @@ TEST_F(AccountDialogsTest, AFailedDeletionKeepsThePageAndEverythingLocalAndSaysW
 
   ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
   EXPECT_EQ(toasts.first().kind, QStringLiteral("error"));
-  EXPECT_TRUE(toasts.first().text.startsWith(QStringLiteral("Fehler beim Löschen des Kontos: ")))
-      << toasts.first().text.toStdString();
+  EXPECT_TRUE(toasts.first().title.startsWith(QStringLiteral("Fehler beim Löschen des Kontos: ")))
+      << testing::PrintToString(toasts.first());
   EXPECT_TRUE(waitForDialog(QStringLiteral("deletingAccount"), false));
   EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("/settings"));
   EXPECT_TRUE(auth.currentSession());

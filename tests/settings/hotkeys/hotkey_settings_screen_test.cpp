@@ -68,7 +68,7 @@ TEST_F(HotkeySettingsScreenTest, ControlShiftKBecomesTheTransferHotkey) {
             QStringList({QStringLiteral("control"), QStringLiteral("shift")}));
   EXPECT_TRUE(
       hasToast(QStringLiteral("success"), QStringLiteral("Schnelltaste geändert zu: Strg+Shift+K")))
-      << toasts.value(0).text.toStdString();
+      << testing::PrintToString(toasts);
   EXPECT_TRUE(waitUntil([&] { return focusedName() == QStringLiteral("transferHotkeyChange"); }));
 }
 

@@ -1,5 +1,6 @@
 // "/automatisierung" in the shell's window: which tab a stored or proposed mode selects, the
 // first-run hint, what a tap stores, and the configuration pages the cards open.
+#include "app/config/api_integration_configuration.h"
 #include "app/config/automation_modes.h"
 #include "app/config/file_transfer_configuration.h"
 #include "app/config/hotkey_preferences.h"
@@ -38,13 +39,14 @@ protected:
   }
   // A ready-made configuration as the maker keeps them.
   void seedTemplate(const char* name, const char* pvs, const Json& mode,
-                    const Json& document = Json{
-                        {"fileTransferConfig", {{"exportFolder", "D:/Praxis/GDT"}}}}) {
+                    const Json& document = Json{{"fileTransferConfig",
+                                                 {{"exportFolder", "D:/Praxis/GDT"}}}},
+                    const char* type = "file_transfer") {
     devstack.control("POST", "/rows",
                      Json{{"table", "pvs_automation_presets"},
                           {"rows", Json::array({Json{{"pvs", pvs},
                                                      {"display_name", name},
-                                                     {"config_type", "file_transfer"},
+                                                     {"config_type", type},
                                                      {"automation_mode", mode},
                                                      {"config_json", document},
                                                      {"is_active", true},
@@ -124,6 +126,24 @@ TEST_F(AutomationModesScreenTest, TappingTheShownTabStoresItAgainSoGdtBecomesFil
   EXPECT_EQ(selectedMode(), QStringLiteral("file_transfer"));
 }
 
+// The GDT import follows the stored mode at once, whichever tab the tap chose: switching away
+// from file transfer stops it, switching to it starts it, without waiting for a restart.
+TEST_F(AutomationModesScreenTest, EveryTappedModeReloadsTheImportAfterItIsStored) {
+  store(QStringLiteral("file_transfer"));
+  open();
+  clickWithMouse(QStringLiteral("automationTab:api"));
+  ASSERT_TRUE(waitUntil([&] { return modesAtImportReload.size() == 1; }));
+  EXPECT_EQ(modesAtImportReload, QStringList{QStringLiteral("api")});
+  clickWithMouse(QStringLiteral("automationTab:file_transfer"));
+  ASSERT_TRUE(waitUntil([&] { return modesAtImportReload.size() == 2; }));
+  EXPECT_EQ(modesAtImportReload.last(), QStringLiteral("file_transfer"));
+  // The shown tab tapped again stores it again, and the import reads it again.
+  clickWithMouse(QStringLiteral("automationTab:file_transfer"));
+  ASSERT_TRUE(waitUntil([&] { return modesAtImportReload.size() == 3; }));
+  EXPECT_EQ(modesAtImportReload.last(), QStringLiteral("file_transfer"));
+  EXPECT_EQ(watcherReloads, 0);  // the file-transfer pages' own reload is not what ran
+}
+
 // Pages not built yet show the shell's placeholder under their route.
 TEST_F(AutomationModesScreenTest, ACardOpensItsConfigurationPage) {
   store(QStringLiteral("file_transfer"));
@@ -150,6 +170,36 @@ TEST_F(AutomationModesScreenTest, AnAppliedTemplateStoresItsModeAndTheTabAndHint
   EXPECT_TRUE(hasToast(QStringLiteral("success"), QStringLiteral("Vorlage angewendet")));
   EXPECT_EQ(runTask(FileTransferConfiguration::load(preferences))->exportFolder,
             QStringLiteral("D:/Praxis/GDT"));
+  EXPECT_TRUE(waitUntil([&] { return dialogGone(QStringLiteral("pvsTemplatePicker")); }));
+}
+
+// A template's casefile address in plain HTTP to another computer shows with the casefile
+// card's warning before it is applied, and its plain HTTP is stored only when ticked.
+TEST_F(AutomationModesScreenTest, ATemplatesPlainHttpIsShownAndStoredOnlyWhenTicked) {
+  seedTemplate("Duria Praxisnetz", "duria", "api",
+               Json::parse(R"({"apiIntegrationConfig":{"activeProvider":"duria","duria":)"
+                           R"({"baseUrl":"http://192.168.1.20:52773/api/duria",)"
+                           R"("allowInsecureTransport":true}}})"),
+               "api_integration");
+  open();
+  openTemplatePicker(QStringLiteral("Duria Praxisnetz"));
+  clickWithMouse(QStringLiteral("pvsTemplate:Duria Praxisnetz"));
+  ASSERT_TRUE(waitUntil([&] { return popupOpen(QStringLiteral("pvsTemplateConfirm")); }));
+  EXPECT_TRUE(visible(QStringLiteral("pvsTemplatePlainHttp")));
+  EXPECT_EQ(text(QStringLiteral("pvsTemplatePlainHttpAddress")),
+            QStringLiteral("Unverschlüsselte Verbindung (HTTP) zu "
+                           "http://192.168.1.20:52773/api/duria"));
+  EXPECT_FALSE(item(QStringLiteral("pvsTemplatePlainHttpAllowed"))->property("checked").toBool());
+  screenshot(QStringLiteral("automation_template_plain_http"));
+  clickWithMouse(QStringLiteral("pvsTemplatePlainHttpAllowed"));
+  ASSERT_TRUE(waitUntil([&] {
+    return item(QStringLiteral("pvsTemplatePlainHttpAllowed"))->property("checked").toBool();
+  }));
+  clickWithMouse(QStringLiteral("pvsTemplateConfirmAccept"));
+  ASSERT_TRUE(waitUntil([&] { return storedMode() == QStringLiteral("api"); }));
+  const auto stored = runTask(ApiIntegrationConfiguration::load(preferences));
+  ASSERT_TRUE(stored && stored->duria);
+  EXPECT_TRUE(stored->duria->allowInsecureTransport);
   EXPECT_TRUE(waitUntil([&] { return dialogGone(QStringLiteral("pvsTemplatePicker")); }));
 }
 

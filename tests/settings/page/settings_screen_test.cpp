@@ -22,9 +22,9 @@ protected:
   void tapVersion(int times) {
     for (int tap = 0; tap < times; ++tap) click(QStringLiteral("versionFooter"));
   }
-  int toastsWith(const QString& text) const {
+  int toastsWith(const QString& title) const {
     int count = 0;
-    for (const test::ShownToast& toast : toasts) count += toast.text == text ? 1 : 0;
+    for (const test::ShownToast& toast : toasts) count += toast.title == title ? 1 : 0;
     return count;
   }
   void reopenSettings() {
@@ -226,7 +226,8 @@ TEST_F(SettingsScreenTest, AModeThatCannotBeStoredIsNotUsed) {
   EXPECT_EQ(AppConfig::serverMode(), ServerMode::production);
   ASSERT_EQ(toasts.size(), 2);
   EXPECT_EQ(toasts.last().kind, QStringLiteral("error"));
-  EXPECT_TRUE(toasts.last().text.startsWith(QStringLiteral("Server mode not saved: ")));
+  EXPECT_TRUE(toasts.last().title.startsWith(QStringLiteral("Server mode not saved: ")))
+      << testing::PrintToString(toasts.last());
 }
 
 TEST_F(SettingsScreenTest, LoggingOutAsksAndLeavesOnlyTheLoginPage) {

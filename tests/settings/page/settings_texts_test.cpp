@@ -26,7 +26,7 @@ TEST(AppVersionLabelTest, ShowsMajorMinorAndTheBuildNumber) {
 
 TEST(PatientExpiryLabelTest, MinutesHoursAndDaysWithOneDecimalAtMost) {
   const AppStrings german(QStringLiteral("de"));
-  const QString tail = QStringLiteral(" - Patient wird kurz nach Ablauf automatisch geloescht)");
+  const QString tail = QStringLiteral(" - Patient wird kurz nach Ablauf automatisch gelöscht)");
   const struct {
     qint64 minutes;
     const char* amount;

@@ -41,6 +41,7 @@ bool bindExports(HMODULE library, Exports& exports, Checks& checks) {
   bind(library, "verifyTarget", exports.verifyTarget);
   bind(library, "getTargetText", exports.getTargetText);
   bind(library, "freeTextResult", exports.freeTextResult);
+  bind(library, "pasteToTargetWithVerifyEx", exports.pasteToTargetWithVerifyEx);
   return all;
 }
 
@@ -54,6 +55,20 @@ void pumpMessages(DWORD ms) {
     }
     Sleep(5);
   }
+}
+
+void pressEscape(bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = VK_ESCAPE;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+bool cancelledWithin(const Exports& exports, DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (!exports.isCancelled() && GetTickCount() - start < ms) pumpMessages(5);
+  return exports.isCancelled();
 }
 
 std::wstring freshTempFile(const wchar_t* name) {

@@ -35,6 +35,7 @@ struct Exports {
   decltype(&::verifyTarget) verifyTarget = nullptr;
   decltype(&::getTargetText) getTargetText = nullptr;
   decltype(&::freeTextResult) freeTextResult = nullptr;
+  decltype(&::pasteToTargetWithVerifyEx) pasteToTargetWithVerifyEx = nullptr;
 };
 
 // Checks that the library has every export by name and binds those the checks call.
@@ -42,6 +43,10 @@ bool bindExports(HMODULE library, Exports& exports, Checks& checks);
 
 // Serves this thread's window messages for the given time.
 void pumpMessages(DWORD ms);
+// Escape goes down or up, as the user presses it.
+void pressEscape(bool down);
+// Polls the cancel flag for at most `ms` while serving messages.
+bool cancelledWithin(const Exports& exports, DWORD ms);
 // A fresh file path in the temporary folder (the file does not exist).
 std::wstring freshTempFile(const wchar_t* name);
 // The file's bytes; empty when it cannot be read.

@@ -186,6 +186,7 @@ public:
                                                     VARIANT* value) override {
     VariantInit(value);
     const FakeNode& own = state_.tree[static_cast<std::size_t>(node_)];
+    if (property == kValue && own.valueFromWindow) return windowText(own.window, value);
     const std::u16string* text = property == kName                 ? &own.name
                                  : property == kAutomationId       ? &own.automationId
                                  : property == kClassName          ? &own.className
@@ -299,6 +300,16 @@ public:
   UNUSED_SLOT(unusedCachedProviderDescription, BSTR*)
 
 private:
+  // What the control shows now (WM_GETTEXT, served by the thread that owns it).
+  static HRESULT windowText(std::uintptr_t window, VARIANT* value) {
+    const HWND control = reinterpret_cast<HWND>(window);
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
+    value->vt = VT_BSTR;
+    value->bstrVal = SysAllocStringLen(text.c_str(), static_cast<UINT>(text.size()));
+    return S_OK;
+  }
   // The matching children, or all matching descendants in document order.
   std::vector<int> search(uia::TreeScopeValue scope, uia::IUIAutomationCondition* condition) {
     std::vector<int> matching;

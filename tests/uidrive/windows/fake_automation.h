@@ -26,6 +26,8 @@ struct FakeNode {
   std::uintptr_t window = 0;
   bool clickable = true;
   int parent = -1;  // index in the tree; -1 for the root
+  // The value is what the window control shows now (an edit control), not `value`.
+  bool valueFromWindow = false;
 };
 
 // `refuse`: the class object makes no automation object, as where UI Automation is missing.

@@ -17,21 +17,6 @@ HWND createEdit(HWND parent, int y) {
                          parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-void pressEscape(bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = VK_ESCAPE;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof(INPUT));
-}
-
-// Polls the flag for at most `ms` while serving messages.
-bool cancelledWithin(const Exports& exports, DWORD ms) {
-  const DWORD start = GetTickCount();
-  while (!exports.isCancelled() && GetTickCount() - start < ms) pumpMessages(5);
-  return exports.isCancelled();
-}
-
 void checkCancelMonitor(const Exports& exports, Checks& checks) {
   exports.startCancelMonitor();
   CHECK(checks, !cancelledWithin(exports, 100));

@@ -12,6 +12,7 @@ void checkClipboard(const Exports& exports, Checks& checks);
 void checkInput(const Exports& exports, Checks& checks);
 void checkLifecycle(const Exports& exports, Checks& checks);
 void checkTargets(const Exports& exports, Checks& checks);
+void checkVerifiedPaste(const Exports& exports, Checks& checks);
 }  // namespace uidrive::wintest
 
 int main() {
@@ -28,6 +29,7 @@ int main() {
     checkClipboard(exports, checks);
     checkInput(exports, checks);
     checkTargets(exports, checks);
+    checkVerifiedPaste(exports, checks);
     checkLifecycle(exports, checks);
   }
   FreeLibrary(library);

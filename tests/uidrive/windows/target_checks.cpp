@@ -67,6 +67,14 @@ void checkWithAutomation(const Exports& exports, Checks& checks, HWND window, HW
 
   target.identificationMethod = 3;
   CHECK(checks, textOf(exports, target, window) == u"Befund links");
+  // A run that Escape cancelled is over once its monitor stopped: the walk finds the field.
+  exports.startCancelMonitor();
+  pressEscape(true);
+  CHECK(checks, cancelledWithin(exports, 1000));
+  pressEscape(false);
+  pumpMessages(20);
+  exports.stopCancelMonitor();
+  CHECK(checks, textOf(exports, target, window) == u"Befund links");
   target.identificationMethod = -1;  // the point only
   CHECK(checks, exports.verifyTarget(&target, window) == 0);
   CHECK(checks, exports.verifyTarget(&target, foreign) == -1);
