@@ -207,9 +207,13 @@ void GDTFileWatcherService::startWatching() {
                    [this](const QString& type, const QString& path) { onFileEvent(type, path); });
   QObject::connect(watcher_.get(), &GdtFolderWatch::failed, watcher_.get(),
                    [this](const QString& error) {
-                     logWarning(kLog + QStringLiteral("Watcher stream error: ") + error);
-                     scheduleRestart(QStringLiteral("watcher stream error"));
+                     logError(kLog + QStringLiteral("Error starting watcher: ") + error);
+                     scheduleRestart(QStringLiteral("watcher start failed"));
                    });
+  QObject::connect(watcher_.get(), &GdtFolderWatch::closed, watcher_.get(), [this] {
+    logWarning(kLog + QStringLiteral("Watcher stream closed"));
+    scheduleRestart(QStringLiteral("watcher stream closed"));
+  });
   rescanTimer_->start(kRescanInterval, false);
   logInfo(kLog + QStringLiteral("Started watching ") + folder);
 }

@@ -11,7 +11,10 @@ GdtFolderChanges::GdtFolderChanges(QString folder) : folder_(std::move(folder)) 
 void GdtFolderChanges::start() {
   watcher_ = new QFileSystemWatcher(this);
   if (!watcher_->addPath(folder_)) {
-    emit failed(QStringLiteral("cannot watch the folder ") + folder_);
+    // From the event loop, so that an owner that connects after starting hears it.
+    QMetaObject::invokeMethod(
+        this, [this] { emit failed(QStringLiteral("cannot watch the folder ") + folder_); },
+        Qt::QueuedConnection);
     return;
   }
   listing_ = list();
@@ -27,7 +30,7 @@ GdtFolderChanges::Listing GdtFolderChanges::list() const {
 
 void GdtFolderChanges::compare() {
   if (!watcher_->directories().contains(folder_)) {
-    emit failed(QStringLiteral("the folder went away"));
+    emit closed();
     return;
   }
   const Listing current = list();
@@ -48,6 +51,7 @@ ThreadedGdtFolderWatch::ThreadedGdtFolderWatch(const QString& folder)
   changes_->moveToThread(thread_);
   connect(changes_, &GdtFolderWatch::fileEvent, this, &GdtFolderWatch::fileEvent);
   connect(changes_, &GdtFolderWatch::failed, this, &GdtFolderWatch::failed);
+  connect(changes_, &GdtFolderWatch::closed, this, &GdtFolderWatch::closed);
   connect(thread_, &QThread::started, changes_, &GdtFolderChanges::start);
   // The thread ends once its watcher is gone, and is deleted from the owner's event loop.
   connect(changes_, &QObject::destroyed, thread_, &QThread::quit, Qt::DirectConnection);

@@ -14,8 +14,8 @@ namespace tirva {
 
 // The platform's watcher of one folder, as events per file, found by comparing the folder's
 // listing at each change notice (links left out). Works in the thread it lives in: `start`
-// there adds the folder and takes the first listing; a folder that cannot be watched, or goes
-// away, is `failed`.
+// there adds the folder and takes the first listing (a failure is told from the event loop); a folder that cannot be watched is `failed`,
+// one that goes away `closed`.
 class GdtFolderChanges : public GdtFolderWatch {
   Q_OBJECT
 public:

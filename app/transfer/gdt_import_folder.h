@@ -49,7 +49,8 @@ class GdtFolderWatch : public QObject {
   Q_OBJECT
 signals:
   void fileEvent(const QString& type, const QString& path);
-  void failed(const QString& error);
+  void failed(const QString& error);  // the folder cannot be watched
+  void closed();                      // the folder went away; nothing more comes
 };
 
 // The file-system calls of the GDT import and its watcher. The import folder is often a share

@@ -274,9 +274,9 @@ TEST_F(GdtFileWatcherServiceTest, ARescanThatHangsIsBoundedAndNoSecondOneStarts)
 TEST_F(GdtFileWatcherServiceTest, AReadThatHangsLeavesTheFileAndTellsTheUserOnce) {
   runOnClock(service.initialize());
   ASSERT_TRUE(service.isInitialized());
+  // The share stops answering as the file arrives: its look (after the watcher's event) hangs.
+  files.held.hold();
   writeFile("GDT1.gdt", kPatientFile);
-  clock.advance(GDTFileWatcherService::kRescanInterval);
-  files.held.hold();  // the listing found the file; its look hangs
   advanceInSteps(GdtImportFolder::kCallLimit + 1s);
   EXPECT_EQ(toasts,
             QStringList{"Error processing GDT file: Reading the file timed out after 10000 ms"});

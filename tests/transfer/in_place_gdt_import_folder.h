@@ -17,8 +17,7 @@ public:
 
   std::unique_ptr<GdtFolderWatch> watch(const QString& folder) override {
     auto changes = std::make_unique<GdtFolderChanges>(folder);
-    // Started from the event loop, as on its thread: a failure reaches a connected owner.
-    QMetaObject::invokeMethod(changes.get(), &GdtFolderChanges::start, Qt::QueuedConnection);
+    changes->start();
     return changes;
   }
 

@@ -51,13 +51,13 @@ TEST_F(WorkerGdtImportFolderTest, TheWatcherOnItsThreadReportsToTheOwnersThread)
                      EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
                      events.append(type + QLatin1Char(' ') + QFileInfo(path).fileName());
                    });
-  // The watch starts on its thread: the first file written once it listens is reported.
+  // The watch starts on its thread: a file written once it listens is reported as added (one
+  // written while it took its first listing may come as a change).
   int written = 0;
   ASSERT_TRUE(test::waitUntil([&] {
     write(QStringLiteral("GDT%1.gdt").arg(++written), "x");
-    return !events.isEmpty();
-  }));
-  EXPECT_TRUE(events.first().startsWith("add GDT")) << events.first().toStdString();
+    return !events.filter(QStringLiteral("add GDT")).isEmpty();
+  })) << events.join(u',').toStdString();
 
   bool failed = false;
   const std::unique_ptr<GdtFolderWatch> missing = files.watch(folder.filePath("missing"));

@@ -57,6 +57,10 @@ std::optional<Json> parseJson(const QByteArray& text, QString& whyRefused) {
     // Its message quotes the text; the position is enough.
     whyRefused = QStringLiteral("syntax error at byte %1").arg(error.byte);
     return std::nullopt;
+  } catch (const Json::out_of_range&) {
+    // A number no double holds ("1e999"); the message quotes it.
+    whyRefused = QStringLiteral("a number out of range");
+    return std::nullopt;
   }
 }
 

@@ -38,6 +38,8 @@ TEST(JsonTest, ARefusalSaysWhyWithoutQuotingTheText) {
       {"Erika", "syntax error at byte 1"},
       {"", "syntax error at byte 1"},
       {QByteArray(65, '[') + QByteArray(65, ']'), "nested deeper than 64 levels"},
+      // A number no double holds is refused, not thrown out of the parser.
+      {"{\"dob\":1e999}", "a number out of range"},
   };
   for (const auto& [text, reason] : cases) {
     QString whyRefused;
