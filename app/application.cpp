@@ -31,6 +31,7 @@
 #include "app/shell/launch_command_line.h"
 #include "app/shell/navigator.h"
 #include "app/shell/provider_container.h"
+#include "app/shell/start_refused_dialog.h"
 #include "app/shell/startup.h"
 #include "app/shell/unreadable_data_notice.h"
 
@@ -153,6 +154,7 @@ int tirva::runApplication(int argc, char* argv[]) {
     case tirva::DeepLinkChannel::Start::handedOver:
       return 0;
     case tirva::DeepLinkChannel::Start::refused:
+      tirva::showStartRefusedDialog(deepLinkChannel.refusal());
       return 1;
   }
 
@@ -272,8 +274,7 @@ int tirva::runApplication(int argc, char* argv[]) {
   // Inside the event loop, so that a start-up that ends early can end the loop.
   const auto startupFlow = [&]() -> QCoro::Task<> {
     const bool started = co_await tirva::runStartup(
-        reporter, [&] { return runtime->bootstrapApp(commandLine.links()); },
-        executableFolder);
+        reporter, [&] { return runtime->bootstrapApp(commandLine.links()); }, executableFolder);
     if (!started) QCoreApplication::exit(1);  // a broken installation: no window
   };
   std::optional<QCoro::Task<>> startup;

@@ -56,24 +56,35 @@ SessionChannelPlace DeepLinkChannel::sessionPlace() {
   return SessionChannelPlace::ofThisSession(QStringLiteral("tirva-deep-link"));
 }
 
-DeepLinkChannel::DeepLinkChannel(SessionChannelPlace place) : place_(std::move(place)) {}
+DeepLinkChannel::DeepLinkChannel(SessionChannelPlace place, ServerCheck serverIsThisUser)
+    : place_(std::move(place)), serverIsThisUser_(std::move(serverIsThisUser)) {
+  if (!serverIsThisUser_) {
+    serverIsThisUser_ = [this](QLocalSocket& socket) { return place_.serverIsThisUser(socket); };
+  }
+}
+
+DeepLinkChannel::Start DeepLinkChannel::refuse(const QString& why) {
+  refusal_ = why;
+  return Start::refused;
+}
 
 DeepLinkChannel::Start DeepLinkChannel::claim(const LaunchLinks& launch) {
+  refusal_.clear();
   if (const std::optional<QString> reason = place_.prepare()) {
     logWarning(QStringLiteral("DeepLinkChannel: Channel refused, this start ends: ") + *reason);
-    return Start::refused;
+    return refuse(*reason);
   }
   // Two starts at once: the second asks only once the first listens or has handed over.
   QLockFile lock(place_.lockFile());
   if (!lock.tryLock(waitMs(kLockWait))) {
     logWarning(QStringLiteral("DeepLinkChannel: Another start kept the channel, this start ends"));
-    return Start::refused;
+    return refuse(QStringLiteral("another start keeps ") + place_.lockFile());
   }
   switch (handOver(launch)) {
     case HandOver::taken:
       return Start::handedOver;
     case HandOver::refused:
-      return Start::refused;
+      return Start::refused;  // handOver said why
     case HandOver::staleSocket:
       logInfo(QStringLiteral("DeepLinkChannel: Socket of an ended run removed"));
       QLocalServer::removeServer(place_.serverName());
@@ -101,13 +112,15 @@ DeepLinkChannel::HandOver DeepLinkChannel::handOver(const LaunchLinks& launch) {
         logWarning(QStringLiteral("DeepLinkChannel: Running instance not reachable, this start "
                                   "ends: ") +
                    socket.errorString());
+        refuse(QStringLiteral("the running Tirva is not reachable: ") + socket.errorString());
         return HandOver::refused;
     }
   }
-  if (!place_.serverIsThisUser(socket)) {
+  if (!serverIsThisUser_(socket)) {
     logWarning(
         QStringLiteral("DeepLinkChannel: The channel's server is not this user's, this "
                        "start ends and hands nothing over"));
+    refuse(QStringLiteral("another user's program answers on ") + place_.serverName());
     return HandOver::refused;
   }
   place_.letServerTakeForeground(socket);
@@ -120,6 +133,7 @@ DeepLinkChannel::HandOver DeepLinkChannel::handOver(const LaunchLinks& launch) {
                               "start ends")
                    .arg(answered)
                    .arg(expected));
+    refuse(QStringLiteral("the running Tirva did not answer"));
     return HandOver::refused;
   }
   logInfo(QStringLiteral("DeepLinkChannel: Handed over to the running instance"));
@@ -131,6 +145,7 @@ bool DeepLinkChannel::listen() {
   if (!server_.listen(place_.serverName())) {
     logWarning(QStringLiteral("DeepLinkChannel: Not listening, this start ends: ") +
                server_.errorString());
+    refuse(place_.serverName() + QStringLiteral(" cannot be served: ") + server_.errorString());
     return false;
   }
   connect(&server_, &QLocalServer::newConnection, this, [this] {

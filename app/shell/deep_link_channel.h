@@ -45,11 +45,17 @@ public:
   // The channel of this user's session.
   static SessionChannelPlace sessionPlace();
 
-  explicit DeepLinkChannel(SessionChannelPlace place);
+  // Whether the server at the other end of a connected socket is this user's, in this session.
+  using ServerCheck = std::function<bool(QLocalSocket& socket)>;
+
+  // `serverIsThisUser` defaults to the place's own check.
+  explicit DeepLinkChannel(SessionChannelPlace place, ServerCheck serverIsThisUser = {});
 
   // Decides this start; `launch` are its launch links, already checked, and its refusals,
   // which a running instance is told about.
   Start claim(const LaunchLinks& launch);
+  // Why the last claim was refused, for the user (paths and modes, nothing of a link).
+  const QString& refusal() const { return refusal_; }
   // Where the instance passes what later starts hand over; set before the event loop runs, so
   // that no request that arrived meanwhile is missed.
   void serve(Receiver receiver);
@@ -62,7 +68,11 @@ private:
   void read(QLocalSocket& socket);
   bool take(const QByteArray& line);
 
+  Start refuse(const QString& why);
+
   SessionChannelPlace place_;
+  ServerCheck serverIsThisUser_;
+  QString refusal_;
   QLocalServer server_;
   Receiver receiver_;
 };

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <future>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -199,6 +201,55 @@ TEST_F(DeepLinkChannelTest, RefusesRequestsThatAreNoLinkOrRequest) {
   EXPECT_EQ(shown_, 0);
   // The running instance tells the user of each.
   EXPECT_EQ(refusals_, QList<DeepLinkRefusal>(std::size(requests), DeepLinkRefusal::unreadable));
+}
+
+// A server that answers on the channel but runs as another user (or in another session) gets
+// nothing: this start ends, and says why for the user.
+TEST_F(DeepLinkChannelTest, AServerOfAnotherUserGetsNothingAndTheRefusalSaysWhy) {
+  startFirst();
+  std::future<std::pair<Start, QString>> start = std::async(std::launch::async, [this] {
+    DeepLinkChannel later(place(), [](QLocalSocket&) { return false; });
+    const Start decided = later.claim({{QStringLiteral("tirva://duria?patient_id=7")}, {}});
+    return std::pair{decided, later.refusal()};
+  });
+  ASSERT_TRUE(waitUntil([&] { return start.wait_for(0s) == std::future_status::ready; }, 60s));
+  const auto [decided, refusal] = start.get();
+  EXPECT_EQ(decided, Start::refused);
+  EXPECT_EQ(refusal, QStringLiteral("another user's program answers on ") + socketPath());
+  EXPECT_TRUE(links_.isEmpty());
+  EXPECT_EQ(shown_, 0);
+}
+
+// The session's place is never in the shared temporary folder, where another user could create
+// its names first: without a runtime folder of this user's alone it lies in the user's home.
+TEST(SessionChannelPlaceTest, LiesInAFolderOfThisUsersAloneNeverTheSharedTemporaryOne) {
+  const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
+  QTemporaryDir runtime;
+  const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  const struct {
+    const char* name;
+    std::optional<mode_t> mode;  // none: XDG_RUNTIME_DIR unset
+    bool runtimeUsed;
+  } cases[] = {{"unset", std::nullopt, false},
+               {"open to others", 0777, false},
+               {"this user's alone", 0700, true}};
+  for (const auto& c : cases) {
+    if (c.mode) {
+      ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), *c.mode), 0);
+      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    } else {
+      qunsetenv("XDG_RUNTIME_DIR");
+    }
+    const QString server =
+        SessionChannelPlace::ofThisSession(QStringLiteral("tirva-deep-link")).serverName();
+    EXPECT_TRUE(server.startsWith((c.runtimeUsed ? runtime.path() : home) + u'/'))
+        << c.name << ": " << server.toStdString();
+    EXPECT_FALSE(server.startsWith(QDir::tempPath() + QStringLiteral("/tirva-"))) << c.name;
+  }
+  if (kept.isNull())
+    qunsetenv("XDG_RUNTIME_DIR");
+  else
+    qputenv("XDG_RUNTIME_DIR", kept);
 }
 
 }  // namespace
