@@ -31,6 +31,7 @@
 #include "app/shell/launch_command_line.h"
 #include "app/shell/navigator.h"
 #include "app/shell/provider_container.h"
+#include "app/shell/start_refused_dialog.h"
 #include "app/shell/startup.h"
 #include "app/shell/unreadable_data_notice.h"
 
@@ -144,7 +145,7 @@ int tirva::runApplication(int argc, char* argv[]) {
   QQuickStyle::setStyle(QStringLiteral("Material"));
   // One instance per user session: a later start hands its link, or a request to show the
   // window, to the running instance and ends.
-  const QStringList launchLinks = tirva::launchDeepLinks(commandLine.links());
+  const tirva::LaunchLinks launchLinks = tirva::launchDeepLinks(commandLine.links());
   tirva::DeepLinkQueue deepLinks;
   tirva::DeepLinkChannel deepLinkChannel(tirva::DeepLinkChannel::sessionPlace());
   switch (deepLinkChannel.claim(launchLinks)) {
@@ -153,6 +154,7 @@ int tirva::runApplication(int argc, char* argv[]) {
     case tirva::DeepLinkChannel::Start::handedOver:
       return 0;
     case tirva::DeepLinkChannel::Start::refused:
+      tirva::showStartRefusedDialog(deepLinkChannel.refusal());
       return 1;
   }
 
@@ -196,17 +198,22 @@ int tirva::runApplication(int argc, char* argv[]) {
   tirva::RunServices services;
   std::unique_ptr<tirva::AppRuntime>& runtime = services.runtime;
   // Links are handled once the home screen has been reached, so the runtime exists by then.
-  const auto linkDrain = std::make_unique<tirva::DeepLinkDrain>([&](QString link) {
-    return processDeepLink(
-        {clock, runtime->accountSecrets(), preferences, t2medContexts, runtime->screenContext(),
-         [&]() -> tirva::DeepLinkImport {
-           std::shared_ptr<tirva::PatientImportService> import = runtime->makePatientImport();
-           return [import](QString identifier) {
-             return import->importPatient(std::move(identifier));
-           };
-         }},
-        std::move(link));
-  });
+  const auto linkDrain = std::make_unique<tirva::DeepLinkDrain>(
+      [&](QString link) {
+        return processDeepLink(
+            {clock, runtime->accountSecrets(), preferences, t2medContexts, runtime->screenContext(),
+             [&]() -> tirva::DeepLinkImport {
+               std::shared_ptr<tirva::PatientImportService> import = runtime->makePatientImport();
+               return [import](QString identifier) {
+                 return import->importPatient(std::move(identifier));
+               };
+             }},
+            std::move(link));
+      },
+      [&](tirva::DeepLinkRefusal refusal) {
+        tirva::TirvaDeepLinkService::showRefusal(runtime->screenContext(),
+                                                 tirva::deepLinkRefusalKey(refusal));
+      });
 
   tirva::StartupPlatform platform{
       clock,
@@ -256,16 +263,18 @@ int tirva::runApplication(int argc, char* argv[]) {
     tirva::showWindow(run, services);
   };
   runtime = std::make_unique<tirva::AppRuntime>(std::move(platform));
-  deepLinkChannel.serve({[&deepLinks](const QString& link) { deepLinks.enqueueDeepLink(link); },
-                         [&] {
-                           // Before the shell there is no window to raise; it shows itself.
-                           if (services.shell) runtime->windowFocus().bringAppToFront();
-                         }});
+  deepLinkChannel.serve(
+      {[&deepLinks](const QString& link) { deepLinks.enqueueDeepLink(link); },
+       [&] {
+         // Before the shell there is no window to raise; it shows itself.
+         if (services.shell) runtime->windowFocus().bringAppToFront();
+       },
+       [&deepLinks](tirva::DeepLinkRefusal refusal) { deepLinks.enqueueRefusal(refusal); }});
 
   // Inside the event loop, so that a start-up that ends early can end the loop.
   const auto startupFlow = [&]() -> QCoro::Task<> {
     const bool started = co_await tirva::runStartup(
-        reporter, [&] { return runtime->bootstrapApp(launchLinks); }, executableFolder);
+        reporter, [&] { return runtime->bootstrapApp(commandLine.links()); }, executableFolder);
     if (!started) QCoreApplication::exit(1);  // a broken installation: no window
   };
   std::optional<QCoro::Task<>> startup;

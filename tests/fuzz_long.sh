@@ -11,7 +11,8 @@ runs=${1:-1000000}
 shift || true
 # Each target and the test folder it lies in.
 declare -A folders=([config_reader_fuzz]=config [hosted_answers_fuzz]=platform
-  [gdt_import_fuzz]=transfer [deep_link_fuzz]=shell [session_messages_fuzz]=recording)
+  [gdt_import_fuzz]=transfer [deep_link_fuzz]=shell [session_messages_fuzz]=recording
+  [field_content_fuzz]=automation)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${!folders[@]}")
 build=build/fuzz-clang

@@ -209,7 +209,9 @@ void AuthenticodeSignatureCheck::verify(const QByteArray& installer) {
       PKCS7_get0_signers(signature.get(), nullptr, 0));
   if (!signers || sk_X509_num(signers.get()) != 1) refuse("the file must have one signer");
   X509* signer = sk_X509_value(signers.get(), 0);
-  if (!(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN))
+  // Without the extension OpenSSL reports every use as allowed; a signer must name code signing.
+  if (!(X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) ||
+      !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN))
     refuse("the signer's certificate is not meant for code signing");
   if (commonName(signer) != publisher_.signerName) refuse("the signer is not the publisher");
   // An older installer of ours is as validly signed as the newest: it must not undo an update.

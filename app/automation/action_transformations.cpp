@@ -41,7 +41,7 @@ SequenceAction applyTransformations(const SequenceAction& action, int index, Act
           QStringLiteral("TRANSFORMATION_ERROR: ") + where + QStringLiteral(" - Type: ") + kind +
               QStringLiteral(", Params: ") + toJsonText(preprocessingConfigToJson(config)) +
               QStringLiteral(", Content: [redacted, ") + QString::number(original.size()) +
-              QStringLiteral(" characters], Error: ") + describeError(error),
+              QStringLiteral(" characters], Error: ") + ownErrorText(error),
           -1, 0);
       log.logAction(QStringLiteral("TRANSFORMATION_ERROR_STACK: ") + errorStackText(error), -1, 0);
       log.logAction(QStringLiteral("TRANSFORMATION_FALLBACK: Using original content for ") +

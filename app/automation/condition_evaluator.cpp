@@ -54,8 +54,8 @@ bool ConditionEvaluator::shouldSkip(const QString& expression, const Placeholder
   } catch (const PlaceholderFormatError&) {
     log(component, prefix + QStringLiteral("Config error - executing (defensive)"));
     return false;
-  } catch (const std::exception& error) {
-    const QString text = QString::fromUtf8(error.what());
+  } catch (const std::exception&) {
+    const QString text = ownErrorText(std::current_exception());
     log(QStringLiteral("RUNTIME ERROR"),
         QStringLiteral("Failed to evaluate expression \"") + expression + u'"',
         skipConditionErrorContext(map, text), LogLevel::warning);

@@ -3,6 +3,7 @@
 #include "app/automation/automation_errors.h"
 #include "app/automation/content_validation.h"
 #include "app/config/config_json_fields.h"
+#include "app/platform/base/json.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -23,15 +24,11 @@ QString replaceNewlines(const QString& content, const NewlineReplacementConfig& 
   return replaced;
 }
 
-// The parser's position instead of its message, which quotes the content.
 Json parseJoinContent(const QString& content) {
-  const QByteArray utf8 = content.toUtf8();
-  try {
-    return Json::parse(utf8.constBegin(), utf8.constEnd());
-  } catch (const Json::parse_error& error) {
-    invalid(QStringLiteral("Invalid JSON format: syntax error at byte ") +
-            QString::number(error.byte));
-  }
+  QString whyRefused;
+  std::optional<Json> json = parseJson(content.toUtf8(), whyRefused);
+  if (!json) invalid(QStringLiteral("Invalid JSON format: ") + whyRefused);
+  return std::move(*json);
 }
 
 QStringList joinItems(const Json& json) {

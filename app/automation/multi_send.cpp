@@ -116,14 +116,10 @@ QList<JsonKeyEntry> extractJsonKeyEntries(const QString& content,
     throw AutomationArgumentError(QStringLiteral(
         "Cannot enable both removePlusSigns and extractIcdCodesOnly simultaneously"));
   }
-  Json json;
-  try {
-    json = Json::parse(unquoted(content.trimmed()).toStdString());
-  } catch (const Json::parse_error& error) {
-    throw AutomationArgumentError(QStringLiteral("Invalid JSON format: ") +
-                                  QString::fromUtf8(error.what()));
-  }
-  QList<JsonKeyEntry> entries = entriesOf(json);
+  QString whyRefused;
+  const std::optional<Json> json = parseJson(unquoted(content.trimmed()).toUtf8(), whyRefused);
+  if (!json) throw AutomationArgumentError(QStringLiteral("Invalid JSON format: ") + whyRefused);
+  QList<JsonKeyEntry> entries = entriesOf(*json);
   for (JsonKeyEntry& entry : entries)
     entry.code = shapedCode(entry.code, entry.description, config);
   return entries;

@@ -233,8 +233,8 @@ QCoro::Task<std::optional<ExecutionResult>> NativeSequenceExecutor::executeActio
                          .arg(describeSafely(action), describeSkipReason(action, map)));
           continue;
         }
-      } catch (const std::exception& error) {
-        const QString message = QString::fromUtf8(error.what());
+      } catch (const std::exception&) {
+        const QString message = ownErrorText(std::current_exception());
         automation.logActionWithTimestamp(QStringLiteral("SKIP EVALUATION ERROR: ") +
                                               describeSafely(action) + QStringLiteral(" - ") +
                                               message,
@@ -260,8 +260,8 @@ QCoro::Task<std::optional<ExecutionResult>> NativeSequenceExecutor::executeActio
                                         : describeResultCode(outcome.code, resolved.type),
                                     i);
       if (outcome.refreshedWindow) runner.useWindow(*outcome.refreshedWindow);
-    } catch (const std::exception& error) {
-      const QString message = QString::fromUtf8(error.what());
+    } catch (const std::exception&) {
+      const QString message = ownErrorText(std::current_exception());
       automation.logActionWithTimestamp(describeSafely(action), -3, elapsed(), started);
       if (action.preprocessingConfig)
         automation.logTransformationFailure(i, action.type, message,
@@ -390,8 +390,8 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeMultiSendGroup(
                    .arg(g)
                    .arg(n));
     co_return ExecutionResult::succeeded(logPath_);
-  } catch (const std::exception& error) {
-    const QString message = QString::fromUtf8(error.what());
+  } catch (const std::exception&) {
+    const QString message = ownErrorText(std::current_exception());
     appendLine(QStringLiteral("MULTI-SEND STRATEGY ERROR: Group %1 strategy application failed - ")
                    .arg(g) +
                message);

@@ -160,9 +160,9 @@ TargetInfoRecord SequenceActionRunner::buildTargetInfo(const QString& targetId, 
                       .arg(targetId)
                       .arg(levels.size()));
       }
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
       actionLog(QStringLiteral("ERROR: Failed to load tree path for target ") + targetId +
-                    QStringLiteral(" - ") + QString::fromUtf8(error.what()),
+                    QStringLiteral(" - ") + ownErrorText(std::current_exception()),
                 -3);
     }
   }

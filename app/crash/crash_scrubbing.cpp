@@ -3,6 +3,7 @@
 #include "app/crash/crash_reporting.h"
 #include "app/crash/known_patient_texts.h"
 
+#include <QDir>
 #include <QLibraryInfo>
 #include <QRegularExpression>
 
@@ -18,35 +19,50 @@ struct ScrubRule {
   QString replacement;
 };
 
+// A date as written beside a name: d.m.yyyy or d.m.yy, in brackets or not, after "geb.",
+// "geboren am" or the birth star "*".
+const QString& birthDate() {
+  static const QString pattern = QStringLiteral(
+      R"((?:(?:geb\.?|geboren(?:\s+am)?)\s*|\*\s*)?\(?\d{1,2}\.\d{1,2}\.(?:\d{4}|\d{2})(?!\d)\)?)");
+  return pattern;
+}
+
 // In this order: a date inside a patient identifier goes with the identifier. An identifier has
-// three or four parts ("Müller | Jürgen | 5.3.1980", "Mustermann, Erika 05.03.1980", with the
+// three or four parts ("Müller | Jürgen | 5.3.1980", "Mustermann, Erika (05.03.1980)", with the
 // patient number after a fourth separator); two capitalised names may also stand before the
-// date with blanks only ("Erika Mustermann 05.03.1980"). Neither starts inside a word or an
-// e-mail address, which the next rule replaces whole.
+// date with blanks or a comma ("Erika Mustermann, geb. 05.03.1980"). Neither starts inside a
+// word or an e-mail address, which the next rule replaces whole.
 const std::array<ScrubRule, 4>& scrubRules() {
   static const std::array<ScrubRule, 4> rules{{
       {QRegularExpression(QStringLiteral(R"((?<![\w.@+-])[\p{L}][\p{L}\-']*\s*[|,]\s*)"
-                                         R"([\p{L}][\p{L}\-' ]*?\s*[|,]?\s*\d{1,2}\.\d{1,2}\.\d{4})"
-                                         R"((?:\s*[|,]\s*[^|,\s]+)?)")),
+                                         R"([\p{L}][\p{L}\-' ]*?\s*[|,]?\s*)") +
+                          birthDate() + QStringLiteral(R"((?:\s*[|,]\s*[^|,\s]+)?)")),
        QStringLiteral("[patient]")},
-      {QRegularExpression(QStringLiteral(
-           R"((?<![\w.@+-])\p{Lu}[\p{L}\-']*\s+\p{Lu}[\p{L}\-']*\s+\d{1,2}\.\d{1,2}\.\d{4})")),
+      {QRegularExpression(
+           QStringLiteral(R"((?<![\w.@+-])\p{Lu}[\p{L}\-']*\s+\p{Lu}[\p{L}\-']*\s*,?\s*)") +
+           birthDate()),
        QStringLiteral("[patient]")},
       {QRegularExpression(QStringLiteral(R"([\w.+-]+@[\w-]+\.[\w.-]+)")),
        QStringLiteral("[email]")},
-      {QRegularExpression(QStringLiteral(R"(\b\d{1,2}\.\d{1,2}\.\d{4}\b)")),
+      {QRegularExpression(QStringLiteral(R"(\b\d{1,2}\.\d{1,2}\.(?:\d{4}|\d{2})\b)")),
        QStringLiteral("[date]")},
   }};
   return rules;
 }
 
-// The account's folder in a frame's path names the computer's user: "C:\Users\<name>\...",
-// "/home/<name>/...", "/Users/<name>/...".
-QString withoutUserFolder(const QString& path) {
-  static const QRegularExpression userFolder(
-      QStringLiteral(R"(^((?:[A-Za-z]:)?[\\/](?:Users|Documents and Settings|home)[\\/])[^\\/]+)"),
-      QRegularExpression::CaseInsensitiveOption);
-  return QString(path).replace(userFolder, QStringLiteral("\\1[user]"));
+// The user's names as folders bear them: the account (Windows' USERNAME, elsewhere USER) and
+// the home folder's own name, which differ where a profile was renamed or moved.
+const QStringList& currentAccountNames() {
+  static const QStringList names = [] {
+    QStringList found;
+    for (const QString& name :
+         {qEnvironmentVariable("USERNAME"), qEnvironmentVariable("USER"), QDir::home().dirName()}) {
+      if (name.trimmed().size() >= 2 && !found.contains(name, Qt::CaseInsensitive))
+        found.append(name);
+    }
+    return found;
+  }();
+  return names;
 }
 
 // Qt's texts for a connection the peer closed (socket engine and HTTP layer).
@@ -78,6 +94,33 @@ bool isAsyncGap(const CrashStackFrame& frame) {
 
 }  // namespace
 
+QString withoutUserFolders(const QString& text, const QStringList& accountNames) {
+  if (text.isEmpty()) return text;
+  // A profile folder (a name with blanks only where a separator follows): "C:\Users\<name>",
+  // "/home/<name>", "/Users/<name>", "D:\Profiles\<name>".
+  static const QRegularExpression profileFolder(
+      QStringLiteral(R"(((?:[A-Za-z]:)?[\\/](?:Users|Documents and Settings|home|Profiles)[\\/]))"
+                     R"((?:[^\\/\r\n"'<>|]+(?=[\\/])|[^\\/\s"'<>|]+))"),
+      QRegularExpression::CaseInsensitiveOption);
+  // A roaming or redirected profile on a share: "\\server\profiles$\<name>.V6\...".
+  static const QRegularExpression profileShare(
+      QStringLiteral(R"((\\\\[^\\/\s]+[\\/][^\\/\s]*(?:profile|user|home|redirect)[^\\/\s]*[\\/]))"
+                     R"((?:[^\\/\r\n"'<>|]+(?=[\\/])|[^\\/\s"'<>|]+))"),
+      QRegularExpression::CaseInsensitiveOption);
+  QString scrubbed = QString(text)
+                         .replace(profileFolder, QStringLiteral("\\1[user]"))
+                         .replace(profileShare, QStringLiteral("\\1[user]"));
+  // Any other folder that bears the account's name, such as a share of redirected folders.
+  for (const QString& name : accountNames) {
+    const QRegularExpression folder(QStringLiteral(R"((?<=[\\/]))") +
+                                        QRegularExpression::escape(name) +
+                                        QStringLiteral(R"((?:\.V\d+)?(?=[\\/"'\s]|$))"),
+                                    QRegularExpression::CaseInsensitiveOption);
+    scrubbed.replace(folder, QStringLiteral("[user]"));
+  }
+  return scrubbed;
+}
+
 QString scrubPii(const QString& text) {
   QString scrubbed = KnownPatientTexts::instance().scrub(text);
   for (const ScrubRule& rule : scrubRules()) scrubbed.replace(rule.pattern, rule.replacement);
@@ -91,7 +134,7 @@ std::optional<QString> scrubPii(const std::optional<QString>& text) {
 
 std::optional<CrashBreadcrumb> scrubBreadcrumb(std::optional<CrashBreadcrumb> breadcrumb) {
   if (!breadcrumb) return breadcrumb;
-  breadcrumb->message = scrubPii(breadcrumb->message);
+  breadcrumb->message = withoutUserFolders(scrubPii(breadcrumb->message), currentAccountNames());
   breadcrumb->data = Json();
   return breadcrumb;
 }
@@ -112,12 +155,14 @@ bool isClosedSocketNoise(const CrashEvent& event) {
 std::optional<CrashEvent> scrubEvent(CrashEvent event) {
   if (isClosedSocketNoise(event)) return std::nullopt;
   event.userId = crashReportUserId();
+  const QStringList& accounts = currentAccountNames();
   event.message = scrubPii(event.message);
+  if (event.message) event.message = withoutUserFolders(*event.message, accounts);
   for (CrashException& exception : event.exceptions) {
-    exception.value = scrubPii(exception.value);
+    exception.value = withoutUserFolders(scrubPii(exception.value), accounts);
     for (CrashStackFrame& frame : exception.frames) {
-      frame.absPath = withoutUserFolder(frame.absPath);
-      frame.fileName = withoutUserFolder(frame.fileName);
+      frame.absPath = withoutUserFolders(frame.absPath, accounts);
+      frame.fileName = withoutUserFolders(frame.fileName, accounts);
     }
   }
   std::vector<CrashBreadcrumb> breadcrumbs;

@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <utility>
 
 namespace tirva {
 
@@ -13,6 +14,24 @@ namespace {
 QString nameTerm(const QString& name) {
   return QStringLiteral(R"((?<!\p{L}))") + QRegularExpression::escape(name) +
          QStringLiteral(R"((?!\p{L}))");
+}
+
+// A name as written and in its other German spelling: "Müller" also as "Mueller", "Groß" as
+// "Gross", and the other way round, since logs and practice systems without umlauts write them
+// so. Lower-cased: the pattern ignores case.
+QStringList nameSpellings(const QString& name) {
+  static const std::pair<const char16_t*, const char16_t*> kUmlauts[] = {
+      {u"ä", u"ae"}, {u"ö", u"oe"}, {u"ü", u"ue"}, {u"ß", u"ss"}};
+  const QString lower = name.toLower();
+  QString plain = lower;
+  QString umlauted = lower;
+  for (const auto& [umlaut, letters] : kUmlauts) {
+    plain.replace(QString::fromUtf16(umlaut), QString::fromUtf16(letters));
+    umlauted.replace(QString::fromUtf16(letters), QString::fromUtf16(umlaut));
+  }
+  QStringList spellings{name, plain, umlauted};
+  spellings.removeDuplicates();
+  return spellings;
 }
 
 // The ways the application writes a birth date it was given in one of them.
@@ -56,7 +75,7 @@ QStringList partTerms(const QString& identifier) {
     if (const QStringList dates = birthDateForms(token); !dates.isEmpty()) {
       for (const QString& date : dates) terms.append(QRegularExpression::escape(date));
     } else if (token.contains(letter) && token.size() >= 2) {
-      terms.append(nameTerm(token));
+      for (const QString& spelling : nameSpellings(token)) terms.append(nameTerm(spelling));
     } else if (digits.match(token).hasMatch() && token.size() >= 3) {
       terms.append(QRegularExpression::escape(token));
     }

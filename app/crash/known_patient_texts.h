@@ -12,9 +12,9 @@ namespace tirva {
 // The patients the application knows right now (the open consultation's, the last one imported,
 // the practice system's window title just read), so that crash reports lose their names in every
 // form the application writes them, where no pattern would find them: each name on its own (the
-// display name, GDT fields, the name key), the birth date as "05.03.1980", "5.3.1980",
-// "05031980" and "1980-03-05", the patient number, and a window title as written. Only the last
-// few are kept, and sign-out forgets them. Safe to use from any thread.
+// display name, GDT fields, the name key; with umlauts and as ue/oe/ae/ss), the birth date as
+// "05.03.1980", "5.3.1980", "05031980" and "1980-03-05", the patient number, and a window title as
+// written. Only the last few are kept, and sign-out forgets them. Safe to use from any thread.
 class KnownPatientTexts {
 public:
   static constexpr int kKept = 8;

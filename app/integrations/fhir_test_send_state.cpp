@@ -5,6 +5,7 @@
 #include "app/connectors/fhir/fhir_export_status.h"
 #include "app/connectors/fhir/fhir_secrets.h"
 #include "app/connectors/fhir/t2med_context.h"
+#include "app/connectors/shared/json_member_text.h"
 #include "app/integrations/api_integration_services.h"
 #include "app/integrations/fhir_context_labels.h"
 #include "app/integrations/fhir_test_send_texts.h"
@@ -151,6 +152,7 @@ QCoro::Task<> FhirTestSendState::runResolvePatient() {
   }
   resolving_ = true;
   patientText_.reset();
+  patientId_.clear();
   errorText_.reset();
   emit changed();
   try {
@@ -164,6 +166,7 @@ QCoro::Task<> FhirTestSendState::runResolvePatient() {
       if (!shown(self)) co_return;
       patientText_ = patient ? formatFhirPatientName(*patient)
                              : QStringLiteral("(no patient for this kontext)");
+      patientId_ = patient ? jsonMemberText(*patient, "id") : QString();
     }
   } catch (const FhirException& error) {
     if (shown(self)) errorText_ = error.message();
@@ -274,6 +277,7 @@ QCoro::Task<> FhirTestSendState::sendTo(Self self, TargetGuard<T2medContext> tar
   const ApiIntegrationDependencies& deps = self->deps_;
   const AppStrings strings = self->strings();
   const CategoryList categories = self->categories_;
+  const QString patientId = self->patientId_;
   const QString text = self->text_.trimmed();
   const bool live = !self->dryRun_;
   self->sending_ = true;
@@ -289,7 +293,7 @@ QCoro::Task<> FhirTestSendState::sendTo(Self self, TargetGuard<T2medContext> tar
         config && config->t2med ? *config->t2med : T2medConfiguration{};
     const FhirBundleBuild build =
         FhirBundleBuilder::build({categories, section.ebmKuerzel, section.privatKuerzel,
-                                  section.icdDescriptionMode, target->kontextId},
+                                  section.icdDescriptionMode, target->kontextId, patientId},
                                  fhirMockFormData(*keys, text), deps.clock.now());
     const QString summary = describeFhirBundle(build);
     if (build.resourceCount() == 0) {
@@ -303,6 +307,8 @@ QCoro::Task<> FhirTestSendState::sendTo(Self self, TargetGuard<T2medContext> tar
     } else if (!target) {
       // A link for another patient arrived while the send prepared: nothing goes to that chart.
       error = target.refusal(strings);
+    } else if (patientId.isEmpty()) {
+      error = kNoPatient;
     } else {
       FhirClient client(deps.clock, deps.secureStore);
       const FhirPostResult posted =

@@ -46,6 +46,10 @@ public:
   static inline const QString kNoContext = QStringLiteral(
       "T2Med session context is expired or missing - re-open the patient in "
       "T2Med before testing.");
+  // Every resource names the context's patient as its subject: a live send needs the patient's
+  // id, read by "check patient".
+  static inline const QString kNoPatient = QStringLiteral(
+      "No FHIR patient with an id for this context - check the patient before a live send.");
   static constexpr int kErrorToastMs = 3000;
   static constexpr int kResultToastMs = 4000;
 
@@ -107,6 +111,7 @@ private:
   bool dryRun_ = true;
   QString text_ = kDefaultText;
   std::optional<QString> patientText_;
+  QString patientId_;  // the id of the context's FHIR Patient; empty while none was found
   std::optional<QString> resultText_;
   std::optional<QString> errorText_;
   std::optional<TargetGuard<T2medContext>> confirmed_;  // the chart the open question names

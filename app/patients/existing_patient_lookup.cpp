@@ -1,11 +1,15 @@
 #include "app/patients/existing_patient_lookup.h"
 
 #include "app/patients/parallel_map.h"
+#include "app/patients/patient_name_crypto.h"
 #include "app/patients/patient_rows_reader.h"
 #include "app/patients/patient_services.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
+#include "app/platform/base/off_thread.h"
 #include "app/platform/hosted/hosted_client.h"
+
+#include <QSet>
 
 #include <memory>
 
@@ -21,6 +25,45 @@ void logFetch(const QString& text) {
   logInfo(QStringLiteral("[PATIENT_IMPORT] ") + text);
 }
 
+// The stored rows read from the download, their names ready for decrypting.
+struct ReadRows {
+  ReadRows(QStringList ids, const QStringList& ciphertexts)
+      : ids(std::move(ids)), names(ciphertexts) {}
+  QStringList ids;
+  NameBatch names;
+};
+
+// Decrypts every stored name and compares its key with the identifier's: the id of the last row
+// with the same key (a later row replaces an earlier one), on the worker that decrypts.
+StoredPatientMatch compareStoredNames(const ReadRows& rows,
+                                      const std::optional<QByteArray>& masterKey,
+                                      const QString& wantedKey) {
+  StoredPatientMatch match;
+  const QList<NameDecryption> names = rows.names.decrypt(masterKey, match.decryptionFailures);
+  // The keys on several threads as well (a pattern per name); a failure text is no name: it must
+  // never match an identifier.
+  const QList<QString> nameKeys = mapInParallel<QString>(names.size(), [&names](qsizetype i) {
+    const NameDecryption& name = names.at(i);
+    return name.ok() && name.hasName() ? patientCacheKey(name.identifier) : QString();
+  });
+  QSet<QString> keys;
+  keys.reserve(names.size());
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    const NameDecryption& name = names.at(i);
+    if (!name.ok()) {
+      match.failures.append(
+          QStringLiteral("Failed to decrypt patient %1: %2").arg(rows.ids.at(i), name.failure));
+      continue;
+    }
+    if (!name.hasName()) continue;
+    const QString& key = nameKeys.at(i);
+    if (key == wantedKey) match.patientId = rows.ids.at(i);
+    keys.insert(key);
+  }
+  match.storedNames = keys.size();
+  return match;
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<QString>> ExistingPatientLookup::findExistingPatient(QString identifier) {
@@ -29,17 +72,16 @@ QCoro::Task<std::optional<QString>> ExistingPatientLookup::findExistingPatient(Q
     co_return cached;
   }
   logLookup(QStringLiteral("CACHE MISS - fetching and decrypting all patients..."));
-  const QHash<QString, QString> patients = co_await fetchAndDecryptPatients();
-  if (patients.isEmpty()) {
+  const StoredPatientMatch match = co_await matchStoredPatients(patientCacheKey(identifier));
+  if (match.storedNames == 0) {
     logLookup(QStringLiteral("No existing patients to compare against"));
     co_return std::nullopt;
   }
-  const auto found = patients.constFind(patientCacheKey(identifier));
-  if (found == patients.constEnd()) {
+  if (!match.patientId) {
     logLookup(QStringLiteral("DECRYPT-MATCH MISS - New patient will be created"));
     co_return std::nullopt;
   }
-  const QString patientId = *found;
+  const QString patientId = *match.patientId;
   logLookup(QStringLiteral("DECRYPT-MATCH HIT - Found existing patient: ") + patientId);
   co_await warmCache(patientId, identifier);
   co_return patientId;
@@ -65,19 +107,19 @@ QCoro::Task<> ExistingPatientLookup::warmCache(QString patientId, QString identi
   }
 }
 
-QCoro::Task<QHash<QString, QString>> ExistingPatientLookup::fetchAndDecryptPatients() {
-  QHash<QString, QString> patients;
+QCoro::Task<StoredPatientMatch> ExistingPatientLookup::matchStoredPatients(QString wantedKey) {
+  StoredPatientMatch none;
   try {
     const std::optional<HostedUser> user = client_.auth().currentUser();
     if (!user) {
       logFetch(QStringLiteral("Cannot fetch patients without user ID"));
-      co_return patients;
+      co_return none;
     }
     const std::optional<QString> passwordHash =
         co_await identity_.credentials().passwordHashIfStored();
     if (!passwordHash) {
       logFetch(QStringLiteral("Cannot decrypt without password"));
-      co_return patients;
+      co_return none;
     }
     HostedQuery query = client_.from(QStringLiteral("patients"))
                             .select(QStringLiteral("id, patientnumber"))
@@ -87,41 +129,39 @@ QCoro::Task<QHash<QString, QString>> ExistingPatientLookup::fetchAndDecryptPatie
       answer = co_await query.executeText(kQueryLimit);
     } catch (const TimeoutError&) {
       logFetch(QStringLiteral("Supabase query timed out after 5s"));
-      co_return patients;
+      co_return none;
     }
-    StoredPatientRows rows = readPatientRows(answer);
-    answer.clear();
-    if (rows.ids.isEmpty()) {
+    // Thousands of rows: read, decrypted and compared on workers, which also free them, so that
+    // the work of the UI thread for one import does not grow with the number of stored
+    // patients. Each task is named before it is awaited (GCC 12, see runOffThread).
+    QCoro::Task<std::shared_ptr<const ReadRows>> reading =
+        runOffThread([answer = std::move(answer)] {
+          StoredPatientRows rows = readPatientRows(answer);
+          return std::make_shared<const ReadRows>(std::move(rows.ids), rows.ciphertexts);
+        });
+    std::shared_ptr<const ReadRows> rows = co_await std::move(reading);
+    if (rows->ids.isEmpty()) {
       logFetch(QStringLiteral("No existing patients found"));
-      co_return patients;
+      co_return none;
     }
-    const QStringList ids = std::move(rows.ids);
-    QList<NameDecryption> decrypted =
-        co_await identity_.crypto().decryptAll(std::move(rows.ciphertexts), *passwordHash);
-    const auto names = std::make_shared<const QList<NameDecryption>>(std::move(decrypted));
-    // The name keys of thousands of names on several cores, the map in the rows' order here.
-    const auto keyOf = [names](qsizetype i) {
-      const NameDecryption& name = names->at(i);
-      return name.hasName() ? patientCacheKey(name.identifier) : QString();
-    };
-    const QList<QString> keys = co_await mapInParallel<QString>(names->size(), keyOf);
-    patients.reserve(keys.size());
-    for (qsizetype i = 0; i < names->size(); ++i) {
-      const NameDecryption& name = names->at(i);
-      // A failure text is no name: it must never match an identifier.
-      if (!name.ok()) {
-        logFetch(QStringLiteral("Failed to decrypt patient %1: %2").arg(ids[i], name.failure));
-        continue;
-      }
-      if (name.hasName()) patients.insert(keys[i], ids[i]);
-    }
-    logFetch(QStringLiteral("Successfully decrypted %1 patient names").arg(patients.size()));
+    std::optional<QByteArray> masterKey;
+    if (rows->names.anyReadable())
+      masterKey = co_await identity_.crypto().batchMasterKey(*passwordHash);
+    QCoro::Task<StoredPatientMatch> matching =
+        runOffThread([rows = std::move(rows), masterKey, wantedKey = std::move(wantedKey)] {
+          return compareStoredNames(*rows, masterKey, wantedKey);
+        });
+    StoredPatientMatch match = co_await std::move(matching);
+    for (const QString& failure : match.decryptionFailures)
+      logWarning(QStringLiteral("Decryption error: ") + failure);
+    for (const QString& failure : match.failures) logFetch(failure);
+    logFetch(QStringLiteral("Successfully decrypted %1 patient names").arg(match.storedNames));
+    co_return match;
   } catch (...) {
     logFetch(QStringLiteral("Error fetching/decrypting patients: ") +
              describeError(std::current_exception()));
-    patients.clear();
   }
-  co_return patients;
+  co_return none;
 }
 
 }  // namespace tirva

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -12,6 +12,14 @@ namespace tirva {
 
 class HostedClient;
 class PatientIdentity;
+
+// What the comparison of the stored patients with one identifier found.
+struct StoredPatientMatch {
+  std::optional<QString> patientId;  // the last row whose name key is the identifier's
+  qsizetype storedNames = 0;         // the distinct name keys that decrypted
+  QStringList decryptionFailures;    // the log texts of names that did not decrypt, in order
+  QStringList failures;              // the lookup's log lines for them ("Failed to decrypt ...")
+};
 
 // Finds the row of a patient that is already stored, by the identifier read from outside.
 // The identifier is stored only as ciphertext, so no database filter can find it: the patient
@@ -27,11 +35,12 @@ public:
 
   // The id of the stored patient with the identifier's name key; none for a new patient.
   QCoro::Task<std::optional<QString>> findExistingPatient(QString identifier);
-  // Name key (lower-cased) to patient id of every stored patient whose identifier decrypts; a
-  // later row replaces an earlier one with the same key. Empty on every failure.
-  QCoro::Task<QHash<QString, QString>> fetchAndDecryptPatients();
 
 private:
+  // Every stored patient of the user downloaded, decrypted and compared with `wantedKey` (a name
+  // key, `patientCacheKey`) on workers; the UI thread's share does not grow with their number.
+  // Nothing found on every failure.
+  QCoro::Task<StoredPatientMatch> matchStoredPatients(QString wantedKey);
   QCoro::Task<> warmCache(QString patientId, QString identifier);
 
   HostedClient& client_;

@@ -5,6 +5,7 @@
 #include "app/platform/base/crypto.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
+#include "app/platform/base/off_thread.h"
 
 #include <QStringList>
 #include <QThread>
@@ -93,7 +94,58 @@ RecordOutcome decryptRecord(const QByteArray& masterKey, const RecordFields& rec
   }
 }
 
+void logDecryptionFailures(const QStringList& failures) {
+  for (const QString& failure : failures)
+    logWarning(QStringLiteral("Decryption error: ") + failure);
+}
+
+// A batch's names and the log texts of its failures, as a worker hands them back.
+struct DecryptedBatch {
+  QList<NameDecryption> names;
+  QStringList failures;
+};
+
 }  // namespace
+
+struct NameBatch::Records {
+  QList<ParsedRecord> parsed;
+};
+
+NameBatch::NameBatch(const QStringList& ciphertexts)
+    : records_(std::make_unique<const Records>(
+          Records{mapInParallel<ParsedRecord>(ciphertexts.size(), [&ciphertexts](qsizetype i) {
+            return parseRecord(ciphertexts.at(i));
+          })})) {}
+
+NameBatch::~NameBatch() = default;
+
+qsizetype NameBatch::size() const {
+  return records_->parsed.size();
+}
+
+bool NameBatch::anyReadable() const {
+  return std::any_of(records_->parsed.begin(), records_->parsed.end(),
+                     [](const ParsedRecord& record) { return record.fields.has_value(); });
+}
+
+QList<NameDecryption> NameBatch::decrypt(const std::optional<QByteArray>& masterKey,
+                                         QStringList& failures) const {
+  const QList<ParsedRecord>& parsed = records_->parsed;
+  QList<RecordOutcome> outcomes =
+      mapInParallel<RecordOutcome>(parsed.size(), [&parsed, &masterKey](qsizetype i) {
+        const ParsedRecord& record = parsed.at(i);
+        if (!record.fields) return record.failure;
+        if (!masterKey) return RecordOutcome{{{}, PatientNameCrypto::kDecryptionFailed}, {}};
+        return decryptRecord(*masterKey, *record.fields);
+      });
+  QList<NameDecryption> names;
+  names.reserve(outcomes.size());
+  for (RecordOutcome& outcome : outcomes) {
+    if (!outcome.logged.isEmpty()) failures.append(std::move(outcome.logged));
+    names.append(std::move(outcome.name));
+  }
+  return names;
+}
 
 QCoro::Task<QByteArray> PatientNameCrypto::deriveMasterKeyInWorker(QString passwordHash,
                                                                    QString apiKey) {
@@ -190,8 +242,7 @@ QCoro::Task<NameDecryption> PatientNameCrypto::decrypt(QString ciphertext, QStri
   co_return names.front();
 }
 
-QCoro::Task<std::optional<QByteArray>> PatientNameCrypto::batchMasterKey(
-    const QString& passwordHash) {
+QCoro::Task<std::optional<QByteArray>> PatientNameCrypto::batchMasterKey(QString passwordHash) {
   try {
     co_return co_await cachedMasterKey(passwordHash);
   } catch (...) {
@@ -203,37 +254,40 @@ QCoro::Task<std::optional<QByteArray>> PatientNameCrypto::batchMasterKey(
 QCoro::Task<QList<NameDecryption>> PatientNameCrypto::decryptAll(QStringList ciphertexts,
                                                                  QString passwordHash) {
   QList<NameDecryption> names;
-  names.reserve(ciphertexts.size());
   if (passwordHash.isEmpty()) {
+    names.reserve(ciphertexts.size());
     for (qsizetype i = 0; i < ciphertexts.size(); ++i)
       names.append(
           decryptionFailure(QStringLiteral("Hashed password cannot be empty."), kAuthRequired));
     co_return names;
   }
-  // Thousands of records (a list, an import) are read and decrypted on several cores; the
-  // workers share the texts and the key read-only and answer each record in its place.
-  const auto texts = std::make_shared<const QStringList>(std::move(ciphertexts));
-  const auto parse = [texts](qsizetype i) { return parseRecord(texts->at(i)); };
-  QList<ParsedRecord> fields = co_await mapInParallel<ParsedRecord>(texts->size(), parse);
-  const auto parsed = std::make_shared<const QList<ParsedRecord>>(std::move(fields));
-  // The master key is asked for only when a record can use it; a failure fails them all.
-  const bool anyReadable = std::any_of(parsed->begin(), parsed->end(),
-                                       [](const ParsedRecord& record) { return record.fields; });
-  std::optional<QByteArray> masterKey;
-  if (anyReadable) masterKey = co_await batchMasterKey(passwordHash);
-  const auto decrypt = [parsed, masterKey](qsizetype i) {
-    const ParsedRecord& record = parsed->at(i);
-    if (!record.fields) return record.failure;
-    if (!masterKey) return RecordOutcome{{{}, kDecryptionFailed}, {}};
-    return decryptRecord(*masterKey, *record.fields);
-  };
-  QList<RecordOutcome> outcomes = co_await mapInParallel<RecordOutcome>(parsed->size(), decrypt);
-  for (RecordOutcome& outcome : outcomes) {
-    if (!outcome.logged.isEmpty())
-      logWarning(QStringLiteral("Decryption error: ") + outcome.logged);
-    names.append(std::move(outcome.name));
+  // A few records are read and decrypted at once; thousands (a list, an import) on workers,
+  // which also free what they made: the UI thread only hands the texts over and takes the names.
+  if (ciphertexts.size() < kParallelChunk) {
+    const NameBatch batch(ciphertexts);
+    std::optional<QByteArray> masterKey;
+    if (batch.anyReadable()) masterKey = co_await batchMasterKey(passwordHash);
+    QStringList failures;
+    names = batch.decrypt(masterKey, failures);
+    logDecryptionFailures(failures);
+    co_return names;
   }
-  co_return names;
+  // Each task is named before it is awaited: GCC 12 destroys a lambda temporary of the awaiting
+  // expression twice.
+  QCoro::Task<std::shared_ptr<const NameBatch>> reading = runOffThread(
+      [texts = std::move(ciphertexts)] { return std::make_shared<const NameBatch>(texts); });
+  std::shared_ptr<const NameBatch> batch = co_await std::move(reading);
+  // The master key is asked for only when a record can use it; a failure fails them all.
+  std::optional<QByteArray> masterKey;
+  if (batch->anyReadable()) masterKey = co_await batchMasterKey(passwordHash);
+  QCoro::Task<DecryptedBatch> decrypting = runOffThread([batch = std::move(batch), masterKey] {
+    DecryptedBatch done;
+    done.names = batch->decrypt(masterKey, done.failures);
+    return done;
+  });
+  DecryptedBatch decrypted = co_await std::move(decrypting);
+  logDecryptionFailures(decrypted.failures);
+  co_return std::move(decrypted.names);
 }
 
 void PatientNameCrypto::clearLocalData() {

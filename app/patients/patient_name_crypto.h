@@ -30,6 +30,29 @@ struct NameDecryption {
   bool hasName() const { return ok() && !identifier.isEmpty(); }
 };
 
+// Stored texts read into their fields, for decrypting many at once: made and used on any thread
+// (a worker, for thousands), and shared read-only.
+class NameBatch {
+public:
+  explicit NameBatch(const QStringList& ciphertexts);
+  ~NameBatch();
+  NameBatch(const NameBatch&) = delete;
+  NameBatch& operator=(const NameBatch&) = delete;
+
+  qsizetype size() const;
+  // Whether any text has the stored form, so that a master key can decrypt it.
+  bool anyReadable() const;
+  // Every text's decryption in order; without `masterKey` every readable one fails. The log
+  // texts of the failures go to `failures`, in order. A large batch is computed on the calling
+  // thread and Qt's pool and blocks until done.
+  QList<NameDecryption> decrypt(const std::optional<QByteArray>& masterKey,
+                                QStringList& failures) const;
+
+private:
+  struct Records;
+  std::unique_ptr<const Records> records_;
+};
+
 // Encrypts and decrypts patient identifiers in the stored format of `patients.patientnumber`:
 // Base64(salt) ":" Base64(iv) ":" Base64(AES-256-CBC with PKCS#7 over the UTF-8 identifier),
 // with a 16-byte random salt and IV per text. The record key is HKDF-SHA-256 of the master key
@@ -64,7 +87,10 @@ public:
   QCoro::Task<NameDecryption> decrypt(QString ciphertext, QString passwordHash);
   // The same for many records, in their order, with one master-key request for all of them:
   // a list or an import of thousands costs one HKDF and one AES pass per record, not a task.
+  // Thousands are read and decrypted on workers: the UI thread's share does not grow with them.
   QCoro::Task<QList<NameDecryption>> decryptAll(QStringList ciphertexts, QString passwordHash);
+  // The master key for a batch: none, logged as a decryption error, when it cannot be had.
+  QCoro::Task<std::optional<QByteArray>> batchMasterKey(QString passwordHash);
 
   // The AES key of one ciphertext. Throws when the master key cannot be had.
   QCoro::Task<QByteArray> deriveRecordKey(QString passwordHash, QByteArray salt);
@@ -84,8 +110,6 @@ private:
   };
 
   bool memoFits(const QString& userId, const QString& passwordHash) const;
-  // The master key for a batch: none, logged, when it cannot be had.
-  QCoro::Task<std::optional<QByteArray>> batchMasterKey(const QString& passwordHash);
 
   ApiKeyService& apiKeys_;
   MasterKeyDerivation derive_;

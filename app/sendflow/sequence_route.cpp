@@ -145,12 +145,14 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
     page->messageBar().show(refuseMovedTarget(QStringLiteral("Sequence run"), strings),
                             QStringLiteral("error"), kFailureDuration);
   } else if (error.toLower().contains(QLatin1String("cancel"))) {
-    logInfo(QStringLiteral("📤 [AUTOMATION] Automation cancelled: ") + error);
+    logInfo(QStringLiteral("📤 [AUTOMATION] Automation cancelled"));
     page->send().notices().showToast(
         QStringLiteral("info"), strings.tr(QStringLiteral("automation.cancelled")),
         strings.tr(QStringLiteral("automation.cancelledByUser")), kCancelDuration);
   } else {
-    logWarning(QStringLiteral("📤 [AUTOMATION] Automation failed: ") + error);
+    // The reason is shown and written to the run's own log; a log line keeps its length only.
+    logWarning(QStringLiteral("📤 [AUTOMATION] Automation failed: [redacted, %1 characters]")
+                   .arg(error.size()));
     page->send().notices().showMessageWith(QStringLiteral("error"),
                                            QStringLiteral("automation.failed"),
                                            {{QStringLiteral("error"), error}}, kFailureDuration);

@@ -19,11 +19,20 @@ int waitMs(std::chrono::milliseconds wait) {
   return static_cast<int>(wait.count());
 }
 
-QByteArray requestOf(const QStringList& links) {
-  if (links.isEmpty()) return QByteArray(kShowWindowRequest) + '\n';
+// One line per link and per refusal; a start with neither asks for the window. A link holds no
+// line break: launchDeepLinks refused those.
+QByteArray requestOf(const LaunchLinks& launch) {
+  if (launch.links.isEmpty() && launch.refused.isEmpty())
+    return QByteArray(kShowWindowRequest) + '\n';
   QByteArray request;
-  for (const QString& link : links) request += link.toUtf8() + '\n';
+  for (const DeepLinkRefusal refusal : launch.refused)
+    request += refusedLinkRequest(refusal) + '\n';
+  for (const QString& link : launch.links) request += link.toUtf8() + '\n';
   return request;
+}
+
+qsizetype requestCount(const LaunchLinks& launch) {
+  return std::max<qsizetype>(launch.links.size() + launch.refused.size(), 1);
 }
 
 // Reads one answer per request line until all came or the wait ends; answers how many came.
@@ -47,24 +56,35 @@ SessionChannelPlace DeepLinkChannel::sessionPlace() {
   return SessionChannelPlace::ofThisSession(QStringLiteral("tirva-deep-link"));
 }
 
-DeepLinkChannel::DeepLinkChannel(SessionChannelPlace place) : place_(std::move(place)) {}
+DeepLinkChannel::DeepLinkChannel(SessionChannelPlace place, ServerCheck serverIsThisUser)
+    : place_(std::move(place)), serverIsThisUser_(std::move(serverIsThisUser)) {
+  if (!serverIsThisUser_) {
+    serverIsThisUser_ = [this](QLocalSocket& socket) { return place_.serverIsThisUser(socket); };
+  }
+}
 
-DeepLinkChannel::Start DeepLinkChannel::claim(const QStringList& links) {
+DeepLinkChannel::Start DeepLinkChannel::refuse(const QString& why) {
+  refusal_ = why;
+  return Start::refused;
+}
+
+DeepLinkChannel::Start DeepLinkChannel::claim(const LaunchLinks& launch) {
+  refusal_.clear();
   if (const std::optional<QString> reason = place_.prepare()) {
     logWarning(QStringLiteral("DeepLinkChannel: Channel refused, this start ends: ") + *reason);
-    return Start::refused;
+    return refuse(*reason);
   }
   // Two starts at once: the second asks only once the first listens or has handed over.
   QLockFile lock(place_.lockFile());
   if (!lock.tryLock(waitMs(kLockWait))) {
     logWarning(QStringLiteral("DeepLinkChannel: Another start kept the channel, this start ends"));
-    return Start::refused;
+    return refuse(QStringLiteral("another start keeps ") + place_.lockFile());
   }
-  switch (handOver(links)) {
+  switch (handOver(launch)) {
     case HandOver::taken:
       return Start::handedOver;
     case HandOver::refused:
-      return Start::refused;
+      return Start::refused;  // handOver said why
     case HandOver::staleSocket:
       logInfo(QStringLiteral("DeepLinkChannel: Socket of an ended run removed"));
       QLocalServer::removeServer(place_.serverName());
@@ -79,7 +99,7 @@ void DeepLinkChannel::serve(Receiver receiver) {
   receiver_ = std::move(receiver);
 }
 
-DeepLinkChannel::HandOver DeepLinkChannel::handOver(const QStringList& links) {
+DeepLinkChannel::HandOver DeepLinkChannel::handOver(const LaunchLinks& launch) {
   QLocalSocket socket;
   socket.connectToServer(place_.serverName());
   if (!socket.waitForConnected(waitMs(kConnectWait))) {
@@ -92,18 +112,20 @@ DeepLinkChannel::HandOver DeepLinkChannel::handOver(const QStringList& links) {
         logWarning(QStringLiteral("DeepLinkChannel: Running instance not reachable, this start "
                                   "ends: ") +
                    socket.errorString());
+        refuse(QStringLiteral("the running Tirva is not reachable: ") + socket.errorString());
         return HandOver::refused;
     }
   }
-  if (!place_.serverIsThisUser(socket)) {
+  if (!serverIsThisUser_(socket)) {
     logWarning(
         QStringLiteral("DeepLinkChannel: The channel's server is not this user's, this "
                        "start ends and hands nothing over"));
+    refuse(QStringLiteral("another user's program answers on ") + place_.serverName());
     return HandOver::refused;
   }
   place_.letServerTakeForeground(socket);
-  socket.write(requestOf(links));
-  const qsizetype expected = std::max<qsizetype>(links.size(), 1);
+  socket.write(requestOf(launch));
+  const qsizetype expected = requestCount(launch);
   const qsizetype answered = readAnswers(socket, expected);
   socket.disconnectFromServer();
   if (answered < expected) {
@@ -111,6 +133,7 @@ DeepLinkChannel::HandOver DeepLinkChannel::handOver(const QStringList& links) {
                               "start ends")
                    .arg(answered)
                    .arg(expected));
+    refuse(QStringLiteral("the running Tirva did not answer"));
     return HandOver::refused;
   }
   logInfo(QStringLiteral("DeepLinkChannel: Handed over to the running instance"));
@@ -122,6 +145,7 @@ bool DeepLinkChannel::listen() {
   if (!server_.listen(place_.serverName())) {
     logWarning(QStringLiteral("DeepLinkChannel: Not listening, this start ends: ") +
                server_.errorString());
+    refuse(place_.serverName() + QStringLiteral(" cannot be served: ") + server_.errorString());
     return false;
   }
   connect(&server_, &QLocalServer::newConnection, this, [this] {
@@ -146,6 +170,7 @@ void DeepLinkChannel::read(QLocalSocket& socket) {
   if (socket.bytesAvailable() > kMaxDeepLinkLineBytes) {
     logWarning(QStringLiteral("DeepLinkChannel: Request refused: no line end within %1 bytes")
                    .arg(kMaxDeepLinkLineBytes));
+    if (receiver_.refused) receiver_.refused(DeepLinkRefusal::unreadable);
     socket.abort();
   }
 }
@@ -154,7 +179,13 @@ bool DeepLinkChannel::take(const QByteArray& line) {
   const DeepLinkChannelRequest request = readDeepLinkChannelRequest(line);
   switch (request.kind) {
     case DeepLinkChannelRequest::Kind::refused:
+      if (receiver_.refused) receiver_.refused(DeepLinkRefusal::unreadable);
       return false;
+    case DeepLinkChannelRequest::Kind::refusedLink:
+      logInfo(QStringLiteral("DeepLinkChannel: A later start refused its link"));
+      if (receiver_.showWindow) receiver_.showWindow();
+      if (receiver_.refused) receiver_.refused(request.refusal);
+      return true;
     case DeepLinkChannelRequest::Kind::showWindow:
       logInfo(QStringLiteral("DeepLinkChannel: Window requested by a later start"));
       if (receiver_.showWindow) receiver_.showWindow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/platform/system/session_channel_place.h"
+#include "app/shell/deep_link_queue.h"
 
 #include <QLocalServer>
 #include <QObject>
@@ -28,10 +29,12 @@ public:
                  // start ends (logged) and never runs as a second instance
   };
 
-  // What the instance does with the requests of later starts.
+  // What the instance does with the requests of later starts: a link, the window, and a link
+  // refused by the later start or a request refused here, which the user is told about.
   struct Receiver {
     std::function<void(const QString& link)> link;
     std::function<void()> showWindow;
+    std::function<void(DeepLinkRefusal refusal)> refused;
   };
 
   // Bounds the waits of a start: on the other starts deciding, on connecting, on the answers.
@@ -42,10 +45,17 @@ public:
   // The channel of this user's session.
   static SessionChannelPlace sessionPlace();
 
-  explicit DeepLinkChannel(SessionChannelPlace place);
+  // Whether the server at the other end of a connected socket is this user's, in this session.
+  using ServerCheck = std::function<bool(QLocalSocket& socket)>;
 
-  // Decides this start; `links` are its launch links, already limited in length.
-  Start claim(const QStringList& links);
+  // `serverIsThisUser` defaults to the place's own check.
+  explicit DeepLinkChannel(SessionChannelPlace place, ServerCheck serverIsThisUser = {});
+
+  // Decides this start; `launch` are its launch links, already checked, and its refusals,
+  // which a running instance is told about.
+  Start claim(const LaunchLinks& launch);
+  // Why the last claim was refused, for the user (paths and modes, nothing of a link).
+  const QString& refusal() const { return refusal_; }
   // Where the instance passes what later starts hand over; set before the event loop runs, so
   // that no request that arrived meanwhile is missed.
   void serve(Receiver receiver);
@@ -53,12 +63,16 @@ public:
 private:
   enum class HandOver { taken, noInstance, staleSocket, refused };
 
-  HandOver handOver(const QStringList& links);
+  HandOver handOver(const LaunchLinks& launch);
   bool listen();
   void read(QLocalSocket& socket);
   bool take(const QByteArray& line);
 
+  Start refuse(const QString& why);
+
   SessionChannelPlace place_;
+  ServerCheck serverIsThisUser_;
+  QString refusal_;
   QLocalServer server_;
   Receiver receiver_;
 };

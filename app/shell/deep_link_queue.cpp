@@ -1,5 +1,7 @@
 #include "app/shell/deep_link_queue.h"
 
+#include "app/core/outside_text.h"
+
 #include "app/platform/base/clock.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
@@ -10,8 +12,20 @@ bool isTirvaDeepLink(const QString& text) {
   return text.trimmed().toLower().startsWith(QLatin1String("tirva://"));
 }
 
-QStringList launchDeepLinks(const QStringList& arguments) {
-  QStringList links;
+QString deepLinkRefusalKey(DeepLinkRefusal refusal) {
+  switch (refusal) {
+    case DeepLinkRefusal::tooLong:
+      return QStringLiteral("deepLink.refused.tooLong");
+    case DeepLinkRefusal::characters:
+      return QStringLiteral("deepLink.refused.characters");
+    case DeepLinkRefusal::unreadable:
+      break;
+  }
+  return QStringLiteral("deepLink.refused.unreadable");
+}
+
+LaunchLinks launchDeepLinks(const QStringList& arguments) {
+  LaunchLinks launch;
   for (const QString& argument : arguments) {
     if (!isTirvaDeepLink(argument)) continue;
     const QString link = argument.trimmed();
@@ -20,11 +34,19 @@ QStringList launchDeepLinks(const QStringList& arguments) {
       logWarning(QStringLiteral("DeepLinkQueue: Launch link refused: %1 bytes, at most %2")
                      .arg(bytes)
                      .arg(kMaxDeepLinkBytes));
+      launch.refused.append(DeepLinkRefusal::tooLong);
       continue;
     }
-    links.append(link);
+    if (containsRefusedCharacter(link)) {
+      logWarning(QStringLiteral("DeepLinkQueue: Launch link refused: a control, format or "
+                                "separator character among its %1 bytes")
+                     .arg(bytes));
+      launch.refused.append(DeepLinkRefusal::characters);
+      continue;
+    }
+    launch.links.append(link);
   }
-  return links;
+  return launch;
 }
 
 void DeepLinkQueue::enqueueDeepLink(const QString& text) {
@@ -33,8 +55,20 @@ void DeepLinkQueue::enqueueDeepLink(const QString& text) {
   startDrain();
 }
 
+void DeepLinkQueue::enqueueRefusal(DeepLinkRefusal refusal) {
+  refusals_.append(refusal);
+  startDrain();
+}
+
 void DeepLinkQueue::enqueueLaunchArguments(const QStringList& arguments) {
-  for (const QString& link : launchDeepLinks(arguments)) enqueueDeepLink(link);
+  const LaunchLinks launch = launchDeepLinks(arguments);
+  for (const DeepLinkRefusal refusal : launch.refused) enqueueRefusal(refusal);
+  for (const QString& link : launch.links) enqueueDeepLink(link);
+}
+
+std::optional<DeepLinkRefusal> DeepLinkQueue::takeRefusal() {
+  if (refusals_.isEmpty()) return std::nullopt;
+  return refusals_.takeFirst();
 }
 
 void DeepLinkQueue::markHomeReached() {
@@ -54,7 +88,13 @@ void DeepLinkDrain::drain(DeepLinkQueue& queue) {
 
 QCoro::Task<> DeepLinkDrain::run(DeepLinkQueue& queue) {
   try {
-    while (queue.hasPending()) co_await process_(queue.takeNext());
+    while (queue.hasPending()) {
+      if (const std::optional<DeepLinkRefusal> refusal = queue.takeRefusal()) {
+        if (refuse_) refuse_(*refusal);
+        continue;
+      }
+      co_await process_(queue.takeNext());
+    }
   } catch (...) {
     // Nobody waits for this run, so an escaping error ends it here, in the log.
     logError(QStringLiteral("DeepLinkDrain: ") + describeError(std::current_exception()));

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -20,9 +21,24 @@ bool isTirvaDeepLink(const QString& text);
 // The longest link a start takes, in UTF-8 bytes: more is no link a practice system writes.
 inline constexpr qsizetype kMaxDeepLinkBytes = 16 * 1024;
 
-// The deep links among the launch arguments, trimmed, in their order; a longer one is refused
-// with a log line that gives only its length.
-QStringList launchDeepLinks(const QStringList& arguments);
+// Why a link was refused before it was read; the running instance tells the user.
+enum class DeepLinkRefusal {
+  tooLong,     // longer than kMaxDeepLinkBytes
+  characters,  // holds a character refused from outside (a line break, a control or format
+               // character, see isRefusedOutsideCharacter): a line break would split it into
+               // two requests of the channel
+  unreadable,  // a request of the channel that is no link (another program wrote it)
+};
+// The translation key of the text that says why.
+QString deepLinkRefusalKey(DeepLinkRefusal refusal);
+
+// The deep links among the launch arguments, trimmed, in their order, and the refusals of those
+// that are too long or hold a refused character (logged with their length only).
+struct LaunchLinks {
+  QStringList links;
+  QList<DeepLinkRefusal> refused;
+};
+LaunchLinks launchDeepLinks(const QStringList& arguments);
 
 // The deep links waiting to be handled, first in first out, and whether the home screen has
 // been reached. The handler of the links (the drain) is wired in by its owner.
@@ -32,12 +48,18 @@ public:
 
   // Appends the trimmed link and starts the drain; anything that is not a deep link is ignored.
   void enqueueDeepLink(const QString& text);
-  // Queues every deep link among the launch arguments (launchDeepLinks), in their order.
+  // Appends a refused link, for the drain to tell the user, and starts the drain.
+  void enqueueRefusal(DeepLinkRefusal refusal);
+  // Queues every deep link among the launch arguments (launchDeepLinks), in their order, and the
+  // refusals of the others.
   void enqueueLaunchArguments(const QStringList& arguments);
 
-  bool hasPending() const { return !pending_.isEmpty(); }
+  bool hasPending() const { return !pending_.isEmpty() || !refusals_.isEmpty(); }
+  // The next refusal, while there is one; the drain tells those before it reads the links.
+  std::optional<DeepLinkRefusal> takeRefusal();
   QString takeNext() { return pending_.takeFirst(); }
   const QStringList& pending() const { return pending_; }
+  const QList<DeepLinkRefusal>& refusals() const { return refusals_; }
 
   bool homeReached() const { return homeReached_; }
   // Sets the flag and starts the drain.
@@ -49,17 +71,21 @@ private:
   void startDrain();
 
   QStringList pending_;
+  QList<DeepLinkRefusal> refusals_;
   bool homeReached_ = false;
   Drain drain_;
 };
 
 // Works the queue off one link at a time, each only after the previous one has been handled;
-// links that arrive meanwhile join the same run. A second drain while one runs does nothing.
+// links that arrive meanwhile join the same run. A refusal is told (`refuse`) before the next
+// link is read. A second drain while one runs does nothing.
 class DeepLinkDrain {
 public:
   using Process = std::function<QCoro::Task<>(QString link)>;
+  using Refuse = std::function<void(DeepLinkRefusal refusal)>;
 
-  explicit DeepLinkDrain(Process process) : process_(std::move(process)) {}
+  DeepLinkDrain(Process process, Refuse refuse)
+      : process_(std::move(process)), refuse_(std::move(refuse)) {}
 
   // Starts a run once the home screen has been reached; `queue` outlives the run.
   void drain(DeepLinkQueue& queue);
@@ -69,6 +95,7 @@ private:
   QCoro::Task<> run(DeepLinkQueue& queue);
 
   Process process_;
+  Refuse refuse_;
   bool draining_ = false;
 };
 

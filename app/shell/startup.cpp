@@ -8,6 +8,7 @@
 #include "app/config/lan_plain_http_carry_over.h"
 #include "app/config/legacy_config_migration.h"
 #include "app/core/app_config.h"
+#include "app/core/app_strings.h"
 #include "app/crash/crash_reporting.h"
 #include "app/detection/patient_detection.h"
 #include "app/documentation/category_configuration_service.h"
@@ -24,6 +25,7 @@
 #include "app/shell/env_asset.h"
 #include "app/shell/provider_container.h"
 #include "app/shell/startup_cleanup.h"
+#include "app/transfer/worker_gdt_import_folder.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -269,8 +271,13 @@ void AppRuntime::composeGdtImport() {
                              screenContext_.strings().tr(QStringLiteral("gdt.toast.error.title")),
                              text, GdtFileProcessor::kToastMs);
   };
+  const auto translate = [this](const QString& key, const QMap<QString, QString>& parameters) {
+    return fillParameters(screenContext_.strings().tr(key), parameters);
+  };
+  services_.gdtImportFolder = std::make_unique<WorkerGdtImportFolder>(platform_.clock);
   services_.gdtImport = std::make_unique<GDTFileWatcherService>(
-      GdtImportServices{platform_.clock, platform_.preferences, makeImport, showError});
+      GdtImportServices{platform_.clock, platform_.preferences, *services_.gdtImportFolder,
+                        makeImport, showError, translate});
   services_.disposeGdtImport = [this] { return services_.gdtImport->dispose(); };
 }
 

@@ -9,6 +9,7 @@
 #include "app/platform/storage/diagnostic_log.h"
 #include "app/recording/audio/test_audio_capture.h"
 #include "app/transfer/gdt_file_watcher_service.h"
+#include "app/transfer/gdt_import_folder.h"
 
 #include <QString>
 
@@ -48,6 +49,8 @@ struct AppServices {
   std::unique_ptr<PatientImportService> patientImport;
   std::unique_ptr<HotkeyService> hotkey;
   std::unique_ptr<SpeechToCursor> speechToCursor;
+  // The import folder's file-system calls, off the UI thread; outlives the watcher.
+  std::unique_ptr<GdtImportFolder> gdtImportFolder;
   // The watcher of the import folder; the shell starts it after the first frame.
   std::unique_ptr<GDTFileWatcherService> gdtImport;
   // Stops the GDT import service; empty until it exists.

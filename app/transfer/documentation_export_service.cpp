@@ -5,7 +5,7 @@
 #include "app/transfer/export_file_writer.h"
 #include "app/transfer/export_strategy_choice.h"
 #include "app/transfer/export_text_encoding.h"
-#include "app/transfer/off_thread.h"
+#include "app/platform/base/off_thread.h"
 
 #include <memory>
 

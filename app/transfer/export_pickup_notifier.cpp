@@ -6,7 +6,7 @@
 #include "app/platform/base/json.h"
 #include "app/platform/base/log.h"
 #include "app/platform/storage/preferences_store.h"
-#include "app/transfer/off_thread.h"
+#include "app/platform/base/off_thread.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -24,8 +24,12 @@ QString fileNameOf(const QString& path) {
 
 }  // namespace
 
-GdtFileProcessor::GdtFileProcessor(Clock& clock, GdtShowError showError)
-    : clock_(clock), showError_(std::move(showError)) {}
+GdtFileProcessor::GdtFileProcessor(Clock& clock, GdtImportFolder& files, GdtShowError showError,
+                                   GdtTranslate translate)
+    : clock_(clock),
+      files_(files),
+      showError_(std::move(showError)),
+      translate_(std::move(translate)) {}
 
 QString GdtFileProcessor::fileKey(const QString& path) {
   QString key = path;
@@ -58,8 +62,8 @@ QCoro::Task<> GdtFileProcessor::processFile(QString path, GdtProcessing processi
     return true;
   };
   try {
-    const GdtImportRead read = co_await readSettledGdtFile(clock_, path, processing.config.encoding,
-                                                           processing.stopped, takeTurn);
+    const GdtImportRead read = co_await readSettledGdtFile(
+        clock_, files_, path, processing.config.encoding, processing.stopped, takeTurn);
     co_await handle(path, processing, read, payloadMark);
   } catch (...) {
     const QString error = describeError(std::current_exception());
@@ -92,6 +96,10 @@ QCoro::Task<> GdtFileProcessor::handle(QString path, const GdtProcessing& proces
       co_return;
     case GdtImportRead::Outcome::stillChanging:
       logInfo(kProcessorLog + QStringLiteral("File still being written, left for the next look: ") +
+              name);
+      co_return;
+    case GdtImportRead::Outcome::noTurn:
+      logInfo(kProcessorLog + QStringLiteral("Other files took long, left for the next look: ") +
               name);
       co_return;
     case GdtImportRead::Outcome::unreadable:
@@ -132,6 +140,14 @@ QCoro::Task<> GdtFileProcessor::handle(QString path, const GdtProcessing& proces
     co_await archive(path, processing.config);
     co_return;
   }
+  if (const auto stuck = stuckImports_.constFind(payload); stuck != stuckImports_.cend()) {
+    logInfo(kProcessorLog + QStringLiteral("Imported before and not moved, not imported again: ") +
+            name);
+    // Moved once more only with another archive folder than the one that failed.
+    if (*stuck != processing.config.archiveFolder && co_await archive(path, processing.config))
+      stuckImports_.remove(payload);
+    co_return;
+  }
   payloadsInProgress_.insert(payload);
   payloadMark = payload;
   const PatientImportResult result =
@@ -142,8 +158,26 @@ QCoro::Task<> GdtFileProcessor::handle(QString path, const GdtProcessing& proces
     co_return;
   }
   recentImports_.insert(payload, clock_.elapsedMs());
-  co_await archive(path, processing.config);
+  co_await takeOutImported(path, processing.config, payload);
   logInfo(kProcessorLog + QStringLiteral("Successfully processed: ") + name);
+}
+
+QCoro::Task<> GdtFileProcessor::takeOutImported(QString path, FileTransferConfiguration config,
+                                                QString payload) {
+  if (co_await archive(path, config) || co_await quarantine(path, config)) co_return;
+  // Left in the import folder: every later scan would open the patient again once the
+  // duplicate window has passed.
+  stuckImports_.insert(payload, config.archiveFolder);
+  const QString name = fileNameOf(path);
+  logWarning(kProcessorLog +
+             QStringLiteral("Imported file could not be moved, it is not "
+                            "imported again while it stays the same: ") +
+             name);
+  const QString key = fileKey(path);
+  if (config.archiveFolder.isEmpty() || toldNotMoved_.contains(key)) co_return;
+  toldNotMoved_.insert(key);
+  showError_(
+      translate_(QStringLiteral("gdt.toast.error.notMoved"), {{QStringLiteral("name"), name}}));
 }
 
 QCoro::Task<> GdtFileProcessor::reject(QString path, const GdtProcessing& processing, QString error,
@@ -155,8 +189,8 @@ QCoro::Task<> GdtFileProcessor::reject(QString path, const GdtProcessing& proces
       logWarning(kProcessorLog +
                  QStringLiteral("Archive folder not configured, skipping error log"));
     else
-      appendGdtErrorLog(config.archiveFolder,
-                        gdtErrorLogBlock(clock_.now(), path, size, config.encoding, error));
+      co_await writeGdtErrorLog(files_, config.archiveFolder,
+                                gdtErrorLogBlock(clock_.now(), path, size, config.encoding, error));
   }
   if (!co_await quarantine(path, config))
     logWarning(kProcessorLog + QStringLiteral("Quarantine failed, file stays in import folder: ") +
@@ -164,13 +198,13 @@ QCoro::Task<> GdtFileProcessor::reject(QString path, const GdtProcessing& proces
   if (due) showError_(toastText);
 }
 
-QCoro::Task<> GdtFileProcessor::archive(const QString& path,
-                                        const FileTransferConfiguration& config) {
+QCoro::Task<bool> GdtFileProcessor::archive(const QString& path,
+                                            const FileTransferConfiguration& config) {
   if (config.archiveFolder.isEmpty()) {
     logWarning(kProcessorLog + QStringLiteral("Archive folder not configured, skipping archiving"));
-    co_return;
+    co_return false;
   }
-  co_await moveGdtFile(clock_, path, config.archiveFolder);
+  co_return co_await moveGdtFile(clock_, files_, path, config.archiveFolder);
 }
 
 QCoro::Task<bool> GdtFileProcessor::quarantine(const QString& path,
@@ -179,7 +213,7 @@ QCoro::Task<bool> GdtFileProcessor::quarantine(const QString& path,
     logWarning(kProcessorLog + QStringLiteral("Archive folder not configured, cannot quarantine"));
     co_return false;
   }
-  co_return co_await moveGdtFile(clock_, path,
+  co_return co_await moveGdtFile(clock_, files_, path,
                                  QDir(config.archiveFolder).filePath(kGdtQuarantineFolder));
 }
 

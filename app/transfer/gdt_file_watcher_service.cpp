@@ -4,11 +4,9 @@
 #include "app/platform/base/clock.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
-#include "app/transfer/gdt_folder_watcher.h"
-#include "app/transfer/gdt_import_files.h"
+#include "app/transfer/gdt_import_folder.h"
 #include "app/transfer/gdt_import_name.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -29,12 +27,12 @@ bool GDTFileWatcherService::isWatchingMode(const QString& mode) {
 
 GDTFileWatcherService::GDTFileWatcherService(GdtImportServices services)
     : services_(std::move(services)),
-      processor_(services_.clock, services_.showError),
+      processor_(services_.clock, services_.files, services_.showError, services_.translate),
       rescanTimer_(services_.clock.createTimer()),
       restartTimer_(services_.clock.createTimer()),
       retryTimer_(services_.clock.createTimer()) {
   QObject::connect(rescanTimer_.get(), &ClockTimer::timeout, rescanTimer_.get(), [this] {
-    if (!disposed_) scanExistingFiles(true);
+    if (!disposed_ && !rescanRunning_) scanExistingFiles(true);
   });
   QObject::connect(restartTimer_.get(), &ClockTimer::timeout, restartTimer_.get(),
                    [this] { runRestart(restartReason_); });
@@ -99,10 +97,10 @@ QCoro::Task<> GDTFileWatcherService::initializeSteps() {
     scheduleRetry(QStringLiteral("Import folder not configured during init"));
     co_return;
   }
-  if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-    logWarning(kLog + QStringLiteral("Could not auto-create import folder: cannot create ") +
-               folder);
-  if (!QFileInfo(folder).isDir()) {
+  const GdtFolderCheck check = co_await services_.files.check(folder, true);
+  if (!check.error.isEmpty())
+    logWarning(kLog + QStringLiteral("Could not auto-create import folder: ") + check.error);
+  if (!check.isFolder) {
     logWarning(kLog + QStringLiteral("Import folder does not exist: ") + folder);
     scheduleRetry(QStringLiteral("Import folder missing during init"));
     co_return;
@@ -140,7 +138,7 @@ QCoro::Task<> GDTFileWatcherService::runReload() {
     logInfo(kLog + QStringLiteral("Format is ") + toString(config_->format) +
             QStringLiteral(", import uses GDT parsing"));
     const QString folder = config_->importFolder;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    if (folder.isEmpty() || !(co_await services_.files.check(folder, false)).isFolder) {
       initialized_ = false;
       if (folder.isEmpty()) {
         logWarning(kLog + QStringLiteral("Import folder not configured after reload"));
@@ -169,15 +167,23 @@ void GDTFileWatcherService::takeFolder() {
   cancelRetry(true);
 }
 
-void GDTFileWatcherService::scanExistingFiles(bool rescanTick) {
-  if (!config_ || config_->importFolder.isEmpty()) return;
+QCoro::Task<> GDTFileWatcherService::scanExistingFiles(bool rescanTick) {
+  if (!config_ || config_->importFolder.isEmpty()) co_return;
+  rescanRunning_ = true;
+  const quint64 watch = watch_;
   try {
+    const QList<GdtFolderEntry> entries = co_await services_.files.list(config_->importFolder);
+    // Stopped or restarted meanwhile: the next watch scans anew.
+    if (disposed_ || watch != watch_) {
+      rescanRunning_ = false;
+      co_return;
+    }
     QStringList paths;
-    for (const QFileInfo& info :
-         QDir(config_->importFolder).entryInfoList(kGdtImportListing, QDir::Name))
-      if (matchGdtImportName(info.fileName(), config_->filePrefix, config_->importExtension)
+    for (const GdtFolderEntry& entry : entries)
+      if (matchGdtImportName(QFileInfo(entry.path).fileName(), config_->filePrefix,
+                             config_->importExtension)
               .matches)
-        paths.append(info.absoluteFilePath());
+        paths.append(entry.path);
     if (!paths.isEmpty() || !rescanTick)
       logInfo(kLog + QStringLiteral("Found %1 existing GDT files to process").arg(paths.size()));
     // Handed over in name order, not awaited: each settles on its own and the processor
@@ -190,22 +196,21 @@ void GDTFileWatcherService::scanExistingFiles(bool rescanTick) {
              describeError(std::current_exception()));
     scheduleRetry(QStringLiteral("Existing-file scan failed"));
   }
+  rescanRunning_ = false;
 }
 
 void GDTFileWatcherService::startWatching() {
   if (!config_ || config_->importFolder.isEmpty()) return;
   const QString folder = config_->importFolder;
-  try {
-    watcher_ = std::make_unique<GdtFolderWatcher>(folder);
-  } catch (...) {
-    logError(kLog + QStringLiteral("Error starting watcher: ") +
-             describeError(std::current_exception()));
-    scheduleRestart(QStringLiteral("watcher start failed"));
-    return;
-  }
-  QObject::connect(watcher_.get(), &GdtFolderWatcher::fileEvent, watcher_.get(),
+  watcher_ = services_.files.watch(folder);
+  QObject::connect(watcher_.get(), &GdtFolderWatch::fileEvent, watcher_.get(),
                    [this](const QString& type, const QString& path) { onFileEvent(type, path); });
-  QObject::connect(watcher_.get(), &GdtFolderWatcher::closed, watcher_.get(), [this] {
+  QObject::connect(watcher_.get(), &GdtFolderWatch::failed, watcher_.get(),
+                   [this](const QString& error) {
+                     logError(kLog + QStringLiteral("Error starting watcher: ") + error);
+                     scheduleRestart(QStringLiteral("watcher start failed"));
+                   });
+  QObject::connect(watcher_.get(), &GdtFolderWatch::closed, watcher_.get(), [this] {
     logWarning(kLog + QStringLiteral("Watcher stream closed"));
     scheduleRestart(QStringLiteral("watcher stream closed"));
   });
@@ -275,7 +280,8 @@ QCoro::Task<> GDTFileWatcherService::dispose() {
   retryTimer_->stop();
   stopWatching();
   for (auto waited = std::chrono::milliseconds(0);
-       processor_.isProcessing() && waited < kDisposeWaitLimit; waited += kDisposeWaitStep)
+       (rescanRunning_ || processor_.isProcessing()) && waited < kDisposeWaitLimit;
+       waited += kDisposeWaitStep)
     co_await services_.clock.sleep(kDisposeWaitStep);
   processor_.clearImportState();
   initialized_ = false;

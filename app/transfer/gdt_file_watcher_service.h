@@ -17,17 +17,21 @@ namespace tirva {
 
 class Clock;
 class ClockTimer;
-class GdtFolderWatcher;
+class GdtFolderWatch;
+class GdtImportFolder;
 class PreferencesStore;
 
 struct GdtImportServices {
   Clock& clock;
   PreferencesStore& preferences;
+  // Every file-system call of the import and its watcher, none on the UI thread.
+  GdtImportFolder& files;
   // A new import for every start and reload; it opens the consultation through the shell's
   // navigator, which the composition hands over from the start (so a reload that comes before
   // the first start, after the mode was switched to file watching, imports as well).
   std::function<GdtImportPatient()> makeImport;
   GdtShowError showError;
+  GdtTranslate translate;
 };
 
 // Watches the import folder in the automation modes "file_transfer" and "gdt" and hands every
@@ -35,7 +39,8 @@ struct GdtImportServices {
 // watcher's events and on a rescan every 2 s (which also catches what the watcher missed and
 // files whose import failed). A failing watcher is restarted after 2 s; a missing
 // configuration or folder is retried by reload after 30, 60, 120, 240, then every 300 s.
-// One reload, one restart and one retry at a time; all on the UI thread.
+// One reload, one rescan, one restart and one retry at a time; all on the UI thread, the file
+// system's calls answered from a worker with a bound on every wait.
 class GDTFileWatcherService {
 public:
   static constexpr std::chrono::milliseconds kRescanInterval{2000};
@@ -58,8 +63,8 @@ public:
   // Completes once watching runs again, without waiting for the files of the folder (the
   // settings pages wait for it): those are processed afterwards.
   QCoro::Task<> reload();
-  // Stops everything, waiting at most 5 s for the runs of files to end (one still settling
-  // ends at its next look); a later initialize starts over.
+  // Stops everything, waiting at most 5 s for the rescan and the runs of files to end (one
+  // still settling ends at its next look); a later initialize starts over.
   QCoro::Task<> dispose();
 
   bool isInitialized() const { return initialized_; }
@@ -72,7 +77,7 @@ private:
   QCoro::Task<> runReload();
   // The folder exists: what waits in it is handed to the processing, then it is watched.
   void takeFolder();
-  void scanExistingFiles(bool rescanTick);
+  QCoro::Task<> scanExistingFiles(bool rescanTick);
   void startWatching();
   void stopWatching();
   void onFileEvent(const QString& type, const QString& path);
@@ -87,7 +92,7 @@ private:
   GdtFileProcessor processor_;
   std::optional<FileTransferConfiguration> config_;
   GdtImportPatient import_;
-  std::unique_ptr<GdtFolderWatcher> watcher_;
+  std::unique_ptr<GdtFolderWatch> watcher_;
   std::unique_ptr<ClockTimer> rescanTimer_;
   std::unique_ptr<ClockTimer> restartTimer_;
   std::unique_ptr<ClockTimer> retryTimer_;
@@ -96,6 +101,7 @@ private:
   bool initialized_ = false;
   bool disposed_ = false;
   bool restartScheduled_ = false;
+  bool rescanRunning_ = false;
   quint64 watch_ = 0;  // counts the stops of watching; a file's run belongs to one watch
   SingleFlight<void> reloadFlight_;
 };

@@ -50,15 +50,22 @@ QString GDTDateFormatter::format(const QString& value) {
   return value.left(2) + QLatin1Char('.') + value.mid(2, 2) + QLatin1Char('.') + value.mid(4, 4);
 }
 
+bool hasGdtPatientIdentity(const GDTRecord& record) {
+  for (const char* fieldId : {"3101", "3102", "3103", "3000"}) {
+    const std::optional<QString> value = firstValue(record, QLatin1String(fieldId));
+    if (!value || value->isEmpty()) return false;
+  }
+  return true;
+}
+
 QString gdtPatientIdentity(const GDTRecord& record) {
-  const std::optional<QString> surname = firstValue(record, QLatin1String("3101"));
-  const std::optional<QString> firstName = firstValue(record, QLatin1String("3102"));
-  const std::optional<QString> birthDate = firstValue(record, QLatin1String("3103"));
-  const std::optional<QString> number = firstValue(record, QLatin1String("3000"));
-  for (const auto* part : {&surname, &firstName, &birthDate, &number})
-    if (!*part || (*part)->isEmpty()) return {};
-  return QStringList{*surname, *firstName, GDTDateFormatter::format(*birthDate), *number}.join(
-      QStringLiteral(" | "));
+  if (!hasGdtPatientIdentity(record)) return {};
+  const auto value = [&](const char* fieldId) {
+    return *firstValue(record, QLatin1String(fieldId));
+  };
+  return QStringList{value("3101"), value("3102"), GDTDateFormatter::format(value("3103")),
+                     value("3000")}
+      .join(QStringLiteral(" | "));
 }
 
 std::optional<QString> gdtInsuranceType(const GDTRecord& record) {

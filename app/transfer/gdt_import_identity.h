@@ -19,6 +19,8 @@ struct GDTDateFormatter {
 // "Surname | First name | DD.MM.YYYY | number" from the first fields 3101, 3102, 3103 and
 // 3000; empty when any of them is missing or empty.
 QString gdtPatientIdentity(const GDTRecord& record);
+// Whether gdtPatientIdentity is not empty; writes no log line (a worker asks it).
+bool hasGdtPatientIdentity(const GDTRecord& record);
 
 // "Privat" when field 8609 holds "P" or "X" (blanks around and case ignored); none for any
 // other value or without the field (statutory insurance).

@@ -1,5 +1,6 @@
 #include "app/transfer/gdt_import_parser.h"
 
+#include "app/core/outside_text.h"
 #include "app/transfer/ibm850_codec.h"
 
 #include <QStringDecoder>
@@ -28,10 +29,6 @@ bool isThreeDigits(QStringView text) {
          std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool isDroppedControl(QChar c) {
-  return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f;
-}
-
 }  // namespace
 
 QString decodeGdtImportText(const QByteArray& bytes, const QString& encoding) {
@@ -52,6 +49,11 @@ GdtLineLengths gdtLineLengthsFor(const QString& encoding) {
 }
 
 GDTField parseGdtLine(const QString& line, GdtLineLengths lengths) {
+  qsizetype dropped = 0;
+  return parseGdtLine(line, lengths, dropped);
+}
+
+GDTField parseGdtLine(const QString& line, GdtLineLengths lengths, qsizetype& dropped) {
   if (line.size() < kMinLineLength)
     failOnLine(QStringLiteral("GDT line too short: expected at least 7 chars (LLLFKKKK), got %1.")
                    .arg(line.size()),
@@ -64,7 +66,8 @@ GDTField parseGdtLine(const QString& line, GdtLineLengths lengths) {
         QStringLiteral("Invalid length prefix \"[redacted]\" (not a number). Content: "
                        "\"[redacted]\""));
   const int declared = prefix.toInt();
-  const qsizetype actual = line.size() + 2;
+  // A character above U+FFFF is one character of the line, not its two UTF-16 units.
+  const qsizetype actual = codePointCount(line) + 2;
   const bool bytesMatch =
       lengths == GdtLineLengths::charactersOrUtf8Bytes && declared == line.toUtf8().size() + 2;
   const QString fieldId = line.mid(3, 4);
@@ -76,9 +79,8 @@ GDTField parseGdtLine(const QString& line, GdtLineLengths lengths) {
                    .arg(declared)
                    .arg(actual),
                line);
-  QString value = line.mid(kMinLineLength);
-  value.removeIf(isDroppedControl);
-  return GDTField{fieldId, value};
+  return GDTField{fieldId, withoutRefusedCharacters(QStringView(line).mid(kMinLineLength),
+                                                    /*keepTab=*/true, dropped)};
 }
 
 GdtParsedContent parseGdtContent(const QString& content, GdtLineLengths lengths) {
@@ -87,10 +89,9 @@ GdtParsedContent parseGdtContent(const QString& content, GdtLineLengths lengths)
   text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
   GdtParsedContent parsed;
   for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-    GDTField field = parseGdtLine(line, lengths);
-    parsed.droppedControlCharacters +=
-        static_cast<int>(line.size() - kMinLineLength - field.value.size());
-    parsed.record.fields.append(std::move(field));
+    qsizetype dropped = 0;
+    parsed.record.fields.append(parseGdtLine(line, lengths, dropped));
+    parsed.droppedControlCharacters += static_cast<int>(dropped);
   }
   if (parsed.record.fields.isEmpty())
     throw GdtFormatError(QStringLiteral("No valid GDT fields found in content"));

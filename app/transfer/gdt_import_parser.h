@@ -36,14 +36,18 @@ QString decodeGdtImportText(const QByteArray& bytes, const QString& encoding);
 enum class GdtLineLengths { characters, charactersOrUtf8Bytes };
 GdtLineLengths gdtLineLengthsFor(const QString& encoding);
 
-// One line without its CR LF: three digits that give the length of the whole line with CR LF,
-// the four-character field id, the value. Control characters other than tab (C0 and DEL) are
-// dropped from the value; the length counts them as written.
+// One line without its CR LF: three digits that give the length of the whole line with CR LF
+// (in characters, a character above U+FFFF counted once; see GdtLineLengths for bytes),
+// the four-character field id, the value. The characters refused from outside other than tab
+// (controls, format characters such as direction overrides, line and paragraph separators, see
+// isRefusedOutsideCharacter) are dropped from the value and counted in `dropped`, in code points;
+// the length counts them as written.
+GDTField parseGdtLine(const QString& line, GdtLineLengths lengths, qsizetype& dropped);
 GDTField parseGdtLine(const QString& line, GdtLineLengths lengths);
 
 struct GdtParsedContent {
   GDTRecord record;
-  int droppedControlCharacters = 0;
+  int droppedControlCharacters = 0;  // code points dropped from the values (parseGdtLine)
 };
 
 // Every "[" and "]" removed, the lines split at CR LF (a lone LF ends no line), empty pieces

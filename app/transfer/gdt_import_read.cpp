@@ -2,7 +2,7 @@
 
 #include "app/platform/base/clock.h"
 #include "app/platform/base/log.h"
-#include "app/platform/storage/no_follow_file.h"
+#include "app/transfer/gdt_import_folder.h"
 #include "app/transfer/gdt_import_identity.h"
 
 #include <QFileInfo>
@@ -16,14 +16,6 @@ namespace {
 
 const QString kReadLog = QStringLiteral("GDTFileWatcherService: ");
 
-// One look at the file: what it holds now, and whether that is a whole record.
-struct Look {
-  NoFollowRead::Status status = NoFollowRead::Status::missing;
-  std::pair<qint64, qint64> state;  // size and modification time, to see a change
-  std::optional<GdtImportRead> read;
-  bool complete = false;
-};
-
 GdtImportRead unreadable(QString error, qint64 size) {
   GdtImportRead read;
   read.outcome = GdtImportRead::Outcome::unreadable;
@@ -32,15 +24,24 @@ GdtImportRead unreadable(QString error, qint64 size) {
   return read;
 }
 
-Look lookAt(const QString& path, const QString& encoding) {
+GdtImportRead outcomeOnly(GdtImportRead::Outcome outcome) {
+  GdtImportRead read;
+  read.outcome = outcome;
+  return read;
+}
+
+}  // namespace
+
+GdtFileLook gdtFileLook(const QString& path, const QString& encoding) {
   const NoFollowRead file = readWithoutFollowingLinks(path, kMaxGdtImportFileBytes);
-  Look look;
+  GdtFileLook look;
   look.status = file.status;
   look.state = {file.size, file.modifiedTicks};
   switch (file.status) {
     case NoFollowRead::Status::missing:
     case NoFollowRead::Status::link:
     case NoFollowRead::Status::notRegular:
+    case NoFollowRead::Status::hardLinked:
       return look;
     case NoFollowRead::Status::openFailed: {
       // Held open by its writer: the metadata still shows whether it is being written.
@@ -67,7 +68,7 @@ Look lookAt(const QString& path, const QString& encoding) {
     read.text = decodeGdtImportFile(file.bytes, encoding);
     read.parsed = parseGdtContent(read.text.text, gdtLineLengthsFor(read.text.encoding));
     look.complete = read.text.text.endsWith(QStringLiteral("\r\n")) &&
-                    !gdtPatientIdentity(read.parsed.record).isEmpty();
+                    hasGdtPatientIdentity(read.parsed.record);
     look.read = std::move(read);
   } catch (const GdtFormatError& error) {
     look.read = unreadable(error.logText(), file.bytes.size());
@@ -75,30 +76,24 @@ Look lookAt(const QString& path, const QString& encoding) {
   return look;
 }
 
-GdtImportRead outcomeOnly(GdtImportRead::Outcome outcome) {
-  GdtImportRead read;
-  read.outcome = outcome;
-  return read;
-}
-
-}  // namespace
-
-QCoro::Task<GdtImportRead> readSettledGdtFile(Clock& clock, QString path, QString encoding,
-                                              std::function<bool()> stopped,
+QCoro::Task<GdtImportRead> readSettledGdtFile(Clock& clock, GdtImportFolder& folder, QString path,
+                                              QString encoding, std::function<bool()> stopped,
                                               std::function<bool()> takeTurn) {
   const QString name = QFileInfo(path).fileName();
   const qint64 start = clock.elapsedMs();
   std::optional<std::pair<qint64, qint64>> lastState;
   qint64 unchangedSince = start;
+  std::optional<qint64> turnWantedSince;
   bool toldWaiting = false;
-  bool toldTurn = false;
   for (;;) {
     if (stopped && stopped()) co_return outcomeOnly(GdtImportRead::Outcome::stopped);
-    Look look = lookAt(path, encoding);
+    GdtFileLook look = co_await folder.look(path, encoding);
+    if (stopped && stopped()) co_return outcomeOnly(GdtImportRead::Outcome::stopped);
     if (look.status == NoFollowRead::Status::missing)
       co_return outcomeOnly(GdtImportRead::Outcome::gone);
     if (look.status == NoFollowRead::Status::link ||
-        look.status == NoFollowRead::Status::notRegular)
+        look.status == NoFollowRead::Status::notRegular ||
+        look.status == NoFollowRead::Status::hardLinked)
       co_return outcomeOnly(GdtImportRead::Outcome::notAPlainFile);
     const qint64 now = clock.elapsedMs();
     if (look.state != lastState) {
@@ -110,9 +105,13 @@ QCoro::Task<GdtImportRead> readSettledGdtFile(Clock& clock, QString path, QStrin
                          unchangedFor >= GdtSettleRule::kSettleTime.count();
     if (decided) {
       if (!takeTurn || takeTurn()) co_return std::move(*look.read);
-      if (!std::exchange(toldTurn, true))
+      if (!turnWantedSince) {
+        turnWantedSince = now;
         logInfo(kReadLog + QStringLiteral("Waiting for the file being handled before taking: ") +
                 name);
+      } else if (now - *turnWantedSince >= GdtSettleRule::kLongestTurnWait.count()) {
+        co_return outcomeOnly(GdtImportRead::Outcome::noTurn);
+      }
     } else if (now - start >= GdtSettleRule::kLongestWait.count()) {
       co_return outcomeOnly(GdtImportRead::Outcome::stillChanging);
     } else if (!look.complete && !std::exchange(toldWaiting, true)) {

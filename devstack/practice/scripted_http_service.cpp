@@ -31,6 +31,14 @@ ScriptedAnswer ScriptedAnswer::unanswered() {
   return answer;
 }
 
+ScriptedAnswer ScriptedAnswer::redirect(int status, const QByteArray& target) {
+  ScriptedAnswer answer;
+  answer.status = status;
+  answer.contentType = "text/plain";
+  answer.location = target;
+  return answer;
+}
+
 ScriptedAnswer ScriptedAnswer::defaultLater(std::chrono::milliseconds delay) {
   ScriptedAnswer answer;
   answer.asDefault = true;
@@ -133,8 +141,16 @@ void ScriptedHttpService::handle(const QHttpServerRequest& request,
 }
 
 void ScriptedHttpService::respond(QHttpServerResponder& responder, const ScriptedAnswer& answer) {
-  responder.write(answer.body, answer.contentType,
-                  static_cast<QHttpServerResponder::StatusCode>(answer.status));
+  const auto status = static_cast<QHttpServerResponder::StatusCode>(answer.status);
+  if (answer.location.isEmpty()) {
+    responder.write(answer.body, answer.contentType, status);
+    return;
+  }
+  responder.writeStatusLine(status);
+  responder.writeHeader("Content-Type", answer.contentType);
+  responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
+  responder.writeHeader("Location", answer.location);
+  responder.writeBody(answer.body);
 }
 
 }  // namespace tirva::devstack

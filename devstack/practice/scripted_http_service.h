@@ -31,11 +31,14 @@ struct ScriptedAnswer {
   std::chrono::milliseconds delay{0};  // answered this much later on the injected clock
   bool never = false;                  // left unanswered
   bool asDefault = false;              // the stand-in's own answer, only later
+  QByteArray location{};               // sent as the Location header when not empty
 
   static ScriptedAnswer json(int status, const Json& body);
   // An HTML error page with `title`, as a reverse proxy sends it.
   static ScriptedAnswer htmlPage(int status, const QString& title);
   static ScriptedAnswer unanswered();
+  // A redirect with `status` (301, 302, 303, 307, 308) to `target`.
+  static ScriptedAnswer redirect(int status, const QByteArray& target);
   // What the stand-in would answer anyway, `delay` later.
   static ScriptedAnswer defaultLater(std::chrono::milliseconds delay);
 };

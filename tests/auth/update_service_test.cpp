@@ -221,6 +221,21 @@ TEST(InstallerSignatureTest, AcceptsOnlyAnUnchangedFileOfThePublisher) {
   }
 }
 
+// A certificate without the extended-key-usage extension is allowed every use by OpenSSL's
+// reading; it is still no certificate for code signing.
+TEST(InstallerSignatureTest, ASignerWhoseCertificateNamesNoUseIsRefused) {
+  AuthenticodeSignatureCheck check({test::installerFixture(QStringLiteral("test_ca_no_use.pem")),
+                                    QStringLiteral("Tirva Test Publisher")});
+  try {
+    check.verify(test::installerFixture(QStringLiteral("no_key_use.exe")));
+    ADD_FAILURE() << "a signer without the code-signing use was accepted";
+  } catch (const InstallerSignatureError& error) {
+    EXPECT_TRUE(error.message().contains(
+        QLatin1String("the signer's certificate is not meant for code signing")))
+        << error.message().toStdString();
+  }
+}
+
 TEST(InstallerSignatureTest, AnInstallerNoNewerThanTheRunningBuildIsRefused) {
   const QByteArray signedFile = test::installerFixture("signed.exe");  // 1.4.0.26
   EXPECT_NO_THROW(

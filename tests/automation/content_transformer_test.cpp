@@ -1,6 +1,6 @@
+#include "app/automation/content_transformer.h"
 #include "app/automation/action_transformations.h"
 #include "app/automation/automation_errors.h"
-#include "app/automation/content_transformer.h"
 #include "app/automation/content_validation.h"
 #include "app/platform/base/manual_clock.h"
 
@@ -68,9 +68,12 @@ TEST(ContentTransformer, RefusesWhatCannotBeTransformedWithoutQuotingIt) {
       {"42", "Content must be a JSON object or array, not a primitive value"},
       {"\"J45\"", "Content must be a JSON object or array, not a primitive value"},
       {"Asthma bronchiale", "Invalid JSON format: syntax error at byte 1"},
+      // Field text from the backend, nested until a recursive read would overflow the stack.
+      {QString(200'000, u'[') + QString(200'000, u']'),
+       "Invalid JSON format: nested deeper than 64 levels"},
   };
   for (const auto& [content, message] : joinCases) {
-    EXPECT_EQ(failure(content, join(",")), message) << content.toStdString();
+    EXPECT_EQ(failure(content, join(",")), message) << content.left(40).toStdString();
   }
   EXPECT_EQ(failure("a\nb", NewlineReplacementConfig{}),
             "Invalid transformation configuration: Replacement text cannot be empty");

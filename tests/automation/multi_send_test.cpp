@@ -118,7 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"[]", "JSON array cannot be empty"},
                       RefusalCase{"{}", "JSON object cannot be empty"},
                       RefusalCase{"42", "Content must be a JSON object or array"},
-                      RefusalCase{"[1,", "Invalid JSON format: "}));
+                      RefusalCase{"[1,", "Invalid JSON format: syntax error at byte 4"},
+                      RefusalCase{"[{\"code\":\"Mustermann",
+                                  "Invalid JSON format: syntax "
+                                  "error at byte 21"}));
+
+// Field text from the backend: a deeply nested list is refused, not read into a stack overflow.
+TEST(JsonKeyExtractionTest, ADeeplyNestedListIsRefused) {
+  const QString nested = QString(200'000, u'[') + QString(200'000, u']');
+  try {
+    extractJsonKeyEntries(nested, {});
+    FAIL() << "no error";
+  } catch (const AutomationArgumentError& error) {
+    EXPECT_EQ(error.message(), "Invalid JSON format: nested deeper than 64 levels");
+  }
+}
 
 TEST(MultiSendStrategyTest, AnInvalidRuleIsRefusedAndBlankContentRunsOnce) {
   SplitLongTextConfig none;

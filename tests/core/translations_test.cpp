@@ -28,7 +28,7 @@ QSet<QString> parameterNames(const char16_t* text) {
 }
 
 TEST(TranslationTableTest, HoldsEveryKeyWithGermanAndEnglishWhereGiven) {
-  ASSERT_EQ(kTranslationRowCount, 1090u);
+  ASSERT_EQ(kTranslationRowCount, 1098u);
   std::size_t withEnglish = 0;
   std::size_t withParameters = 0;
   for (std::size_t i = 0; i < kTranslationRowCount; ++i) {
@@ -43,8 +43,8 @@ TEST(TranslationTableTest, HoldsEveryKeyWithGermanAndEnglishWhereGiven) {
       EXPECT_EQ(parameterNames(row.en), german);
     }
   }
-  EXPECT_EQ(withEnglish, 732u);
-  EXPECT_EQ(withParameters, 89u);
+  EXPECT_EQ(withEnglish, 740u);
+  EXPECT_EQ(withParameters, 91u);
 }
 
 TEST(AppStringsTest, FallsBackFromTheLanguageToGermanToTheKey) {

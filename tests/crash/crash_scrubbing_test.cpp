@@ -35,6 +35,78 @@ TEST(ScrubPiiTest, ReplacesPatientIdentifiersAddressesAndDatesInOrder) {
   EXPECT_EQ(scrubPii(QString()), QString());
 }
 
+// Every form in which a name stands beside a birth date, or a known patient's name stands alone
+// or in its other spelling, loses the name with the date.
+TEST(ScrubPiiFormsTest, EveryFormOfANameBesideADateOrAKnownNameLosesTheName) {
+  const struct {
+    const char* known;  // the patient the application knows, or nullptr
+    const char* input;
+    const char* expected;
+  } cases[] = {
+      {nullptr, "Opened Erika Mustermann, 05.03.1980 now", "Opened [patient] now"},
+      {nullptr, "Opened Mustermann, Erika (05.03.1980) now", "Opened [patient] now"},
+      {nullptr, "Mustermann, Erika, geb. 05.03.1980", "[patient]"},
+      {nullptr, "Erika Mustermann, geb. 05.03.1980", "[patient]"},
+      {nullptr, "Erika Mustermann geb 05.03.1980", "[patient]"},
+      {nullptr, "Erika Mustermann geboren am 05.03.1980", "[patient]"},
+      {nullptr, "Erika Mustermann *05.03.1980", "[patient]"},
+      {nullptr, "Mustermann, Erika *05.03.1980", "[patient]"},
+      {nullptr, "Erika Mustermann 05.03.80", "[patient]"},
+      {nullptr, "Mustermann | Erika | 5.3.80 | 4711", "[patient]"},
+      {nullptr, "born 05.03.80 here", "born [date] here"},
+      {nullptr, "Windows 10.0.19045, Qt 6.4.2, 192.168.1.10",
+       "Windows 10.0.19045, Qt 6.4.2, 192.168.1.10"},
+      {"Mustermann | Erika | 05.03.1980 | 4711", "Anruf von Erika Mustermann",
+       "Anruf von [patient] [patient]"},
+      {"Mustermann | Erika | 05.03.1980 | 4711", "Mustermann, Erika", "[patient], [patient]"},
+      {"Müller | Jürgen | 07.11.1953", "Mueller, Juergen angelegt",
+       "[patient], [patient] angelegt"},
+      {"Müller | Jürgen | 07.11.1953", "MUELLER", "[patient]"},
+      {"Mueller | Juergen | 07.11.1953", "Müller, Jürgen", "[patient], [patient]"},
+      {"Gross | Anna | 01.02.1990", "Frau Groß", "Frau [patient]"},
+      {"Schön | Björn | 01.02.1990", "Schoen, Bjoern", "[patient], [patient]"},
+  };
+  KnownPatientTexts& known = KnownPatientTexts::instance();
+  for (const auto& c : cases) {
+    known.clear();
+    if (c.known) known.rememberPatient(QString::fromUtf8(c.known));
+    EXPECT_EQ(scrubPii(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+  }
+  known.clear();
+}
+
+// The user's folder leaves every path of a breadcrumb or an event, whatever kind of profile
+// holds it.
+TEST(UserFolderScrubTest, EveryKindOfProfileFolderLosesTheAccountsName) {
+  const QStringList accounts{QStringLiteral("weber")};
+  const std::pair<const char*, const char*> cases[] = {
+      {R"(Config read from C:\Users\Dr. Weber\AppData\Roaming\Tirva\automation.json)",
+       R"(Config read from C:\Users\[user]\AppData\Roaming\Tirva\automation.json)"},
+      {R"(Saved to "C:\Documents and Settings\weber\Desktop")",
+       R"(Saved to "C:\Documents and Settings\[user]\Desktop")"},
+      {"Loading /home/weber failed", "Loading /home/[user] failed"},
+      {"/Users/anna.weber/Library/Tirva", "/Users/[user]/Library/Tirva"},
+      {R"(\\fs01\profiles$\weber.V6\AppData\Roaming\Tirva)",
+       R"(\\fs01\profiles$\[user]\AppData\Roaming\Tirva)"},
+      {R"(\\fs01\UserHomes\a.weber\Documents)", R"(\\fs01\UserHomes\[user]\Documents)"},
+      {R"(\\fs01\daten$\weber\Dokumente\brief.docx)",
+       R"(\\fs01\daten$\[user]\Dokumente\brief.docx)"},
+      {R"(H:\WEBER\Desktop\setup.exe)", R"(H:\[user]\Desktop\setup.exe)"},
+      {R"(\\fs01\gdt\import\a.gdt)", R"(\\fs01\gdt\import\a.gdt)"},
+      {R"(C:\Program Files\Tirva\scribe_app.exe)", R"(C:\Program Files\Tirva\scribe_app.exe)"},
+      {"Weber called", "Weber called"},
+  };
+  for (const auto& [input, expected] : cases)
+    EXPECT_EQ(withoutUserFolders(QString::fromUtf8(input), accounts), QString::fromUtf8(expected))
+        << input;
+
+  CrashBreadcrumb breadcrumb;
+  breadcrumb.message =
+      QStringLiteral(R"(Update saved to C:\Users\Dr. Weber\AppData\Local\Temp\setup.exe)");
+  EXPECT_EQ(scrubBreadcrumb(breadcrumb)->message,
+            QStringLiteral(R"(Update saved to C:\Users\[user]\AppData\Local\Temp\setup.exe)"));
+}
+
 TEST(ScrubBreadcrumbTest, ScrubsTheMessageAndDropsTheDataMap) {
   CrashBreadcrumb breadcrumb;
   breadcrumb.message = QStringLiteral("Loaded Müller, Anna, 01.02.1980, 12345");

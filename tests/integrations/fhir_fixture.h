@@ -31,6 +31,7 @@ public:  // the case tables arrange their cases on the fixture
   void seedPatient() {
     service.addPatient(T2medCanonical::contextSystem() + QLatin1Char('|') + kKontext,
                        Json{{"resourceType", "Patient"},
+                            {"id", "p-31"},
                             {"name", {{{"family", "Family"}, {"given", {"Given"}}}}},
                             {"birthDate", "1980-01-01"}});
   }

@@ -86,6 +86,8 @@ TEST_F(FhirTestSendTest, LiveSendAsksNamingThePatientThenPostsWithTheKey) {
   runTask(section->testSend());
 
   ASSERT_EQ(service.bundles().size(), 1U);
+  for (const Json& entry : service.bundles().front().at("entry"))
+    EXPECT_EQ(entry.at("resource").at("subject"), (Json{{"reference", "Patient/p-31"}}));
   EXPECT_EQ(service.requests().back().headers.value("x-api-key"), kFhirApiKey.toUtf8());
   EXPECT_TRUE(section->resultText().startsWith("SENT (status 200) - 2 resource(s)"));
   EXPECT_EQ(toasts.shown.last(),
@@ -194,6 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"LiveWithoutKey",
                     [](FhirTestSendTest&, FhirTestSendState& s) { s.setProperty("dryRun", false); },
                     std::nullopt, "FHIR API key missing.", true},
+        // Without the patient checked no resource has its subject.
+        RefusalCase{"LiveWithoutACheckedPatient",
+                    [](FhirTestSendTest& t, FhirTestSendState& s) {
+                      t.storeKey();
+                      s.setProperty("dryRun", false);
+                    },
+                    std::nullopt, FhirTestSendState::kNoPatient, false},
         RefusalCase{
             "ExpiredContext",
             [](FhirTestSendTest& t, FhirTestSendState&) { t.clock.advance(std::chrono::hours(4)); },

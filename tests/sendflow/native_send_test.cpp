@@ -1,80 +1,29 @@
-#include "app/automation/automation_cache_service.h"
-#include "app/automation/native_automation_service.h"
-#include "app/automation/native_sequence_executor.h"
-#include "app/config/automation_data_service.h"
 #include "app/documentation/message_bar_state.h"
-#include "tests/automation/simulated_practice_system.h"
-#include "tests/sendflow/send_flow_fixture.h"
+#include "tests/sendflow/native_send_fixture.h"
 #include "tests/support/file_bytes.h"
 
 namespace tirva::test {
 namespace {
 
-Json fieldTarget(const char* automationId) {
-  return {{"friendlyName", automationId},
-          {"type", "generic"},
-          {"status", "valid"},
-          {"nativeTarget", {{"automationId", automationId}, {"identificationMethod", 0}}}};
-}
-Json step(const char* type, const char* targetId, const Json& parameters = Json::object()) {
-  return {{"type", type}, {"targetId", targetId}, {"parameters", parameters}};
-}
-
 // A consultation sent in the "native" mode: its recorded sequence runs through the UI
 // automation library, as the application binds it, into the practice system's record window.
-class NativeSendTest : public SendFlowFixture {
+class NativeSendTest : public NativeSendFixture {
 protected:
-  static constexpr std::int64_t kWallStartMs = 1'741'082'400'000;
-
   void SetUp() override {
-    SendFlowFixture::SetUp();
-    sim.clock().useVirtualTime(kWallStartMs);
-    practice.emplace(sim);
-    ASSERT_EQ(library.initializeAutomation(), 0);
-    sequence.runner = &executor;
-    runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("native")));
-    writeAutomationConfig(
-        {{"targets",
-          {{"anamnese", fieldTarget("anamnese")}, {"diagnose", fieldTarget("diagnose")}}}});
+    NativeSendFixture::SetUp();
+    startNativeAutomation();
   }
-  void TearDown() override {
-    library.dispose();
-    practice.reset();
-    SendFlowFixture::TearDown();
-  }
-
-  // The send as the screen hands it over once the doctor confirmed, for the window it was
-  // opened for; the clock runs on while the run waits on it.
-  void send(ConversationPageState& page) {
-    SendAction action = confirmedAction(page);
-    action.windowHandle = static_cast<qint64>(practice->window());
-    bool finished = false;
-    const auto sending = [&]() -> QCoro::Task<> {
-      co_await flow.executeSendAction(page, action);
-      finished = true;
-    };
-    QCoro::Task<> running = sending();
-    ASSERT_TRUE(runUntil([&] { return finished; }));
-  }
-
-  NativeAutomationService library{QStringLiteral(UIDRIVE_LIBRARY_FILE)};
-  AutomationDataService data{clock, loader};
-  std::function<QCoro::Task<EMRInfo>()> detectPracticeWindow = [this] {
-    return detection.validator.extractEMRInfo(true);
-  };
-  AutomationCacheService cache{library, loader, detection.windows, detectPracticeWindow, clock};
-  NativeSequenceExecutor executor{{library, data, detection.windows, detectPracticeWindow, clock},
-                                  cache};
-  std::optional<SimulatedPracticeSystem> practice;  // opened once the desktop was reset
+  void send(ConversationPageState& page) { sendNatively(page); }
 };
 
 TEST_F(NativeSendTest, TheDocumentationLandsInThePracticeSystemsFieldsAndTheSendCompletes) {
   seedCategories({"history", "icd"});
-  Json codes = step("pasteToTargetSimple", "diagnose", {{"text", "{icd}"}});
+  Json codes = sequenceStep("pasteToTargetSimple", "diagnose", {{"text", "{icd}"}});
   codes["preprocessingConfig"] = {{"type", "join_json_keys"}, {"delimiter", "; "}};
-  for (const Json& action : {step("clickTarget", "anamnese"),
-                             step("pasteToTargetSimple", "anamnese", {{"text", "{history}"}}),
-                             step("clickTarget", "diagnose"), codes})
+  for (const Json& action :
+       {sequenceStep("clickTarget", "anamnese"),
+        sequenceStep("pasteToTargetSimple", "anamnese", {{"text", "{history}"}}),
+        sequenceStep("clickTarget", "diagnose"), codes})
     sequence.actions.append(SequenceAction::fromJson(action));
   ConversationPageState* page =
       openPatient(QStringLiteral("Schmidt, Eva"),
@@ -94,8 +43,8 @@ TEST_F(NativeSendTest, TheDocumentationLandsInThePracticeSystemsFieldsAndTheSend
 // doctor sees why.
 TEST_F(NativeSendTest, AMissingFieldKeepsTheConsultationOpenWithTheReason) {
   seedCategories({"history"});
-  writeAutomationConfig({{"targets", {{"anamnese", fieldTarget("txtGibtEsNicht")}}}});
-  sequence.actions = {SequenceAction::fromJson(step("clickTarget", "anamnese"))};
+  writeAutomationConfig({{"targets", {{"anamnese", practiceFieldTarget("txtGibtEsNicht")}}}});
+  sequence.actions = {SequenceAction::fromJson(sequenceStep("clickTarget", "anamnese"))};
   ConversationPageState* page =
       openPatient(QStringLiteral("Schmidt, Eva"), {{"history", "Husten"}});
 
@@ -111,7 +60,7 @@ TEST_F(NativeSendTest, AMissingFieldKeepsTheConsultationOpenWithTheReason) {
 // The group settings of the sequence are noted in the automation log before the run.
 TEST_F(NativeSendTest, TheGroupSettingsOfTheSequenceAreNotedInTheAutomationLog) {
   seedCategories({"history"});
-  sequence.actions = {SequenceAction::fromJson(step("clickTarget", "anamnese"))};
+  sequence.actions = {SequenceAction::fromJson(sequenceStep("clickTarget", "anamnese"))};
   sequence.groups = GroupExecutionConfig{{}, {{7, QStringLiteral("{history}")}}, {}};
   ConversationPageState* page =
       openPatient(QStringLiteral("Schmidt, Eva"), {{"history", "Husten"}});

@@ -172,14 +172,14 @@ protected:
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(toJsonBytes(document));
   }
-  void configureFileTransfer() {
+  void configureFileTransfer(const char* format = "gdt") {
     const Json config{{"importFolder", folder.filePath("import").toStdString()},
                       {"exportFolder", exportFolder.toStdString()},
                       {"archiveFolder", folder.filePath("archive").toStdString()},
                       {"exportPrefix", "TIRVA"},
                       {"exportExtension", ".gdt"},
                       {"encoding", "utf-8"},
-                      {"format", "gdt"}};
+                      {"format", format}};
     runTask(preferences.setString(QStringLiteral("file_transfer_configuration"),
                                   QString::fromUtf8(toJsonBytes(config))));
   }

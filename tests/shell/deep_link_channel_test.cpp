@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <future>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -39,13 +41,14 @@ protected:
   // The first instance, recording what later starts hand it.
   void startFirst() {
     ASSERT_EQ(first_.claim({}), Start::instance);
-    first_.serve({[this](const QString& link) { links_.append(link); }, [this] { ++shown_; }});
+    first_.serve({[this](const QString& link) { links_.append(link); }, [this] { ++shown_; },
+                  [this](DeepLinkRefusal refusal) { refusals_.append(refusal); }});
   }
 
-  Start startLater(const QStringList& links) {
-    std::future<Start> start = std::async(std::launch::async, [this, links] {
+  Start startLater(const LaunchLinks& launch) {
+    std::future<Start> start = std::async(std::launch::async, [this, launch] {
       DeepLinkChannel later(place());
-      return later.claim(links);
+      return later.claim(launch);
     });
     EXPECT_TRUE(waitUntil([&] { return start.wait_for(0s) == std::future_status::ready; }, 60s));
     return start.get();
@@ -55,13 +58,14 @@ protected:
   DeepLinkChannel first_{place()};
   QStringList links_;
   int shown_ = 0;
+  QList<DeepLinkRefusal> refusals_;
 };
 
 TEST_F(DeepLinkChannelTest, LaterStartsHandOverAndTheFirstInstanceKeepsReceiving) {
   startFirst();
   const QString oversized = QStringLiteral("tirva://duria?patient_id=1&vorname=") +
                             QString(kMaxDeepLinkBytes, QLatin1Char('a'));
-  QStringList oversizedStart;
+  LaunchLinks oversizedStart;
   {
     LogCapture log;
     oversizedStart = launchDeepLinks({QStringLiteral("scribe_app"), oversized});
@@ -69,19 +73,21 @@ TEST_F(DeepLinkChannelTest, LaterStartsHandOverAndTheFirstInstanceKeepsReceiving
         QStringLiteral("Launch link refused: %1 bytes, at most 16384").arg(oversized.size())));
     EXPECT_FALSE(log.contains(QStringLiteral("patient_id=1")));
   }
-  EXPECT_TRUE(oversizedStart.isEmpty());
+  EXPECT_TRUE(oversizedStart.links.isEmpty());
+  EXPECT_EQ(oversizedStart.refused, QList<DeepLinkRefusal>{DeepLinkRefusal::tooLong});
 
   // Neither the start with the refused link nor a plain start becomes a second instance: each
-  // asks the running one to show its window and ends.
+  // asks the running one to show its window and ends; the refusal is handed over for the user.
   EXPECT_EQ(startLater(oversizedStart), Start::handedOver);
   EXPECT_EQ(startLater(launchDeepLinks({QStringLiteral("scribe_app")})), Start::handedOver);
   EXPECT_EQ(shown_, 2);
   EXPECT_TRUE(links_.isEmpty());
+  EXPECT_EQ(refusals_, QList<DeepLinkRefusal>{DeepLinkRefusal::tooLong});
 
   ASSERT_EQ(startLater(launchDeepLinks(
                 {QStringLiteral("scribe_app"), QStringLiteral(" tirva://duria?patient_id=7 ")})),
             Start::handedOver);
-  ASSERT_EQ(startLater({QStringLiteral("tirva://duria?patient_id=8")}), Start::handedOver);
+  ASSERT_EQ(startLater({{QStringLiteral("tirva://duria?patient_id=8")}, {}}), Start::handedOver);
   EXPECT_EQ(links_, (QStringList{"tirva://duria?patient_id=7", "tirva://duria?patient_id=8"}));
   EXPECT_TRUE(QFile::exists(socketPath()));
 }
@@ -104,7 +110,7 @@ TEST_F(DeepLinkChannelTest, ASocketLeftByAnEndedRunIsTakenOver) {
     startFirst();
     EXPECT_TRUE(log.contains(QStringLiteral("DeepLinkChannel: Socket of an ended run removed")));
   }
-  EXPECT_EQ(startLater({QStringLiteral("tirva://duria?patient_id=7")}), Start::handedOver);
+  EXPECT_EQ(startLater({{QStringLiteral("tirva://duria?patient_id=7")}, {}}), Start::handedOver);
   EXPECT_EQ(links_, QStringList{"tirva://duria?patient_id=7"});
 }
 
@@ -132,7 +138,7 @@ TEST_P(SpoiledPlaceTest, IsRefused) {
 
   LogCapture log;
   DeepLinkChannel later(place());
-  EXPECT_EQ(later.claim({QStringLiteral("tirva://duria?patient_id=7")}), Start::refused);
+  EXPECT_EQ(later.claim({{QStringLiteral("tirva://duria?patient_id=7")}, {}}), Start::refused);
   EXPECT_TRUE(log.contains(QString::fromUtf8(c.reason))) << log.lines().join('\n').toStdString();
   EXPECT_FALSE(log.contains(QStringLiteral("patient_id")));
   EXPECT_TRUE(QFile::exists(socketPath()));
@@ -193,6 +199,57 @@ TEST_F(DeepLinkChannelTest, RefusesRequestsThatAreNoLinkOrRequest) {
   }
   EXPECT_TRUE(links_.isEmpty());
   EXPECT_EQ(shown_, 0);
+  // The running instance tells the user of each.
+  EXPECT_EQ(refusals_, QList<DeepLinkRefusal>(std::size(requests), DeepLinkRefusal::unreadable));
+}
+
+// A server that answers on the channel but runs as another user (or in another session) gets
+// nothing: this start ends, and says why for the user.
+TEST_F(DeepLinkChannelTest, AServerOfAnotherUserGetsNothingAndTheRefusalSaysWhy) {
+  startFirst();
+  std::future<std::pair<Start, QString>> start = std::async(std::launch::async, [this] {
+    DeepLinkChannel later(place(), [](QLocalSocket&) { return false; });
+    const Start decided = later.claim({{QStringLiteral("tirva://duria?patient_id=7")}, {}});
+    return std::pair{decided, later.refusal()};
+  });
+  ASSERT_TRUE(waitUntil([&] { return start.wait_for(0s) == std::future_status::ready; }, 60s));
+  const auto [decided, refusal] = start.get();
+  EXPECT_EQ(decided, Start::refused);
+  EXPECT_EQ(refusal, QStringLiteral("another user's program answers on ") + socketPath());
+  EXPECT_TRUE(links_.isEmpty());
+  EXPECT_EQ(shown_, 0);
+}
+
+// The session's place is never in the shared temporary folder, where another user could create
+// its names first: without a runtime folder of this user's alone it lies in the user's home.
+TEST(SessionChannelPlaceTest, LiesInAFolderOfThisUsersAloneNeverTheSharedTemporaryOne) {
+  const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
+  QTemporaryDir runtime;
+  const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  const struct {
+    const char* name;
+    std::optional<mode_t> mode;  // none: XDG_RUNTIME_DIR unset
+    bool runtimeUsed;
+  } cases[] = {{"unset", std::nullopt, false},
+               {"open to others", 0777, false},
+               {"this user's alone", 0700, true}};
+  for (const auto& c : cases) {
+    if (c.mode) {
+      ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), *c.mode), 0);
+      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    } else {
+      qunsetenv("XDG_RUNTIME_DIR");
+    }
+    const QString server =
+        SessionChannelPlace::ofThisSession(QStringLiteral("tirva-deep-link")).serverName();
+    EXPECT_TRUE(server.startsWith((c.runtimeUsed ? runtime.path() : home) + u'/'))
+        << c.name << ": " << server.toStdString();
+    EXPECT_FALSE(server.startsWith(QDir::tempPath() + QStringLiteral("/tirva-"))) << c.name;
+  }
+  if (kept.isNull())
+    qunsetenv("XDG_RUNTIME_DIR");
+  else
+    qputenv("XDG_RUNTIME_DIR", kept);
 }
 
 }  // namespace

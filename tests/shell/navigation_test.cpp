@@ -195,11 +195,14 @@ TEST(DeepLinkDrainTest, LinksWaitForHomeThenRunOneAfterAnotherInArrivalOrder) {
   DeepLinkQueue queue;
   QStringList started;
   QStringList finished;
-  DeepLinkDrain drain([&](QString link) -> QCoro::Task<> {
-    started << link;
-    co_await clock.sleep(1s);  // the link's network and import
-    finished << link;
-  });
+  QList<DeepLinkRefusal> told;
+  DeepLinkDrain drain(
+      [&](QString link) -> QCoro::Task<> {
+        started << link;
+        co_await clock.sleep(1s);  // the link's network and import
+        finished << link;
+      },
+      [&](DeepLinkRefusal refusal) { told << refusal; });
   queue.setDrain([&] { drain.drain(queue); });
 
   queue.enqueueDeepLink("tirva://duria?patient_id=1");
@@ -222,6 +225,13 @@ TEST(DeepLinkDrainTest, LinksWaitForHomeThenRunOneAfterAnotherInArrivalOrder) {
 
   queue.enqueueDeepLink("tirva://duria?patient_id=4");  // after home: handled at once
   EXPECT_EQ(started.last(), QStringLiteral("tirva://duria?patient_id=4"));
+  // A refusal joins the run too; it is told before the next link is read.
+  queue.enqueueDeepLink("tirva://duria?patient_id=5");
+  queue.enqueueRefusal(DeepLinkRefusal::tooLong);
+  EXPECT_TRUE(told.isEmpty());
+  clock.advance(1s);
+  EXPECT_EQ(told, QList<DeepLinkRefusal>{DeepLinkRefusal::tooLong});
+  EXPECT_EQ(started.last(), QStringLiteral("tirva://duria?patient_id=5"));
 }
 
 TEST(RouteTableTest, HasTheNamedRoutesAndTheSequenceBuilderFallback) {

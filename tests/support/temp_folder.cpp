@@ -1,6 +1,9 @@
 #include "tests/support/temp_folder.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
 
 namespace tirva::test {
 
@@ -24,6 +27,14 @@ QString TempFolder::bindVariable(const QByteArray& name, const QString& subFolde
   QDir().mkpath(folder);
   qputenv(name.constData(), QFile::encodeName(folder));
   return folder;
+}
+
+QString TempFolder::write(const QString& name, const QByteArray& bytes) const {
+  const QString path = dir_.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    ADD_FAILURE() << "cannot write " << path.toStdString();
+  return path;
 }
 
 }  // namespace tirva::test

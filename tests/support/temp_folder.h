@@ -21,6 +21,9 @@ public:
   // Points the environment variable `name` at a sub-folder of this folder (created).
   QString bindVariable(const QByteArray& name, const QString& subFolder);
 
+  // Writes the file `name` of this folder with `bytes`, replacing it; answers its path.
+  QString write(const QString& name, const QByteArray& bytes) const;
+
 private:
   QTemporaryDir dir_;
   QList<QPair<QByteArray, std::optional<QByteArray>>> saved_;

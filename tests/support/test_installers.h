@@ -11,7 +11,8 @@ namespace tirva::test {
 // The installer fixtures (tests/support/installers, made by make_installer_fixtures.sh):
 // "signed.exe" (version 1.4.0.26) by the test publisher, "signed_current_version.exe" (1.4.0.25,
 // the build under test) by it too, "other_publisher.exe" and "untrusted.exe" signed by others,
-// "unsigned.exe".
+// "unsigned.exe"; "no_key_use.exe" by the publisher under "test_ca_no_use.pem" with a
+// certificate that names no extended key usage.
 inline QByteArray installerFixture(const QString& name) {
   QFile file(QStringLiteral(TIRVA_TEST_INSTALLERS "/") + name);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

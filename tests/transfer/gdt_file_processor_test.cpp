@@ -1,10 +1,12 @@
 #include "app/transfer/gdt_file_processor.h"
 #include "app/transfer/export_text_encoding.h"
 #include "app/transfer/gdt_field.h"
+#include "app/transfer/gdt_import_files.h"
 #include "app/transfer/ibm850_codec.h"
 #include "tests/transfer/gdt_import_fixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tirva;
 using namespace std::chrono_literals;
@@ -28,7 +30,7 @@ protected:
     runOnClock(processor.processFile(path, {config, importPatient(), {}}));
   }
 
-  GdtFileProcessor processor{clock, showError()};
+  GdtFileProcessor processor{clock, files, showError(), translate()};
 };
 
 TEST_F(GdtFileProcessorTest, ImportsACodePage850FileAsPrivateAndArchivesIt) {
@@ -294,6 +296,85 @@ TEST_F(GdtFileProcessorTest, NamesArchivedFilesByTheirMoveTimeAndNeverReplacesOn
             (QStringList{"GDT1_2026-01-15T09-00-00.500.gdt", "GDT1_2026-01-15T09-00-00.650.gdt"}));
   ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
   EXPECT_EQ(taken.readAll(), "kept");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GdtArchivedNameTest, StaysWithinTheFileSystemsLimitByShorteningTheStem) {
+  const QDateTime at(QDate(2025, 3, 1), QTime(14, 5, 9, 123));
+  const QString stamp = QStringLiteral("_2025-03-01T14-05-09.123");
+  const struct {
+    QString name;
+    QString expected;
+  } cases[] = {
+      {"gdt_1.GDT", "gdt_1" + stamp + ".GDT"},
+      {"GDTPAT", "GDTPAT" + stamp},
+      // 255 characters: the stem gives way to the stamp.
+      {"GDT" + QString(248, u'a') + ".gdt", "GDT" + QString(224, u'a') + stamp + ".gdt"},
+      // Two bytes a letter: whole letters go.
+      {"GDT" + QString(200, u'\u00fc') + ".gdt", "GDT" + QString(112, u'\u00fc') + stamp + ".gdt"},
+      // A character beyond the BMP is never cut in two.
+      {"GDT" + QString(60, u'a') + QString::fromUcs4(U"\U0001F600").repeated(50) + ".gdt",
+       "GDT" + QString(60, u'a') + QString::fromUcs4(U"\U0001F600").repeated(41) + stamp + ".gdt"},
+  };
+  for (const auto& [name, expected] : cases) {
+    const QString archived = archivedGdtFileName(name, at);
+    EXPECT_EQ(archived, expected) << name.left(20).toStdString();
+    EXPECT_LE(archived.toUtf8().size(), kMaxGdtArchivedNameBytes);
+  }
+}
+
+// A 255-character name: archived under a shortened name, and so never imported again.
+TEST_F(GdtFileProcessorTest, AFileWithTheLongestNameIsArchivedAndImportedOnce) {
+  const QString name = "GDT" + QString(248, u'x') + ".gdt";
+  const QString path = writeFile(name, fileOf(kPatient, kUtf8Encoding));
+  process(path);
+  clock.advance(31s);
+  process(path);
+  EXPECT_EQ(imports.size(), 1);
+  EXPECT_EQ(filesIn(importFolder()), QStringList());
+  ASSERT_EQ(filesIn(archiveFolder()).size(), 1);
+  EXPECT_TRUE(filesIn(archiveFolder()).front().endsWith(".gdt"));
+}
+
+// The archive cannot be made (its path is a file): the imported file stays, is not imported
+// again while it stays the same, and the user is told once.
+TEST_F(GdtFileProcessorTest, AnImportedFileThatCannotBeMovedIsNotImportedAgain) {
+  QFile blocker(config.archiveFolder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const QString path = writeFile("GDT1.gdt", fileOf(kPatient, kUtf8Encoding));
+  for (int scan = 0; scan < 4; ++scan) {
+    process(path);
+    clock.advance(31s);
+  }
+  EXPECT_EQ(imports.size(), 1);
+  EXPECT_EQ(filesIn(importFolder()), QStringList{"GDT1.gdt"});
+  EXPECT_EQ(toasts, QStringList{"gdt.toast.error.notMoved(name=GDT1.gdt)"});
+
+  // Another content in the same file is a new record.
+  writeFile(
+      "GDT1.gdt",
+      fileOf(
+          GDTRecord{{{"3000", "4712"}, {"3101", "Schmidt"}, {"3102", "Eva"}, {"3103", "02021970"}}},
+          kUtf8Encoding));
+  process(path);
+  EXPECT_EQ(imports.size(), 2);
+  EXPECT_EQ(toasts.size(), 1);
+}
+
+// A name of the import folder that is a second name of another file: neither read nor moved.
+TEST_F(GdtFileProcessorTest, AFileWithASecondNameIsNeitherReadNorMoved) {
+  const QString elsewhere = folder.write("elsewhere.gdt", fileOf(kPatient, kUtf8Encoding));
+  const QString path = QDir(importFolder()).filePath("GDT1.gdt");
+  ASSERT_EQ(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path).constData()),
+            0);
+  process(path);
+  EXPECT_TRUE(imports.isEmpty());
+  EXPECT_EQ(filesIn(importFolder()), QStringList{"GDT1.gdt"});
+  EXPECT_TRUE(log.contains("Ignoring link or special file, not read: GDT1.gdt"));
 }
 
 }  // namespace

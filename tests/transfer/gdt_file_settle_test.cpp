@@ -41,7 +41,7 @@ protected:
     ASSERT_TRUE(done());
   }
 
-  GdtFileProcessor processor{clock, showError()};
+  GdtFileProcessor processor{clock, files, showError(), translate()};
 
 private:
   std::deque<bool> done_;

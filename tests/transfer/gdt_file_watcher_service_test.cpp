@@ -33,8 +33,8 @@ protected:
   }
 
   test::RecordingPreferences preferences;
-  GDTFileWatcherService service{
-      GdtImportServices{clock, preferences, [this] { return importPatient(); }, showError()}};
+  GDTFileWatcherService service{GdtImportServices{
+      clock, preferences, files, [this] { return importPatient(); }, showError(), translate()}};
 };
 
 TEST_F(GdtFileWatcherServiceTest, RetriesAFolderThatCannotBeCreatedAfter30_60And120Seconds) {
@@ -216,6 +216,76 @@ TEST_F(GdtFileWatcherServiceTest, NeitherReadsNorMovesALinkInTheImportFolder) {
             (QStringList{"GDT1.gdt", "GDT2.gdt"}));
   ASSERT_TRUE(targetFile.open(QIODevice::ReadOnly));
   EXPECT_EQ(targetFile.readAll(), kPatientFile);
+  runOnClock(service.dispose());
+}
+
+// The import folder is a share that stops answering: every call of it is held.
+TEST_F(GdtFileWatcherServiceTest, AFolderThatStopsAnsweringHoldsNeitherTheUiThreadNorTheService) {
+  writeFile("GDT1.gdt", kPatientFile);
+  files.held.hold();
+  bool initialized = false;
+  auto start = markDone(service.initialize(), &initialized);
+  // The event loop goes on while the folder's check waits: a timer of the window still fires.
+  bool ticked = false;
+  QObject context;
+  clock.singleShot(100ms, &context, [&] { ticked = true; });
+  clock.advance(100ms);
+  EXPECT_TRUE(ticked);
+  EXPECT_EQ(files.held.waiting(), 1);
+  EXPECT_FALSE(initialized);
+  // The wait is bounded: the service gives up and retries later, with the folder still held.
+  clock.advance(GdtImportFolder::kCallLimit);
+  EXPECT_TRUE(initialized);
+  EXPECT_FALSE(service.isInitialized());
+  EXPECT_EQ(count("Error during initialization: Checking the folder timed out after 10000 ms"), 1);
+  EXPECT_EQ(count("Scheduling reload retry in 30s (Initialization failed)"), 1);
+
+  // The share answers again: the retry takes the folder and the file.
+  files.held.release();
+  clock.advance(GDTFileWatcherService::kFirstRetryDelay);
+  EXPECT_TRUE(service.isInitialized());
+  advanceInSteps(1s);
+  EXPECT_EQ(imports.size(), 1);
+  runOnClock(service.dispose());
+}
+
+TEST_F(GdtFileWatcherServiceTest, ARescanThatHangsIsBoundedAndNoSecondOneStarts) {
+  runOnClock(service.initialize());
+  ASSERT_TRUE(service.isInitialized());
+  files.held.hold();
+  const int before = files.calls;
+  clock.advance(GDTFileWatcherService::kRescanInterval);
+  EXPECT_EQ(files.calls, before + 1);
+  // Four more ticks while the listing hangs start no second listing, and the limit ends it.
+  for (int tick = 0; tick < 4; ++tick) clock.advance(GDTFileWatcherService::kRescanInterval);
+  EXPECT_EQ(files.calls, before + 1);
+  clock.advance(GdtImportFolder::kCallLimit - 4 * GDTFileWatcherService::kRescanInterval);
+  EXPECT_EQ(count("Error processing existing files: Listing the import folder timed out after "
+                  "10000 ms"),
+            1);
+  // The next tick lists again.
+  writeFile("GDT1.gdt", kPatientFile);
+  files.held.release();
+  advanceInSteps(GDTFileWatcherService::kRescanInterval + 1s);
+  EXPECT_EQ(imports.size(), 1);
+  runOnClock(service.dispose());
+}
+
+TEST_F(GdtFileWatcherServiceTest, AReadThatHangsLeavesTheFileAndTellsTheUserOnce) {
+  runOnClock(service.initialize());
+  ASSERT_TRUE(service.isInitialized());
+  // The share stops answering as the file arrives: its look (after the watcher's event) hangs.
+  files.held.hold();
+  writeFile("GDT1.gdt", kPatientFile);
+  advanceInSteps(GdtImportFolder::kCallLimit + 1s);
+  EXPECT_EQ(toasts,
+            QStringList{"Error processing GDT file: Reading the file timed out after 10000 ms"});
+  EXPECT_TRUE(imports.isEmpty());
+  EXPECT_EQ(filesIn(importFolder()), QStringList{"GDT1.gdt"});
+  files.held.release();
+  advanceInSteps(GdtFileProcessor::kFileBlockMs * 1ms + 3s);
+  EXPECT_EQ(imports.size(), 1);
+  EXPECT_EQ(toasts.size(), 1);
   runOnClock(service.dispose());
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/held_calls.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/transfer/in_place_gdt_import_folder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -73,6 +74,15 @@ protected:
   GdtShowError showError() {
     return [this](const QString& text) { toasts.append(text); };
   }
+  // The key with its parameters, "key(name=value)".
+  static GdtTranslate translate() {
+    return [](const QString& key, const QMap<QString, QString>& parameters) {
+      QStringList filled;
+      for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        filled.append(it.key() + u'=' + it.value());
+      return key + u'(' + filled.join(u',') + u')';
+    };
+  }
 
   // Runs `task` to its end, moving the clock on in small steps for its waits (at most 100 s of
   // the manual clock).
@@ -91,6 +101,7 @@ protected:
 
   TempFolder folder;
   ManualClock clock;
+  InPlaceGdtImportFolder files{clock};
   LogCapture log;
   FileTransferConfiguration config;
   QList<ImportCall> imports;

@@ -64,6 +64,11 @@ TEST(GdtImportParserTest, CountsUtf8LinesInCharactersOrBytesAndOneByteLinesInCha
   EXPECT_EQ(parseGdtLine(QStringLiteral("0153101Müller"), kCharactersOrBytes), muller);
   EXPECT_EQ(parseGdtLine(QStringLiteral("0163101Müller"), kCharactersOrBytes), muller);
   EXPECT_EQ(parseGdtLine(QStringLiteral("0153101Müller"), kCharacters), muller);
+  // A character above U+FFFF counts once (the characters), or as its four UTF-8 bytes.
+  const GDTField ancient{"3101", QStringLiteral("A\U00010348B")};
+  EXPECT_EQ(parseGdtLine(QStringLiteral("0123101A\U00010348B"), kCharactersOrBytes), ancient);
+  EXPECT_EQ(parseGdtLine(QStringLiteral("0153101A\U00010348B"), kCharactersOrBytes), ancient);
+  EXPECT_EQ(parseGdtLine(QStringLiteral("0123101A\U00010348B"), kCharacters), ancient);
   EXPECT_EQ(gdtLineLengthsFor("utf-8"), kCharactersOrBytes);
   EXPECT_EQ(gdtLineLengthsFor("ibm850"), kCharacters);
   EXPECT_EQ(gdtLineLengthsFor("iso-8859-1"), kCharacters);

@@ -2,6 +2,8 @@
 
 #include "app/connectors/shared/host_classes.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace tirva {
@@ -33,6 +35,20 @@ std::optional<QUrl> webAddress(const QString& text) {
   return url;
 }
 
+// The decoded path without dot segments, "." and ".." resolved and no trailing "/": "/" for none.
+// Decoded first, so that an escaped "%2e%2e" or "%2f" walks no differently from a plain one.
+QString normalisedPath(const QUrl& url) {
+  QString path = QDir::cleanPath(QLatin1Char('/') + url.path(QUrl::FullyDecoded));
+  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  return path;
+}
+
+// Whether `path` is `prefix` or lies below it, segment by segment.
+bool isUnderPath(const QString& path, const QString& prefix) {
+  if (prefix == QLatin1String("/")) return true;
+  return path == prefix || path.startsWith(prefix + QLatin1Char('/'));
+}
+
 }  // namespace
 
 std::optional<QUrl> savedFhirAddress(const QString& stored) {
@@ -50,7 +66,8 @@ bool isSavedFhirOrigin(const QString& base, const std::optional<QString>& stored
   const std::optional<QUrl> link = webAddress(text);
   return link && link->scheme().toLower() == saved->scheme().toLower() &&
          link->host().toLower() == saved->host().toLower() &&
-         portOrDefault(*link) == portOrDefault(*saved);
+         portOrDefault(*link) == portOrDefault(*saved) &&
+         isUnderPath(normalisedPath(*link), normalisedPath(*saved));
 }
 
 }  // namespace tirva

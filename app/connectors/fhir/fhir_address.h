@@ -14,7 +14,9 @@ std::optional<QUrl> savedFhirAddress(const QString& stored);
 
 // Whether the stored API key may go to `base` (a link's or a kept context's address): it must
 // be written plainly (no user part, no escaped host) and name the saved address's scheme, host
-// and port. Without a saved address nothing may: any local user can listen on a loopback port.
+// and port, and its path lie at or below the saved path once dot segments are resolved (a base
+// of ".../fhir/../../" would send the key to another service of the same host). Without a saved
+// address nothing may: any local user can listen on a loopback port.
 bool isSavedFhirOrigin(const QString& base, const std::optional<QString>& stored);
 
 }  // namespace tirva

@@ -25,23 +25,31 @@ struct CategorySpec {
   const char* key;
   Resource resource;
   const char* profile;
-  const char* kuerzel;  // null: an Observation without Kuerzel, or a Procedure
+  const char* title;  // the Observation's code text, and a free text's Kuerzel
+  bool kuerzel;       // the title is the Kuerzel too (a free text)
 };
 
 constexpr CategorySpec kCategories[] = {
-    {"history", Resource::observation, "FhirApiObservationAnamnese", nullptr},
-    {"findings", Resource::observation, "FhirApiObservationBefund", nullptr},
-    {"therapy", Resource::procedure, "FhirApiProcedureTherapie", nullptr},
-    {"procedures", Resource::procedure, "FhirApiProcedureProcedere", nullptr},
-    {"recommendation", Resource::procedure, "FhirApiProcedureProcedere", nullptr},
-    {"diagnosis", Resource::observation, "FhirApiObservationFreitext", "Diagnose"},
-    {"rezept", Resource::observation, "FhirApiObservationFreitext", "Rezept"},
-    {"allergies", Resource::observation, "FhirApiObservationFreitext", "Allergien"},
-    {"ultrasound", Resource::observation, "FhirApiObservationFreitext", "Ultraschall"},
-    {"opIndikation", Resource::observation, "FhirApiObservationFreitext", "OP-Indikation"},
-    {"roentgen", Resource::observation, "FhirApiObservationFreitext", "Röntgen"},
-    {"vorderabschnitt", Resource::observation, "FhirApiObservationFreitext", "Vorderabschnitt"},
-    {"augenhintergrund", Resource::observation, "FhirApiObservationFreitext", "Augenhintergrund"}};
+    {"history", Resource::observation, "FhirApiObservationAnamnese", "Anamnese", false},
+    {"findings", Resource::observation, "FhirApiObservationBefund", "Befund", false},
+    {"therapy", Resource::procedure, "FhirApiProcedureTherapie", "Therapie", false},
+    {"procedures", Resource::procedure, "FhirApiProcedureProcedere", "Prozedere", false},
+    {"recommendation", Resource::procedure, "FhirApiProcedureProcedere", "Empfehlung", false},
+    {"diagnosis", Resource::observation, "FhirApiObservationFreitext", "Diagnose", true},
+    {"rezept", Resource::observation, "FhirApiObservationFreitext", "Rezept", true},
+    {"allergies", Resource::observation, "FhirApiObservationFreitext", "Allergien", true},
+    {"ultrasound", Resource::observation, "FhirApiObservationFreitext", "Ultraschall", true},
+    {"opIndikation", Resource::observation, "FhirApiObservationFreitext", "OP-Indikation", true},
+    {"roentgen", Resource::observation, "FhirApiObservationFreitext", "Röntgen", true},
+    {"vorderabschnitt", Resource::observation, "FhirApiObservationFreitext", "Vorderabschnitt",
+     true},
+    {"augenhintergrund", Resource::observation, "FhirApiObservationFreitext", "Augenhintergrund",
+     true}};
+
+// The code text of a billing category's Observation.
+const char* billingTitle(const QString& key) {
+  return key == QLatin1String("ebmleistung") ? "EBM-Leistungen" : "Privatleistungen";
+}
 
 // The form's categories in export order; the transcript is never exported.
 const QStringList& exportedKeys() {
@@ -76,10 +84,12 @@ public:
   BundleWriter(const FhirBundleInput& input, QString time)
       : input_(input), time_(std::move(time)) {}
 
-  void observation(const QString& profile, const QString& text,
+  void observation(const QString& profile, const QString& title, const QString& text,
                    const std::optional<QString>& kuerzel) {
     Json resource = head(QStringLiteral("Observation"), profile);
     resource["status"] = "final";
+    resource["code"] = Json{{"text", title}};
+    resource["subject"] = subject();
     resource["effectiveDateTime"] = time_;
     resource["valueString"] = text;
     if (kuerzel && !kuerzel->trimmed().isEmpty()) {
@@ -93,6 +103,7 @@ public:
     Json resource = head(QStringLiteral("Procedure"), profile);
     resource["status"] = "completed";
     resource["code"] = Json{{"text", text}};
+    resource["subject"] = subject();
     resource["performedDateTime"] = time_;
     add(std::move(resource));
   }
@@ -113,6 +124,7 @@ public:
       code["text"] = description;
     Json resource = head(QStringLiteral("Condition"), QStringLiteral("FhirApiConditionDiagnose"));
     resource["code"] = code;
+    resource["subject"] = subject();
     resource["onsetDateTime"] = time_;
     add(std::move(resource));
   }
@@ -129,6 +141,11 @@ public:
   }
 
 private:
+  // R4 makes a Procedure's and a Condition's subject and an Observation's code required; the
+  // context's patient is every resource's subject.
+  Json subject() const {
+    return Json{{"reference", QStringLiteral("Patient/") + input_.patientId}};
+  }
   Json head(const QString& type, const QString& profile) const {
     return Json{{"resourceType", type},
                 {"meta", {{"profile", Json::array({T2medCanonical::profile(profile)})}}},
@@ -218,15 +235,16 @@ FhirBundleBuild FhirBundleBuilder::build(const FhirBundleInput& input, const Pat
         continue;
       }
       const QString codes = billingText(text);
-      if (!codes.isEmpty()) writer.observation(kFreitext, codes, kuerzel);
+      if (!codes.isEmpty())
+        writer.observation(kFreitext, QString::fromUtf8(billingTitle(key)), codes, kuerzel);
     } else if (const CategorySpec* spec = specOf(key)) {
       const QString profile = QString::fromLatin1(spec->profile);
       if (spec->resource == Resource::procedure) {
         writer.procedure(profile, text);
       } else {
-        writer.observation(
-            profile, text,
-            spec->kuerzel ? std::optional(QString::fromUtf8(spec->kuerzel)) : std::nullopt);
+        const QString title = QString::fromUtf8(spec->title);
+        writer.observation(profile, title, text,
+                           spec->kuerzel ? std::optional(title) : std::nullopt);
       }
     }
   }
@@ -241,7 +259,8 @@ FhirBundleBuild FhirBundleBuilder::build(const FhirBundleInput& input, const Pat
       const QString text = value.get<QString>().trimmed();
       if (text.isEmpty()) continue;
       const QString label = labels.value(name);
-      writer.observation(kFreitext, text, label.isEmpty() ? name : label);
+      const QString title = label.isEmpty() ? name : label;
+      writer.observation(kFreitext, title, text, title);
     }
   }
   return writer.finish(skippedBilling);

@@ -37,6 +37,7 @@ struct FhirBundleInput {
   QString privatKuerzel;
   IcdDescriptionMode icdDescriptionMode = IcdDescriptionMode::both;
   QString kontextId;
+  QString patientId;  // the id of the context's FHIR Patient, every resource's subject
 };
 struct FhirBundleBuilder {
   static FhirBundleBuild build(const FhirBundleInput& input, const PatientFormData& form,

@@ -110,6 +110,15 @@ QString issueSummary(const Json& body) {
   return contributions.join(QStringLiteral(", "));
 }
 
+// The key and the token go to the saved address only; a practice system that moved is saved
+// anew in the FHIR card.
+QString redirectText(const RedirectRefused& error) {
+  return QStringLiteral(
+             "FHIR server redirected to %1; the API key is sent only to the saved "
+             "address. Check the FHIR address in the API settings.")
+      .arg(error.targetHost());
+}
+
 QString countsText(const QMap<QString, int>& counts) {
   QStringList parts;
   for (auto it = counts.cbegin(); it != counts.cend(); ++it)
@@ -186,6 +195,8 @@ QCoro::Task<std::optional<Json>> FhirClient::searchPatient(QString apiKey, T2med
         co_await exchange(clock_, base, std::move(request), QStringLiteral("FHIR Patient search"));
   } catch (const TimeoutError&) {
     failure = QStringLiteral("FHIR Patient search timed out. Check T2Med before retrying.");
+  } catch (const RedirectRefused& error) {
+    failure = redirectText(error);
   } catch (const SocketError&) {
     failure = QStringLiteral("FHIR connection failed. Check T2Med before retrying.");
   }
@@ -233,6 +244,8 @@ QCoro::Task<FhirPostResult> FhirClient::postBundle(QString apiKey, Json bundle,
           co_await exchange(clock_, base, std::move(request), QStringLiteral("FHIR bundle POST"));
     } catch (const TimeoutError&) {
       failure = QStringLiteral("FHIR send timed out. Check T2Med before sending again.");
+    } catch (const RedirectRefused& error) {
+      failure = redirectText(error);
     } catch (const TransportError& error) {
       // Only a failure before anything reached the practice system is tried again.
       retry = attempt == 1 && (error.failure() == TransportFailure::connectionRefused ||

@@ -48,7 +48,8 @@ QCoro::Task<ExportResult> exportToT2med(T2medExportServices services, const Pati
   }
   const FhirBundleBuild build = FhirBundleBuilder::build(
       {CategoryConfigurationService::cachedCategories().value_or(CategoryList{}),
-       options.ebmKuerzel, options.privatKuerzel, options.icdDescriptionMode, context->kontextId},
+       options.ebmKuerzel, options.privatKuerzel, options.icdDescriptionMode, context->kontextId,
+       patientNumber},
       form, services.clock.now());
   if (build.resourceCount() == 0)
     co_return failure(services.status, QStringLiteral("No FHIR resources to export."),

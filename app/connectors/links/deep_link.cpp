@@ -1,6 +1,7 @@
 #include "app/connectors/links/deep_link.h"
 
 #include "app/connectors/fhir/fhir_address.h"
+#include "app/core/outside_text.h"
 
 #include <QMap>
 #include <QStringDecoder>
@@ -12,22 +13,24 @@ namespace tirva {
 namespace {
 
 // A parameter's name or value: percent-decoded, "+" read as a blank as link builders write it;
-// none when its bytes are no UTF-8 or it holds a control character or U+FFFD (which a lossy
-// decoding on the way, of the command line for one, leaves of bytes that were no UTF-8).
+// none when its bytes are no UTF-8, it holds a character refused from outside (a control, format
+// or separator character) or U+FFFD (which a lossy decoding on the way, of the command line for
+// one, leaves of bytes that were no UTF-8).
 std::optional<QString> linkField(QByteArray encoded) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  // A byte-order mark at the start stays in the text (and refuses it), as anywhere else.
+  QStringDecoder utf8(QStringDecoder::Utf8,
+                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   const QString text = utf8(QByteArray::fromPercentEncoding(encoded.replace('+', ' ')));
-  if (utf8.hasError()) return std::nullopt;
-  for (const QChar character : text) {
-    if (character.category() == QChar::Other_Control || character == QChar::ReplacementCharacter)
-      return std::nullopt;
-  }
+  if (utf8.hasError() || containsRefusedCharacter(text) ||
+      text.contains(QChar::ReplacementCharacter))
+    return std::nullopt;
   return text;
 }
 
 struct QueryParameters {
   QMap<QString, QString> values;  // trimmed
   bool clean = true;              // false: a name or value was refused (and left out)
+  bool overlong = false;          // a value is longer than any parameter may be
 };
 
 // The query's parameters, decoded; with `foldNames` the names are lower-cased and a later
@@ -44,21 +47,31 @@ QueryParameters queryParameters(const QUrl& url, bool foldNames) {
       parameters.clean = false;
       continue;
     }
+    if (codePointCount(*value) > kMaxLinkValueCharacters) parameters.overlong = true;
     parameters.values.insert(foldNames ? name->toLower() : *name, value->trimmed());
   }
   return parameters;
 }
 
-// Every field of the link, or the link's refusal; the text names no value.
-QMap<QString, QString> linkFields(const QUrl& url, bool foldNames) {
+// Every field of the link, or the link's refusal; the text names no value. The parameters
+// `nameFields` (a name, a birth date, an id) may be `kMaxLinkNameCharacters` long.
+QMap<QString, QString> linkFields(const QUrl& url, bool foldNames,
+                                  std::initializer_list<QLatin1String> nameFields) {
   QueryParameters parameters = queryParameters(url, foldNames);
-  if (!parameters.clean)
-    throw DeepLinkException(QStringLiteral("Invalid characters in a deep-link parameter."));
+  if (!parameters.clean) throw DeepLinkException(kRefusedLinkParameter);
+  if (parameters.overlong) throw DeepLinkException(kOverlongLinkParameter);
+  for (const QLatin1String field : nameFields) {
+    if (codePointCount(parameters.values.value(field)) > kMaxLinkNameCharacters)
+      throw DeepLinkException(kOverlongLinkParameter);
+  }
   return std::move(parameters.values);
 }
 
 DuriaDeepLinkParams duriaParams(const QUrl& url) {
-  const QMap<QString, QString> parameters = linkFields(url, true);
+  const QMap<QString, QString> parameters =
+      linkFields(url, true,
+                 {QLatin1String("vorname"), QLatin1String("nachname"),
+                  QLatin1String("geburtsdatum"), QLatin1String("patient_id")});
   DuriaDeepLinkParams params{parameters.value(QStringLiteral("vorname")),
                              parameters.value(QStringLiteral("nachname")),
                              parameters.value(QStringLiteral("geburtsdatum")),
@@ -70,7 +83,7 @@ DuriaDeepLinkParams duriaParams(const QUrl& url) {
 
 T2medContext fhirContext(const QUrl& url, const std::optional<QString>& savedAddress,
                          const QDateTime& now) {
-  const QMap<QString, QString> parameters = linkFields(url, false);
+  const QMap<QString, QString> parameters = linkFields(url, false, {QLatin1String("kontextId")});
   const QString kontextId = parameters.value(QStringLiteral("kontextId"));
   const QString base = parameters.value(QStringLiteral("fhirBasisUrl"));
   if (kontextId.isEmpty()) throw DeepLinkException(QStringLiteral("Missing kontextId."));

@@ -20,6 +20,16 @@ public:
 
 // The refusal of a FHIR base address that is not the saved one.
 inline const QString kUntrustedFhirBase = QStringLiteral("Untrusted fhirBasisUrl host.");
+// The refusal of a parameter that holds a character of no name, date or address (a control,
+// format or separator character, see isRefusedOutsideCharacter) or is longer than its limit.
+inline const QString kRefusedLinkParameter =
+    QStringLiteral("Invalid characters in a deep-link parameter.");
+inline const QString kOverlongLinkParameter = QStringLiteral("A deep-link parameter is too long.");
+
+// The most code points a link's name, birth date or id may have; any other parameter (an address,
+// a token) may have `kMaxLinkValueCharacters`.
+inline constexpr qsizetype kMaxLinkNameCharacters = 100;
+inline constexpr qsizetype kMaxLinkValueCharacters = 8192;
 
 // What a link of the casefile practice system names; texts trimmed, empty when absent.
 struct DuriaDeepLinkParams {

@@ -101,9 +101,15 @@ QCoro::Task<> TirvaDeepLinkService::process(QString link) {
   logWarning(kLog + QStringLiteral("Failed to process deep link: ") + *failure);
   // Even a link that cannot be read is answered under its own practice system's title.
   const ApiProvider provider = deepLinkProvider(QUrl(link.trimmed()));
-  // A refused address is most often one the practice has not saved yet: say where it goes.
-  const QString detail = *failure == kUntrustedFhirBase && services_.screen.available()
-                             ? services_.screen.strings().tr("fhir.error.addressNotSaved")
+  // A refused address is most often one the practice has not saved yet: say where it goes; a
+  // refused parameter, what it held.
+  QString detailKey;
+  if (*failure == kUntrustedFhirBase) detailKey = QStringLiteral("fhir.error.addressNotSaved");
+  if (*failure == kRefusedLinkParameter) detailKey = QStringLiteral("deepLink.refused.characters");
+  if (*failure == kOverlongLinkParameter)
+    detailKey = QStringLiteral("deepLink.refused.valueTooLong");
+  const QString detail = !detailKey.isEmpty() && services_.screen.available()
+                             ? services_.screen.strings().tr(detailKey)
                              : QString();
   showError(provider == ApiProvider::duria ? QStringLiteral("duria.error.linkInvalid")
                                            : QStringLiteral("fhir.error.deepLinkInvalid"),
@@ -174,6 +180,14 @@ QCoro::Task<> TirvaDeepLinkService::handleFhir(T2medContext context) {
     co_return;
   }
   services_.contexts.put(context, id);
+}
+
+void TirvaDeepLinkService::showRefusal(ScreenContext& screen, const QString& reasonKey) {
+  logWarning(kLog + QStringLiteral("Link refused before it was read: ") + reasonKey);
+  if (!screen.available()) return;
+  const AppStrings strings = screen.strings();
+  screen.showToast(QStringLiteral("error"), strings.tr(QStringLiteral("deepLink.error.title")),
+                   strings.tr(reasonKey), kErrorToastMs);
 }
 
 void TirvaDeepLinkService::showError(const QString& key, const QString& detail,

@@ -43,6 +43,8 @@ public:
 
   // Never throws.
   QCoro::Task<> process(QString link);
+  // Tells the user that a link was refused before it was read, with the text of `reasonKey`.
+  static void showRefusal(ScreenContext& screen, const QString& reasonKey);
 
 private:
   QCoro::Task<> handleDuria(DuriaDeepLinkParams params);

@@ -4,8 +4,6 @@
 #include "app/platform/base/log.h"
 #include "app/recording/form/patient_form_data.h"
 
-#include <QJsonDocument>
-
 namespace tirva {
 
 namespace {
@@ -21,12 +19,10 @@ std::optional<QString> storedText(const PatientFormData& form, const char* key) 
 
 QStringList parseBillingMessages(const QString& text) {
   if (text.isEmpty()) return {};
-  const std::optional<Json> decoded = parseJson(text.toUtf8());
+  QString whyRefused;
+  const std::optional<Json> decoded = parseJson(text.toUtf8(), whyRefused);
   if (!decoded) {
-    // Qt's decoder names the fault without quoting the text.
-    QJsonParseError error;
-    QJsonDocument::fromJson(text.toUtf8(), &error);
-    logWarning(QStringLiteral("[BILLING_MESSAGES] Failed to parse: ") + error.errorString());
+    logWarning(QStringLiteral("[BILLING_MESSAGES] Failed to parse: ") + whyRefused);
     return {};
   }
   QStringList messages;

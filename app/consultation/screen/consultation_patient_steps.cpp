@@ -198,8 +198,10 @@ QCoro::Task<> ConsultationPatientSteps::createPatient(Self self) {
       throw PatientStepError(QStringLiteral("User not authenticated. Cannot create patient."));
     }
     logInfo(QStringLiteral("[PATIENT_CREATION] Inserting patient into database..."));
-    logInfo(QStringLiteral("[PATIENT_CREATION] Patient data: patientnumber=") +
-            ciphertext.left(20) + QStringLiteral("..., user_id=") + user->id);
+    logInfo(QStringLiteral("[PATIENT_CREATION] Patient data: patientnumber=[redacted, %1 "
+                           "characters], user_id=")
+                .arg(ciphertext.size()) +
+            user->id);
     const Json inserted = co_await rows.insertPatient(ciphertext, user->id);
     // The answer's rows carry their "id" and nothing else.
     logInfo(QStringLiteral("[PATIENT_CREATION] Database response: ") + toJsonText(inserted));
@@ -232,7 +234,8 @@ QCoro::Task<> ConsultationPatientSteps::createPatient(Self self) {
     logWarning(QStringLiteral("[PATIENT_CREATION] Error: ") + describeError(error));
     if (!self) co_return;
     logWarning(QStringLiteral("[PATIENT_CREATION] Current state - Patient ID: ") + self->id_ +
-               QStringLiteral(", Encrypted name: ") + self->encryptedName_);
+               QStringLiteral(", Encrypted name: [redacted, %1 characters]")
+                   .arg(self->encryptedName_.size()));
     self->showInitializationError(error);
   }
 }

@@ -52,4 +52,18 @@ QString errorTypeName(const std::exception_ptr& error) {
   }
 }
 
+QString ownErrorText(const std::exception_ptr& error) {
+  if (!error) return QStringLiteral("no error");
+  try {
+    std::rethrow_exception(error);
+  } catch (const TirvaError& own) {
+    return own.message();
+  } catch (const std::exception& foreign) {
+    return errorTypeName(error) + QStringLiteral(" [redacted, %1 characters]")
+                                      .arg(QString::fromUtf8(foreign.what()).size());
+  } catch (...) {
+    return errorTypeName(error);
+  }
+}
+
 }  // namespace tirva

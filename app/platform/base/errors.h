@@ -86,4 +86,10 @@ QString describeError(const std::exception_ptr& error);
 // log lines that must not carry the error's text.
 QString errorTypeName(const std::exception_ptr& error);
 
+// The text of a caught error for a log line or a message that may reach one: the message of one
+// of our own errors (`TirvaError`, whose texts never carry patient data), else the error's type
+// and the length of its text, never the text itself. A library's error may quote its input (a
+// JSON parser quotes the document it read), and that input may be a patient's documentation.
+QString ownErrorText(const std::exception_ptr& error);
+
 }  // namespace tirva

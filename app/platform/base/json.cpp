@@ -42,10 +42,26 @@ bool nestsWithin(const QByteArray& text, int limit) {
 }  // namespace
 
 std::optional<Json> parseJson(const QByteArray& text) {
-  if (!nestsWithin(text, kMaxJsonDepth)) return std::nullopt;
-  Json parsed = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  QString whyRefused;
+  return parseJson(text, whyRefused);
+}
+
+std::optional<Json> parseJson(const QByteArray& text, QString& whyRefused) {
+  if (!nestsWithin(text, kMaxJsonDepth)) {
+    whyRefused = QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonDepth);
+    return std::nullopt;
+  }
+  try {
+    return Json::parse(text.constBegin(), text.constEnd());
+  } catch (const Json::parse_error& error) {
+    // Its message quotes the text; the position is enough.
+    whyRefused = QStringLiteral("syntax error at byte %1").arg(error.byte);
+    return std::nullopt;
+  } catch (const Json::out_of_range&) {
+    // A number no double holds ("1e999"); the message quotes it.
+    whyRefused = QStringLiteral("a number out of range");
+    return std::nullopt;
+  }
 }
 
 QVariant toVariant(const Json& value) {

@@ -24,8 +24,11 @@ QString toJsonText(const Json& value);
 inline constexpr int kMaxJsonDepth = 64;
 
 // Parses UTF-8 JSON text; answers nothing for malformed input and for a document nested deeper
-// than kMaxJsonDepth.
+// than kMaxJsonDepth. The one parser of JSON from outside: nothing else parses raw text.
 std::optional<Json> parseJson(const QByteArray& text);
+// The same, and on a refusal `whyRefused` says why without quoting any of the text (which may
+// be patient data): "syntax error at byte N" or "nested deeper than 64 levels".
+std::optional<Json> parseJson(const QByteArray& text, QString& whyRefused);
 
 // Bridges for QML and Qt APIs. Integers stay integers; objects keep their key order in Json
 // and become QVariantMap (sorted) on the Qt side.

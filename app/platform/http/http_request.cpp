@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -20,6 +22,10 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
 }
 
 namespace {
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 bool hasHead(const QNetworkReply& reply) {
   return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
@@ -92,6 +98,12 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& network, Clock& clock,
   QNetworkRequest networkRequest(request.url);
   for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
   networkRequest.setTransferTimeout(0);
+  // A redirect would hand the secret headers (and for 307/308 the body) to whatever host the
+  // answer names: the request's secret goes to its own address only.
+  const bool secret = carriesSecret(request);
+  if (secret)
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::ManualRedirectPolicy);
   QPointer<QNetworkReply> reply =
       network.sendCustomRequest(networkRequest, request.method, request.body);
   // The reply belongs to this call; whoever finishes first lets it go.
@@ -121,6 +133,14 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& network, Clock& clock,
     throw TransportError(failureOf(reply->error()),
                          operation + QStringLiteral(" failed: ") + reply->errorString());
   }
+  if (secret && isRedirect(status.toInt())) {
+    const QUrl target = request.url.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));
+    const QString host = target.host().isEmpty() ? QStringLiteral("(no host)") : target.host();
+    throw RedirectRefused(operation + QStringLiteral(" failed: redirected to %1, which is not "
+                                                     "followed with the credentials")
+                                          .arg(host),
+                          host);
+  }
   HttpResponse response;
   response.status = status.toInt();
   response.headers = reply->rawHeaderPairs();
@@ -129,6 +149,16 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& network, Clock& clock,
 }
 
 }  // namespace
+
+bool carriesSecret(const HttpRequest& request) {
+  static const QByteArray kSecretHeaders[] = {"authorization", "proxy-authorization", "x-api-key",
+                                              "apikey", "cookie"};
+  return std::any_of(request.headers.begin(), request.headers.end(), [](const HttpHeader& header) {
+    const QByteArray name = header.first.toLower();
+    return std::find(std::begin(kSecretHeaders), std::end(kSecretHeaders), name) !=
+           std::end(kSecretHeaders);
+  });
+}
 
 QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager& network, Clock& clock,
                                           HttpLimits limits, HttpRequest request,

@@ -55,6 +55,19 @@ private:
   TransportFailure failure_;
 };
 
+// A request that carries a secret was answered with a redirect, which it does not follow: the
+// secret headers (and for 307/308 the body) would go to the host the answer names.
+class RedirectRefused : public TransportError {
+public:
+  RedirectRefused(QString message, QString targetHost)
+      : TransportError(TransportFailure::protocol, std::move(message)),
+        targetHost_(std::move(targetHost)) {}
+  const QString& targetHost() const { return targetHost_; }
+
+private:
+  QString targetHost_;
+};
+
 // Time limits of one request: until the response head arrives, then for reading the body;
 // and the most body bytes accepted.
 struct HttpLimits {
@@ -63,7 +76,12 @@ struct HttpLimits {
   qint64 maxBodyBytes = -1;  // negative: no cap
 };
 
-// Sends one request and answers the peer's response, whatever its status. Throws
+// Whether the request carries a credential header (Authorization, an API key, a cookie).
+bool carriesSecret(const HttpRequest& request);
+
+// Sends one request and answers the peer's response, whatever its status. A request that
+// carries a secret follows no redirect: a 301/302/303/307/308 answer throws RedirectRefused,
+// whose message names the target host. Throws
 // TransportError when no response arrives (refused, reset, host not found, TLS failure, an
 // answer over the cap) and TimeoutError ("<operation> timed out after N ms") when a limit
 // passes first; the reply is aborted then.

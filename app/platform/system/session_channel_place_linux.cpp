@@ -35,11 +35,25 @@ std::optional<QString> notThisUsersAlone(const QString& path, const struct stat&
   return std::nullopt;
 }
 
+// The session's runtime folder when it is this user's alone; else a folder in the user's home.
+// Never the shared temporary folder (nor Qt's fallback in it): any user can create the names
+// there first, and this start could only end.
+QString privateBase() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  struct stat status {};
+  if (QDir::isAbsolutePath(runtime) &&
+      ::lstat(QFile::encodeName(runtime).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+      !notThisUsersAlone(runtime, status))
+    return runtime;
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  QDir().mkpath(cache);
+  return cache;
+}
+
 }  // namespace
 
 SessionChannelPlace SessionChannelPlace::ofThisSession(const QString& channel) {
-  QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (base.isEmpty()) base = QDir::tempPath();
+  const QString base = privateBase();
   const QString user = QString::number(geteuid());
   QString session = qEnvironmentVariable("XDG_SESSION_ID");
   session.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")));

@@ -24,7 +24,8 @@ protected:
     return build.bundle.at("entry").at(index).at("resource");
   }
 
-  FhirBundleInput input{{}, {}, {}, IcdDescriptionMode::both, QStringLiteral("K-77")};
+  FhirBundleInput input{
+      {}, {}, {}, IcdDescriptionMode::both, QStringLiteral("K-77"), QStringLiteral("p-9")};
   PatientFormData form;
 };
 

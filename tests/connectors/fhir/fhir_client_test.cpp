@@ -1,5 +1,5 @@
-#include "app/connectors/fhir/fhir_bundle_builder.h"
 #include "app/connectors/fhir/fhir_client.h"
+#include "app/connectors/fhir/fhir_bundle_builder.h"
 #include "app/connectors/fhir/fhir_secrets.h"
 #include "app/platform/base/manual_clock.h"
 #include "app/platform/http/http_request.h"
@@ -230,6 +230,33 @@ TEST_F(FhirClientTest, ARejectedBundleIsReportedWithItsIssues) {
     EXPECT_TRUE(error.message().contains(QStringLiteral("T2Med context invalid.")));
   }
   EXPECT_EQ(service.countRequests(QStringLiteral("/fhir")), 1);
+}
+
+// A redirect would hand the key and the token (and for 307/308 the bundle) to the host it names:
+// no request that carries them follows one, and the error names where it pointed.
+TEST_F(FhirClientTest, ARedirectIsAnErrorThatNamesItsTargetAndIsNotFollowed) {
+  devstack::FhirService elsewhere{clock, kApiKey};
+  const QByteArray target = QUrl(elsewhere.baseAddress()).resolved(QUrl("Patient")).toEncoded();
+  for (const int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    service.scriptAnswer(QStringLiteral("/fhir/Patient"), ScriptedAnswer::redirect(status, target));
+    service.scriptAnswer(QStringLiteral("/fhir"), ScriptedAnswer::redirect(status, target));
+    const QString named = QStringLiteral("FHIR server redirected to 127.0.0.1;");
+    try {
+      runTask(client.searchPatient(kApiKey, context()));
+      FAIL() << "a redirected search succeeded";
+    } catch (const FhirException& error) {
+      EXPECT_TRUE(error.message().startsWith(named)) << error.message().toStdString();
+    }
+    try {
+      runTask(client.postBundle(kApiKey, smallBundle(), context(), true));
+      FAIL() << "a redirected send succeeded";
+    } catch (const FhirException& error) {
+      EXPECT_TRUE(error.message().startsWith(named)) << error.message().toStdString();
+    }
+  }
+  EXPECT_EQ(service.requests().size(), 10u);
+  EXPECT_TRUE(elsewhere.requests().empty());
 }
 
 }  // namespace

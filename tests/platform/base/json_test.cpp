@@ -32,6 +32,25 @@ TEST(JsonTest, RefusesDocumentsNestedDeeperThanTheLimit) {
   EXPECT_EQ((*parseJson(text))["a"].get<std::string>().size(), 101u);
 }
 
+TEST(JsonTest, ARefusalSaysWhyWithoutQuotingTheText) {
+  const std::pair<QByteArray, QString> cases[] = {
+      {"{\"name\":\"Mustermann", "syntax error at byte 20"},
+      {"Erika", "syntax error at byte 1"},
+      {"", "syntax error at byte 1"},
+      {QByteArray(65, '[') + QByteArray(65, ']'), "nested deeper than 64 levels"},
+      // A number no double holds is refused, not thrown out of the parser.
+      {"{\"dob\":1e999}", "a number out of range"},
+  };
+  for (const auto& [text, reason] : cases) {
+    QString whyRefused;
+    EXPECT_FALSE(parseJson(text, whyRefused).has_value()) << text.left(20).toStdString();
+    EXPECT_EQ(whyRefused, reason) << text.left(20).toStdString();
+  }
+  QString whyRefused;
+  EXPECT_TRUE(parseJson("[1]", whyRefused).has_value());
+  EXPECT_TRUE(whyRefused.isEmpty());
+}
+
 TEST(JsonTest, VariantBridgeRoundTripsNestedValues) {
   const Json original = Json::parse(R"({"b":[1,2.5,"x",{"c":false}],"a":null})");
   const QVariant variant = toVariant(original);

@@ -2,10 +2,13 @@
 // channel, or the arguments the operating system starts the program with, each link then
 // queued and read as the drain reads it. The first byte picks the way in (bit 0x80: the
 // launch arguments, split at NUL) and the saved FHIR address. Besides crashes and sanitizer
-// findings it checks what a read link promises: trimmed fields without control characters, a
-// Duria patient id, and a FHIR base address that is the saved one.
+// findings it checks what a queued and a read link promise: a queued link holds no line break
+// or other refused character, read fields are trimmed, hold no control, format or separator
+// character and a name, birth date or id is at most 100 code points long, a Duria patient id,
+// and a FHIR base address that is the saved one.
 #include "app/connectors/fhir/fhir_address.h"
 #include "app/connectors/links/deep_link.h"
+#include "app/core/outside_text.h"
 #include "app/platform/base/log.h"
 #include "app/shell/deep_link_channel_request.h"
 #include "app/shell/deep_link_queue.h"
@@ -27,9 +30,12 @@ void require(bool promise) {
 
 void requireCleanField(const QString& field) {
   require(field == field.trimmed());
-  for (const QChar character : field)
-    require(character.category() != QChar::Other_Control &&
-            character != QChar::ReplacementCharacter);
+  require(!tirva::containsRefusedCharacter(field) && !field.contains(QChar::ReplacementCharacter));
+}
+
+void requireNameField(const QString& field) {
+  requireCleanField(field);
+  require(tirva::codePointCount(field) <= tirva::kMaxLinkNameCharacters);
 }
 
 // Queues what a later start wrote, line by line, until the channel would end the connection.
@@ -40,6 +46,8 @@ void receiveOverChannel(const QByteArray& bytes, tirva::DeepLinkQueue& queue) {
         tirva::readDeepLinkChannelRequest(bytes.mid(from, end + 1 - from));
     from = end + 1;
     if (request.kind == tirva::DeepLinkChannelRequest::Kind::refused) return;
+    if (request.kind == tirva::DeepLinkChannelRequest::Kind::refusedLink)
+      queue.enqueueRefusal(request.refusal);
     if (request.kind == tirva::DeepLinkChannelRequest::Kind::link) {
       require(request.link == request.link.trimmed() && tirva::isTirvaDeepLink(request.link));
       queue.enqueueDeepLink(request.link);
@@ -62,14 +70,14 @@ void requireReadLink(const tirva::DeepLinkRequest& request,
     require(!params.patientId.isEmpty());
     for (const QString& field :
          {params.vorname, params.nachname, params.geburtsdatum, params.patientId})
-      requireCleanField(field);
+      requireNameField(field);
     return;
   }
   const tirva::T2medContext& context = request.fhirContext;
   require(!context.kontextId.isEmpty() && context.receivedAt == kNow);
   require(tirva::isSavedFhirOrigin(context.fhirBasisUrl, savedAddress));
-  for (const QString& field : {context.kontextId, context.fhirBasisUrl, context.oAuthToken})
-    requireCleanField(field);
+  requireNameField(context.kontextId);
+  for (const QString& field : {context.fhirBasisUrl, context.oAuthToken}) requireCleanField(field);
 }
 
 }  // namespace
@@ -91,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const QString& link : queue.pending()) {
     require(link == link.trimmed() && tirva::isTirvaDeepLink(link));
+    require(!tirva::containsRefusedCharacter(link));
     try {
       requireReadLink(tirva::parseDeepLink(link, savedAddress, kNow), savedAddress);
     } catch (const tirva::DeepLinkException&) {

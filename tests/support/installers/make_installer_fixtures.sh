@@ -2,7 +2,9 @@
 # Remakes the installer fixtures of the update tests: a tiny 64-bit Windows executable with a
 # version resource, a test certificate authority of ours, and the executable signed
 # (Authenticode, SHA-256) by a publisher under it (also once as the running build's own version),
-# by another publisher under it and by a publisher outside it. Needs python3, openssl and
+# by another publisher under it and by a publisher outside it; and once by the publisher under a
+# second authority (test_ca_no_use.pem) with a certificate that names no extended key usage at
+# all. Needs python3, openssl and
 # osslsigncode; neither is needed to build or test.
 set -eu
 cd "$(dirname "$0")"
@@ -57,16 +59,19 @@ keyUsage = critical, keyCertSign, cRLSign
 basicConstraints = critical, CA:false
 keyUsage = critical, digitalSignature
 extendedKeyUsage = codeSigning
+[signer_no_use]
+basicConstraints = critical, CA:false
+keyUsage = critical, digitalSignature
 CNF
 
 openssl req -x509 -newkey rsa:2048 -nodes -days 36500 -subj "/CN=Tirva Test Root" \
   -keyout "$work/ca.key" -out test_ca.pem -extensions ca -config "$work/ext.cnf" \
   -addext "basicConstraints=critical,CA:true" 2>/dev/null
-sign() {  # name, subject, issuer certificate, issuer key[, image]
+sign() {  # name, subject, issuer certificate, issuer key[, image[, extensions]]
   openssl req -newkey rsa:2048 -nodes -subj "$2" -keyout "$work/$1.key" -out "$work/$1.csr" \
     2>/dev/null
   openssl x509 -req -in "$work/$1.csr" -CA "$3" -CAkey "$4" -CAcreateserial -CAserial "$work/$1.srl" -days 36500 \
-    -extfile "$work/ext.cnf" -extensions signer -out "$work/$1.pem" 2>/dev/null
+    -extfile "$work/ext.cnf" -extensions "${6:-signer}" -out "$work/$1.pem" 2>/dev/null
   rm -f "$1.exe"
   osslsigncode sign -certs "$work/$1.pem" -key "$work/$1.key" -h sha256 -n "Tirva" \
     -in "${5:-$work/installer.exe}" -out "$1.exe" >/dev/null
@@ -79,3 +84,8 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 36500 -subj "/CN=Stranger Root" 
   -keyout "$work/stranger.key" -out "$work/stranger.pem" 2>/dev/null
 sign untrusted "/O=Tirva Test/CN=Tirva Test Publisher" "$work/stranger.pem" "$work/stranger.key"
 cp "$work/installer.exe" unsigned.exe
+openssl req -x509 -newkey rsa:2048 -nodes -days 36500 -subj "/CN=Tirva Test Root Without Use" \
+  -keyout "$work/ca_no_use.key" -out test_ca_no_use.pem -extensions ca -config "$work/ext.cnf" \
+  -addext "basicConstraints=critical,CA:true" 2>/dev/null
+sign no_key_use "/O=Tirva Test/CN=Tirva Test Publisher" test_ca_no_use.pem "$work/ca_no_use.key" \
+  "$work/installer.exe" signer_no_use
