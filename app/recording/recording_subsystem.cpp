@@ -42,23 +42,10 @@ RecordingSubsystem::RecordingSubsystem(RecordingPlatform platform, const Languag
           std::make_unique<ToastRecordingNotices>(platform.toasts, platform.navigation, language)) {
   FieldProtectionNotifier& protection = *protection_;
   session_ = std::make_unique<RecordingStateNotifier>(RecordingSessionServices{
-      platform.clock,
-      std::move(platform.tokenProvider),
-      std::move(platform.webSocketBase),
-      platform.capture,
-      platform.preferences,
-      platform.diagnostics,
-      *permission_,
-      *durations_,
-      *form_,
-      protection,
-      *voiceMode_,
-      *sessionPhase_,
-      *translation_,
-      *fieldLiveTranscript_,
-      std::move(platform.testAudioFolder),
-      notices_.get(),
-      std::move(platform.saveTemplateBinding),
+      platform.clock, std::move(platform.tokenProvider), std::move(platform.webSocketBase),
+      platform.capture, platform.preferences, platform.diagnostics, *permission_, *durations_,
+      *form_, protection, *voiceMode_, *sessionPhase_, *translation_, *fieldLiveTranscript_,
+      std::move(platform.testAudioFolder), notices_.get(), std::move(platform.saveTemplateBinding),
       [&protection](const std::optional<TemplateBinding>& binding) {
         try {
           protection.setTemplateFields(binding ? binding->fieldKeys : QSet<QString>{});
@@ -80,7 +67,8 @@ std::unique_ptr<ScreenshotService> RecordingSubsystem::createScreenshotService()
   HostedClient& client = client_;
   return std::make_unique<ScreenshotService>(
       clock_, *windowCapture_,
-      [&client]() -> std::optional<QString> {
+      [&client, alive = std::weak_ptr<const bool>(alive_)]() -> std::optional<QString> {
+        if (alive.expired()) return std::nullopt;
         const std::optional<HostedSession>& session = client.auth().currentSession();
         if (!session) return std::nullopt;
         return session->accessToken;

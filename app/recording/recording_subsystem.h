@@ -106,6 +106,9 @@ private:
   std::unique_ptr<RecordingStateNotifier> session_;
   std::unique_ptr<WebSocketCoordinator> coordinator_;
   std::unique_ptr<WindowCaptureWorker> windowCapture_;
+  // Expires with the subsystem: a screenshot still on its way then reads no session of a client
+  // that may be gone too.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace tirva

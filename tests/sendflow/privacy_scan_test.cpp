@@ -80,8 +80,7 @@ public:  // the route table arranges and sends on the fixture
         browser->open(QUrl::fromLocalFile(QStringLiteral(TIRVA_BROWSER_PAGES "/") + page), page));
   }
   void sendToBrowser(ConversationPageState& page) {
-    SendAction action;
-    action.form = recording.patientForm().form();
+    SendAction action = confirmedAction(page);
     action.browser = browser->client;
     action.cdpFieldMappings = {{QStringLiteral("history"), QStringLiteral("#history")},
                                {QStringLiteral("findings"), QStringLiteral("#findings")}};
