@@ -51,8 +51,9 @@ Dialog {
                 text: dialog.confirmText
                 color: dialog.destructive ? "#B3261E" : dialog.Material.accentColor
                 font.bold: true
-                // In the case of the cancel button.
-                font.capitalization: acceptButton.font.capitalization
+                // The style's case for buttons, which the cancel button draws. Stated, not read
+                // from a button's font: the compiled binding of a release build fails on that.
+                font.capitalization: Font.AllUppercase
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
