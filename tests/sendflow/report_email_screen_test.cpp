@@ -62,9 +62,12 @@ TEST_F(ReportEmailScreenTest, ThePasswordStandsLargeBoldAndMonospaceOnBlueWithAK
   EXPECT_EQ(inBar("messageBarText")->property("text").toString(),
             QStringLiteral("Passwort für Patientenbericht:"));
   EXPECT_EQ(inBar("messageBarCode")->property("text").toString(), reportEndpoint.passwords()[0]);
-  // Under the label, and larger than it.
-  EXPECT_GT(inBar("messageBarCode")->mapToScene({0, 0}).y(),
-            inBar("messageBarText")->mapToScene({0, 0}).y());
+  // Under the label (once the bar's layout has placed the code it just showed), and larger
+  // than it.
+  EXPECT_TRUE(waitUntil([&] {
+    return inBar("messageBarCode")->mapToScene({0, 0}).y() >
+           inBar("messageBarText")->mapToScene({0, 0}).y();
+  }));
   const QFont code = fontOf("messageBarCode");
   EXPECT_TRUE(code.bold());
   EXPECT_TRUE(monospaced(code)) << QFontInfo(code).family().toStdString();
