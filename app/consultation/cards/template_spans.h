@@ -57,7 +57,7 @@ struct TemplateSpans {
 
 // The spans of `text`; with `tappable`, free, choice and filled markers get a gap each (a short
 // choice one gap per option). A chip's text longer than 36 characters is cut to 35 and "…",
-// except a filled one's: the value is shown whole (issue 86, departing from Part 4.141).
+// except a filled one's: the value is shown whole, so that the doctor reads what was filled in.
 TemplateSpans buildTemplateSpans(const QString& text, bool tappable,
                                  std::optional<PatientGender> gender);
 
