@@ -274,7 +274,7 @@ int tirva::runApplication(int argc, char* argv[]) {
   // Inside the event loop, so that a start-up that ends early can end the loop.
   const auto startupFlow = [&]() -> QCoro::Task<> {
     const bool started = co_await tirva::runStartup(
-        reporter, [&] { return runtime->bootstrapApp(commandLine.links()); }, executableFolder);
+        reporter, [&] { return runtime->bootstrapApp(launchLinks); }, executableFolder);
     if (!started) QCoreApplication::exit(1);  // a broken installation: no window
   };
   std::optional<QCoro::Task<>> startup;

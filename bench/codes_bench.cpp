@@ -5,6 +5,7 @@
 // Run: build/bench/codes_bench (a release build for the figures in docs/architecture.md)
 #include "app/codes/icd_catalog.h"
 #include "app/codes/vocabulary_index.h"
+#include "bench/goal_label.h"
 #include "tests/codes/synthetic_catalogue.h"
 
 #include <QStringList>
@@ -77,8 +78,8 @@ void searchPerKeystroke(benchmark::State& state, const VocabularyIndex& index) {
   // Per thousand codes, so that the sizes show whether the search grows faster than the list.
   state.counters["p99_us_per_1000_codes"] = at(0.99) * 1000 / static_cast<double>(state.range(0));
   if (state.range(0) == kGoalCodes) {
-    state.SetLabel(at(0.99) <= kGoalP99Us ? "goal p99 <= 300 us: met"
-                                          : "goal p99 <= 300 us: MISSED");
+    bench::labelWithGoal(state, QStringLiteral("search p99"), at(0.99), kGoalP99Us, true,
+                         QStringLiteral("us"));
   }
 }
 

@@ -2,9 +2,10 @@
 // for another number) through the shell's window, each opened from the patient list, recorded
 // with the backend stand-in's scripted consultation, stopped, sent by GDT and back home. Prints
 // the resident set and the heap in use after each, and the page states and QML items (the patient
-// list's rows apart) on the home screen before the first and after each return; fails when the resident set grows by more than 10 MiB from the
-// 5th consultation to the last or when the counts after a return differ from those before.
-// Run: build-release/bench/day_soak (a GoogleTest program; it starts its own cluster)
+// list's rows apart) on the home screen before the first and after each return; fails when the
+// resident set grows by more than 10 MiB from the 5th consultation to the last or when the counts
+// after a return differ from those before. Run: build-release/bench/day_soak (a GoogleTest program;
+// it starts its own cluster)
 #include "bench/bench_cluster.h"
 #include "bench/resident_memory.h"
 
@@ -64,10 +65,12 @@ struct WindowCounts {
 QString kindsDiffering(const WindowCounts& before, const WindowCounts& after) {
   QStringList differing;
   QSet<QString> kinds(before.kinds.keyBegin(), before.kinds.keyEnd());
-  for (auto kind = after.kinds.keyBegin(); kind != after.kinds.keyEnd(); ++kind) kinds.insert(*kind);
+  for (auto kind = after.kinds.keyBegin(); kind != after.kinds.keyEnd(); ++kind)
+    kinds.insert(*kind);
   for (const QString& kind : kinds) {
     const int change = after.kinds.value(kind) - before.kinds.value(kind);
-    if (change != 0) differing.append(QStringLiteral("%1%2 %3").arg(change > 0 ? "+" : "").arg(change).arg(kind));
+    if (change != 0)
+      differing.append(QStringLiteral("%1%2 %3").arg(change > 0 ? "+" : "").arg(change).arg(kind));
   }
   differing.sort();
   return differing.join(QStringLiteral(", "));
@@ -80,8 +83,8 @@ void countBelow(QQuickItem* item, WindowCounts& counts, QSet<ScreenState*>& stat
     return;
   }
   ++counts.items;
-  ++counts.kinds[QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0) +
-                 u' ' + item->objectName()];
+  ++counts.kinds[QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0) + u' ' +
+                 item->objectName()];
   for (ScreenState* state : item->findChildren<ScreenState*>(Qt::FindDirectChildrenOnly))
     states.insert(state);
   for (QQuickItem* child : item->childItems()) countBelow(child, counts, states);
@@ -164,9 +167,8 @@ protected:
         << (page() ? page()->objectName().toStdString() : "none") << ", home "
         << (home() ? home()->loading() : -1) << '/' << (home() ? home()->patients()->count() : -1)
         << ", load error " << (home() ? home()->loadError().toStdString() : std::string())
-        << ", busy " << item(QStringLiteral("routeStack"))->property("busy").toBool()
-        << ", depth " << navigator.depth() << ", toasts "
-        << toasts.join(u',').toStdString() << ", message "
+        << ", busy " << item(QStringLiteral("routeStack"))->property("busy").toBool() << ", depth "
+        << navigator.depth() << ", toasts " << toasts.join(u',').toStdString() << ", message "
         << (onlyHome() ? std::string() : pageMessage().toStdString());
     // The practice system takes the file.
     ASSERT_TRUE(QFile::remove(exportFolder + QStringLiteral("/TIRVA.gdt")));
@@ -233,14 +235,14 @@ TEST_F(DaySoak, ConsultationsInARow) {
                                                 QLatin1Char(')')));
   }
   const qint64 growth = last - steadyStart;
-  bench::print(QStringLiteral("resident set growth from consultation %1 to %2: %3 KiB (goal <= %4 "
-                              "KiB) %5")
-                   .arg(kSteadyFrom)
-                   .arg(count)
-                   .arg(growth / 1024)
-                   .arg(kAllowedGrowthBytes / 1024)
-                   .arg(growth <= kAllowedGrowthBytes ? QStringLiteral("ok")
-                                                      : QStringLiteral("OVER GOAL")));
+  bench::print(
+      QStringLiteral("resident set growth from consultation %1 to %2: %3 KiB (goal <= %4 "
+                     "KiB) %5")
+          .arg(kSteadyFrom)
+          .arg(count)
+          .arg(growth / 1024)
+          .arg(kAllowedGrowthBytes / 1024)
+          .arg(growth <= kAllowedGrowthBytes ? QStringLiteral("ok") : QStringLiteral("MISSED")));
   bench::print(QStringLiteral("heap in use from consultation %1 to %2: %3 KiB")
                    .arg(kSteadyFrom)
                    .arg(count)

@@ -281,7 +281,7 @@ TEST_F(GdtImportStallBench, TwoHundredFilesAndALargeOneAtOnce) {
                    .arg(more.patients)
                    .arg(more.longestBusyMs, 0, 'f', 1)
                    .arg(kStallGoalMs)
-                   .arg(stallMet ? QStringLiteral("ok") : QStringLiteral("OVER GOAL"))
+                   .arg(stallMet ? QStringLiteral("ok") : QStringLiteral("MISSED"))
                    .arg(more.longestMs, 0, 'f', 1));
   bench::print(QStringLiteral("UI-thread processor time per import: %1 ms at %2 patients, %3 ms "
                               "at %4 (goal: not growing) %5")

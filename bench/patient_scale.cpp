@@ -22,7 +22,8 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-[[maybe_unused]] const auto* const cluster = ::testing::AddGlobalTestEnvironment(new bench::BenchCluster);
+[[maybe_unused]] const auto* const cluster =
+    ::testing::AddGlobalTestEnvironment(new bench::BenchCluster);
 
 constexpr int kRuns = 3;
 constexpr int kFirstScreenful = 20;
@@ -202,13 +203,14 @@ TEST_F(PatientScaleBench, HomeScreenAndImportLookup) {
   }
 
   const auto verdict = [](double value, double goal) {
-    return value <= goal ? QStringLiteral("ok") : QStringLiteral("OVER GOAL");
+    return value <= goal ? QStringLiteral("ok") : QStringLiteral("MISSED");
   };
   bench::print(QStringLiteral("list usable (median): %1 ms (goal <= %2 ms) %3")
                    .arg(median(usable), 0, 'f', 1)
                    .arg(kUsableGoalMs)
                    .arg(verdict(median(usable), kUsableGoalMs)));
-  bench::print(QStringLiteral("every name decrypted (median): %1 ms").arg(median(allNames), 0, 'f', 1));
+  bench::print(
+      QStringLiteral("every name decrypted (median): %1 ms").arg(median(allNames), 0, 'f', 1));
   bench::print(QStringLiteral("patient cache lookup: %1 us").arg(lookupUs, 0, 'f', 2));
   bench::print(QStringLiteral("import lookup, stored patient with a cold cache (median): %1 ms "
                               "(goal <= %2 ms) %3")

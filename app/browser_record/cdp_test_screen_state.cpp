@@ -355,8 +355,8 @@ QCoro::Task<> CdpTestScreenState::runTestSend(QString address) {
     Json tabFields = Json::object();
     for (const auto& [key, target] : plan.targets.items())
       if (tabKeys.contains(QString::fromStdString(key))) tabFields[key] = target;
-    // The pre-send actions awaited: the tab may have moved to another record meanwhile.
-    if (!co_await stillShown(target, tabAddress)) co_return;
+    // The pre-send actions awaited: the screen may be gone, the tab on another record.
+    if (!self || !co_await stillShown(target, tabAddress)) co_return;
     CdpFieldResults results =
         co_await filler->setFieldsWithVerification(plan.targets, mode, kRetries);
     if (!tabFields.empty() && preset->additionalTabSteps && preset->fillDuplicateFields) {

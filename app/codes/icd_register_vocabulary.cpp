@@ -141,8 +141,9 @@ QCoro::Task<bool> IcdRegisterVocabulary::applyRows(QString hash, CodeTextPairs p
     synonyms.append(catalog_.synonymsFor(IcdCodeParts::parse(row.code).base));
   }
   // Building the index of a register of thousands takes a noticeable moment: off the UI thread.
-  std::function<VocabularyIndex()> build = [entries = std::move(entries), synonyms] {
-    VocabularyIndex index(true);
+  std::function<VocabularyIndex()> build = [entries = std::move(entries), synonyms,
+                                            foldUmlauts = index_.foldUmlauts()] {
+    VocabularyIndex index(foldUmlauts);
     index.build(entries, synonyms);
     return index;
   };
@@ -169,6 +170,8 @@ void IcdRegisterVocabulary::writeDiskCache(const QString& user) {
 }
 
 void IcdRegisterVocabulary::unload(const QString& user) {
+  // A register still being indexed must not come back once it is switched off.
+  ++applyAttempts_;
   const bool wasLoaded = loaded_;
   loaded_ = false;
   rows_.reset();

@@ -28,12 +28,15 @@ void composeShell(RunPieces& run, RunServices& services) {
       [&services] { services.runtime->shutdown(); });
 }
 
+std::function<QCoro::Task<>()> gdtImportReload(RunServices& services) {
+  return [&services] { return services.runtime->services().gdtImport->reload(); };
+}
+
 void composeBackup(RunPieces& run, RunServices& services) {
   AppRuntime& runtime = *services.runtime;
   services.backup = std::make_unique<BackupServices>(
       run.clock, run.preferences, *runtime.hostedClient(), runtime.automationData(),
-      createPlatformMachineIdentitySource(),
-      [&services] { return services.runtime->services().gdtImport->reload(); });
+      createPlatformMachineIdentitySource(), gdtImportReload(services));
 }
 
 void composeScreens(RunPieces& run, RunServices& services) {

@@ -115,10 +115,9 @@ void composeSequenceExecution(RunPieces& run, RunServices& services) {
 }
 
 void composeSettings(RunPieces& run, RunServices& services) {
-  services.settings =
-      settingsServices(*services.screens, run.navigator, run.clock, run.preferences,
-                       run.deviceSecrets, services.consultation->noAudioWarning(), *services.backup,
-                       [&services] { return services.runtime->services().gdtImport->reload(); });
+  services.settings = settingsServices(*services.screens, run.navigator, run.clock, run.preferences,
+                                       run.deviceSecrets, services.consultation->noAudioWarning(),
+                                       *services.backup, gdtImportReload(services));
   services.screens->services.addStateFactories(services.settings->screenStates());
 }
 
@@ -131,7 +130,7 @@ void composeIntegrations(RunPieces& run, RunServices& services) {
         return registerUrlProtocol(registryTool, QCoreApplication::applicationFilePath());
       },
       [&registryTool = run.registryTool] { return queryUrlProtocolRegistration(registryTool); },
-      [&services] { return services.runtime->services().gdtImport->reload(); },
+      gdtImportReload(services),
       [&services] { services.backup->autoBackup.scheduleApiIntegration(); },
       [&services]() -> QCoro::Task<CategoryList> {
         if (auto cached = CategoryConfigurationService::cachedCategories()) co_return *cached;
@@ -143,8 +142,7 @@ void composeIntegrations(RunPieces& run, RunServices& services) {
 void composeFileTransfer(RunPieces& run, RunServices& services) {
   services.fileTransfer = std::make_unique<FileTransferDependencies>(FileTransferDependencies{
       run.navigator, GlobalProviderContainer::instance().languageState(),
-      services.screens->services, run.clock, run.preferences,
-      [&services] { return services.runtime->services().gdtImport->reload(); },
+      services.screens->services, run.clock, run.preferences, gdtImportReload(services),
       [&services] { services.backup->autoBackup.scheduleFileTransfer(); },
       [&services] {
         return services.backup->presets.fetchPresetConfig(QStringLiteral("file_transfer"));

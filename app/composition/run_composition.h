@@ -33,6 +33,7 @@
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 
+#include <functional>
 #include <memory>
 
 namespace tirva {
@@ -86,6 +87,9 @@ struct RunServices {
   std::unique_ptr<BackupServices> backup;
   std::unique_ptr<AppRuntime> runtime;
 };
+
+// Starts the GDT import watcher again, for the features whose changes alter what it reads.
+std::function<QCoro::Task<>()> gdtImportReload(RunServices& services);
 
 // One composition a feature folder, called in this order once the runtime shows the shell.
 void composeShell(RunPieces& run, RunServices& services);

@@ -87,8 +87,10 @@ Dialog {
                     text: addButton.text
                     color: addButton.enabled ? "white" : "#5F6368"
                     font.bold: true
-                    // In the case of the dialog's other button.
-                    font.capitalization: addButton.font.capitalization
+                    // The style's case for buttons, which the dialog's other button draws. Stated,
+                    // not read from a button's font: the compiled binding of a release build
+                    // fails on that.
+                    font.capitalization: Font.AllUppercase
                 }
             }
             Keys.onReturnPressed: clicked()

@@ -104,9 +104,12 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
   // the run must show the same one.
   const QString runPatient =
       request.practicePatientName.value_or(request.patientName.value_or(QString()));
-  inputs.showsRunPatient = [runPatient](const QString& shown) {
-    return patientNamesMatch(runPatient, shown);
-  };
+  // Without a confirmed name there is nothing to compare: such a run refuses no window.
+  if (!runPatient.isEmpty()) {
+    inputs.showsRunPatient = [runPatient](const QString& shown) {
+      return patientNamesMatch(runPatient, shown);
+    };
+  }
   // The window the doctor confirmed may show another patient by now (the practice system
   // opened one): the run starts only while it still shows the confirmed one, as far as its
   // title or targets tell.

@@ -60,8 +60,7 @@ void DeepLinkQueue::enqueueRefusal(DeepLinkRefusal refusal) {
   startDrain();
 }
 
-void DeepLinkQueue::enqueueLaunchArguments(const QStringList& arguments) {
-  const LaunchLinks launch = launchDeepLinks(arguments);
+void DeepLinkQueue::enqueueLaunchLinks(const LaunchLinks& launch) {
   for (const DeepLinkRefusal refusal : launch.refused) enqueueRefusal(refusal);
   for (const QString& link : launch.links) enqueueDeepLink(link);
 }

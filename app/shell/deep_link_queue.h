@@ -50,16 +50,14 @@ public:
   void enqueueDeepLink(const QString& text);
   // Appends a refused link, for the drain to tell the user, and starts the drain.
   void enqueueRefusal(DeepLinkRefusal refusal);
-  // Queues every deep link among the launch arguments (launchDeepLinks), in their order, and the
-  // refusals of the others.
-  void enqueueLaunchArguments(const QStringList& arguments);
+  // Queues the launch's deep links (launchDeepLinks), in their order, and its refusals.
+  void enqueueLaunchLinks(const LaunchLinks& launch);
 
   bool hasPending() const { return !pending_.isEmpty() || !refusals_.isEmpty(); }
   // The next refusal, while there is one; the drain tells those before it reads the links.
   std::optional<DeepLinkRefusal> takeRefusal();
   QString takeNext() { return pending_.takeFirst(); }
   const QStringList& pending() const { return pending_; }
-  const QList<DeepLinkRefusal>& refusals() const { return refusals_; }
 
   bool homeReached() const { return homeReached_; }
   // Sets the flag and starts the drain.

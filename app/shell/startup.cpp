@@ -151,13 +151,13 @@ SecureStore& AppRuntime::accountSecrets() {
   return *accountSecrets_;
 }
 
-QCoro::Task<> AppRuntime::bootstrapApp(QStringList arguments) {
+QCoro::Task<> AppRuntime::bootstrapApp(LaunchLinks launch) {
   DeepLinkQueue& links = platform_.deepLinks;
   links.setDrain([this] {
     if (platform_.deepLinks.homeReached() && platform_.drainDeepLinks)
       platform_.drainDeepLinks(platform_.deepLinks);
   });
-  links.enqueueLaunchArguments(arguments);
+  links.enqueueLaunchLinks(launch);
 
   const HostedProjectSettings project = loadEnvAsset(platform_.envAssetPath);
   HostedClientOptions options;

@@ -5,6 +5,7 @@
 #include "app/patients/patient_import_service.h"
 #include "app/patients/screen_context.h"
 #include "app/platform/desktop/desktop.h"
+#include "app/shell/deep_link_queue.h"
 #include "app/shell/startup_services.h"
 
 #include <QString>
@@ -102,7 +103,7 @@ public:
 
   // Start-up in its fixed order; throws StartupAbortedError for a broken ".env" before any
   // screen is shown.
-  QCoro::Task<> bootstrapApp(QStringList arguments);
+  QCoro::Task<> bootstrapApp(LaunchLinks launch);
 
   HostedClient* hostedClient() { return client_.get(); }
   // The secure store of the signed-in account (its keys carry the user id); made with the

@@ -98,6 +98,8 @@ QCoro::Task<> GDTFileWatcherService::initializeSteps() {
     co_return;
   }
   const GdtFolderCheck check = co_await services_.files.check(folder, true);
+  // Stopped meanwhile (sign-out): the folder is watched no more.
+  if (disposed_) co_return;
   if (!check.error.isEmpty())
     logWarning(kLog + QStringLiteral("Could not auto-create import folder: ") + check.error);
   if (!check.isFolder) {
@@ -138,7 +140,10 @@ QCoro::Task<> GDTFileWatcherService::runReload() {
     logInfo(kLog + QStringLiteral("Format is ") + toString(config_->format) +
             QStringLiteral(", import uses GDT parsing"));
     const QString folder = config_->importFolder;
-    if (folder.isEmpty() || !(co_await services_.files.check(folder, false)).isFolder) {
+    const bool isFolder =
+        !folder.isEmpty() && (co_await services_.files.check(folder, false)).isFolder;
+    if (disposed_) co_return;
+    if (!isFolder) {
       initialized_ = false;
       if (folder.isEmpty()) {
         logWarning(kLog + QStringLiteral("Import folder not configured after reload"));

@@ -43,7 +43,6 @@ Dialog {
             onClicked: dialog.close()
         }
         Button {
-            id: acceptButton
             objectName: "confirmAccept"
             flat: true
             text: dialog.confirmText

@@ -26,6 +26,7 @@
 #include "tests/support/browser_session.h"
 
 #include <qcoro/qcorotimer.h>
+#include <QDeadlineTimer>
 
 #include <iostream>
 #include <string>
@@ -106,9 +107,12 @@ std::vector<Cell> allCells() {
   return cells;
 }
 
-// Goes on once `condition` holds; the event loop runs meanwhile, the manual clock does not.
+// Goes on once `condition` holds, or after the bound the test's own waits give up at; the event
+// loop runs meanwhile, the manual clock does not.
 QCoro::Task<> until(std::function<bool()> condition) {
-  while (!condition()) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  QDeadlineTimer bound(std::chrono::seconds(30));
+  while (!condition() && !bound.hasExpired())
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
 }
 
 class InterleavingTable : public InterleavingFixture, public testing::WithParamInterface<Cell> {

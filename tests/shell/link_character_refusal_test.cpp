@@ -85,7 +85,7 @@ protected:
   void start(const QString& link, Entry entry) {
     const QStringList arguments{QStringLiteral("scribe_app"), link};
     if (entry == Entry::firstStart) {
-      queue.enqueueLaunchArguments(arguments);
+      queue.enqueueLaunchLinks(launchDeepLinks(arguments));
     } else {
       DeepLinkChannel first(
           SessionChannelPlace::inFolder(folder.filePath("channel"), QStringLiteral("deep-link")));

@@ -154,7 +154,7 @@ TEST(DeepLinkQueueTest, QueuesTrimmedTirvaLinksOnly) {
   DeepLinkQueue queue;
   int drains = 0;
   queue.setDrain([&] { ++drains; });
-  queue.enqueueLaunchArguments({"scribe_app", "  TIRVA://duria?x=1 ", "x://y"});
+  queue.enqueueLaunchLinks(launchDeepLinks({"scribe_app", "  TIRVA://duria?x=1 ", "x://y"}));
   EXPECT_EQ(queue.pending(), QStringList{"TIRVA://duria?x=1"});
   EXPECT_EQ(drains, 1);
 }

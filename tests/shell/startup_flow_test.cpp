@@ -245,7 +245,8 @@ TEST_F(BootstrapTest, ABrokenEnvStopsStartUpBeforeAnyWindow) {
     CrashReporter reporter(clock, CrashReportOptions{});
     test::LogCapture log;
     const bool started = test::runTask(runStartup(
-        reporter, [&] { return app.bootstrapApp({"scribe_app"}); }, folder.path()));
+        reporter, [&] { return app.bootstrapApp(launchDeepLinks({"scribe_app"})); },
+        folder.path()));
     EXPECT_FALSE(started);
     EXPECT_EQ(shellShown, 0);
     EXPECT_FALSE(GlobalProviderContainer::isInitialized());
@@ -258,7 +259,7 @@ TEST_F(BootstrapTest, LaunchLinksWaitUntilHomeIsReachedAlsoWhenTheGateReplacesTo
   writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
   AppRuntime& app = makeRuntime();
   test::LogCapture log;
-  test::runTask(app.bootstrapApp({"scribe_app", "  TIRVA://duria?x=1 ", "x://y"}));
+  test::runTask(app.bootstrapApp(launchDeepLinks({"scribe_app", "  TIRVA://duria?x=1 ", "x://y"})));
   EXPECT_EQ(shellShown, 1);
   ASSERT_TRUE(GlobalProviderContainer::isInitialized());
   EXPECT_NO_THROW(GlobalProviderContainer::instance().categoryConfigurations());
@@ -300,7 +301,7 @@ TEST_F(BootstrapTest, ADiagnosticLogWithoutAFolderIsReportedAndStartUpGoesOn) {
   });
   test::LogCapture log;
   EXPECT_TRUE(test::runTask(runStartup(
-      reporter, [&] { return app.bootstrapApp({"scribe_app"}); }, folder.path())));
+      reporter, [&] { return app.bootstrapApp(launchDeepLinks({"scribe_app"})); }, folder.path())));
   EXPECT_EQ(shellShown, 1);
   EXPECT_TRUE(log.contains(
       "DiagnosticBreadcrumbLogger: no folder for the diagnostic log, it stays off: APPDATA "
@@ -315,7 +316,7 @@ TEST_F(BootstrapTest, WithoutAppDataTheConfigurationLivesInThePlatformsDataFolde
   writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
   AppRuntime& app = makeRuntime();
   test::LogCapture log;
-  test::runTask(app.bootstrapApp({"scribe_app"}));
+  test::runTask(app.bootstrapApp(launchDeepLinks({"scribe_app"})));
   EXPECT_EQ(shellShown, 1);
   EXPECT_EQ(configFolder(), dataHome + "/Kovlen Sarl-s/Kovlen");
   EXPECT_FALSE(log.contains("Main: WARNING - Failed to preload settings"));
@@ -325,7 +326,7 @@ TEST_F(BootstrapTest, ASavedConfigurationReloadsTheWindowCacheAndSchedulesItsBac
   writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
   AppRuntime& app = makeRuntime();
   test::LogCapture log;
-  test::runTask(app.bootstrapApp({"scribe_app"}));
+  test::runTask(app.bootstrapApp(launchDeepLinks({"scribe_app"})));
   // The loader's own start repeats the path and the migration after the preload's.
   EXPECT_EQ(log.lines().count("No legacy config file to migrate"), 2);
 
@@ -353,7 +354,7 @@ TEST_F(BootstrapTest, TheCrashReportUserFollowsTheSignInState) {
            "\nSUPABASE_ANON_KEY=" + devstack.anonKey().toUtf8() + "\n");
   AppRuntime& app = makeRuntime();
   setCrashReportUser(std::nullopt);
-  test::runTask(app.bootstrapApp({"scribe_app"}));
+  test::runTask(app.bootstrapApp(launchDeepLinks({"scribe_app"})));
   EXPECT_FALSE(crashReportUserId());
   HostedAuth& auth = app.hostedClient()->auth();
   test::runTask(auth.signInWithPassword("crash@praxis.example", "Sprechstunde-9", 10s));
@@ -365,7 +366,7 @@ TEST_F(BootstrapTest, TheCrashReportUserFollowsTheSignInState) {
 TEST_F(BootstrapTest, ShutdownDisposesWhatExistsInOrderAndOnlyOnce) {
   writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
   AppRuntime& early = makeRuntime();
-  test::runTask(early.bootstrapApp({"scribe_app"}));
+  test::runTask(early.bootstrapApp(launchDeepLinks({"scribe_app"})));
   early.services().speechToCursor.reset();  // closed before speech-to-cursor existed
   test::LogCapture log;
   disposeAppServices(early.services());
@@ -374,7 +375,7 @@ TEST_F(BootstrapTest, ShutdownDisposesWhatExistsInOrderAndOnlyOnce) {
   EXPECT_FALSE(log.contains("[SpeechToCursor]"));
 
   AppRuntime& app = makeRuntime();
-  test::runTask(app.bootstrapApp({"scribe_app"}));
+  test::runTask(app.bootstrapApp(launchDeepLinks({"scribe_app"})));
   EXPECT_EQ(simulatedDesktop.registeredHotkeyCount(), 1u);  // the transfer hotkey, F3
   test::LogCapture shutdownLog;
   app.shutdown();
@@ -395,7 +396,7 @@ TEST_F(BootstrapTest, ShutdownDisposesWhatExistsInOrderAndOnlyOnce) {
 TEST_F(BootstrapTest, AHotkeyPressBeforeTheRecordingExistsEndsQuietly) {
   writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
   AppRuntime& app = makeRuntime();
-  test::runTask(app.bootstrapApp({"scribe_app"}));
+  test::runTask(app.bootstrapApp(launchDeepLinks({"scribe_app"})));
   test::LogCapture log;
   ASSERT_TRUE(simulatedDesktop.pressHotkey(114, 0));  // F3, registered at start-up
   ASSERT_TRUE(test::waitUntil([&] { return !app.services().hotkey->isBusy(); }));
@@ -411,7 +412,7 @@ protected:
   AppRuntime& bootstrapWithRecording(std::function<void(StartupPlatform&)> adjust = {}) {
     writeEnv("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
     AppRuntime& app = makeRuntime(std::move(adjust));
-    test::runTask(app.bootstrapApp({"scribe_app"}));
+    test::runTask(app.bootstrapApp(launchDeepLinks({"scribe_app"})));
     LanguageState& language = GlobalProviderContainer::instance().languageState();
     services = std::make_unique<ScreenServices>(navigator, language);
     app.screenContext().attach(*services, language);

@@ -12,7 +12,7 @@ namespace tirva::test {
 inline void writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-  file.write(bytes);
+  ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
 }
 
 inline QByteArray readFile(const QString& path) {

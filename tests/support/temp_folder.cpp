@@ -1,5 +1,7 @@
 #include "tests/support/temp_folder.h"
 
+#include "tests/support/file_bytes.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -31,9 +33,7 @@ QString TempFolder::bindVariable(const QByteArray& name, const QString& subFolde
 
 QString TempFolder::write(const QString& name, const QByteArray& bytes) const {
   const QString path = dir_.filePath(name);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-    ADD_FAILURE() << "cannot write " << path.toStdString();
+  writeFile(path, bytes);
   return path;
 }
 

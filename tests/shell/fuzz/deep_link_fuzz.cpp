@@ -60,7 +60,7 @@ void receiveAsLaunchArguments(const QByteArray& bytes, tirva::DeepLinkQueue& que
   QStringList arguments;
   for (const QByteArray& argument : bytes.split('\0'))
     arguments.append(QString::fromUtf8(argument));
-  queue.enqueueLaunchArguments(arguments);
+  queue.enqueueLaunchLinks(tirva::launchDeepLinks(arguments));
 }
 
 void requireReadLink(const tirva::DeepLinkRequest& request,
