@@ -162,6 +162,28 @@ TEST_F(IcdRegisterVocabularyTest, AUserWhoIsNoLongerRowStrictLosesTheRegisterAnd
   EXPECT_EQ(revisions.size(), 1);
 }
 
+TEST_F(IcdRegisterVocabularyTest, ARegisterSwitchedOffWhileItsCacheIsIndexedStaysOff) {
+  {
+    const auto firstRun = fixture.newRun();
+    loadFully(firstRun->icdRegister());
+  }
+  fixture.answers["user-a"] = IcdRegisterSource{false, std::nullopt};
+  const auto catalogs = fixture.newRun();
+  IcdRegisterVocabulary& vocabulary = catalogs->icdRegister();
+  // The cached rows are indexed on a worker; meanwhile the refresh finds the register off.
+  QCoro::Task<> cacheLoad = vocabulary.ensureDiskCacheLoaded();
+  test::runTask(vocabulary.reload());
+  // The refresh the cache load starts once it ends waits: only the finished index could
+  // switch the register on again.
+  fixture.holdAnswers();
+  test::runTask(std::move(cacheLoad));
+  EXPECT_FALSE(vocabulary.isActive());
+  EXPECT_TRUE(vocabulary.search("h66").isEmpty());
+  fixture.release();
+  test::runTask(vocabulary.reload());  // joins the held refresh, which ends before the fixture
+  EXPECT_FALSE(vocabulary.isActive());
+}
+
 TEST_F(IcdRegisterVocabularyTest, FailedReadsAndUnparsableBlocksKeepTheRowsInForce) {
   const auto catalogs = fixture.newRun();
   IcdRegisterVocabulary& vocabulary = catalogs->icdRegister();
