@@ -249,6 +249,21 @@ TEST_F(GdtFileWatcherServiceTest, AFolderThatStopsAnsweringHoldsNeitherTheUiThre
   runOnClock(service.dispose());
 }
 
+TEST_F(GdtFileWatcherServiceTest, AServiceStoppedWhileItsFolderIsCheckedTakesNoFile) {
+  writeFile("GDT1.gdt", kPatientFile);
+  files.held.hold();
+  bool initialized = false;
+  auto start = markDone(service.initialize(), &initialized);
+  ASSERT_EQ(files.held.waiting(), 1);
+  // Signed out while the share has not answered yet.
+  runOnClock(service.dispose());
+  files.held.release();
+  advanceInSteps(1s);
+  EXPECT_TRUE(initialized);
+  EXPECT_FALSE(service.isInitialized());
+  EXPECT_TRUE(imports.empty());
+}
+
 TEST_F(GdtFileWatcherServiceTest, ARescanThatHangsIsBoundedAndNoSecondOneStarts) {
   runOnClock(service.initialize());
   ASSERT_TRUE(service.isInitialized());
