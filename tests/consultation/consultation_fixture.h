@@ -39,6 +39,7 @@
 
 #include <QHttpServer>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -184,12 +185,17 @@ protected:
     }
   }
   // Runs the manual clock on until `condition` holds (a real-time bound, not a product delay).
+  // While work runs on a worker the clock waits for it, so that a busy machine's slow file
+  // write does not meet its own manual-clock time limit.
   bool runUntil(const std::function<bool()>& condition) {
     QElapsedTimer bound;
     bound.start();
     while (!condition()) {
       if (bound.elapsed() > 20'000) return false;
-      run(std::chrono::milliseconds{10});
+      if (QThreadPool::globalInstance()->activeThreadCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      else
+        run(std::chrono::milliseconds{10});
     }
     return true;
   }
