@@ -34,56 +34,16 @@ ApplicationWindow {
         }
     })
 
-    // The routes whose screens are QML files. A page gets the services and the route's
-    // arguments as its initial properties.
-    readonly property var screenPages: ({
-        "/login": "qrc:/Tirva/Auth/LoginScreen.qml",
-        "/register": "qrc:/Tirva/Auth/RegistrationScreen.qml",
-        "/forgot-password": "qrc:/Tirva/Auth/PasswordResetScreen.qml",
-        "/mfa": "qrc:/Tirva/Auth/MfaVerifyScreen.qml",
-        "/mfa-setup": "qrc:/Tirva/Auth/MfaManageScreen.qml",
-        "/home": "qrc:/Tirva/Patients/PatientListScreen.qml",
-        "/conversation": "qrc:/Tirva/Consultation/ConversationPage.qml",
-        "/profile": "qrc:/Tirva/Documentation/FindingsCategoriesScreen.qml",
-        "/settings": "qrc:/Tirva/Settings/SettingsScreen.qml",
-        "/settings/hotkeys": "qrc:/Tirva/Settings/HotkeySettingsScreen.qml",
-        "/settings/icd-register": "qrc:/Tirva/Settings/IcdRegisterScreen.qml",
-        "/settings/abrechnung": "qrc:/Tirva/Settings/BillingLinkagesScreen.qml",
-        "/settings/textbausteine": "qrc:/Tirva/Documentation/TextBlocksScreen.qml",
-        "/automatisierung": "qrc:/Tirva/Settings/AutomationModesScreen.qml",
-        "/automatisierung/sequence-builder": "qrc:/Tirva/SequenceBuilder/SequenceBuilderScreen.qml",
-        "/automatisierung/setup": "qrc:/Tirva/AutomationSetup/SetupScreen.qml",
-        "/word-com/configuration": "qrc:/Tirva/Settings/WordComConfigurationScreen.qml",
-        "/api-integrations/configuration": "qrc:/Tirva/Integrations/ApiIntegrationScreen.qml",
-        "/file-transfer/configuration": "qrc:/Tirva/FileTransfer/FileTransferConfigurationScreen.qml",
-        "/gdt/configuration": "qrc:/Tirva/FileTransfer/GDTConfigurationScreen.qml",
-        "/cdp/configuration": "qrc:/Tirva/BrowserRecord/CdpConfigurationScreen.qml",
-        "/cdp/test": "qrc:/Tirva/BrowserRecord/CdpTestScreen.qml",
-        "/automatisierung/execution": "qrc:/Tirva/SequenceExecution/SequenceExecutionScreen.qml",
-        "/automatisierung/group-configuration": "qrc:/Tirva/SequenceExecution/GroupConfigurationScreen.qml"
-    })
-
-    function pageOfScreen(screen) {
-        const suffix = "/" + screen + ".qml"
-        for (const route in window.screenPages) {
-            if (screen && window.screenPages[route].endsWith(suffix))
-                return window.screenPages[route]
-        }
-        return ""
-    }
-
     function pageFor(name, args) {
         const make = window.screens[name]
         const made = make ? make(args) : null
         if (made)
             return made
-        // A route may show another route's screen (the group configuration without its
-        // arguments shows the sequence builder): the screen's own file is taken then.
-        const routed = window.navigator ? window.navigator.screenFor(name, args) : ""
-        const url = window.pageOfScreen(routed) || window.screenPages[name]
-        // A screen's file is named after its state; a screen whose state nobody provides (a
+        // The route table names the screen and its file (the group configuration without its
+        // arguments shows the sequence builder's). A screen whose state nobody provides (a
         // screen test composing only some screens) shows the placeholder, not a broken page.
-        const screen = url ? url.substring(url.lastIndexOf("/") + 1).replace(".qml", "") : ""
+        const screen = window.navigator ? window.navigator.screenFor(name, args) : ""
+        const url = window.navigator ? window.navigator.pageFor(name, args) : ""
         if (url && window.services && window.services.hasScreen(screen)) {
             const component = Qt.createComponent(url)
             if (component.status === Component.Ready)

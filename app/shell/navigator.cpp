@@ -36,6 +36,10 @@ QString Navigator::screenFor(const QString& name, const QVariant& arguments) con
   return screenForRoute(name, plainArguments(arguments));
 }
 
+QString Navigator::pageFor(const QString& name, const QVariant& arguments) const {
+  return pageForRoute(name, plainArguments(arguments));
+}
+
 void Navigator::push(const QString& name, const QVariant& arguments) {
   stack_.push_back(makeRoute(name, arguments));
   const Route* previous = stack_.size() > 1 ? &stack_[stack_.size() - 2] : nullptr;

@@ -34,6 +34,8 @@ public:
 
   // The screen that `name` shows with `arguments` (see the route table).
   Q_INVOKABLE QString screenFor(const QString& name, const QVariant& arguments = {}) const;
+  // That screen's QML file; empty for a page the shell makes in code.
+  Q_INVOKABLE QString pageFor(const QString& name, const QVariant& arguments = {}) const;
 
   const Route* current() const override { return stack_.empty() ? nullptr : &stack_.back(); }
   QString currentRouteName() const { return stack_.empty() ? QString() : stack_.back().name; }

@@ -10,6 +10,7 @@
 #include "app/settings/settings_services.h"
 #include "app/shell/navigator.h"
 #include "app/shell/provider_container.h"
+#include "app/shell/route_table.h"
 
 #include "tests/support/log_capture.h"
 
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 
 namespace tirva::test {
 namespace {
@@ -122,13 +124,78 @@ QCoro::Task<int> feedbackDialog(AppUnderBench& app) {
   co_return 0;
 }
 
+// The QML engine's warnings while it lives (Qt's other messages pass by): a screen that binds to
+// what its state does not have says so only there.
+class QmlWarnings {
+public:
+  QmlWarnings() { previous_ = qInstallMessageHandler(&QmlWarnings::take); }
+  ~QmlWarnings() { qInstallMessageHandler(previous_); }
+
+  QStringList lines() const {
+    const std::lock_guard lock(mutex());
+    return taken();
+  }
+
+private:
+  static void take(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const bool fromQml = QString::fromUtf8(context.file ? context.file : "").endsWith(".qml") ||
+                         text.contains(QLatin1String(".qml"));
+    if (type == QtDebugMsg || type == QtInfoMsg || !fromQml) return;
+    const std::lock_guard lock(mutex());
+    taken().append(text);
+  }
+  static std::mutex& mutex() {
+    static std::mutex guard;
+    return guard;
+  }
+  static QStringList& taken() {
+    static QStringList lines;
+    return lines;
+  }
+
+  QtMessageHandler previous_ = nullptr;
+};
+
+// Every route of the shell's table opens its own screen from the home screen, with content and
+// without a QML warning.
+QCoro::Task<int> everyRoute(AppUnderBench& app) {
+  const QmlWarnings warnings;
+  const QString home = QStringLiteral("/home");
+  for (const RouteEntry& entry : routeTable()) {
+    const QString route = QString::fromLatin1(entry.name);
+    app.navigator().replaceAll(home);
+    if (!co_await app.shown(home))
+      co_return failed(QStringLiteral("the home screen did not return"));
+    if (route == QLatin1String("/conversation")) {
+      if (!co_await openConsultation(app))
+        co_return failed(route + QStringLiteral(" did not show"));
+      continue;
+    }
+    app.navigator().push(route);
+    // A screen's own page, not the shell's stand-in for a screen nobody provides, showing its
+    // content; the gate and explanation pages have no state object.
+    const bool shown = co_await AppUnderBench::until(
+        [&] {
+          const QQuickItem* page = app.currentPage();
+          return app.navigator().currentRouteName() == route && page &&
+                 !page->property("screenName").isValid() && app.currentPageShowsContent();
+        },
+        30s);
+    if (!shown) co_return failed(route + QStringLiteral(" did not show its screen"));
+  }
+  if (!warnings.lines().isEmpty())
+    co_return failed(QStringLiteral("QML warnings: ") + warnings.lines().join(QLatin1Char('\n')));
+  co_return 0;
+}
+
 }  // namespace
 
 int runApplicationCase(int argc, char* argv[]) {
   const std::map<QString, ApplicationCase> cases{
       {QStringLiteral("letter-import"), letterImport},
       {QStringLiteral("loaded-patient-recording"), loadedPatientRecording},
-      {QStringLiteral("feedback-dialog"), feedbackDialog}};
+      {QStringLiteral("feedback-dialog"), feedbackDialog},
+      {QStringLiteral("every-route"), everyRoute}};
   const auto found = cases.find(qEnvironmentVariable(kApplicationCaseVariable));
   if (found == cases.end()) return failed(QStringLiteral("no such case"));
   return bench::runApplicationUnderBench(argc, argv, found->second);

@@ -39,6 +39,10 @@ TEST_F(ApplicationTest, InModeGdtTheTransferHotkeyStartsTheShownPatientsRecordin
   EXPECT_EQ(runCase("loaded-patient-recording"), 0);
 }
 
+TEST_F(ApplicationTest, EveryRouteOfTheTableOpensItsScreenWithoutAQmlWarning) {
+  EXPECT_EQ(runCase("every-route"), 0);
+}
+
 TEST_F(ApplicationTest, TheConsultationsFeedbackButtonOpensTheFeedbackDialog) {
   EXPECT_EQ(runCase("feedback-dialog"), 0);
 }

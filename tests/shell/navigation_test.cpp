@@ -235,11 +235,17 @@ TEST(DeepLinkDrainTest, LinksWaitForHomeThenRunOneAfterAnotherInArrivalOrder) {
 }
 
 TEST(RouteTableTest, HasTheNamedRoutesAndTheSequenceBuilderFallback) {
-  EXPECT_EQ(routeTable().size(), 24);
+  EXPECT_EQ(routeTable().size(), 25);
   EXPECT_EQ(screenForRoute("/automatisierung/group-configuration", {}),
             QStringLiteral("SequenceBuilderScreen"));
+  EXPECT_EQ(pageForRoute("/automatisierung/group-configuration", {}),
+            QStringLiteral("qrc:/Tirva/SequenceBuilder/SequenceBuilderScreen.qml"));
   EXPECT_EQ(screenForRoute("/automatisierung/group-configuration", QVariantMap{}),
             QStringLiteral("GroupConfigurationScreen"));
+  EXPECT_EQ(pageForRoute("/automatisierung/group-configuration", QVariantMap{}),
+            QStringLiteral("qrc:/Tirva/SequenceExecution/GroupConfigurationScreen.qml"));
+  EXPECT_EQ(pageForRoute("/", {}), QString());  // made in code
+  EXPECT_EQ(pageForRoute("/nowhere", {}), QString());
   EXPECT_EQ(screenForRoute("/mfa", "f1"), QStringLiteral("MfaVerifyScreen"));
   EXPECT_FALSE(isKnownRoute("/nowhere"));
 }
