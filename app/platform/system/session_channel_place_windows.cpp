@@ -6,6 +6,7 @@
 #include "app/platform/system/session_channel_place.h"
 
 #include "app/platform/desktop/win32/win32_api.h"
+#include "app/platform/system/win32/user_security.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -18,27 +19,11 @@ namespace tirva {
 
 namespace {
 
-// The TOKEN_USER of a process's token; empty when it cannot be read.
-std::vector<BYTE> tokenUserOf(HANDLE process) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
-  DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> user(size);
-  const bool read =
-      size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) != FALSE;
-  CloseHandle(token);
-  return read ? user : std::vector<BYTE>{};
-}
-
-PSID sidOf(std::vector<BYTE>& tokenUser) {
-  return reinterpret_cast<TOKEN_USER*>(tokenUser.data())->User.Sid;
-}
-
 QString ownSidText() {
-  std::vector<BYTE> user = tokenUserOf(GetCurrentProcess());
+  std::vector<BYTE> user = win32::userSidOf(GetCurrentProcess());
   LPWSTR text = nullptr;
-  if (user.empty() || !ConvertSidToStringSidW(sidOf(user), &text)) return QStringLiteral("unknown");
+  if (user.empty() || !ConvertSidToStringSidW(win32::asSid(user), &text))
+    return QStringLiteral("unknown");
   const QString sid = QString::fromWCharArray(text);
   LocalFree(text);
   return sid;
@@ -89,11 +74,11 @@ bool SessionChannelPlace::serverIsThisUser(QLocalSocket& socket) const {
     return false;
   const HANDLE server = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *process);
   if (!server) return false;  // another user's process, or gone
-  std::vector<BYTE> serverUser = tokenUserOf(server);
+  std::vector<BYTE> serverUser = win32::userSidOf(server);
   CloseHandle(server);
-  std::vector<BYTE> ownUser = tokenUserOf(GetCurrentProcess());
+  std::vector<BYTE> ownUser = win32::userSidOf(GetCurrentProcess());
   return !serverUser.empty() && !ownUser.empty() &&
-         EqualSid(sidOf(serverUser), sidOf(ownUser)) != FALSE;
+         EqualSid(win32::asSid(serverUser), win32::asSid(ownUser)) != FALSE;
 }
 
 void SessionChannelPlace::letServerTakeForeground(QLocalSocket& socket) const {
