@@ -1,5 +1,6 @@
 #include "app/platform/system/win32/private_temporary_file.h"
 
+#include "app/platform/system/win32/system_error.h"
 #include "app/platform/system/win32/system_random.h"
 #include "app/platform/system/win32/user_security.h"
 
@@ -8,21 +9,13 @@
 
 namespace tirva::win32 {
 
-namespace {
-
-std::string withError(const char* what) {
-  return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
-}
-
-}  // namespace
-
 PrivateTemporaryFile::PrivateTemporaryFile() {
   UserOnlyAccess access;
   wchar_t folder[MAX_PATH + 1] = {};
   const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
   const std::optional<std::string> name = randomHex(16);
   if (!access.valid() || length == 0 || length > MAX_PATH || !name) {
-    problem_ = withError("no private temporary file can be made");
+    problem_ = withSystemError("no private temporary file can be made");
     return;
   }
   path_ =
@@ -31,7 +24,7 @@ PrivateTemporaryFile::PrivateTemporaryFile() {
                       access.attributes(), CREATE_NEW,
                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file_ == INVALID_HANDLE_VALUE)
-    problem_ = withError("the private temporary file cannot be created");
+    problem_ = withSystemError("the private temporary file cannot be created");
 }
 
 PrivateTemporaryFile::~PrivateTemporaryFile() {
@@ -44,14 +37,14 @@ bool PrivateTemporaryFile::write(std::string_view bytes) {
     const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size() - done, 1 << 20));
     DWORD written = 0;
     if (!WriteFile(file_, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-      problem_ = withError("the private temporary file cannot be written");
+      problem_ = withSystemError("the private temporary file cannot be written");
       return false;
     }
     done += written;
   }
   LARGE_INTEGER start{};
   if (!SetEndOfFile(file_) || !SetFilePointerEx(file_, start, nullptr, FILE_BEGIN)) {
-    problem_ = withError("the private temporary file cannot be written");
+    problem_ = withSystemError("the private temporary file cannot be written");
     return false;
   }
   return true;

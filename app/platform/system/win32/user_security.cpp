@@ -1,5 +1,7 @@
 #include "app/platform/system/win32/user_security.h"
 
+#include <aclapi.h>
+
 namespace tirva::win32 {
 
 std::vector<BYTE> userSidOf(HANDLE process) {
@@ -32,6 +34,17 @@ UserOnlyAccess::UserOnlyAccess() : user_(userSidOf(GetCurrentProcess())) {
            SetSecurityDescriptorDacl(&descriptor_, TRUE, list, FALSE) &&
            SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
   attributes_ = {sizeof(attributes_), &descriptor_, FALSE};
+}
+
+bool isOwnedBy(HANDLE handle, PSID user) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                      nullptr, &descriptor) != ERROR_SUCCESS)
+    return false;
+  const bool owned = owner && EqualSid(owner, user);
+  LocalFree(descriptor);
+  return owned;
 }
 
 }  // namespace tirva::win32

@@ -41,4 +41,7 @@ private:
   bool valid_ = false;
 };
 
+// Whether the object open as `handle` (with READ_CONTROL) is owned by `user`.
+bool isOwnedBy(HANDLE handle, PSID user);
+
 }  // namespace tirva::win32
