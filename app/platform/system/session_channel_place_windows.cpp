@@ -1,11 +1,14 @@
-// The channel's place on Windows: a named pipe whose name carries the user's SID and the
-// session; a sender asks the pipe which process serves it and checks that process's user and
-// session. Compiled only on Windows.
+// The channel's place on Windows: a named pipe whose name carries the user's SID, the session
+// and the user's channel key, which no other user can read, so that nobody else can make the
+// pipe before this user's program does; a sender asks the pipe which process serves it and
+// checks that process's user and session. Compiled only on Windows.
 #if defined(_WIN32)
 
 #include "app/platform/system/session_channel_place.h"
 
+#include "app/platform/base/log.h"
 #include "app/platform/desktop/win32/win32_api.h"
+#include "app/platform/system/win32/channel_key.h"
 #include "app/platform/system/win32/user_security.h"
 
 #include <QDir>
@@ -49,9 +52,16 @@ std::optional<ULONG> serverProcessOf(QLocalSocket& socket) {
 
 SessionChannelPlace SessionChannelPlace::ofThisSession(const QString& channel) {
   const std::optional<DWORD> session = ownSessionId();
-  return inFolder(QDir::tempPath(),
-                  channel + QLatin1Char('-') + ownSidText() + QLatin1Char('-') +
-                      (session ? QString::number(*session) : QStringLiteral("x")));
+  const win32::ChannelKey key = win32::thisUsersChannelKey();
+  if (!key.replaced.empty())
+    logWarning(QStringLiteral("SessionChannelPlace: Channel key replaced: ") +
+               QString::fromStdString(key.replaced));
+  SessionChannelPlace place =
+      inFolder(QDir::tempPath(), channel + QLatin1Char('-') + ownSidText() + QLatin1Char('-') +
+                                     (session ? QString::number(*session) : QStringLiteral("x")) +
+                                     QLatin1Char('-') + QString::fromStdString(key.value));
+  place.refusal_ = QString::fromStdString(key.problem);
+  return place;
 }
 
 QString SessionChannelPlace::serverName() const {
@@ -59,6 +69,8 @@ QString SessionChannelPlace::serverName() const {
 }
 
 std::optional<QString> SessionChannelPlace::prepare() const {
+  // Without the key another user could know the name and make the pipe first.
+  if (!refusal_.isEmpty()) return refusal_;
   // The pipe's access list, made by its server, is this user's alone; only the lock's folder
   // must exist.
   if (!QDir().mkpath(folder_)) return folder_ + QStringLiteral(" cannot be created");
