@@ -1,6 +1,7 @@
 #include "app/auth/win32/system_code_signature.h"
 
 #include "app/platform/system/win32/private_temporary_file.h"
+#include "app/platform/system/win32/system_error.h"
 
 #include <wincrypt.h>
 #include <wintrust.h>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr char kUntrustedRoot[] =
     "the signature does not lead to a root certificate this computer trusts";
+constexpr char kNotForCodeSigning[] = "the signer's certificate is not meant for code signing";
 constexpr char kRevoked[] = "a certificate of the signature was revoked";
 constexpr char kRevocationUnknown[] =
     "whether a certificate of the signature was revoked cannot be checked";
@@ -44,7 +46,7 @@ constexpr TrustRefusal kTrustRefusals[] = {
     {CERT_E_EXPIRED, "a certificate of the signature was not valid when the file was signed"},
     {TRUST_E_EXPLICIT_DISTRUST, "a certificate of the signature is distrusted on this computer"},
     {TRUST_E_SUBJECT_NOT_TRUSTED, "the signature is not trusted on this computer"},
-    {CERT_E_WRONG_USAGE, "the signer's certificate is not meant for code signing"},
+    {CERT_E_WRONG_USAGE, kNotForCodeSigning},
 };
 
 CodeSignatureVerdict refusal(std::string reason) {
@@ -183,8 +185,7 @@ CodeSignatureVerdict signerVerdict(CRYPT_PROVIDER_DATA* provider, const CodePubl
   if (!passesThroughAnchor(*signer->pChainContext->rgpChain[0], anchors.get()))
     return refusal("the signature does not come from the publisher's certificate authority");
   const PCCERT_CONTEXT certificate = signer->pasCertChain[0].pCert;
-  if (!meantForCodeSigning(certificate))
-    return refusal("the signer's certificate is not meant for code signing");
+  if (!meantForCodeSigning(certificate)) return refusal(kNotForCodeSigning);
   if (commonNameOf(certificate) != publisher.commonName)
     return refusal("the signer is not the publisher");
   return {true, {}};
@@ -202,8 +203,7 @@ CodeSignatureVerdict checkOpenFile(HANDLE file, const std::wstring& path,
 CodeSignatureVerdict checkSignedFile(const std::wstring& path, const CodePublisher& publisher) {
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return refusal("the file cannot be read (error " + std::to_string(GetLastError()) + ")");
+  if (file == INVALID_HANDLE_VALUE) return refusal(withSystemError("the file cannot be read"));
   CodeSignatureVerdict verdict = checkOpenFile(file, path, publisher);
   CloseHandle(file);
   return verdict;

@@ -90,7 +90,7 @@ void checkFiles(Checks& checks) {
       {"a root nobody trusts", "untrusted.exe", "test_ca.pem", kPublisher, kUntrustedRoot},
       {"another publisher", "other_publisher.exe", "test_ca.pem", kPublisher,
        "the signer is not the publisher"},
-      {"a part of the publisher's name", "signed.exe", "test_ca.pem", L"Tirva Test",
+      {"the publisher's name cut short", "signed.exe", "test_ca.pem", L"Tirva Test",
        "the signer is not the publisher"},
       {"no extended key use", "no_key_use.exe", "test_ca_no_use.pem", kPublisher,
        "the signer's certificate is not meant for code signing"},
