@@ -181,9 +181,14 @@ QString commonName(X509* certificate) {
 
 }  // namespace
 
-AuthenticodeSignatureCheck::AuthenticodeSignatureCheck(InstallerPublisher publisher,
-                                                       AppVersion running)
+PublisherSignatureCheck::PublisherSignatureCheck(InstallerPublisher publisher, AppVersion running)
     : publisher_(std::move(publisher)), running_(running) {}
+
+void PublisherSignatureCheck::refuseUnlessNewer(const PeFile& installer) const {
+  const std::optional<AppVersion> version = installer.fileVersion();
+  if (!version) refuse("the installer states no version");
+  if (*version <= running_) refuse("the installer is not newer than the running version");
+}
 
 void AuthenticodeSignatureCheck::verify(const QByteArray& installer) {
   const PeFile pe(installer);
@@ -198,7 +203,7 @@ void AuthenticodeSignatureCheck::verify(const QByteArray& installer) {
   if (imageDigest(installer, layout, acceptedDigest(indirect.digestInfo.get())) != expected)
     refuse("the file was changed after it was signed");
 
-  const Owned<X509_STORE, X509_STORE_free> store = trustStore(publisher_.trustAnchorsPem);
+  const Owned<X509_STORE, X509_STORE_free> store = trustStore(publisher().trustAnchorsPem);
   Owned<BIO, freeBio> content(
       BIO_new_mem_buf(indirect.signedBytes.constData(), int(indirect.signedBytes.size())));
   if (PKCS7_verify(signature.get(), nullptr, store.get(), content.get(), nullptr, PKCS7_BINARY) !=
@@ -213,11 +218,8 @@ void AuthenticodeSignatureCheck::verify(const QByteArray& installer) {
   if (!(X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) ||
       !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN))
     refuse("the signer's certificate is not meant for code signing");
-  if (commonName(signer) != publisher_.signerName) refuse("the signer is not the publisher");
-  // An older installer of ours is as validly signed as the newest: it must not undo an update.
-  const std::optional<AppVersion> version = pe.fileVersion();
-  if (!version) refuse("the installer states no version");
-  if (*version <= running_) refuse("the installer is not newer than the running version");
+  if (commonName(signer) != publisher().signerName) refuse("the signer is not the publisher");
+  refuseUnlessNewer(pe);
 }
 
 }  // namespace tirva

@@ -8,6 +8,10 @@
 #include "app/platform/hosted/hosted_client.h"
 #include "app/platform/http/http_request.h"
 
+#if defined(Q_OS_WIN)
+#include "app/auth/system_installer_signature_check.h"
+#endif
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -76,7 +80,7 @@ std::optional<UpdateInfo> updateFromManifest(const Json& manifest) {
 std::unique_ptr<InstallerSignatureCheck> createPlatformInstallerSignatureCheck() {
 #if defined(Q_OS_WIN)
   if (std::optional<InstallerPublisher> publisher = installationInstallerPublisher())
-    return std::make_unique<AuthenticodeSignatureCheck>(std::move(*publisher));
+    return std::make_unique<SystemInstallerSignatureCheck>(std::move(*publisher));
 #endif
   return nullptr;
 }

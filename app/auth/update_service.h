@@ -46,8 +46,9 @@ public:
 };
 
 // The signature check of this platform, or none where no downloaded installer can be checked
-// and run: a Windows build checks the Authenticode signature against the publisher its
-// installation names (installationInstallerPublisher); other platforms, whose package manager
+// and run: a Windows build has the system check the Authenticode signature and then requires
+// the publisher its installation names (installationInstallerPublisher,
+// SystemInstallerSignatureCheck); other platforms, whose package manager
 // updates them, and an installation that names no publisher have none, and an offered update
 // is only announced with the address it can be fetched from.
 std::unique_ptr<InstallerSignatureCheck> createPlatformInstallerSignatureCheck();

@@ -1,11 +1,15 @@
-// The channel's place on Windows: a named pipe whose name carries the user's SID and the
-// session; a sender asks the pipe which process serves it and checks that process's user and
-// session. Compiled only on Windows.
+// The channel's place on Windows: a named pipe whose name carries the user's SID, the session
+// and the user's channel key, which no other user can read, so that nobody else can make the
+// pipe before this user's program does; a sender asks the pipe which process serves it and
+// checks that process's user and session. Compiled only on Windows.
 #if defined(_WIN32)
 
 #include "app/platform/system/session_channel_place.h"
 
+#include "app/platform/base/log.h"
 #include "app/platform/desktop/win32/win32_api.h"
+#include "app/platform/system/win32/channel_key.h"
+#include "app/platform/system/win32/user_security.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -18,27 +22,11 @@ namespace tirva {
 
 namespace {
 
-// The TOKEN_USER of a process's token; empty when it cannot be read.
-std::vector<BYTE> tokenUserOf(HANDLE process) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
-  DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> user(size);
-  const bool read =
-      size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) != FALSE;
-  CloseHandle(token);
-  return read ? user : std::vector<BYTE>{};
-}
-
-PSID sidOf(std::vector<BYTE>& tokenUser) {
-  return reinterpret_cast<TOKEN_USER*>(tokenUser.data())->User.Sid;
-}
-
 QString ownSidText() {
-  std::vector<BYTE> user = tokenUserOf(GetCurrentProcess());
+  std::vector<BYTE> user = win32::userSidOf(GetCurrentProcess());
   LPWSTR text = nullptr;
-  if (user.empty() || !ConvertSidToStringSidW(sidOf(user), &text)) return QStringLiteral("unknown");
+  if (user.empty() || !ConvertSidToStringSidW(win32::asSid(user), &text))
+    return QStringLiteral("unknown");
   const QString sid = QString::fromWCharArray(text);
   LocalFree(text);
   return sid;
@@ -64,9 +52,16 @@ std::optional<ULONG> serverProcessOf(QLocalSocket& socket) {
 
 SessionChannelPlace SessionChannelPlace::ofThisSession(const QString& channel) {
   const std::optional<DWORD> session = ownSessionId();
-  return inFolder(QDir::tempPath(),
-                  channel + QLatin1Char('-') + ownSidText() + QLatin1Char('-') +
-                      (session ? QString::number(*session) : QStringLiteral("x")));
+  const win32::ChannelKey key = win32::thisUsersChannelKey();
+  if (!key.replaced.empty())
+    logWarning(QStringLiteral("SessionChannelPlace: Channel key replaced: ") +
+               QString::fromStdString(key.replaced));
+  SessionChannelPlace place =
+      inFolder(QDir::tempPath(), channel + QLatin1Char('-') + ownSidText() + QLatin1Char('-') +
+                                     (session ? QString::number(*session) : QStringLiteral("x")) +
+                                     QLatin1Char('-') + QString::fromStdString(key.value));
+  place.refusal_ = QString::fromStdString(key.problem);
+  return place;
 }
 
 QString SessionChannelPlace::serverName() const {
@@ -74,6 +69,8 @@ QString SessionChannelPlace::serverName() const {
 }
 
 std::optional<QString> SessionChannelPlace::prepare() const {
+  // Without the key another user could know the name and make the pipe first.
+  if (!refusal_.isEmpty()) return refusal_;
   // The pipe's access list, made by its server, is this user's alone; only the lock's folder
   // must exist.
   if (!QDir().mkpath(folder_)) return folder_ + QStringLiteral(" cannot be created");
@@ -89,11 +86,11 @@ bool SessionChannelPlace::serverIsThisUser(QLocalSocket& socket) const {
     return false;
   const HANDLE server = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *process);
   if (!server) return false;  // another user's process, or gone
-  std::vector<BYTE> serverUser = tokenUserOf(server);
+  std::vector<BYTE> serverUser = win32::userSidOf(server);
   CloseHandle(server);
-  std::vector<BYTE> ownUser = tokenUserOf(GetCurrentProcess());
+  std::vector<BYTE> ownUser = win32::userSidOf(GetCurrentProcess());
   return !serverUser.empty() && !ownUser.empty() &&
-         EqualSid(sidOf(serverUser), sidOf(ownUser)) != FALSE;
+         EqualSid(win32::asSid(serverUser), win32::asSid(ownUser)) != FALSE;
 }
 
 void SessionChannelPlace::letServerTakeForeground(QLocalSocket& socket) const {
