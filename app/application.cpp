@@ -192,23 +192,37 @@ int tirva::runApplication(int argc, char* argv[]) {
   reporter.start();
 
   const QString executableFolder = QCoreApplication::applicationDirPath();
-  tirva::RunPieces run{
-      app,           clock,      preferences,  *deviceSecrets, localData, navigator, deepLinks,
-      t2medContexts, fhirStatus, registryTool, helperPrograms, desktop,   automation};
+  tirva::RunPieces run{.app = app,
+                       .clock = clock,
+                       .preferences = preferences,
+                       .deviceSecrets = *deviceSecrets,
+                       .localData = localData,
+                       .navigator = navigator,
+                       .deepLinks = deepLinks,
+                       .t2medContexts = t2medContexts,
+                       .fhirStatus = fhirStatus,
+                       .registryTool = registryTool,
+                       .helperPrograms = helperPrograms,
+                       .desktop = desktop,
+                       .automation = automation};
   tirva::RunServices services;
   std::unique_ptr<tirva::AppRuntime>& runtime = services.runtime;
   // Links are handled once the home screen has been reached, so the runtime exists by then.
   const auto linkDrain = std::make_unique<tirva::DeepLinkDrain>(
       [&](QString link) {
-        return processDeepLink(
-            {clock, runtime->accountSecrets(), preferences, t2medContexts, runtime->screenContext(),
-             [&]() -> tirva::DeepLinkImport {
-               std::shared_ptr<tirva::PatientImportService> import = runtime->makePatientImport();
-               return [import](QString identifier) {
-                 return import->importPatient(std::move(identifier));
-               };
-             }},
-            std::move(link));
+        return processDeepLink({.clock = clock,
+                                .secrets = runtime->accountSecrets(),
+                                .preferences = preferences,
+                                .contexts = t2medContexts,
+                                .screen = runtime->screenContext(),
+                                .makeImport = [&]() -> tirva::DeepLinkImport {
+                                  std::shared_ptr<tirva::PatientImportService> import =
+                                      runtime->makePatientImport();
+                                  return [import](QString identifier) {
+                                    return import->importPatient(std::move(identifier));
+                                  };
+                                }},
+                               std::move(link));
       },
       [&](tirva::DeepLinkRefusal refusal) {
         tirva::TirvaDeepLinkService::showRefusal(runtime->screenContext(),
@@ -216,60 +230,68 @@ int tirva::runApplication(int argc, char* argv[]) {
       });
 
   tirva::StartupPlatform platform{
-      clock,
-      preferences,
-      *deviceSecrets,
-      localData,
-      navigator,
-      deepLinks,
-      desktop,
-      automation,
-      qEnvironmentVariable("TIRVA_ENV_FILE", executableFolder + QStringLiteral("/.env")),
-      [&](tirva::DeepLinkQueue& queue) { linkDrain->drain(queue); },
-      [&registryTool] {
-        return registerUrlProtocolAtStart(registryTool, QCoreApplication::applicationFilePath());
-      },
-      [] {
-        return QDir(tirva::configFolder())
-            .filePath(QStringLiteral("speech_to_cursor_diagnostic.log"));
-      },
-      {},
+      .clock = clock,
+      .preferences = preferences,
+      .secureStore = *deviceSecrets,
+      .localData = localData,
+      .navigator = navigator,
+      .deepLinks = deepLinks,
+      .desktop = desktop,
+      .automation = automation,
+      .envAssetPath =
+          qEnvironmentVariable("TIRVA_ENV_FILE", executableFolder + QStringLiteral("/.env")),
+      .drainDeepLinks = [&](tirva::DeepLinkQueue& queue) { linkDrain->drain(queue); },
+      .registerUrlProtocol =
+          [&registryTool] {
+            return registerUrlProtocolAtStart(registryTool,
+                                              QCoreApplication::applicationFilePath());
+          },
+      .diagnosticLogPath =
+          [] {
+            return QDir(tirva::configFolder())
+                .filePath(QStringLiteral("speech_to_cursor_diagnostic.log"));
+          },
+      // The features, in the order they depend on each other.
+      .showShell =
+          [&] {
+            tirva::composeShell(run, services);
+            tirva::composeBackup(run, services);
+            tirva::composeScreens(run, services);
+            tirva::composeRecording(run, services);
+            tirva::composeConsultation(run, services);
+            tirva::composeAutomation(run, services);
+            tirva::composeSendFlow(run, services);
+            tirva::forgetPatientsOnSignOut(run, services);
+            tirva::composeLetterImport(run, services);
+            tirva::composeSequenceExecution(run, services);
+            tirva::composeSettings(run, services);
+            tirva::composeIntegrations(run, services);
+            tirva::composeFileTransfer(run, services);
+            tirva::composeSequenceBuilder(run, services);
+            tirva::composeAutomationSetup(run, services);
+            tirva::composeBrowserRecord(run, services);
+            tirva::showWindow(run, services);
+          },
       // A save before the backup exists (during start-up) needs none: the start-up backup follows.
-      [&] {
-        if (services.backup) services.backup->autoBackup.scheduleNative();
-      }};
-  platform.importFromWord = [&] { return importLetter(services.letterImport.get()); };
-  platform.startLoadedPatientRecording = [&](QString patientId) {
-    return startLoadedPatientRecording(services.consultation.get(), std::move(patientId));
-  };
-  // The features, in the order they depend on each other.
-  platform.showShell = [&] {
-    tirva::composeShell(run, services);
-    tirva::composeBackup(run, services);
-    tirva::composeScreens(run, services);
-    tirva::composeRecording(run, services);
-    tirva::composeConsultation(run, services);
-    tirva::composeAutomation(run, services);
-    tirva::composeSendFlow(run, services);
-    tirva::forgetPatientsOnSignOut(run, services);
-    tirva::composeLetterImport(run, services);
-    tirva::composeSequenceExecution(run, services);
-    tirva::composeSettings(run, services);
-    tirva::composeIntegrations(run, services);
-    tirva::composeFileTransfer(run, services);
-    tirva::composeSequenceBuilder(run, services);
-    tirva::composeAutomationSetup(run, services);
-    tirva::composeBrowserRecord(run, services);
-    tirva::showWindow(run, services);
-  };
+      .scheduleNativeBackup =
+          [&] {
+            if (services.backup) services.backup->autoBackup.scheduleNative();
+          },
+      .importFromWord = [&] { return importLetter(services.letterImport.get()); },
+      .startLoadedPatientRecording =
+          [&](QString patientId) {
+            return startLoadedPatientRecording(services.consultation.get(), std::move(patientId));
+          }};
   runtime = std::make_unique<tirva::AppRuntime>(std::move(platform));
   deepLinkChannel.serve(
-      {[&deepLinks](const QString& link) { deepLinks.enqueueDeepLink(link); },
-       [&] {
-         // Before the shell there is no window to raise; it shows itself.
-         if (services.shell) runtime->windowFocus().bringAppToFront();
-       },
-       [&deepLinks](tirva::DeepLinkRefusal refusal) { deepLinks.enqueueRefusal(refusal); }});
+      {.link = [&deepLinks](const QString& link) { deepLinks.enqueueDeepLink(link); },
+       .showWindow =
+           [&] {
+             // Before the shell there is no window to raise; it shows itself.
+             if (services.shell) runtime->windowFocus().bringAppToFront();
+           },
+       .refused =
+           [&deepLinks](tirva::DeepLinkRefusal refusal) { deepLinks.enqueueRefusal(refusal); }});
 
   // Inside the event loop, so that a start-up that ends early can end the loop.
   const auto startupFlow = [&]() -> QCoro::Task<> {

@@ -63,16 +63,29 @@ void composeConsultation(RunPieces& run, RunServices& services) {
   AppRuntime& runtime = *services.runtime;
   ScreenWiring& screens = *services.screens;
   ProviderContainer& container = GlobalProviderContainer::instance();
-  services.consultation = std::make_unique<ConsultationWiring>(ConsultationPlatform{
-      run.navigator, container.languageState(), screens.services, run.clock, run.preferences,
-      *runtime.hostedClient(), screens.patients.credentials(), screens.patients.crypto(),
-      screens.patients.cache(), container.recording(), screens.documentation.outputMode(),
-      container.categoryConfigurations(), services.recording->capture, container.codeCatalogs(),
-      run.desktop, [] { return AppConfig::baseApiUrl(); }, noAudioCuePath()});
+  services.consultation = std::make_unique<ConsultationWiring>(
+      ConsultationPlatform{.navigation = run.navigator,
+                           .language = container.languageState(),
+                           .toasts = screens.services,
+                           .clock = run.clock,
+                           .preferences = run.preferences,
+                           .client = *runtime.hostedClient(),
+                           .credentials = screens.patients.credentials(),
+                           .crypto = screens.patients.crypto(),
+                           .cache = screens.patients.cache(),
+                           .recording = container.recording(),
+                           .outputMode = screens.documentation.outputMode(),
+                           .categories = container.categoryConfigurations(),
+                           .capture = services.recording->capture,
+                           .codeCatalogs = container.codeCatalogs(),
+                           .desktop = run.desktop,
+                           .httpBase = [] { return AppConfig::baseApiUrl(); },
+                           .noAudioCueFile = noAudioCuePath()});
   services.wordImportFlow = std::make_unique<WordImportFlow>(WordImportFlowServices{
-      screens.templates.applyService(),
-      [&screens] { return screens.templates.repository().loadUserQuickTemplates(); },
-      screens.services});
+      .applyService = screens.templates.applyService(),
+      .loadTemplates =
+          [&screens] { return screens.templates.repository().loadUserQuickTemplates(); },
+      .dialogs = screens.services});
   // A launch link or a GDT file asks the doctor before it replaces a running consultation.
   runtime.setImportSwitchConfirmation(
       [&dialogs = screens.services, &language = container.languageState(), &clock = run.clock,

@@ -33,17 +33,19 @@ ScreenWiring::ScreenWiring(AppRuntime& runtime, Navigator& navigator, SecureStor
       notices(clock, *runtime.hostedClient(), preferences, updates, backup, links),
       patients(navigator, GlobalProviderContainer::instance().languageState(), auth,
                *runtime.hostedClient(), *runtime.patientIdentity(), clock, notices.services()),
-      templates(
-          {navigator,
-           GlobalProviderContainer::instance().languageState(),
-           clock,
-           *runtime.hostedClient(),
-           GlobalProviderContainer::instance().categoryConfigurations(),
-           {clock, [this] { return auth.getValidToken(); }, [] { return AppConfig::baseApiUrl(); }},
-           [] {
-             RecordingSubsystem& recording = GlobalProviderContainer::instance().recording();
-             return OpenConsultation{recording.patientForm(), recording.recording()};
-           }}) {
+      templates({.navigation = navigator,
+                 .language = GlobalProviderContainer::instance().languageState(),
+                 .clock = clock,
+                 .client = *runtime.hostedClient(),
+                 .categories = GlobalProviderContainer::instance().categoryConfigurations(),
+                 .fill = {.clock = clock,
+                          .tokenProvider = [this] { return auth.getValidToken(); },
+                          .httpBase = [] { return AppConfig::baseApiUrl(); }},
+                 .consultation = [] {
+                   RecordingSubsystem& recording = GlobalProviderContainer::instance().recording();
+                   return OpenConsultation{.form = recording.patientForm(),
+                                           .session = recording.recording()};
+                 }}) {
   services.addStateFactories(signInScreenStates(signIn));
   services.addStateFactories(documentationScreenStates(documentation));
   services.addStateFactories(patients.screenStates());
@@ -51,7 +53,7 @@ ScreenWiring::ScreenWiring(AppRuntime& runtime, Navigator& navigator, SecureStor
 }
 
 ScreenHooks ScreenWiring::hooksFor(CategoryConfigurationService& categories) {
-  return {[&categories]() -> QCoro::Task<> {
+  return {.reloadCategories = [&categories]() -> QCoro::Task<> {
             try {
               co_await categories.loadCategories(true);
             } catch (...) {
@@ -59,7 +61,7 @@ ScreenHooks ScreenWiring::hooksFor(CategoryConfigurationService& categories) {
                          describeError(std::current_exception()));
             }
           },
-          [&categories]() { return categories.isProfileSetUp(); }};
+          .isProfileSetUp = [&categories]() { return categories.isProfileSetUp(); }};
 }
 
 std::unique_ptr<SettingsServices> settingsServices(
@@ -68,19 +70,31 @@ std::unique_ptr<SettingsServices> settingsServices(
     std::function<QCoro::Task<>()> reloadImportWatcher) {
   AuthService& auth = screens.auth;
   return std::make_unique<SettingsServices>(SettingsDependencies{
-      navigator, GlobalProviderContainer::instance().languageState(), screens.services,
-      screens.services, clock, preferences, computerSecrets, auth, screens.links,
-      ReferralLinks::configured(), noAudioWarning, [&auth] { return auth.getValidToken(); },
-      [] { return AppConfig::baseApiUrl(); },
-      []() -> PatientFormService& {
+      .navigator = navigator,
+      .languageState = GlobalProviderContainer::instance().languageState(),
+      .toasts = screens.services,
+      .dialogs = screens.services,
+      .clock = clock,
+      .preferences = preferences,
+      .computerSecrets = computerSecrets,
+      .auth = auth,
+      .links = screens.links,
+      .referralLinks = ReferralLinks::configured(),
+      .noAudioWarning = noAudioWarning,
+      .tokenProvider = [&auth] { return auth.getValidToken(); },
+      .httpBase = [] { return AppConfig::baseApiUrl(); },
+      .openForm = []() -> PatientFormService& {
         return GlobalProviderContainer::instance().recording().patientForm();
       },
-      []() -> CodeCatalogs& { return GlobalProviderContainer::instance().codeCatalogs(); },
-      [&backup] { return backup.presets.fetchUserPvs(); },
-      [&backup] {
-        return new PvsTemplatePickerState(backup.presets, backup.restore, backup.exporter);
+      .codeCatalogs = []() -> CodeCatalogs& {
+        return GlobalProviderContainer::instance().codeCatalogs();
       },
-      std::move(reloadImportWatcher)});
+      .userPvs = [&backup] { return backup.presets.fetchUserPvs(); },
+      .makePvsTemplatePicker =
+          [&backup] {
+            return new PvsTemplatePickerState(backup.presets, backup.restore, backup.exporter);
+          },
+      .reloadImportWatcher = std::move(reloadImportWatcher)});
 }
 
 RecordingWiring::RecordingWiring(AppRuntime& runtime, SecureStore& secureStore,
@@ -91,25 +105,29 @@ RecordingWiring::RecordingWiring(AppRuntime& runtime, SecureStore& secureStore,
 RecordingPlatform RecordingWiring::platform(AppRuntime& runtime, Clock& clock,
                                             PreferencesStore& preferences, ToastSink& toasts,
                                             const ScreenNavigation& navigation) {
-  return {clock,
-          *runtime.hostedClient(),
-          [this] { return auth.getValidToken(); },
-          [] { return AppConfig::baseWsUrl(); },
-          capture,
-          preferences,
-          diagnostics,
-          toasts,
-          navigation,
-          TestAudio::defaultAssetFolder(),
-          [] { return AppConfig::baseApiUrl(); }};
+  return {.clock = clock,
+          .client = *runtime.hostedClient(),
+          .tokenProvider = [this] { return auth.getValidToken(); },
+          .webSocketBase = [] { return AppConfig::baseWsUrl(); },
+          .capture = capture,
+          .preferences = preferences,
+          .diagnostics = diagnostics,
+          .toasts = toasts,
+          .navigation = navigation,
+          .testAudioFolder = TestAudio::defaultAssetFolder(),
+          .apiBase = [] { return AppConfig::baseApiUrl(); }};
 }
 
 LetterImportWiring::LetterImportWiring(AppRuntime& runtime, ScreenServices& screens,
                                        WordImportNotifier& pending, Clock& clock)
     : templates(*runtime.hostedClient()),
       scanner(docfillLibraryFile(), screens, GlobalProviderContainer::instance().languageState()),
-      road({clock, [this] { return templates.loadUserQuickTemplates(); }, scanner,
-            [&runtime] { return runtime.windowFocus().bringAppToFront(); }, screens,
-            *runtime.services().patientImport, pending}) {}
+      road({.clock = clock,
+            .loadTemplates = [this] { return templates.loadUserQuickTemplates(); },
+            .scanner = scanner,
+            .bringAppToFront = [&runtime] { return runtime.windowFocus().bringAppToFront(); },
+            .dialogs = screens,
+            .importer = *runtime.services().patientImport,
+            .pending = pending}) {}
 
 }  // namespace tirva
