@@ -45,6 +45,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Tirva_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_UiPlugin)
@@ -192,19 +193,8 @@ int tirva::runApplication(int argc, char* argv[]) {
   reporter.start();
 
   const QString executableFolder = QCoreApplication::applicationDirPath();
-  tirva::RunPieces run{.app = app,
-                       .clock = clock,
-                       .preferences = preferences,
-                       .deviceSecrets = *deviceSecrets,
-                       .localData = localData,
-                       .navigator = navigator,
-                       .deepLinks = deepLinks,
-                       .t2medContexts = t2medContexts,
-                       .fhirStatus = fhirStatus,
-                       .registryTool = registryTool,
-                       .helperPrograms = helperPrograms,
-                       .desktop = desktop,
-                       .automation = automation};
+  // Made when the shell is shown: start-up has made the state container by then.
+  std::optional<tirva::RunPieces> run;
   tirva::RunServices services;
   std::unique_ptr<tirva::AppRuntime>& runtime = services.runtime;
   // Links are handled once the home screen has been reached, so the runtime exists by then.
@@ -229,6 +219,54 @@ int tirva::runApplication(int argc, char* argv[]) {
                                                  tirva::deepLinkRefusalKey(refusal));
       });
 
+  // The features, in the order they depend on each other, over main's pieces and what they read
+  // from the state container.
+  const auto showShell = [&] {
+    tirva::ProviderContainer& container = tirva::GlobalProviderContainer::instance();
+    container.composeExportPickup(clock, preferences);
+    run.emplace(tirva::RunPieces{
+        .app = app,
+        .clock = clock,
+        .preferences = preferences,
+        .deviceSecrets = *deviceSecrets,
+        .localData = localData,
+        .navigator = navigator,
+        .deepLinks = deepLinks,
+        .t2medContexts = t2medContexts,
+        .fhirStatus = fhirStatus,
+        .registryTool = registryTool,
+        .helperPrograms = helperPrograms,
+        .desktop = desktop,
+        .automation = automation,
+        .languageState = container.languageState(),
+        .categoryConfigurations = container.categoryConfigurations(),
+        .codeCatalogs = container.codeCatalogs(),
+        .buildRecording =
+            [&container](tirva::RecordingPlatform recording) {
+              container.composeRecording(std::move(recording));
+            },
+        .recording = [&container]() -> tirva::RecordingSubsystem& { return container.recording(); },
+        .exportPickup = [&container]() -> tirva::ExportPickupNotifier& {
+          return container.exportPickup();
+        }});
+    tirva::composeShell(*run, services);
+    tirva::composeBackup(*run, services);
+    tirva::composeScreens(*run, services);
+    tirva::composeRecording(*run, services);
+    tirva::composeConsultation(*run, services);
+    tirva::composeAutomation(*run, services);
+    tirva::composeSendFlow(*run, services);
+    tirva::forgetPatientsOnSignOut(*run, services);
+    tirva::composeLetterImport(*run, services);
+    tirva::composeSequenceExecution(*run, services);
+    tirva::composeSettings(*run, services);
+    tirva::composeIntegrations(*run, services);
+    tirva::composeFileTransfer(*run, services);
+    tirva::composeSequenceBuilder(*run, services);
+    tirva::composeAutomationSetup(*run, services);
+    tirva::composeBrowserRecord(*run, services);
+    tirva::showWindow(*run, services);
+  };
   tirva::StartupPlatform platform{
       .clock = clock,
       .preferences = preferences,
@@ -251,27 +289,7 @@ int tirva::runApplication(int argc, char* argv[]) {
             return QDir(tirva::configFolder())
                 .filePath(QStringLiteral("speech_to_cursor_diagnostic.log"));
           },
-      // The features, in the order they depend on each other.
-      .showShell =
-          [&] {
-            tirva::composeShell(run, services);
-            tirva::composeBackup(run, services);
-            tirva::composeScreens(run, services);
-            tirva::composeRecording(run, services);
-            tirva::composeConsultation(run, services);
-            tirva::composeAutomation(run, services);
-            tirva::composeSendFlow(run, services);
-            tirva::forgetPatientsOnSignOut(run, services);
-            tirva::composeLetterImport(run, services);
-            tirva::composeSequenceExecution(run, services);
-            tirva::composeSettings(run, services);
-            tirva::composeIntegrations(run, services);
-            tirva::composeFileTransfer(run, services);
-            tirva::composeSequenceBuilder(run, services);
-            tirva::composeAutomationSetup(run, services);
-            tirva::composeBrowserRecord(run, services);
-            tirva::showWindow(run, services);
-          },
+      .showShell = showShell,
       // A save before the backup exists (during start-up) needs none: the start-up backup follows.
       .scheduleNativeBackup =
           [&] {

@@ -4,6 +4,7 @@
 #include "app/composition/run_composition.h"
 
 #include "app/backup/config_backup_restore_dialog_state.h"
+#include "app/backup/pvs_template_picker_state.h"
 #include "app/browser_record/devtools_check.h"
 #include "app/config/automation_config_path.h"
 #include "app/connectors/links/url_protocol.h"
@@ -12,8 +13,6 @@
 #include "app/documentation/category_configuration_service.h"
 #include "app/platform/browser/cdp_client.h"
 #include "app/sequence_editor/action_targets.h"
-#include "app/shell/provider_container.h"
-#include "app/transfer/export_pickup_notifier.h"
 
 #include <QCoreApplication>
 
@@ -61,7 +60,6 @@ void composeAutomation(RunPieces& run, RunServices& services) {
 void composeSendFlow(RunPieces& run, RunServices& services) {
   AppRuntime& runtime = *services.runtime;
   ScreenWiring& screens = *services.screens;
-  ProviderContainer& container = GlobalProviderContainer::instance();
   services.sendFlow = std::make_unique<SendFlowWiring>(
       SendFlowPlatform{.clock = run.clock,
                        .preferences = run.preferences,
@@ -70,9 +68,9 @@ void composeSendFlow(RunPieces& run, RunServices& services) {
                        .navigation = run.navigator,
                        .toasts = screens.services,
                        .dialogs = screens.services,
-                       .language = container.languageState(),
-                       .recording = container.recording(),
-                       .categories = container.categoryConfigurations(),
+                       .language = run.languageState,
+                       .recording = run.recording(),
+                       .categories = run.categoryConfigurations,
                        .crypto = screens.patients.crypto(),
                        .credentials = screens.patients.credentials(),
                        .automationData = runtime.automationData(),
@@ -80,9 +78,7 @@ void composeSendFlow(RunPieces& run, RunServices& services) {
                        .detection = runtime.patientDetection(),
                        .automation = run.automation,
                        .consultation = services.consultation->services().send,
-                       .pickup = []() -> ExportPickupNotifier& {
-                         return GlobalProviderContainer::instance().exportPickup();
-                       },
+                       .pickup = run.exportPickup,
                        .t2medContexts = run.t2medContexts,
                        .fhirStatus = run.fhirStatus,
                        .token = [&services] { return services.recording->auth.getValidToken(); },
@@ -116,7 +112,7 @@ void composeSequenceExecution(RunPieces& run, RunServices& services) {
   services.sequenceExecution =
       std::make_unique<SequenceExecutionServices>(SequenceExecutionServices{
           .navigation = run.navigator,
-          .language = GlobalProviderContainer::instance().languageState(),
+          .language = run.languageState,
           .toasts = services.screens->services,
           .clock = run.clock,
           .preferences = run.preferences,
@@ -137,16 +133,42 @@ void composeSequenceExecution(RunPieces& run, RunServices& services) {
 }
 
 void composeSettings(RunPieces& run, RunServices& services) {
-  services.settings = settingsServices(*services.screens, run.navigator, run.clock, run.preferences,
-                                       run.deviceSecrets, services.consultation->noAudioWarning(),
-                                       *services.backup, gdtImportReload(services));
-  services.screens->services.addStateFactories(services.settings->screenStates());
+  ScreenWiring& screens = *services.screens;
+  AuthService& auth = screens.auth;
+  BackupServices& backup = *services.backup;
+  services.settings = std::make_unique<SettingsServices>(SettingsDependencies{
+      .navigator = run.navigator,
+      .languageState = run.languageState,
+      .toasts = screens.services,
+      .dialogs = screens.services,
+      .clock = run.clock,
+      .preferences = run.preferences,
+      .computerSecrets = run.deviceSecrets,
+      .auth = auth,
+      .links = screens.links,
+      .referralLinks = ReferralLinks::configured(),
+      .noAudioWarning = services.consultation->noAudioWarning(),
+      .tokenProvider = [&auth] { return auth.getValidToken(); },
+      .httpBase = [] { return AppConfig::baseApiUrl(); },
+      .openForm = [recording = run.recording]() -> PatientFormService& {
+        return recording().patientForm();
+      },
+      .codeCatalogs = [&codeCatalogs = run.codeCatalogs]() -> CodeCatalogs& {
+        return codeCatalogs;
+      },
+      .userPvs = [&backup] { return backup.presets.fetchUserPvs(); },
+      .makePvsTemplatePicker =
+          [&backup] {
+            return new PvsTemplatePickerState(backup.presets, backup.restore, backup.exporter);
+          },
+      .reloadImportWatcher = gdtImportReload(services)});
+  screens.services.addStateFactories(services.settings->screenStates());
 }
 
 void composeIntegrations(RunPieces& run, RunServices& services) {
   services.integrations = std::make_unique<ApiIntegrationDependencies>(ApiIntegrationDependencies{
       .navigator = run.navigator,
-      .languageState = GlobalProviderContainer::instance().languageState(),
+      .languageState = run.languageState,
       .toasts = services.screens->services,
       .clock = run.clock,
       .preferences = run.preferences,
@@ -171,7 +193,7 @@ void composeIntegrations(RunPieces& run, RunServices& services) {
 void composeFileTransfer(RunPieces& run, RunServices& services) {
   services.fileTransfer = std::make_unique<FileTransferDependencies>(FileTransferDependencies{
       .navigator = run.navigator,
-      .languageState = GlobalProviderContainer::instance().languageState(),
+      .languageState = run.languageState,
       .toasts = services.screens->services,
       .clock = run.clock,
       .preferences = run.preferences,
@@ -191,7 +213,7 @@ void composeFileTransfer(RunPieces& run, RunServices& services) {
 void composeSequenceBuilder(RunPieces& run, RunServices& services) {
   services.sequenceBuilder = std::make_unique<SequenceBuilderDependencies>(
       SequenceBuilderDependencies{.navigator = run.navigator,
-                                  .language = GlobalProviderContainer::instance().languageState(),
+                                  .language = run.languageState,
                                   .toasts = services.screens->services,
                                   .dialogs = services.screens->services,
                                   .clock = run.clock,
@@ -207,7 +229,7 @@ void composeAutomationSetup(RunPieces& run, RunServices& services) {
   AppRuntime& runtime = *services.runtime;
   services.automationSetup = std::make_unique<SetupScreenDependencies>(SetupScreenDependencies{
       .navigator = run.navigator,
-      .languageState = GlobalProviderContainer::instance().languageState(),
+      .languageState = run.languageState,
       .toasts = services.screens->services,
       .dialogs = services.screens->services,
       .clock = run.clock,
@@ -236,7 +258,7 @@ void composeBrowserRecord(RunPieces& run, RunServices& services) {
   services.cdpService = std::make_unique<CdpService>(run.preferences);
   services.browserRecord = std::make_unique<BrowserRecordDependencies>(BrowserRecordDependencies{
       .navigator = run.navigator,
-      .languageState = GlobalProviderContainer::instance().languageState(),
+      .languageState = run.languageState,
       .toasts = services.screens->services,
       .clock = run.clock,
       .preferences = run.preferences,

@@ -1,6 +1,5 @@
 #include "app/composition/feature_wirings.h"
 
-#include "app/backup/pvs_template_picker_state.h"
 #include "app/config/automation_config_path.h"
 #include "app/connectors/word/word_com_bindings.h"
 #include "app/core/app_config.h"
@@ -9,7 +8,6 @@
 #include "app/platform/base/log.h"
 #include "app/recording/audio/test_audio.h"
 #include "app/shell/navigator.h"
-#include "app/shell/provider_container.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,33 +16,34 @@ namespace tirva {
 
 ScreenWiring::ScreenWiring(AppRuntime& runtime, Navigator& navigator, SecureStore& secureStore,
                            LocalDataOwners& localData, Clock& clock, PreferencesStore& preferences,
-                           BackupServices& backup)
+                           BackupServices& backup, LanguageState& language,
+                           CategoryConfigurationsState& categories,
+                           std::function<RecordingSubsystem&()> recording)
     : auth(*runtime.hostedClient(), secureStore, localData),
       clipboard(clock),
       installerSignature(createPlatformInstallerSignatureCheck()),
       updates(*runtime.hostedClient(), clock, installerSignature.get(), programs, QDir::tempPath(),
               [] { QCoreApplication::exit(0); }),
-      services(navigator, GlobalProviderContainer::instance().languageState()),
-      signIn(navigator, auth, secureStore, GlobalProviderContainer::instance().languageState(),
-             clock, clipboard, &updates, services, hooksFor(*runtime.categories())),
-      documentation(navigator, GlobalProviderContainer::instance().languageState(), services, clock,
-                    preferences, *runtime.hostedClient(),
-                    GlobalProviderContainer::instance().categoryConfigurations()),
+      services(navigator, language),
+      signIn(navigator, auth, secureStore, language, clock, clipboard, &updates, services,
+             hooksFor(*runtime.categories())),
+      documentation(navigator, language, services, clock, preferences, *runtime.hostedClient(),
+                    categories),
       notices(clock, *runtime.hostedClient(), preferences, updates, backup, links),
-      patients(navigator, GlobalProviderContainer::instance().languageState(), auth,
-               *runtime.hostedClient(), *runtime.patientIdentity(), clock, notices.services()),
+      patients(navigator, language, auth, *runtime.hostedClient(), *runtime.patientIdentity(),
+               clock, notices.services()),
       templates({.navigation = navigator,
-                 .language = GlobalProviderContainer::instance().languageState(),
+                 .language = language,
                  .clock = clock,
                  .client = *runtime.hostedClient(),
-                 .categories = GlobalProviderContainer::instance().categoryConfigurations(),
+                 .categories = categories,
                  .fill = {.clock = clock,
                           .tokenProvider = [this] { return auth.getValidToken(); },
                           .httpBase = [] { return AppConfig::baseApiUrl(); }},
-                 .consultation = [] {
-                   RecordingSubsystem& recording = GlobalProviderContainer::instance().recording();
-                   return OpenConsultation{.form = recording.patientForm(),
-                                           .session = recording.recording()};
+                 .consultation = [recording = std::move(recording)] {
+                   RecordingSubsystem& subsystem = recording();
+                   return OpenConsultation{.form = subsystem.patientForm(),
+                                           .session = subsystem.recording()};
                  }}) {
   services.addStateFactories(signInScreenStates(signIn));
   services.addStateFactories(documentationScreenStates(documentation));
@@ -62,39 +61,6 @@ ScreenHooks ScreenWiring::hooksFor(CategoryConfigurationService& categories) {
             }
           },
           .isProfileSetUp = [&categories]() { return categories.isProfileSetUp(); }};
-}
-
-std::unique_ptr<SettingsServices> settingsServices(
-    ScreenWiring& screens, Navigator& navigator, Clock& clock, PreferencesStore& preferences,
-    SecureStore& computerSecrets, NoAudioWarning& noAudioWarning, BackupServices& backup,
-    std::function<QCoro::Task<>()> reloadImportWatcher) {
-  AuthService& auth = screens.auth;
-  return std::make_unique<SettingsServices>(SettingsDependencies{
-      .navigator = navigator,
-      .languageState = GlobalProviderContainer::instance().languageState(),
-      .toasts = screens.services,
-      .dialogs = screens.services,
-      .clock = clock,
-      .preferences = preferences,
-      .computerSecrets = computerSecrets,
-      .auth = auth,
-      .links = screens.links,
-      .referralLinks = ReferralLinks::configured(),
-      .noAudioWarning = noAudioWarning,
-      .tokenProvider = [&auth] { return auth.getValidToken(); },
-      .httpBase = [] { return AppConfig::baseApiUrl(); },
-      .openForm = []() -> PatientFormService& {
-        return GlobalProviderContainer::instance().recording().patientForm();
-      },
-      .codeCatalogs = []() -> CodeCatalogs& {
-        return GlobalProviderContainer::instance().codeCatalogs();
-      },
-      .userPvs = [&backup] { return backup.presets.fetchUserPvs(); },
-      .makePvsTemplatePicker =
-          [&backup] {
-            return new PvsTemplatePickerState(backup.presets, backup.restore, backup.exporter);
-          },
-      .reloadImportWatcher = std::move(reloadImportWatcher)});
 }
 
 RecordingWiring::RecordingWiring(AppRuntime& runtime, SecureStore& secureStore,
@@ -119,9 +85,10 @@ RecordingPlatform RecordingWiring::platform(AppRuntime& runtime, Clock& clock,
 }
 
 LetterImportWiring::LetterImportWiring(AppRuntime& runtime, ScreenServices& screens,
-                                       WordImportNotifier& pending, Clock& clock)
+                                       WordImportNotifier& pending, Clock& clock,
+                                       LanguageState& language)
     : templates(*runtime.hostedClient()),
-      scanner(docfillLibraryFile(), screens, GlobalProviderContainer::instance().languageState()),
+      scanner(docfillLibraryFile(), screens, language),
       road({.clock = clock,
             .loadTemplates = [this] { return templates.loadUserQuickTemplates(); },
             .scanner = scanner,

@@ -38,7 +38,14 @@
 
 namespace tirva {
 
-// The process-wide pieces main makes before start-up; they outlive every feature's services.
+class CategoryConfigurationsState;
+class CodeCatalogs;
+class ExportPickupNotifier;
+class LanguageState;
+
+// What the features are made of: the process-wide pieces main makes before start-up, which
+// outlive every feature's services, and what they read from the state container that start-up
+// makes just before the shell is shown (disposed among the services, see RunServices).
 struct RunPieces {
   QGuiApplication& app;
   Clock& clock;
@@ -55,6 +62,16 @@ struct RunPieces {
   const HelperPrograms& helperPrograms;
   Desktop& desktop;
   NativeAutomationService& automation;
+  // From the state container.
+  LanguageState& languageState;
+  CategoryConfigurationsState& categoryConfigurations;
+  CodeCatalogs& codeCatalogs;
+  // Builds the container's recording subsystem; composeRecording calls it, after the screens.
+  std::function<void(RecordingPlatform platform)> buildRecording;
+  // Looked up at each call: the screens are made before the subsystem, and a call once the
+  // container is disposed throws instead of reaching what it released.
+  std::function<RecordingSubsystem&()> recording;
+  std::function<ExportPickupNotifier&()> exportPickup;
 };
 
 // The features' services, made once the shell is shown, in the order main declares them: they
