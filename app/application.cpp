@@ -33,7 +33,6 @@
 #include "app/shell/provider_container.h"
 #include "app/shell/start_refused_dialog.h"
 #include "app/shell/startup.h"
-#include "app/shell/unreadable_data_notice.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,7 +194,9 @@ int tirva::runApplication(int argc, char* argv[]) {
   const QString executableFolder = QCoreApplication::applicationDirPath();
   // Made when the shell is shown: start-up has made the state container by then.
   std::optional<tirva::RunPieces> run;
-  tirva::RunServices services;
+  // Ended in one go right after the event loop.
+  auto ownedServices = std::make_unique<tirva::RunServices>();
+  tirva::RunServices& services = *ownedServices;
   std::unique_ptr<tirva::AppRuntime>& runtime = services.runtime;
   // Links are handled once the home screen has been reached, so the runtime exists by then.
   const auto linkDrain = std::make_unique<tirva::DeepLinkDrain>(
@@ -305,8 +306,9 @@ int tirva::runApplication(int argc, char* argv[]) {
       {.link = [&deepLinks](const QString& link) { deepLinks.enqueueDeepLink(link); },
        .showWindow =
            [&] {
-             // Before the shell there is no window to raise; it shows itself.
-             if (services.shell) runtime->windowFocus().bringAppToFront();
+             // Before the shell there is no window to raise (it shows itself), nor while the
+             // services end: the owner is empty from the start of its reset.
+             if (ownedServices && services.shell) runtime->windowFocus().bringAppToFront();
            },
        .refused =
            [&deepLinks](tirva::DeepLinkRefusal refusal) { deepLinks.enqueueRefusal(refusal); }});
@@ -321,27 +323,6 @@ int tirva::runApplication(int argc, char* argv[]) {
   QTimer::singleShot(0, &app, [&] { startup = startupFlow(); });
   const int exitCode = QGuiApplication::exec();
 
-  // The pages go before the state holders they show. The shell's disposal disposes the
-  // container (a running recording completes and the form's last writes go out) while the
-  // services it reports to still exist; those go last.
-  services.translations.reset();
-  services.engine.reset();
-  // Pages that left the stack just before the window closed go too, with their states.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  services.shell.reset();
-  tirva::GlobalProviderContainer::disposeProviderContainer();
-  services.settings.reset();
-  services.integrations.reset();
-  services.automationSetup.reset();
-  services.sendFlow.reset();
-  services.sequenceExecutor.reset();
-  services.automationCache.reset();
-  services.letterImport.reset();
-  services.consultation.reset();
-  // The screens' services (the notices among them) use the backup services.
-  tirva::stopTellingUnreadableData();
-  services.screens.reset();
-  services.backup.reset();
-  services.recording.reset();
+  ownedServices.reset();  // last declared first, the shutdown's steps among them (RunServices)
   return exitCode;
 }
