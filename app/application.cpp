@@ -33,7 +33,6 @@
 #include "app/shell/provider_container.h"
 #include "app/shell/start_refused_dialog.h"
 #include "app/shell/startup.h"
-#include "app/shell/unreadable_data_notice.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +44,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Tirva_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Tirva_UiPlugin)
@@ -192,84 +192,126 @@ int tirva::runApplication(int argc, char* argv[]) {
   reporter.start();
 
   const QString executableFolder = QCoreApplication::applicationDirPath();
-  tirva::RunPieces run{
-      app,           clock,      preferences,  *deviceSecrets, localData, navigator, deepLinks,
-      t2medContexts, fhirStatus, registryTool, helperPrograms, desktop,   automation};
-  tirva::RunServices services;
+  // Made when the shell is shown: start-up has made the state container by then.
+  std::optional<tirva::RunPieces> run;
+  // Ended in one go right after the event loop.
+  auto ownedServices = std::make_unique<tirva::RunServices>();
+  tirva::RunServices& services = *ownedServices;
   std::unique_ptr<tirva::AppRuntime>& runtime = services.runtime;
   // Links are handled once the home screen has been reached, so the runtime exists by then.
   const auto linkDrain = std::make_unique<tirva::DeepLinkDrain>(
       [&](QString link) {
-        return processDeepLink(
-            {clock, runtime->accountSecrets(), preferences, t2medContexts, runtime->screenContext(),
-             [&]() -> tirva::DeepLinkImport {
-               std::shared_ptr<tirva::PatientImportService> import = runtime->makePatientImport();
-               return [import](QString identifier) {
-                 return import->importPatient(std::move(identifier));
-               };
-             }},
-            std::move(link));
+        return processDeepLink({.clock = clock,
+                                .secrets = runtime->accountSecrets(),
+                                .preferences = preferences,
+                                .contexts = t2medContexts,
+                                .screen = runtime->screenContext(),
+                                .makeImport = [&]() -> tirva::DeepLinkImport {
+                                  std::shared_ptr<tirva::PatientImportService> import =
+                                      runtime->makePatientImport();
+                                  return [import](QString identifier) {
+                                    return import->importPatient(std::move(identifier));
+                                  };
+                                }},
+                               std::move(link));
       },
       [&](tirva::DeepLinkRefusal refusal) {
         tirva::TirvaDeepLinkService::showRefusal(runtime->screenContext(),
                                                  tirva::deepLinkRefusalKey(refusal));
       });
 
+  // The features, in the order they depend on each other, over main's pieces and what they read
+  // from the state container.
+  const auto showShell = [&] {
+    tirva::ProviderContainer& container = tirva::GlobalProviderContainer::instance();
+    container.composeExportPickup(clock, preferences);
+    run.emplace(tirva::RunPieces{
+        .app = app,
+        .clock = clock,
+        .preferences = preferences,
+        .deviceSecrets = *deviceSecrets,
+        .localData = localData,
+        .navigator = navigator,
+        .deepLinks = deepLinks,
+        .t2medContexts = t2medContexts,
+        .fhirStatus = fhirStatus,
+        .registryTool = registryTool,
+        .helperPrograms = helperPrograms,
+        .desktop = desktop,
+        .automation = automation,
+        .languageState = container.languageState(),
+        .categoryConfigurations = container.categoryConfigurations(),
+        .codeCatalogs = container.codeCatalogs(),
+        .buildRecording =
+            [&container](tirva::RecordingPlatform recording) {
+              container.composeRecording(std::move(recording));
+            },
+        .recording = [&container]() -> tirva::RecordingSubsystem& { return container.recording(); },
+        .exportPickup = [&container]() -> tirva::ExportPickupNotifier& {
+          return container.exportPickup();
+        }});
+    tirva::composeShell(*run, services);
+    tirva::composeBackup(*run, services);
+    tirva::composeScreens(*run, services);
+    tirva::composeRecording(*run, services);
+    tirva::composeConsultation(*run, services);
+    tirva::composeAutomation(*run, services);
+    tirva::composeSendFlow(*run, services);
+    tirva::forgetPatientsOnSignOut(*run, services);
+    tirva::composeLetterImport(*run, services);
+    tirva::composeSequenceExecution(*run, services);
+    tirva::composeSettings(*run, services);
+    tirva::composeIntegrations(*run, services);
+    tirva::composeFileTransfer(*run, services);
+    tirva::composeSequenceBuilder(*run, services);
+    tirva::composeAutomationSetup(*run, services);
+    tirva::composeBrowserRecord(*run, services);
+    tirva::showWindow(*run, services);
+  };
   tirva::StartupPlatform platform{
-      clock,
-      preferences,
-      *deviceSecrets,
-      localData,
-      navigator,
-      deepLinks,
-      desktop,
-      automation,
-      qEnvironmentVariable("TIRVA_ENV_FILE", executableFolder + QStringLiteral("/.env")),
-      [&](tirva::DeepLinkQueue& queue) { linkDrain->drain(queue); },
-      [&registryTool] {
-        return registerUrlProtocolAtStart(registryTool, QCoreApplication::applicationFilePath());
-      },
-      [] {
-        return QDir(tirva::configFolder())
-            .filePath(QStringLiteral("speech_to_cursor_diagnostic.log"));
-      },
-      {},
+      .clock = clock,
+      .preferences = preferences,
+      .secureStore = *deviceSecrets,
+      .localData = localData,
+      .navigator = navigator,
+      .deepLinks = deepLinks,
+      .desktop = desktop,
+      .automation = automation,
+      .envAssetPath =
+          qEnvironmentVariable("TIRVA_ENV_FILE", executableFolder + QStringLiteral("/.env")),
+      .drainDeepLinks = [&](tirva::DeepLinkQueue& queue) { linkDrain->drain(queue); },
+      .registerUrlProtocol =
+          [&registryTool] {
+            return registerUrlProtocolAtStart(registryTool,
+                                              QCoreApplication::applicationFilePath());
+          },
+      .diagnosticLogPath =
+          [] {
+            return QDir(tirva::configFolder())
+                .filePath(QStringLiteral("speech_to_cursor_diagnostic.log"));
+          },
+      .showShell = showShell,
       // A save before the backup exists (during start-up) needs none: the start-up backup follows.
-      [&] {
-        if (services.backup) services.backup->autoBackup.scheduleNative();
-      }};
-  platform.importFromWord = [&] { return importLetter(services.letterImport.get()); };
-  platform.startLoadedPatientRecording = [&](QString patientId) {
-    return startLoadedPatientRecording(services.consultation.get(), std::move(patientId));
-  };
-  // The features, in the order they depend on each other.
-  platform.showShell = [&] {
-    tirva::composeShell(run, services);
-    tirva::composeBackup(run, services);
-    tirva::composeScreens(run, services);
-    tirva::composeRecording(run, services);
-    tirva::composeConsultation(run, services);
-    tirva::composeAutomation(run, services);
-    tirva::composeSendFlow(run, services);
-    tirva::forgetPatientsOnSignOut(run, services);
-    tirva::composeLetterImport(run, services);
-    tirva::composeSequenceExecution(run, services);
-    tirva::composeSettings(run, services);
-    tirva::composeIntegrations(run, services);
-    tirva::composeFileTransfer(run, services);
-    tirva::composeSequenceBuilder(run, services);
-    tirva::composeAutomationSetup(run, services);
-    tirva::composeBrowserRecord(run, services);
-    tirva::showWindow(run, services);
-  };
+      .scheduleNativeBackup =
+          [&] {
+            if (services.backup) services.backup->autoBackup.scheduleNative();
+          },
+      .importFromWord = [&] { return importLetter(services.letterImport.get()); },
+      .startLoadedPatientRecording =
+          [&](QString patientId) {
+            return startLoadedPatientRecording(services.consultation.get(), std::move(patientId));
+          }};
   runtime = std::make_unique<tirva::AppRuntime>(std::move(platform));
   deepLinkChannel.serve(
-      {[&deepLinks](const QString& link) { deepLinks.enqueueDeepLink(link); },
-       [&] {
-         // Before the shell there is no window to raise; it shows itself.
-         if (services.shell) runtime->windowFocus().bringAppToFront();
-       },
-       [&deepLinks](tirva::DeepLinkRefusal refusal) { deepLinks.enqueueRefusal(refusal); }});
+      {.link = [&deepLinks](const QString& link) { deepLinks.enqueueDeepLink(link); },
+       .showWindow =
+           [&] {
+             // Before the shell there is no window to raise (it shows itself), nor while the
+             // services end: the owner is empty from the start of its reset.
+             if (ownedServices && services.shell) runtime->windowFocus().bringAppToFront();
+           },
+       .refused =
+           [&deepLinks](tirva::DeepLinkRefusal refusal) { deepLinks.enqueueRefusal(refusal); }});
 
   // Inside the event loop, so that a start-up that ends early can end the loop.
   const auto startupFlow = [&]() -> QCoro::Task<> {
@@ -281,27 +323,6 @@ int tirva::runApplication(int argc, char* argv[]) {
   QTimer::singleShot(0, &app, [&] { startup = startupFlow(); });
   const int exitCode = QGuiApplication::exec();
 
-  // The pages go before the state holders they show. The shell's disposal disposes the
-  // container (a running recording completes and the form's last writes go out) while the
-  // services it reports to still exist; those go last.
-  services.translations.reset();
-  services.engine.reset();
-  // Pages that left the stack just before the window closed go too, with their states.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  services.shell.reset();
-  tirva::GlobalProviderContainer::disposeProviderContainer();
-  services.settings.reset();
-  services.integrations.reset();
-  services.automationSetup.reset();
-  services.sendFlow.reset();
-  services.sequenceExecutor.reset();
-  services.automationCache.reset();
-  services.letterImport.reset();
-  services.consultation.reset();
-  // The screens' services (the notices among them) use the backup services.
-  tirva::stopTellingUnreadableData();
-  services.screens.reset();
-  services.backup.reset();
-  services.recording.reset();
+  ownedServices.reset();  // last declared first, the shutdown's steps among them (RunServices)
   return exitCode;
 }

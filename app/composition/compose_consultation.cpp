@@ -12,7 +12,6 @@
 #include "app/platform/hosted/hosted_auth.h"
 #include "app/platform/hosted/hosted_client.h"
 #include "app/recording/recording_subsystem.h"
-#include "app/shell/provider_container.h"
 #include "app/shell/unreadable_data_notice.h"
 #include "app/transfer/export_pickup_notifier.h"
 
@@ -21,7 +20,6 @@
 namespace tirva {
 
 void composeShell(RunPieces& run, RunServices& services) {
-  GlobalProviderContainer::instance().composeExportPickup(run.clock, run.preferences);
   services.shell = std::make_unique<AppShell>(
       run.navigator, run.deepLinks, run.clock, run.preferences,
       [&services] { return services.runtime->services().gdtImport->initialize(); },
@@ -45,40 +43,52 @@ void composeScreens(RunPieces& run, RunServices& services) {
   SecureStore& accountSecrets = runtime.accountSecrets();
   services.authGates =
       std::make_unique<AuthGateFactory>(*runtime.hostedClient(), accountSecrets, run.localData);
-  services.screens =
-      std::make_unique<ScreenWiring>(runtime, run.navigator, accountSecrets, run.localData,
-                                     run.clock, run.preferences, *services.backup);
-  services.screens->patients.setPickups(GlobalProviderContainer::instance().exportPickup());
+  services.screens = std::make_unique<ScreenWiring>(
+      runtime, run.navigator, accountSecrets, run.localData, run.clock, run.preferences,
+      *services.backup, run.languageState, run.categoryConfigurations, run.recording);
+  services.screens->patients.setPickups(run.exportPickup());
 }
 
 void composeRecording(RunPieces& run, RunServices& services) {
   AppRuntime& runtime = *services.runtime;
   services.recording = std::make_unique<RecordingWiring>(runtime, runtime.accountSecrets(),
                                                          run.localData, run.clock);
-  GlobalProviderContainer::instance().composeRecording(services.recording->platform(
-      runtime, run.clock, run.preferences, services.screens->services, run.navigator));
+  run.buildRecording(services.recording->platform(runtime, run.clock, run.preferences,
+                                                  services.screens->services, run.navigator));
 }
 
 void composeConsultation(RunPieces& run, RunServices& services) {
   AppRuntime& runtime = *services.runtime;
   ScreenWiring& screens = *services.screens;
-  ProviderContainer& container = GlobalProviderContainer::instance();
-  services.consultation = std::make_unique<ConsultationWiring>(ConsultationPlatform{
-      run.navigator, container.languageState(), screens.services, run.clock, run.preferences,
-      *runtime.hostedClient(), screens.patients.credentials(), screens.patients.crypto(),
-      screens.patients.cache(), container.recording(), screens.documentation.outputMode(),
-      container.categoryConfigurations(), services.recording->capture, container.codeCatalogs(),
-      run.desktop, [] { return AppConfig::baseApiUrl(); }, noAudioCuePath()});
+  services.consultation = std::make_unique<ConsultationWiring>(
+      ConsultationPlatform{.navigation = run.navigator,
+                           .language = run.languageState,
+                           .toasts = screens.services,
+                           .clock = run.clock,
+                           .preferences = run.preferences,
+                           .client = *runtime.hostedClient(),
+                           .credentials = screens.patients.credentials(),
+                           .crypto = screens.patients.crypto(),
+                           .cache = screens.patients.cache(),
+                           .recording = run.recording(),
+                           .outputMode = screens.documentation.outputMode(),
+                           .categories = run.categoryConfigurations,
+                           .capture = services.recording->capture,
+                           .codeCatalogs = run.codeCatalogs,
+                           .desktop = run.desktop,
+                           .httpBase = [] { return AppConfig::baseApiUrl(); },
+                           .noAudioCueFile = noAudioCuePath()});
   services.wordImportFlow = std::make_unique<WordImportFlow>(WordImportFlowServices{
-      screens.templates.applyService(),
-      [&screens] { return screens.templates.repository().loadUserQuickTemplates(); },
-      screens.services});
+      .applyService = screens.templates.applyService(),
+      .loadTemplates =
+          [&screens] { return screens.templates.repository().loadUserQuickTemplates(); },
+      .dialogs = screens.services});
   // A launch link or a GDT file asks the doctor before it replaces a running consultation.
-  runtime.setImportSwitchConfirmation(
-      [&dialogs = screens.services, &language = container.languageState(), &clock = run.clock,
-       &session = container.recording().recording()](QString identifier) {
-        return confirmImportSwitch(dialogs, language, clock, session, std::move(identifier));
-      });
+  runtime.setImportSwitchConfirmation([&dialogs = screens.services, &language = run.languageState,
+                                       &clock = run.clock,
+                                       &session = run.recording().recording()](QString identifier) {
+    return confirmImportSwitch(dialogs, language, clock, session, std::move(identifier));
+  });
   services.consultation->setLetterImportStep(
       [flow = services.wordImportFlow.get()](ConversationPageState& screen) {
         return flow->applyBoundTemplate(screen);
@@ -97,21 +107,20 @@ void forgetPatientsOnSignOut(RunPieces& run, RunServices& services) {
 }
 
 void composeLetterImport(RunPieces& run, RunServices& services) {
-  services.letterImport =
-      std::make_unique<LetterImportWiring>(*services.runtime, services.screens->services,
-                                           services.consultation->wordImports(), run.clock);
+  services.letterImport = std::make_unique<LetterImportWiring>(
+      *services.runtime, services.screens->services, services.consultation->wordImports(),
+      run.clock, run.languageState);
 }
 
 void showWindow(RunPieces& run, RunServices& services) {
   AppRuntime& runtime = *services.runtime;
-  ProviderContainer& container = GlobalProviderContainer::instance();
   services.screens->services.addPagePart(kHomeAppBarPlace, kPractitionerSwitcherQml);
   services.screens->services.addPagePart(kConsultationFeedbackPlace, kFeedbackDialogQml);
-  runtime.screenContext().attach(services.screens->services, container.languageState());
+  runtime.screenContext().attach(services.screens->services, run.languageState);
   services.engine = std::make_unique<QQmlApplicationEngine>();
   QQmlApplicationEngine& engine = *services.engine;
   engine.addImportPath(QStringLiteral("qrc:/"));
-  services.translations = std::make_unique<QmlTranslations>(engine, container.languageState());
+  services.translations = std::make_unique<QmlTranslations>(engine, run.languageState);
   QObject::connect(
       &engine, &QQmlApplicationEngine::objectCreationFailed, &run.app,
       [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
@@ -124,7 +133,7 @@ void showWindow(RunPieces& run, RunServices& services) {
   engine.load(QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
   run.navigator.push(QStringLiteral("/"));
   // Once the window's toasts can show: what was found unreadable before waits until now.
-  tellUnreadableDataAsToasts(services.screens->services, container.languageState());
+  tellUnreadableDataAsToasts(services.screens->services, run.languageState);
   if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0))) {
     runtime.setApplicationWindow(desktopHandleOf(*window));
     QObject::connect(

@@ -1,6 +1,5 @@
 #include "app/composition/feature_wirings.h"
 
-#include "app/backup/pvs_template_picker_state.h"
 #include "app/config/automation_config_path.h"
 #include "app/connectors/word/word_com_bindings.h"
 #include "app/core/app_config.h"
@@ -9,7 +8,6 @@
 #include "app/platform/base/log.h"
 #include "app/recording/audio/test_audio.h"
 #include "app/shell/navigator.h"
-#include "app/shell/provider_container.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,32 +16,35 @@ namespace tirva {
 
 ScreenWiring::ScreenWiring(AppRuntime& runtime, Navigator& navigator, SecureStore& secureStore,
                            LocalDataOwners& localData, Clock& clock, PreferencesStore& preferences,
-                           BackupServices& backup)
+                           BackupServices& backup, LanguageState& language,
+                           CategoryConfigurationsState& categories,
+                           std::function<RecordingSubsystem&()> recording)
     : auth(*runtime.hostedClient(), secureStore, localData),
       clipboard(clock),
       installerSignature(createPlatformInstallerSignatureCheck()),
       updates(*runtime.hostedClient(), clock, installerSignature.get(), programs, QDir::tempPath(),
               [] { QCoreApplication::exit(0); }),
-      services(navigator, GlobalProviderContainer::instance().languageState()),
-      signIn(navigator, auth, secureStore, GlobalProviderContainer::instance().languageState(),
-             clock, clipboard, &updates, services, hooksFor(*runtime.categories())),
-      documentation(navigator, GlobalProviderContainer::instance().languageState(), services, clock,
-                    preferences, *runtime.hostedClient(),
-                    GlobalProviderContainer::instance().categoryConfigurations()),
+      services(navigator, language),
+      signIn(navigator, auth, secureStore, language, clock, clipboard, &updates, services,
+             hooksFor(*runtime.categories())),
+      documentation(navigator, language, services, clock, preferences, *runtime.hostedClient(),
+                    categories),
       notices(clock, *runtime.hostedClient(), preferences, updates, backup, links),
-      patients(navigator, GlobalProviderContainer::instance().languageState(), auth,
-               *runtime.hostedClient(), *runtime.patientIdentity(), clock, notices.services()),
-      templates(
-          {navigator,
-           GlobalProviderContainer::instance().languageState(),
-           clock,
-           *runtime.hostedClient(),
-           GlobalProviderContainer::instance().categoryConfigurations(),
-           {clock, [this] { return auth.getValidToken(); }, [] { return AppConfig::baseApiUrl(); }},
-           [] {
-             RecordingSubsystem& recording = GlobalProviderContainer::instance().recording();
-             return OpenConsultation{recording.patientForm(), recording.recording()};
-           }}) {
+      patients(navigator, language, auth, *runtime.hostedClient(), *runtime.patientIdentity(),
+               clock, notices.services()),
+      templates({.navigation = navigator,
+                 .language = language,
+                 .clock = clock,
+                 .client = *runtime.hostedClient(),
+                 .categories = categories,
+                 .fill = {.clock = clock,
+                          .tokenProvider = [this] { return auth.getValidToken(); },
+                          .httpBase = [] { return AppConfig::baseApiUrl(); }},
+                 .consultation = [recording = std::move(recording)] {
+                   RecordingSubsystem& subsystem = recording();
+                   return OpenConsultation{.form = subsystem.patientForm(),
+                                           .session = subsystem.recording()};
+                 }}) {
   services.addStateFactories(signInScreenStates(signIn));
   services.addStateFactories(documentationScreenStates(documentation));
   services.addStateFactories(patients.screenStates());
@@ -51,7 +52,7 @@ ScreenWiring::ScreenWiring(AppRuntime& runtime, Navigator& navigator, SecureStor
 }
 
 ScreenHooks ScreenWiring::hooksFor(CategoryConfigurationService& categories) {
-  return {[&categories]() -> QCoro::Task<> {
+  return {.reloadCategories = [&categories]() -> QCoro::Task<> {
             try {
               co_await categories.loadCategories(true);
             } catch (...) {
@@ -59,28 +60,7 @@ ScreenHooks ScreenWiring::hooksFor(CategoryConfigurationService& categories) {
                          describeError(std::current_exception()));
             }
           },
-          [&categories]() { return categories.isProfileSetUp(); }};
-}
-
-std::unique_ptr<SettingsServices> settingsServices(
-    ScreenWiring& screens, Navigator& navigator, Clock& clock, PreferencesStore& preferences,
-    SecureStore& computerSecrets, NoAudioWarning& noAudioWarning, BackupServices& backup,
-    std::function<QCoro::Task<>()> reloadImportWatcher) {
-  AuthService& auth = screens.auth;
-  return std::make_unique<SettingsServices>(SettingsDependencies{
-      navigator, GlobalProviderContainer::instance().languageState(), screens.services,
-      screens.services, clock, preferences, computerSecrets, auth, screens.links,
-      ReferralLinks::configured(), noAudioWarning, [&auth] { return auth.getValidToken(); },
-      [] { return AppConfig::baseApiUrl(); },
-      []() -> PatientFormService& {
-        return GlobalProviderContainer::instance().recording().patientForm();
-      },
-      []() -> CodeCatalogs& { return GlobalProviderContainer::instance().codeCatalogs(); },
-      [&backup] { return backup.presets.fetchUserPvs(); },
-      [&backup] {
-        return new PvsTemplatePickerState(backup.presets, backup.restore, backup.exporter);
-      },
-      std::move(reloadImportWatcher)});
+          .isProfileSetUp = [&categories]() { return categories.isProfileSetUp(); }};
 }
 
 RecordingWiring::RecordingWiring(AppRuntime& runtime, SecureStore& secureStore,
@@ -91,25 +71,30 @@ RecordingWiring::RecordingWiring(AppRuntime& runtime, SecureStore& secureStore,
 RecordingPlatform RecordingWiring::platform(AppRuntime& runtime, Clock& clock,
                                             PreferencesStore& preferences, ToastSink& toasts,
                                             const ScreenNavigation& navigation) {
-  return {clock,
-          *runtime.hostedClient(),
-          [this] { return auth.getValidToken(); },
-          [] { return AppConfig::baseWsUrl(); },
-          capture,
-          preferences,
-          diagnostics,
-          toasts,
-          navigation,
-          TestAudio::defaultAssetFolder(),
-          [] { return AppConfig::baseApiUrl(); }};
+  return {.clock = clock,
+          .client = *runtime.hostedClient(),
+          .tokenProvider = [this] { return auth.getValidToken(); },
+          .webSocketBase = [] { return AppConfig::baseWsUrl(); },
+          .capture = capture,
+          .preferences = preferences,
+          .diagnostics = diagnostics,
+          .toasts = toasts,
+          .navigation = navigation,
+          .testAudioFolder = TestAudio::defaultAssetFolder(),
+          .apiBase = [] { return AppConfig::baseApiUrl(); }};
 }
 
 LetterImportWiring::LetterImportWiring(AppRuntime& runtime, ScreenServices& screens,
-                                       WordImportNotifier& pending, Clock& clock)
+                                       WordImportNotifier& pending, Clock& clock,
+                                       LanguageState& language)
     : templates(*runtime.hostedClient()),
-      scanner(docfillLibraryFile(), screens, GlobalProviderContainer::instance().languageState()),
-      road({clock, [this] { return templates.loadUserQuickTemplates(); }, scanner,
-            [&runtime] { return runtime.windowFocus().bringAppToFront(); }, screens,
-            *runtime.services().patientImport, pending}) {}
+      scanner(docfillLibraryFile(), screens, language),
+      road({.clock = clock,
+            .loadTemplates = [this] { return templates.loadUserQuickTemplates(); },
+            .scanner = scanner,
+            .bringAppToFront = [&runtime] { return runtime.windowFocus().bringAppToFront(); },
+            .dialogs = screens,
+            .importer = *runtime.services().patientImport,
+            .pending = pending}) {}
 
 }  // namespace tirva

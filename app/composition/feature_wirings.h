@@ -14,21 +14,22 @@
 #include "app/platform/audio/qt_audio_capture.h"
 #include "app/platform/storage/diagnostic_log.h"
 #include "app/recording/recording_subsystem.h"
-#include "app/settings/settings_services.h"
 #include "app/shell/screen_services.h"
 #include "app/shell/startup.h"
 #include "app/templates/quick_template_repository.h"
 #include "app/templates/template_services.h"
 
+#include <functional>
 #include <memory>
 
 namespace tirva {
 
 class CategoryConfigurationService;
+class CategoryConfigurationsState;
 class Clock;
+class LanguageState;
 class LocalDataOwners;
 class Navigator;
-class NoAudioWarning;
 class PreferencesStore;
 class ScreenNavigation;
 class SecureStore;
@@ -37,9 +38,12 @@ class WordImportNotifier;
 
 // What the screens work with, created once the hosted client exists.
 struct ScreenWiring {
+  // `recording` is read at each use: the state container builds the subsystem after the screens.
   ScreenWiring(AppRuntime& runtime, Navigator& navigator, SecureStore& secureStore,
                LocalDataOwners& localData, Clock& clock, PreferencesStore& preferences,
-               BackupServices& backup);
+               BackupServices& backup, LanguageState& language,
+               CategoryConfigurationsState& categories,
+               std::function<RecordingSubsystem&()> recording);
 
   static ScreenHooks hooksFor(CategoryConfigurationService& categories);
 
@@ -56,12 +60,6 @@ struct ScreenWiring {
   PatientWiring patients;
   TemplateServices templates;
 };
-
-// The settings' services, made once the consultation's no-audio warning switch exists.
-std::unique_ptr<SettingsServices> settingsServices(
-    ScreenWiring& screens, Navigator& navigator, Clock& clock, PreferencesStore& preferences,
-    SecureStore& computerSecrets, NoAudioWarning& noAudioWarning, BackupServices& backup,
-    std::function<QCoro::Task<>()> reloadImportWatcher);
 
 // The platform pieces of the recording subsystem, created once the hosted client exists. They
 // outlive the state container that holds the subsystem.
@@ -80,7 +78,7 @@ struct RecordingWiring {
 // The hotkey's letter import in the mode "word_com", made once the screens exist.
 struct LetterImportWiring {
   LetterImportWiring(AppRuntime& runtime, ScreenServices& screens, WordImportNotifier& pending,
-                     Clock& clock);
+                     Clock& clock, LanguageState& language);
 
   QuickTemplateRepository templates;
   WordImportService scanner;

@@ -8,6 +8,7 @@
 #include "app/backup/backup_services.h"
 #include "app/browser_record/browser_record_services.h"
 #include "app/composition/feature_wirings.h"
+#include "app/composition/shutdown_step.h"
 #include "app/connectors/browser/cdp_service.h"
 #include "app/connectors/fhir/fhir_export_status.h"
 #include "app/connectors/fhir/t2med_context.h"
@@ -27,8 +28,11 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/deep_link_queue.h"
 #include "app/shell/navigator.h"
+#include "app/shell/provider_container.h"
 #include "app/shell/startup.h"
+#include "app/shell/unreadable_data_notice.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
@@ -38,7 +42,14 @@
 
 namespace tirva {
 
-// The process-wide pieces main makes before start-up; they outlive every feature's services.
+class CategoryConfigurationsState;
+class CodeCatalogs;
+class ExportPickupNotifier;
+class LanguageState;
+
+// What the features are made of: the process-wide pieces main makes before start-up, which
+// outlive every feature's services, and what they read from the state container that start-up
+// makes just before the shell is shown (disposed among the services, see RunServices).
 struct RunPieces {
   QGuiApplication& app;
   Clock& clock;
@@ -55,37 +66,56 @@ struct RunPieces {
   const HelperPrograms& helperPrograms;
   Desktop& desktop;
   NativeAutomationService& automation;
+  // From the state container.
+  LanguageState& languageState;
+  CategoryConfigurationsState& categoryConfigurations;
+  CodeCatalogs& codeCatalogs;
+  // Builds the container's recording subsystem; composeRecording calls it, after the screens.
+  std::function<void(RecordingPlatform platform)> buildRecording;
+  // Looked up at each call: the screens are made before the subsystem, and a call once the
+  // container is disposed throws instead of reaching what it released.
+  std::function<RecordingSubsystem&()> recording;
+  std::function<ExportPickupNotifier&()> exportPickup;
 };
 
-// The features' services, made once the shell is shown, in the order main declares them: they
-// go in the reverse order, after the explicit resets at the end of main.
+// The features' services (made once the shell is shown) go in the reverse of their declaration
+// order, the shutdown's steps among them, when main ends them after the event loop.
 struct RunServices {
   std::unique_ptr<AuthGateFactory> authGates;
-  std::unique_ptr<ScreenWiring> screens;
-  std::unique_ptr<RecordingWiring> recording;
-  // Before the consultation's wiring, whose screens run its letter import step.
+  // Goes after the consultation's wiring, whose screens run its letter import step.
   std::unique_ptr<WordImportFlow> wordImportFlow;
-  std::unique_ptr<ConsultationWiring> consultation;
-  std::unique_ptr<SettingsServices> settings;
-  std::unique_ptr<ApiIntegrationDependencies> integrations;
   std::unique_ptr<FileTransferDependencies> fileTransfer;
   std::unique_ptr<SequenceSaver> sequenceSaver;
   std::unique_ptr<SequenceBuilderDependencies> sequenceBuilder;
-  std::unique_ptr<SetupScreenDependencies> automationSetup;
   std::unique_ptr<CdpService> cdpService;
   std::unique_ptr<BrowserRecordDependencies> browserRecord;
   // The browser record's tab list is read over its own manager: no proxy, no shared cookies.
   QNetworkAccessManager browserNetwork;
+  std::unique_ptr<SequenceExecutionServices> sequenceExecution;
+  std::unique_ptr<AppRuntime> runtime;
+  std::unique_ptr<RecordingWiring> recording;
+  std::unique_ptr<BackupServices> backup;
+  // Before the backup services, which the screens' services (the notices among them) use.
+  std::unique_ptr<ScreenWiring> screens;
+  ShutdownStep unreadableDataToasts{&stopTellingUnreadableData};
+  std::unique_ptr<ConsultationWiring> consultation;
+  std::unique_ptr<LetterImportWiring> letterImport;
   std::unique_ptr<AutomationCacheService> automationCache;
   std::unique_ptr<NativeSequenceExecutor> sequenceExecutor;
   std::unique_ptr<SendFlowWiring> sendFlow;
-  std::unique_ptr<SequenceExecutionServices> sequenceExecution;
-  std::unique_ptr<LetterImportWiring> letterImport;
+  std::unique_ptr<SetupScreenDependencies> automationSetup;
+  std::unique_ptr<ApiIntegrationDependencies> integrations;
+  std::unique_ptr<SettingsServices> settings;
+  // After the shell, the state container is disposed (a running recording completes and the
+  // form's last writes go out) while the services it reports to, above, still exist.
+  ShutdownStep stateContainer{&GlobalProviderContainer::disposeProviderContainer};
+  std::unique_ptr<AppShell> shell;
+  // Pages that left the stack just before the window closed go too, with their states.
+  ShutdownStep leftPages{
+      [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }};
+  // The pages go first, before the state holders they show.
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::unique_ptr<QmlTranslations> translations;
-  std::unique_ptr<AppShell> shell;
-  std::unique_ptr<BackupServices> backup;
-  std::unique_ptr<AppRuntime> runtime;
 };
 
 // Starts the GDT import watcher again, for the features whose changes alter what it reads.
