@@ -1,11 +1,13 @@
-// The patient list and the hotkey's lookup with a busy practice's patients: 20,000 of one user
-// (TIRVA_BENCH_PATIENTS for another number) in the hosted stand-in, the home screen in the
-// shell's window. For three fresh sign-ins it measures the home screen from opening to the
-// first frame with the names of the first screenful (list usable) and to every name decrypted,
-// with the secure-store reads of that sign-in; then the patient cache's lookup, and the
-// import's lookup that fetches and decrypts every patient (a stored patient with a cold cache, a
-// new patient). Prints each run and the medians against the goals.
-// Run: build-release/bench/patient_scale (a GoogleTest program; it starts its own cluster)
+// The patient list and the hotkey's lookup as a practice grows: the patients of one user in the
+// hosted stand-in, 20,000 and then 80,000 (or the numbers given as arguments), the home screen
+// in the shell's window. At each size, for three fresh sign-ins it measures the home screen from
+// opening to the first frame with the names of the first screenful (list usable) and to every
+// name decrypted, with the secure-store reads of that sign-in; then the patient cache's lookup
+// and the import's lookup of a stored patient with the list loaded, and the import's lookup that
+// fetches and decrypts every patient (a stored patient with a cold cache, a new patient). Prints
+// each run and the medians against the goals.
+// Run: build-release/bench/patient_scale [patients...] (a GoogleTest program; it starts its own
+// cluster)
 #include "bench/bench_cluster.h"
 
 #include "app/patients/existing_patient_lookup.h"
@@ -30,11 +32,25 @@ constexpr int kFirstScreenful = 20;
 constexpr int kSeedBatch = 1000;
 constexpr int kCacheLookups = 1000;
 constexpr double kUsableGoalMs = 1000;
-constexpr double kImportGoalMs = 200;
+constexpr double kListLoadedGoalMs = 5;
+// The import's lookup with a cold cache: 60 ms up to 20,000 patients, 200 ms beyond.
+double importGoalMs(int count) {
+  return count <= 20000 ? 60 : 200;
+}
 
-int patientCount() {
-  const int asked = qEnvironmentVariableIntValue("TIRVA_BENCH_PATIENTS");
-  return asked > 0 ? asked : 20000;
+// The sizes named on the command line (GoogleTest has taken its own options out), rising.
+QList<int> patientCounts() {
+  QList<int> counts;
+  const QStringList arguments = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    bool number = false;
+    const int count = arguments.at(i).toInt(&number);
+    if (number && count > 0) counts.append(count);
+  }
+  if (counts.isEmpty()) counts = {20000, 80000};
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  return counts;
 }
 
 QString identifier(int i) {
@@ -63,15 +79,16 @@ protected:
     int apiKeyReads = 0;
   };
 
-  // One hour apart, newest first: a little over two years of a busy practice.
-  void seedPatients(int count) {
+  // Patients `from` to `count - 1`, one hour apart, newest first: 20,000 are a little over two
+  // years of a busy practice.
+  void seedPatients(int from, int count) {
     CredentialStore credentials{account.store};
     ApiKeyService apiKeys{account.client, credentials};
     PatientNameCrypto crypto{apiKeys};
     const QString hash = sha256Hex(test::kAccountPassword);
     const QDateTime newest = QDateTime::currentDateTimeUtc();
     Json rows = Json::array();
-    for (int i = 0; i < count; ++i) {
+    for (int i = from; i < count; ++i) {
       rows.push_back({{"user_id", account.id},
                       {"patientnumber", runTask(crypto.encrypt(identifier(i), hash))},
                       {"created_at", newest.addSecs(-3600LL * i).toString(Qt::ISODateWithMs)}});
@@ -84,7 +101,7 @@ protected:
 
   bool firstScreenfulNamed() {
     PatientListModel* model = state() ? state()->patients() : nullptr;
-    if (!model || state()->loading() || model->count() != patientCount()) return false;
+    if (!model || state()->loading() || model->count() != patientCount_) return false;
     for (int i = 0; i < std::min(kFirstScreenful, model->count()); ++i) {
       if (model->row(i)->nameState == PatientListModel::NameState::pending) return false;
     }
@@ -132,7 +149,7 @@ protected:
     timer.start();
     int found = 0;
     for (int i = 0; i < kCacheLookups; ++i) {
-      if (patients.cache().lookup(identifier(i * 7 % patientCount()))) ++found;
+      if (patients.cache().lookup(identifier(i * 7 % patientCount_))) ++found;
     }
     EXPECT_EQ(found, kCacheLookups);
     return msSince(timer) * 1000 / kCacheLookups;
@@ -147,7 +164,7 @@ protected:
     timer.start();
     const Json rows = runTask(query.execute(ExistingPatientLookup::kQueryLimit));
     const double ms = msSince(timer);
-    EXPECT_EQ(static_cast<int>(rows.size()), patientCount());
+    EXPECT_EQ(static_cast<int>(rows.size()), patientCount_);
     return ms;
   }
 
@@ -162,15 +179,19 @@ protected:
     EXPECT_EQ(found.has_value(), stored);
     return ms;
   }
+
+  void measureAt(int count);
+
+  int patientCount_ = 0;
 };
 
-TEST_F(PatientScaleBench, HomeScreenAndImportLookup) {
-  const int count = patientCount();
-  seedUser("Dr. Weber");
+// The figures with `count` patients stored, more than at the size before.
+void PatientScaleBench::measureAt(int count) {
   QElapsedTimer seeding;
   seeding.start();
-  seedPatients(count);
-  bench::print(QStringLiteral("patient_scale: %1 patients seeded in %2 s")
+  seedPatients(patientCount_, count);
+  patientCount_ = count;
+  bench::print(QStringLiteral("patient_scale: %1 patients (seeded in %2 s)")
                    .arg(count)
                    .arg(msSince(seeding) / 1000, 0, 'f', 1));
 
@@ -190,6 +211,10 @@ TEST_F(PatientScaleBench, HomeScreenAndImportLookup) {
     EXPECT_EQ(figures.apiKeyReads, 1);
   }
   const double lookupUs = cacheLookupUs();
+  // The list's names are in the cache: a stored patient is found there.
+  QList<double> listLoaded;
+  for (int run = 1; run <= kRuns; ++run)
+    listLoaded.append(importLookupMs(identifier(count / 3 + run), true, false));
   for (int run = 1; run <= kRuns; ++run) {
     fetches.append(fetchMs());
     storedCold.append(importLookupMs(identifier(count / 2), true, true));
@@ -212,15 +237,26 @@ TEST_F(PatientScaleBench, HomeScreenAndImportLookup) {
   bench::print(
       QStringLiteral("every name decrypted (median): %1 ms").arg(median(allNames), 0, 'f', 1));
   bench::print(QStringLiteral("patient cache lookup: %1 us").arg(lookupUs, 0, 'f', 2));
+  bench::print(QStringLiteral("import lookup, stored patient with the list loaded (median): %1 ms "
+                              "(goal <= %2 ms) %3")
+                   .arg(median(listLoaded), 0, 'f', 2)
+                   .arg(kListLoadedGoalMs)
+                   .arg(verdict(median(listLoaded), kListLoadedGoalMs)));
+  const double importGoal = importGoalMs(count);
   bench::print(QStringLiteral("import lookup, stored patient with a cold cache (median): %1 ms "
                               "(goal <= %2 ms) %3")
                    .arg(median(storedCold), 0, 'f', 1)
-                   .arg(kImportGoalMs)
-                   .arg(verdict(median(storedCold), kImportGoalMs)));
+                   .arg(importGoal)
+                   .arg(verdict(median(storedCold), importGoal)));
   bench::print(QStringLiteral("import lookup, new patient (median): %1 ms (goal <= %2 ms) %3")
                    .arg(median(newPatient), 0, 'f', 1)
-                   .arg(kImportGoalMs)
-                   .arg(verdict(median(newPatient), kImportGoalMs)));
+                   .arg(importGoal)
+                   .arg(verdict(median(newPatient), importGoal)));
+}
+
+TEST_F(PatientScaleBench, HomeScreenAndImportLookup) {
+  seedUser("Dr. Weber");
+  for (int count : patientCounts()) measureAt(count);
 }
 
 }  // namespace

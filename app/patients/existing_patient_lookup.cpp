@@ -1,9 +1,11 @@
 #include "app/patients/existing_patient_lookup.h"
 
 #include "app/patients/parallel_map.h"
+#include "app/patients/patient_id_spans.h"
 #include "app/patients/patient_name_crypto.h"
 #include "app/patients/patient_rows_reader.h"
 #include "app/patients/patient_services.h"
+#include "app/platform/base/async.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 #include "app/platform/base/off_thread.h"
@@ -11,7 +13,10 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <exception>
 #include <memory>
+#include <vector>
 
 namespace tirva {
 
@@ -25,6 +30,9 @@ void logFetch(const QString& text) {
   logInfo(QStringLiteral("[PATIENT_IMPORT] ") + text);
 }
 
+// The hosted client's connections to one host at once: one span of the download each.
+constexpr int kDownloadSpans = 6;
+
 // The stored rows read from the download, their names ready for decrypting.
 struct ReadRows {
   ReadRows(QStringList ids, const QStringList& ciphertexts)
@@ -33,12 +41,48 @@ struct ReadRows {
   NameBatch names;
 };
 
-// Decrypts every stored name and compares its key with the identifier's: the id of the last row
-// with the same key (a later row replaces an earlier one), on the worker that decrypts.
-StoredPatientMatch compareStoredNames(const ReadRows& rows,
-                                      const std::optional<QByteArray>& masterKey,
-                                      const QString& wantedKey) {
-  StoredPatientMatch match;
+}  // namespace
+
+// What one span of the stored patients held, compared with the identifier.
+struct SpanMatch {
+  qsizetype rows = 0;
+  std::optional<QString> patientId;  // the last row of the span whose name key is the wanted one
+  QStringList nameKeys;              // of the names that decrypted
+  QStringList decryptionFailures;
+  QStringList failures;
+  std::exception_ptr error;  // the download's or reading's failure
+};
+
+// The master key asked for once, by the first span whose names can use it; the others wait for
+// the same answer instead of deriving or logging a failure again.
+class SharedMasterKey {
+public:
+  SharedMasterKey(PatientNameCrypto& crypto, QString passwordHash)
+      : crypto_(crypto), passwordHash_(std::move(passwordHash)) {}
+
+  QCoro::Task<std::optional<QByteArray>> get() {
+    if (!answer_) {
+      answer_ = std::make_shared<Settlement<std::optional<QByteArray>>>();
+      settleFrom(crypto_.batchMasterKey(passwordHash_), answer_);
+    }
+    const std::shared_ptr<Settlement<std::optional<QByteArray>>> answer = answer_;
+    co_return co_await answer->wait();
+  }
+
+private:
+  PatientNameCrypto& crypto_;
+  QString passwordHash_;
+  std::shared_ptr<Settlement<std::optional<QByteArray>>> answer_;
+};
+
+namespace {
+
+// Decrypts every stored name of a span and compares its key with the identifier's: the id of the
+// last row with the same key (a later row replaces an earlier one), on the worker that decrypts.
+SpanMatch compareStoredNames(const ReadRows& rows, const std::optional<QByteArray>& masterKey,
+                             const QString& wantedKey) {
+  SpanMatch match;
+  match.rows = rows.ids.size();
   const QList<NameDecryption> names = rows.names.decrypt(masterKey, match.decryptionFailures);
   // The keys on several threads as well (a pattern per name); a failure text is no name: it must
   // never match an identifier.
@@ -46,8 +90,7 @@ StoredPatientMatch compareStoredNames(const ReadRows& rows,
     const NameDecryption& name = names.at(i);
     return name.ok() && name.hasName() ? patientCacheKey(name.identifier) : QString();
   });
-  QSet<QString> keys;
-  keys.reserve(names.size());
+  match.nameKeys.reserve(names.size());
   for (qsizetype i = 0; i < names.size(); ++i) {
     const NameDecryption& name = names.at(i);
     if (!name.ok()) {
@@ -58,7 +101,21 @@ StoredPatientMatch compareStoredNames(const ReadRows& rows,
     if (!name.hasName()) continue;
     const QString& key = nameKeys.at(i);
     if (key == wantedKey) match.patientId = rows.ids.at(i);
-    keys.insert(key);
+    match.nameKeys.append(key);
+  }
+  return match;
+}
+
+// The spans' answers as one, in the order of their ids: the match of the last span that has one,
+// the distinct name keys of all.
+StoredPatientMatch joinSpans(std::vector<SpanMatch> spans) {
+  StoredPatientMatch match;
+  QSet<QString> keys;
+  for (SpanMatch& span : spans) {
+    if (span.patientId) match.patientId = std::move(span.patientId);
+    for (QString& key : span.nameKeys) keys.insert(std::move(key));
+    match.decryptionFailures.append(std::move(span.decryptionFailures));
+    match.failures.append(std::move(span.failures));
   }
   match.storedNames = keys.size();
   return match;
@@ -121,37 +178,39 @@ QCoro::Task<StoredPatientMatch> ExistingPatientLookup::matchStoredPatients(QStri
       logFetch(QStringLiteral("Cannot decrypt without password"));
       co_return none;
     }
-    HostedQuery query = client_.from(QStringLiteral("patients"))
-                            .select(QStringLiteral("id, patientnumber"))
-                            .eq(QStringLiteral("user_id"), Json(user->id));
-    QByteArray answer;
+    std::vector<SpanMatch> spans;
     try {
-      answer = co_await query.executeText(kQueryLimit);
+      const std::optional<std::pair<qint64, qint64>> ids = co_await storedIdRange(user->id);
+      if (!ids) {
+        logFetch(QStringLiteral("No existing patients found"));
+        co_return none;
+      }
+      // Every span starts at once; each ends within its own limit and keeps its failure, so none
+      // is left running when the lookup answers.
+      auto masterKey = std::make_shared<SharedMasterKey>(identity_.crypto(), *passwordHash);
+      std::vector<QCoro::Task<SpanMatch>> downloads;
+      for (const PatientIdSpan& span : patientIdSpans(ids->first, ids->second, kDownloadSpans))
+        downloads.push_back(matchSpan(user->id, span, wantedKey, masterKey));
+      for (QCoro::Task<SpanMatch>& download : downloads)
+        spans.push_back(co_await std::move(download));
+      for (const SpanMatch& span : spans)
+        if (span.error) std::rethrow_exception(span.error);
     } catch (const TimeoutError&) {
       logFetch(QStringLiteral("Supabase query timed out after 5s"));
       co_return none;
     }
-    // Thousands of rows: read, decrypted and compared on workers, which also free them, so that
-    // the work of the UI thread for one import does not grow with the number of stored
-    // patients. Each task is named before it is awaited (GCC 12, see runOffThread).
-    QCoro::Task<std::shared_ptr<const ReadRows>> reading =
-        runOffThread([answer = std::move(answer)] {
-          StoredPatientRows rows = readPatientRows(answer);
-          return std::make_shared<const ReadRows>(std::move(rows.ids), rows.ciphertexts);
-        });
-    std::shared_ptr<const ReadRows> rows = co_await std::move(reading);
-    if (rows->ids.isEmpty()) {
+    const bool anyRows = std::any_of(spans.begin(), spans.end(),
+                                     [](const SpanMatch& span) { return span.rows > 0; });
+    if (!anyRows) {
       logFetch(QStringLiteral("No existing patients found"));
       co_return none;
     }
-    std::optional<QByteArray> masterKey;
-    if (rows->names.anyReadable())
-      masterKey = co_await identity_.crypto().batchMasterKey(*passwordHash);
-    QCoro::Task<StoredPatientMatch> matching =
-        runOffThread([rows = std::move(rows), masterKey, wantedKey = std::move(wantedKey)] {
-          return compareStoredNames(*rows, masterKey, wantedKey);
+    // Tens of thousands of keys: joined on a worker, which also frees them.
+    QCoro::Task<StoredPatientMatch> joining =
+        runOffThread([spans = std::make_shared<std::vector<SpanMatch>>(std::move(spans))] {
+          return joinSpans(std::move(*spans));
         });
-    StoredPatientMatch match = co_await std::move(matching);
+    StoredPatientMatch match = co_await std::move(joining);
     for (const QString& failure : match.decryptionFailures)
       logWarning(QStringLiteral("Decryption error: ") + failure);
     for (const QString& failure : match.failures) logFetch(failure);
@@ -162,6 +221,66 @@ QCoro::Task<StoredPatientMatch> ExistingPatientLookup::matchStoredPatients(QStri
              describeError(std::current_exception()));
   }
   co_return none;
+}
+
+QCoro::Task<std::optional<std::pair<qint64, qint64>>> ExistingPatientLookup::storedIdRange(
+    QString userId) {
+  // Both ends asked at once, each task named before it is awaited (GCC 12, see runOffThread).
+  QCoro::Task<std::optional<qint64>> oldest = endId(userId, false);
+  QCoro::Task<std::optional<qint64>> newest = endId(userId, true);
+  const std::optional<qint64> oldestId = co_await std::move(oldest);
+  const std::optional<qint64> newestId = co_await std::move(newest);
+  if (!oldestId || !newestId) co_return std::nullopt;
+  co_return std::pair{*oldestId, *newestId};
+}
+
+QCoro::Task<std::optional<qint64>> ExistingPatientLookup::endId(QString userId, bool newest) {
+  // Nulls first when descending, last when ascending: the orders of the id index read backwards
+  // and forwards, so that the database stops at the first row of the user.
+  HostedQuery query = client_.from(QStringLiteral("patients"))
+                          .select(QStringLiteral("id"))
+                          .eq(QStringLiteral("user_id"), Json(userId))
+                          .order(QStringLiteral("id"), !newest, newest)
+                          .limit(1);
+  const std::optional<Json> row = co_await query.maybeSingle(kQueryLimit);
+  if (!row) co_return std::nullopt;
+  const Json& id = row->at("id");
+  if (!id.is_number_integer()) throw DatabaseError({}, QStringLiteral("id is no whole number"));
+  co_return id.get<qint64>();
+}
+
+QCoro::Task<SpanMatch> ExistingPatientLookup::matchSpan(
+    QString userId, PatientIdSpan span, QString wantedKey,
+    std::shared_ptr<SharedMasterKey> masterKey) {
+  SpanMatch match;
+  try {
+    HostedQuery query = client_.from(QStringLiteral("patients"))
+                            .select(QStringLiteral("id, patientnumber"))
+                            .eq(QStringLiteral("user_id"), Json(userId));
+    if (span.from) query.gte(QStringLiteral("id"), Json(*span.from));
+    if (span.until) query.lt(QStringLiteral("id"), Json(*span.until));
+    QByteArray answer = co_await query.executeText(kQueryLimit);
+    // Thousands of rows: read, decrypted and compared on workers, which also free them, so that
+    // the work of the UI thread for one import does not grow with the number of stored
+    // patients. Each task is named before it is awaited (GCC 12, see runOffThread).
+    QCoro::Task<std::shared_ptr<const ReadRows>> reading =
+        runOffThread([answer = std::move(answer)] {
+          StoredPatientRows rows = readPatientRows(answer);
+          return std::make_shared<const ReadRows>(std::move(rows.ids), rows.ciphertexts);
+        });
+    std::shared_ptr<const ReadRows> rows = co_await std::move(reading);
+    if (rows->ids.isEmpty()) co_return match;
+    std::optional<QByteArray> key;
+    if (rows->names.anyReadable()) key = co_await masterKey->get();
+    QCoro::Task<SpanMatch> matching =
+        runOffThread([rows = std::move(rows), key, wantedKey = std::move(wantedKey)] {
+          return compareStoredNames(*rows, key, wantedKey);
+        });
+    match = co_await std::move(matching);
+  } catch (...) {
+    match.error = std::current_exception();
+  }
+  co_return match;
 }
 
 }  // namespace tirva

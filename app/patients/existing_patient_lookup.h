@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -12,6 +14,9 @@ namespace tirva {
 
 class HostedClient;
 class PatientIdentity;
+class SharedMasterKey;
+struct PatientIdSpan;
+struct SpanMatch;
 
 // What the comparison of the stored patients with one identifier found.
 struct StoredPatientMatch {
@@ -24,8 +29,9 @@ struct StoredPatientMatch {
 // Finds the row of a patient that is already stored, by the identifier read from outside.
 // The identifier is stored only as ciphertext, so no database filter can find it: the patient
 // cache is asked first, and on a miss every patient of the signed-in user is downloaded and
-// decrypted and the name keys are compared; a match warms the cache. Never throws; log lines
-// carry patient ids and counts, never an identifier.
+// decrypted and the name keys are compared; a match warms the cache. The download comes in
+// spans of ids at once, so that the server's work, the reading and the decryption of the spans
+// overlap. Never throws; log lines carry patient ids and counts, never an identifier.
 class ExistingPatientLookup {
 public:
   static constexpr std::chrono::milliseconds kQueryLimit{5000};
@@ -41,6 +47,13 @@ private:
   // key, `patientCacheKey`) on workers; the UI thread's share does not grow with their number.
   // Nothing found on every failure.
   QCoro::Task<StoredPatientMatch> matchStoredPatients(QString wantedKey);
+  // The user's oldest and newest patient ids; none without patients.
+  QCoro::Task<std::optional<std::pair<qint64, qint64>>> storedIdRange(QString userId);
+  QCoro::Task<std::optional<qint64>> endId(QString userId, bool newest);
+  // One span's rows downloaded, read, decrypted and compared on workers; its failure is kept in
+  // the answer, so that every span ends before the lookup decides.
+  QCoro::Task<SpanMatch> matchSpan(QString userId, PatientIdSpan span, QString wantedKey,
+                                   std::shared_ptr<SharedMasterKey> masterKey);
   QCoro::Task<> warmCache(QString patientId, QString identifier);
 
   HostedClient& client_;

@@ -101,6 +101,9 @@ bool HostedServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
   auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
   if (!fault || fault->latencyMs <= 0) {
     writeResponse(std::move(*responder), answer);
+    // Sent before the next request is answered, as a server of several workers would: a client
+    // that asked for several parts at once reads the first while the next is made.
+    socket->flush();
     return true;
   }
   // The client may give up meanwhile; its socket is gone then and nothing is written.

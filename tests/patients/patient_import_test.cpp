@@ -104,6 +104,37 @@ TEST_F(PatientImportTest, AmongManyRowsThePatientMatchesAndNoUndecryptableRowEve
   EXPECT_EQ(import(PatientNameCrypto::kDecryptionFailed).patientId, std::nullopt);
 }
 
+// The rows are downloaded in spans of ids at once: the match is found across them, another
+// account's rows between them are never read, and a span that cannot be read fails the lookup as
+// the one download did.
+TEST_F(PatientImportTest, RowsReadInSpansMatchOnlyTheAccountsOwnAndAnUnreadableSpanFailsAll) {
+  const QString other = devstack.createUser("kollegin@praxis.example", "Kollegin!2024");
+  // Readable with this account's key: read by mistake, another account's row would match.
+  const QString othersSchmidt = encrypted(kImportSchmidt);
+  Json rows = Json::array();
+  for (int i = 0; i < 900; ++i) {
+    const QString name = i == 640 ? kImportSchmidt : QStringLiteral("Patient%1, Vorname").arg(i);
+    rows.push_back({{"user_id", account.id}, {"patientnumber", encrypted(name)}});
+    rows.push_back({{"user_id", other}, {"patientnumber", othersSchmidt}});
+  }
+  QStringList ids;
+  for (const Json& row :
+       devstack.control("POST", "/rows", Json{{"table", "patients"}, {"rows", rows}}))
+    if (row.at("user_id").get<QString>() == account.id)
+      ids.append(QString::number(row.at("id").get<qint64>()));
+  ASSERT_EQ(ids.size(), 900);
+  EXPECT_EQ(import(kSchmidtAsRead).patientId, ids[640]);
+  EXPECT_TRUE(logs.contains("[PATIENT_IMPORT] Successfully decrypted 900 patient names"));
+
+  devstack.control(
+      "POST", "/rows",
+      Json{{"table", "patients"},
+           {"rows", Json::array({{{"user_id", account.id}, {"patientnumber", nullptr}}})}});
+  navigator.replaceAll("/home");
+  EXPECT_EQ(import(QStringLiteral("Patient12, Vorname")).patientId, std::nullopt);
+  EXPECT_TRUE(logs.contains("[PATIENT_IMPORT] Error fetching/decrypting patients: "));
+}
+
 TEST_F(PatientImportTest, TheSessionsOwnPatientKeepsItsScreenAndItsRecording) {
   const QString id = seedPatient(encrypted(kImportSchmidt));
   recording.recording().setPatientId(id);

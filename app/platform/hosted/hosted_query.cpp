@@ -53,6 +53,14 @@ HostedQuery& HostedQuery::neq(const QString& column, const Json& value) {
   return filter(column, QStringLiteral("neq.") + restValueText(value));
 }
 
+HostedQuery& HostedQuery::gte(const QString& column, const Json& value) {
+  return filter(column, QStringLiteral("gte.") + restValueText(value));
+}
+
+HostedQuery& HostedQuery::lt(const QString& column, const Json& value) {
+  return filter(column, QStringLiteral("lt.") + restValueText(value));
+}
+
 HostedQuery& HostedQuery::is(const QString& column, const Json& value) {
   return filter(column, QStringLiteral("is.") + restValueText(value));
 }

@@ -28,6 +28,9 @@ public:
   HostedQuery& select(const QString& columns = QStringLiteral("*"));
   HostedQuery& eq(const QString& column, const Json& value);
   HostedQuery& neq(const QString& column, const Json& value);
+  // `column >= value` and `column < value`.
+  HostedQuery& gte(const QString& column, const Json& value);
+  HostedQuery& lt(const QString& column, const Json& value);
   // `value` is null, true or false.
   HostedQuery& is(const QString& column, const Json& value);
   HostedQuery& in(const QString& column, const std::vector<Json>& values);
