@@ -85,7 +85,7 @@ const Row kRows[] = {
     {Flow::reportEmail, "ReportEmail", 5},
     {Flow::fhirTestSend, "FhirTestSend", 7},
     {Flow::browserTestFill, "BrowserTestFill", 1},
-    {Flow::importOpen, "ImportOrHotkeyOpen", 10},
+    {Flow::importOpen, "ImportOrHotkeyOpen", 12},
     {Flow::patientCreation, "PatientCreationWithScreenshot", 10},
     {Flow::recordStartStop, "RecordStartStop", 2},
 };
