@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 
 // A question with "cancel" and a confirming button, red for a destructive answer, else in the
 // accent colour. `confirmed` fires for the confirming button; every other way of closing

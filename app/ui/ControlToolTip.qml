@@ -6,7 +6,7 @@ import QtQuick.Controls
 // toolbar's controls.
 ToolTip {
     id: tip
-    required property Item control  // a button: it has `hovered`
+    required property AbstractButton control
     property bool below: false
 
     parent: control

@@ -9,7 +9,7 @@ import QtQuick.Layouts
 ToolBar {
     id: bar
     property string title
-    property real maxContentWidth: Number.POSITIVE_INFINITY
+    property real maxContentWidth: Infinity
     // The automatic back button: shown whenever the window's navigator can go back. Only the
     // home screen turns it off. A press first tells the page (backRequested); when the page
     // does not navigate itself, the bar goes back.
@@ -22,7 +22,9 @@ ToolBar {
     default property alias actions: actionRow.data
     signal backRequested
 
-    readonly property var navigator: ApplicationWindow.window ? ApplicationWindow.window.navigator : null
+    // The window is the app's AppWindow, whose `navigator` the lint cannot see through the
+    // attached property's type.
+    readonly property var navigator: ApplicationWindow.window ? ApplicationWindow.window.navigator : null // qmllint disable type
     readonly property bool backShown: showBackButton && !!navigator && navigator.depth > 1
 
     height: 56

@@ -80,6 +80,6 @@ Item {
         enabled: chip.tappable
         hoverEnabled: chip.tappable
         cursorShape: chip.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: chip.tapAction()
+        onClicked: chip.tapAction() // qmllint disable type
     }
 }
