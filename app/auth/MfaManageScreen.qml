@@ -284,7 +284,7 @@ Page {
                 objectName: "confirmRemovalCancel"
                 flat: true
                 text: qsTr("common.cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
             Button {
                 objectName: "confirmRemovalAccept"
@@ -292,7 +292,7 @@ Page {
                 text: qsTr("mfa.unenrollButton")
                 Material.foreground: "#B3261E"
                 Material.accent: "#B3261E"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             }
         }
         onAccepted: page.screenState.removeFactor(factorId)
