@@ -65,11 +65,12 @@ Dialog {
                 IconTextButton { objectName: "reRecordTarget"; iconName: "fiber_manual_record"; text: "Re-record"; onClicked: dialog.editor.reRecord() }
             }
             Frame {
+                id: validationResult
                 objectName: "validationResult"
                 visible: !!dialog.editor && dialog.editor.resultLine !== ""
                 Layout.fillWidth: true
                 readonly property bool found: !!dialog.editor && dialog.editor.resultLine.indexOf("✅") >= 0
-                background: Rectangle { radius: 6; color: parent.found ? "#E6F4EA" : "#FCE8E6" }
+                background: Rectangle { radius: 6; color: validationResult.found ? "#E6F4EA" : "#FCE8E6" }
                 ColumnLayout {
                     anchors.left: parent.left
                     anchors.right: parent.right
