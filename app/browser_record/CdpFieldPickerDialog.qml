@@ -124,14 +124,14 @@ Dialog {
             objectName: "pickerCancel"
             text: "Cancel"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             onClicked: dialog.close()
         }
         Button {
             objectName: "pickerConfirm"
             text: dialog.picker && dialog.picker.hasSelection ? "Select Field" : "Clear Mapping"
             highlighted: true
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: dialog.picker.confirm()
         }
     }

@@ -80,14 +80,14 @@ Dialog {
         Button {
             text: "Copy"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: dialog.copyRequested(dialog.fieldEntry.selector)
         }
         Button {
             objectName: "inspectorClose"
             text: "Close"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             onClicked: dialog.close()
         }
     }
