@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Tirva.Ui
 
 // The choice among the open letters of the import: a search over patient and template, one row
 // per letter with its template chip. The first row is the default that Enter takes; a click

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Tirva.Ui
 
 // The quick template for a letter recognised without one: the general templates first, a
 // search by name. The first row is the default (Enter takes it) only when a general template
