@@ -28,7 +28,7 @@ Dialog {
             objectName: "windowSelectionCancel"
             text: qsTr("common.cancel")
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
         }
     }
     // Every way of closing without a choice ends here; after a choice it does nothing more.
