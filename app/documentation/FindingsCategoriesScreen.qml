@@ -19,7 +19,7 @@ Page {
         onBackRequested: page.services.navigator.pop()
     }
 
-    StackView.onActivated: if (body.item) body.item.focusFirstField()
+    StackView.onActivated: if (body.item) body.item.focusFirstField() // qmllint disable type
 
     // The body needs its state: a shell without the documentation services shows the bar alone.
     Loader {

@@ -220,7 +220,7 @@ SectionCard {
                 objectName: "deleteTemplateCancel"
                 flat: true
                 text: "Abbrechen"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
             Button {
                 objectName: "deleteTemplateConfirm"
@@ -229,7 +229,7 @@ SectionCard {
                 palette.buttonText: "white"
                 highlighted: true
                 Material.accent: "#B3261E"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             }
         }
         onAccepted: card.section.deleteRow(entryId, category)

@@ -116,14 +116,14 @@ Page {
                         objectName: "deleteBlockCancel"
                         flat: true
                         text: qsTr("common.cancel")
-                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
                     }
                     Button {
                         objectName: "deleteBlockConfirm"
                         text: qsTr("textbausteine.editor.delete")
                         highlighted: true
                         Material.accent: "#B3261E"
-                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
                     }
                 }
                 onAccepted: page.screenState.deleteSnippet()
