@@ -10,8 +10,8 @@ ColumnLayout {
     required property var screenState
     readonly property var form: screenState.form
     readonly property string format: form.format
-    readonly property bool gdtFamily: ["gdt", "isynet_dachau", "tomedo"].indexOf(format) >= 0
-    readonly property bool recordFamily: ["interarzt", "s3", "dbi"].indexOf(format) >= 0
+    readonly property bool gdtFamily: ["gdt", "isynet_dachau", "tomedo"].indexOf(format) >= 0 // qmllint disable type
+    readonly property bool recordFamily: ["interarzt", "s3", "dbi"].indexOf(format) >= 0 // qmllint disable type
     readonly property var titles: ({ "gdt": "GDT-Specific Settings", "tomedo": "GDT-Specific Settings",
         "isynet_dachau": "Kalsten GDT Settings", "interarzt": "Interarzt-Specific Settings",
         "s3": "S3-Specific Settings", "dbi": "DBI-Specific Settings",
