@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The dialogs of the home screen's notices; they open when their notice is ready.
 Item {
