@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tirva.Core
 import Tirva.Notices
 import Tirva.Ui
@@ -35,7 +34,7 @@ Page {
         Loader {
             id: barPart
             objectName: "homeAppBarPart"
-            visible: item !== null && item.shown
+            visible: item !== null && item.shown // qmllint disable type
             Component.onCompleted: {
                 const url = page.services.pagePart("homeAppBar")
                 if (url.length > 0)
