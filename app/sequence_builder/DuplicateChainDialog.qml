@@ -92,7 +92,7 @@ Dialog {
         Label { text: "Number of Duplicates" }
         ComboBox {
             objectName: "copyCount"
-            model: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map(n => n + " time" + (n > 1 ? "s" : ""))
+            model: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map(n => n + " time" + (n > 1 ? "s" : "")) // qmllint disable type
             currentIndex: dialog.state.copyCount - 1
             onActivated: function(index) { dialog.state.copyCount = index + 1 }
         }
