@@ -68,11 +68,11 @@ ColumnLayout {
             sourceComponent: input.field.kind !== "text" ? null
                              : input.field.multiLine ? areaComponent : lineComponent
             Layout.fillWidth: true
-            Layout.preferredHeight: item ? item.implicitHeight : 0
+            Layout.preferredHeight: item ? item.implicitHeight : 0 // qmllint disable type
         }
         PlaceholderInsertMenu {
             visible: input.field.placeholderMenu
-            field: textLoader.item
+            field: textLoader.item // qmllint disable type
             Layout.alignment: Qt.AlignTop
         }
     }

@@ -20,6 +20,8 @@ IconButton {
     focusPolicy: Qt.NoFocus
     onClicked: menu.open()
 
+    // The field is a TextField or a TextArea; the two share these properties but no type.
+    // qmllint disable type
     function insert(name) {
         const start = fieldHadCursor ? Math.min(field.selectionStart, field.selectionEnd) : -1
         const end = fieldHadCursor ? Math.max(field.selectionStart, field.selectionEnd) : -1
@@ -28,6 +30,7 @@ IconButton {
         field.cursorPosition = result.cursor
         inserted()
     }
+    // qmllint enable type
 
     Connections {
         target: menuButton.field
