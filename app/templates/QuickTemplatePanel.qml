@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Tirva.Core
 import Tirva.Ui
 import Tirva.Documentation
 
