@@ -126,7 +126,7 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        transform: swipeShift
+        transform: swipeShift // qmllint disable type
         visible: root.voiceBanner === "" || root.swipeX > 0
         radius: 14
         color: root.swipeX > 0 ? "white"
@@ -138,7 +138,7 @@ FocusScope {
         id: voiceTint
         readonly property real r: 14
         anchors.fill: parent
-        transform: swipeShift
+        transform: swipeShift // qmllint disable type
         visible: root.voiceBanner !== ""
         ShapePath {
             strokeWidth: 1
@@ -168,7 +168,7 @@ FocusScope {
         id: content
         x: 14
         y: 12
-        transform: swipeShift
+        transform: swipeShift // qmllint disable type
         width: parent.width - 28
         spacing: 6
 
@@ -207,6 +207,9 @@ FocusScope {
                     }
                 }
             }
+            // Each piece reads its loader's `piece`, which the lint cannot see through the
+            // item's parent.
+            // qmllint disable type
             Component {
                 id: wordPiece
                 Text {
@@ -252,6 +255,7 @@ FocusScope {
                     }
                 }
             }
+            // qmllint enable type
         }
         // The dictation's live text stands in for the field's while it runs.
         Text {
@@ -349,7 +353,7 @@ FocusScope {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
-        transform: swipeShift
+        transform: swipeShift // qmllint disable type
     }
     Rectangle {
         objectName: "card:" + root.key + ":corrected"
@@ -363,7 +367,7 @@ FocusScope {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
-        transform: swipeShift
+        transform: swipeShift // qmllint disable type
         AppIcon {
             anchors.centerIn: parent
             name: "check"

@@ -9,8 +9,8 @@ import Tirva.Ui
 // clocks start from 0 each time it is shown.
 Item {
     id: animation
-    property real pulse: 0
-    property real wave: 0
+    property real pulse
+    property real wave
     property bool running: visible
     readonly property color accent: "#0A84FF"
 

@@ -9,7 +9,7 @@ Rectangle {
     property bool running: false
     property bool reducedAnimations: false
     property color primary: Material.primaryColor
-    property real progress: 0
+    property real progress
 
     // The overall tint, and the band's three positions as fractions of the width.
     readonly property real tint: 0.1 + 0.08 * 0.5 * (1 - Math.abs(1 - 2 * progress))

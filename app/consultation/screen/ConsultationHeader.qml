@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tirva.Ui
 
 // The consultation's header: back to the home screen (after leaving the consultation), the
@@ -52,7 +51,7 @@ GradientAppBar {
         id: feedbackDialog
         Connections {
             target: feedbackDialog.item
-            function onClosed() { Qt.callLater(() => feedbackDialog.source = "") }
+            function onClosed() { Qt.callLater(() => feedbackDialog.source = "") } // qmllint disable type
         }
     }
     SegmentedToggle {

@@ -86,7 +86,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 transform: Scale {
                     origin.x: 10
-                    xScale: Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1
+                    xScale: Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1 // qmllint disable type
                 }
             }
             Label {

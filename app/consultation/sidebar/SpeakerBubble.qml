@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // One speaker turn of the translation: the speaker's label in semi-bold, then the selectable
 // text, on a light-blue wash that fades out towards the right.

@@ -134,9 +134,9 @@ Pane {
                     text: richText
                     // Once text and width have settled; a new text or width may leave the
                     // count of lines as it was.
-                    onLineCountChanged: Qt.callLater(row.cutEarlierLines)
-                    onRichTextChanged: Qt.callLater(row.cutEarlierLines)
-                    onWidthChanged: Qt.callLater(row.cutEarlierLines)
+                    onLineCountChanged: Qt.callLater(row.cutEarlierLines) // qmllint disable type
+                    onRichTextChanged: Qt.callLater(row.cutEarlierLines) // qmllint disable type
+                    onWidthChanged: Qt.callLater(row.cutEarlierLines) // qmllint disable type
                 }
             }
         }
