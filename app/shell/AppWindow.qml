@@ -22,7 +22,7 @@ ApplicationWindow {
     visible: true
     title: "Tirva"
     // The frame's locale follows the language ("de" or "fr"): the toolkit's texts and formats.
-    locale: window.services ? window.services.locale : Qt.locale("de")
+    locale: window.services ? window.services.locale : Qt.locale("de") // qmllint disable type
 
     // Pages made in code, by route name: their component and initial properties.
     readonly property var screens: ({
