@@ -94,7 +94,7 @@ Page {
                         leftPadding: 40
                         rightPadding: clearButton.visible ? 44 : 12
                         onTextEdited: page.screenState.query = text
-                        Component.onCompleted: Qt.callLater(() => search.forceActiveFocus())
+                        Component.onCompleted: Qt.callLater(() => search.forceActiveFocus()) // qmllint disable type
                         Keys.onDownPressed: entries.forceActiveFocus()
                         Layout.fillWidth: true
                         AppIcon {
@@ -169,7 +169,7 @@ Page {
 
                         function editCurrent() {
                             if (currentItem)
-                                content.edit(currentItem.modelData.index)
+                                content.edit(currentItem.modelData.index) // qmllint disable type
                         }
 
                         delegate: ItemDelegate {
@@ -252,7 +252,7 @@ Page {
             BillingLinkageEditorDialog {
                 id: editorDialog
                 parent: Overlay.overlay
-                onClosed: Qt.callLater(() => entries.forceActiveFocus())
+                onClosed: Qt.callLater(() => entries.forceActiveFocus()) // qmllint disable type
             }
         }
     }

@@ -163,7 +163,7 @@ Page {
                 screenState: page.screenState
                 parent: Overlay.overlay
                 // After the popup has handed the focus back.
-                onClosed: Qt.callLater(() => body.lastRow.focusButton())
+                onClosed: Qt.callLater(() => body.lastRow.focusButton()) // qmllint disable type
             }
         }
     }

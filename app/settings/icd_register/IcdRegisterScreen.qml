@@ -26,7 +26,7 @@ Page {
         active: page.screenState !== null
         focus: true
         sourceComponent: Item {
-            Component.onCompleted: Qt.callLater(() => pickButton.forceActiveFocus())
+            Component.onCompleted: Qt.callLater(() => pickButton.forceActiveFocus()) // qmllint disable type
 
             FileDialog {
                 id: fileDialog

@@ -44,7 +44,7 @@ Page {
 
             function focusEntry() {
                 (list.lastFocused && list.lastFocused.visible ? list.lastFocused : profileEntry)
-                    .forceActiveFocus()
+                    .forceActiveFocus() // qmllint disable type
             }
 
             Connections {
@@ -283,9 +283,9 @@ Page {
                 active: false
                 sourceComponent: PatientExpiryDialog {
                     services: page.services
-                    onClosed: Qt.callLater(() => { expiryDialog.active = false })
+                    onClosed: Qt.callLater(() => { expiryDialog.active = false }) // qmllint disable type
                 }
-                onLoaded: item.open()
+                onLoaded: item.open() // qmllint disable type
             }
         }
     }
@@ -294,6 +294,6 @@ Page {
         if (!page.screenState)
             return
         page.screenState.pageActivated()
-        content.item.focusEntry()
+        content.item.focusEntry() // qmllint disable type
     }
 }
