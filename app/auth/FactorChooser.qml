@@ -20,11 +20,13 @@ Dialog {
     width: Math.min(460, (parent ? parent.width : 460) - 32)
     title: qsTr("mfa.selectDevice")
     standardButtons: showCancel ? Dialog.Cancel : Dialog.NoButton
-    onRejected: if (showCancel) dialog.cancelled()
+    onRejected: if (showCancel)
+        dialog.cancelled()
 
     Component.onCompleted: {
-        const cancel = standardButton(Dialog.Cancel)
-        if (cancel) cancel.text = Qt.binding(() => qsTr("common.cancel"))
+        const cancel = standardButton(Dialog.Cancel);
+        if (cancel)
+            cancel.text = Qt.binding(() => qsTr("common.cancel"));
     }
 
     ColumnLayout {
@@ -68,8 +70,8 @@ Dialog {
                     }
                 }
                 onClicked: {
-                    dialog.close()
-                    dialog.chosen(index)
+                    dialog.close();
+                    dialog.chosen(index);
                 }
             }
         }

@@ -61,7 +61,10 @@ Page {
                     anchors.leftMargin: 16
                     anchors.rightMargin: 8
                     spacing: 16
-                    AppIcon { name: "key"; color: "#5F6368" }
+                    AppIcon {
+                        name: "key"
+                        color: "#5F6368"
+                    }
                     ColumnLayout {
                         Layout.fillWidth: true
                         Label {
@@ -80,8 +83,8 @@ Page {
                         iconColor: "#B3261E"
                         toolTipText: qsTr("mfa.removeFactor")
                         onClicked: {
-                            confirmRemoval.factorId = modelData.id
-                            confirmRemoval.open()
+                            confirmRemoval.factorId = modelData.id;
+                            confirmRemoval.open();
                         }
                     }
                 }
@@ -91,9 +94,13 @@ Page {
         ColumnLayout {
             objectName: "addForm"
             visible: page.screenState.showAddForm && !page.screenState.enrolling
-            onVisibleChanged: if (visible) friendlyNameField.forceActiveFocus()
+            onVisibleChanged: if (visible)
+                friendlyNameField.forceActiveFocus()
             Layout.fillWidth: true
-            Label { text: qsTr("mfa.addNewFactor"); font.bold: true }
+            Label {
+                text: qsTr("mfa.addNewFactor")
+                font.bold: true
+            }
             TextField {
                 id: friendlyNameField
                 objectName: "friendlyNameField"
@@ -166,10 +173,15 @@ Page {
             ColumnLayout {
                 objectName: "setupView"
                 visible: page.screenState.enrollmentReadable && !page.screenState.setupComplete
-                onVisibleChanged: if (visible) codeField.forceActiveFocus()
+                onVisibleChanged: if (visible)
+                    codeField.forceActiveFocus()
                 spacing: 12
                 Layout.fillWidth: true
-                Label { text: qsTr("mfa.setupAuthenticator"); font.pixelSize: 20; font.bold: true }
+                Label {
+                    text: qsTr("mfa.setupAuthenticator")
+                    font.pixelSize: 20
+                    font.bold: true
+                }
                 Label {
                     text: qsTr("mfa.setupInstructions")
                     wrapMode: Text.Wrap
@@ -199,7 +211,9 @@ Page {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { text: qsTr("mfa.secretKey") }
+                    Label {
+                        text: qsTr("mfa.secretKey")
+                    }
                     TextEdit {
                         objectName: "secretText"
                         text: page.screenState.secret
@@ -213,7 +227,9 @@ Page {
                         toolTipText: qsTr("mfa.copySecretKey")
                         onClicked: page.screenState.copySecret()
                     }
-                    Item { Layout.fillWidth: true }
+                    Item {
+                        Layout.fillWidth: true
+                    }
                 }
                 TextField {
                     id: codeField
@@ -243,7 +259,10 @@ Page {
             }
         }
 
-        ErrorLine { objectName: "errorMessage"; text: page.screenState.errorMessage }
+        ErrorLine {
+            objectName: "errorMessage"
+            text: page.screenState.errorMessage
+        }
 
         IconTextButton {
             objectName: "addFactorButton"

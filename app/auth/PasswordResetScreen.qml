@@ -16,7 +16,9 @@ Page {
         title: qsTr("forgotPassword.title")
         maxContentWidth: 800
         onBackRequested: page.screenState.backToLogin()
-        LanguageMenu { services: page.services }
+        LanguageMenu {
+            services: page.services
+        }
     }
 
     ScreenColumn {
@@ -56,8 +58,14 @@ Page {
                 onAccepted: page.screenState.sendResetLink()
                 Layout.fillWidth: true
             }
-            FieldError { objectName: "emailError"; key: page.screenState.emailError }
-            ErrorLine { objectName: "errorMessage"; text: page.screenState.errorMessage }
+            FieldError {
+                objectName: "emailError"
+                key: page.screenState.emailError
+            }
+            ErrorLine {
+                objectName: "errorMessage"
+                text: page.screenState.errorMessage
+            }
             BusyButton {
                 objectName: "sendResetLink"
                 text: "LINK ZUM ZURÜCKSETZEN SENDEN"
@@ -66,7 +74,9 @@ Page {
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
-                Label { text: "Erinnern Sie sich an Ihr Passwort?" }
+                Label {
+                    text: "Erinnern Sie sich an Ihr Passwort?"
+                }
                 Button {
                     objectName: "backToLogin"
                     flat: true

@@ -16,21 +16,41 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     header: RowLayout {
         spacing: 8
-        Item { implicitWidth: 16 }
-        AppIcon { name: dialog.outcome.success ? "check_circle" : "error"; color: dialog.outcome.success ? "#1E8E3E" : "#D93025" }
-        Label { objectName: "testResultTitle"; text: dialog.outcome.success ? "Target Test Success" : "Target Test Failed"; font.bold: true; font.pixelSize: 18; topPadding: 16 }
+        Item {
+            implicitWidth: 16
+        }
+        AppIcon {
+            name: dialog.outcome.success ? "check_circle" : "error"
+            color: dialog.outcome.success ? "#1E8E3E" : "#D93025"
+        }
+        Label {
+            objectName: "testResultTitle"
+            text: dialog.outcome.success ? "Target Test Success" : "Target Test Failed"
+            font.bold: true
+            font.pixelSize: 18
+            topPadding: 16
+        }
     }
 
     ColumnLayout {
         width: parent.width
-        Label { text: "Target: " + (dialog.outcome.targetName || ""); font.bold: true }
+        Label {
+            text: "Target: " + (dialog.outcome.targetName || "")
+            font.bold: true
+        }
         ColumnLayout {
             visible: !!dialog.outcome.success
             Layout.fillWidth: true
-            Label { text: "Current Text Content:" }
+            Label {
+                text: "Current Text Content:"
+            }
             Frame {
                 Layout.fillWidth: true
-                background: Rectangle { radius: 6; color: "#F8F9FA"; border.color: "#E0E0E0" }
+                background: Rectangle {
+                    radius: 6
+                    color: "#F8F9FA"
+                    border.color: "#E0E0E0"
+                }
                 Label {
                     objectName: "testResultText"
                     width: parent.width
@@ -40,26 +60,48 @@ Dialog {
                     wrapMode: Text.Wrap
                 }
             }
-            Label { text: "Length: " + (dialog.outcome.text || "").length + " characters"; color: "#5F6368" }
+            Label {
+                text: "Length: " + (dialog.outcome.text || "").length + " characters"
+                color: "#5F6368"
+            }
         }
         ColumnLayout {
             visible: !dialog.outcome.success
             Layout.fillWidth: true
-            Label { text: "Error Details:" }
+            Label {
+                text: "Error Details:"
+            }
             Frame {
                 Layout.fillWidth: true
-                background: Rectangle { radius: 6; color: "#FCE8E6" }
-                Label { objectName: "testResultError"; width: parent.width; text: dialog.outcome.error || "Unknown error occurred"; color: "#D93025"; wrapMode: Text.Wrap }
+                background: Rectangle {
+                    radius: 6
+                    color: "#FCE8E6"
+                }
+                Label {
+                    objectName: "testResultError"
+                    width: parent.width
+                    text: dialog.outcome.error || "Unknown error occurred"
+                    color: "#D93025"
+                    wrapMode: Text.Wrap
+                }
             }
         }
     }
     footer: DialogButtonBox {
-        Button { objectName: "testResultClose"; text: "Close"; flat: true; onClicked: dialog.close() }
+        Button {
+            objectName: "testResultClose"
+            text: "Close"
+            flat: true
+            onClicked: dialog.close()
+        }
         Button {
             objectName: "testResultCopy"
             visible: !!dialog.outcome.success
             text: "Copy Text"
-            onClicked: { dialog.close(); dialog.copyRequested(dialog.outcome.text || "") }
+            onClicked: {
+                dialog.close();
+                dialog.copyRequested(dialog.outcome.text || "");
+            }
         }
     }
 }

@@ -18,13 +18,16 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 16
     radius: 8
-    color: fieldEntry.selected ? Qt.alpha(Material.primary, 0.10)
-                               : hovered ? Qt.alpha(Material.primary, 0.04) : "transparent"
+    color: fieldEntry.selected ? Qt.alpha(Material.primary, 0.10) : hovered ? Qt.alpha(Material.primary, 0.04) : "transparent"
     border.width: fieldEntry.selected ? 2 : 1
     border.color: fieldEntry.selected ? Material.primary : "#E0E0E0"
 
-    HoverHandler { id: hover }
-    TapHandler { onTapped: entry.tapped() }
+    HoverHandler {
+        id: hover
+    }
+    TapHandler {
+        onTapped: entry.tapped()
+    }
 
     ColumnLayout {
         id: column
@@ -79,7 +82,11 @@ Rectangle {
                     Layout.fillWidth: true
                     Repeater {
                         model: entry.fieldEntry.parts
-                        SelectorPartChip { required property var modelData; text: modelData.text; kind: modelData.kind }
+                        SelectorPartChip {
+                            required property var modelData
+                            text: modelData.text
+                            kind: modelData.kind
+                        }
                     }
                 }
                 ScrollView {

@@ -8,7 +8,11 @@ import Tirva.Ui
 // (selectable for copying) and step by step, one level further in per step, under the field's texts.
 Dialog {
     id: dialog
-    property var fieldEntry: ({ selector: "", details: [], parts: [] })
+    property var fieldEntry: ({
+            "selector": "",
+            "details": [],
+            "parts": []
+        })
     signal copyRequested(string selector)
 
     objectName: "selectorInspector"
@@ -32,17 +36,36 @@ Dialog {
                     Layout.fillWidth: true
                     RowLayout {
                         spacing: 8
-                        AppIcon { name: TextKinds.icons[modelData.kind]; size: 16; color: TextKinds.colors[modelData.kind] }
+                        AppIcon {
+                            name: TextKinds.icons[modelData.kind]
+                            size: 16
+                            color: TextKinds.colors[modelData.kind]
+                        }
                         ColumnLayout {
                             spacing: 2
-                            Label { text: TextKinds.captions[modelData.kind]; font.bold: true; font.pixelSize: 12; color: TextKinds.colors[modelData.kind] }
-                            Label { text: modelData.text; font.pixelSize: 14; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                            Label {
+                                text: TextKinds.captions[modelData.kind]
+                                font.bold: true
+                                font.pixelSize: 12
+                                color: TextKinds.colors[modelData.kind]
+                            }
+                            Label {
+                                text: modelData.text
+                                font.pixelSize: 14
+                                wrapMode: Text.Wrap
+                                Layout.fillWidth: true
+                            }
                         }
                     }
-                    MenuSeparator { Layout.fillWidth: true }
+                    MenuSeparator {
+                        Layout.fillWidth: true
+                    }
                 }
             }
-            Label { text: "Full Selector:"; font.bold: true }
+            Label {
+                text: "Full Selector:"
+                font.bold: true
+            }
             Rectangle {
                 radius: 8
                 color: Qt.alpha("#9E9E9E", 0.10)
@@ -62,7 +85,10 @@ Dialog {
                     font.pixelSize: 12
                 }
             }
-            Label { text: "Parsed Structure:"; font.bold: true }
+            Label {
+                text: "Parsed Structure:"
+                font.bold: true
+            }
             Repeater {
                 model: dialog.fieldEntry.parts
                 RowLayout {
@@ -70,8 +96,16 @@ Dialog {
                     required property int index
                     spacing: 4
                     Layout.leftMargin: 16 * index
-                    AppIcon { visible: index > 0; name: "subdirectory_arrow_right"; size: 16; color: "#9E9E9E" }
-                    SelectorPartChip { text: modelData.text; kind: modelData.kind }
+                    AppIcon {
+                        visible: index > 0
+                        name: "subdirectory_arrow_right"
+                        size: 16
+                        color: "#9E9E9E"
+                    }
+                    SelectorPartChip {
+                        text: modelData.text
+                        kind: modelData.kind
+                    }
                 }
             }
         }

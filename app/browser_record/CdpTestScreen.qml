@@ -15,7 +15,8 @@ Page {
     readonly property bool ready: page.idle && page.screenState.isConnected
 
     objectName: "page:/cdp/test"
-    background: GradientPageBackground {}
+    background: GradientPageBackground {
+    }
     header: appBar
     Keys.onEscapePressed: page.services.navigator.pop()
     StackView.onActivated: connectButton.forceActiveFocus()
@@ -23,10 +24,8 @@ Page {
     Connections {
         target: page.screenState
         function onTestSendConfirmationRequested(title, address) {
-            sendConfirm.message = qsTr("automation.browser.testSendAllFields") + "\n\n"
-                + "Test texts will be written into every mapped field of this tab:\n"
-                + (title.length > 0 ? title : "(untitled)") + "\n" + address
-            sendConfirm.open()
+            sendConfirm.message = qsTr("automation.browser.testSendAllFields") + "\n\n" + "Test texts will be written into every mapped field of this tab:\n" + (title.length > 0 ? title : "(untitled)") + "\n" + address;
+            sendConfirm.open();
         }
     }
 
@@ -92,8 +91,7 @@ Page {
                     spacing: 2
                     Label {
                         objectName: "connectionStatus"
-                        text: page.screenState.isConnected ? qsTr("automation.browser.connectedToBrowser")
-                                                           : qsTr("automation.browser.notConnected")
+                        text: page.screenState.isConnected ? qsTr("automation.browser.connectedToBrowser") : qsTr("automation.browser.notConnected")
                         font.bold: true
                     }
                     Label {
@@ -107,8 +105,7 @@ Page {
                     id: connectButton
                     objectName: "connectButton"
                     iconName: "refresh"
-                    text: page.screenState.isConnected ? qsTr("automation.browser.reconnect")
-                                                       : qsTr("automation.browser.connectToBrowser")
+                    text: page.screenState.isConnected ? qsTr("automation.browser.reconnect") : qsTr("automation.browser.connectToBrowser")
                     enabled: page.idle
                     onClicked: page.screenState.connect()
                 }
@@ -116,7 +113,10 @@ Page {
         }
 
         Card {
-            Label { text: qsTr("automation.browser.testActions"); font.bold: true }
+            Label {
+                text: qsTr("automation.browser.testActions")
+                font.bold: true
+            }
             Flow {
                 Layout.fillWidth: true
                 spacing: 12
@@ -166,7 +166,10 @@ Page {
                     name: page.screenState.errorMessage.length > 0 ? "error" : "assignment"
                     color: page.screenState.errorMessage.length > 0 ? "#C62828" : Material.primary
                 }
-                Label { text: qsTr("automation.browser.testResults"); font.bold: true }
+                Label {
+                    text: qsTr("automation.browser.testResults")
+                    font.bold: true
+                }
             }
             Rectangle {
                 Layout.fillWidth: true
@@ -191,9 +194,7 @@ Page {
                         font.pixelSize: 14
                         background: null
                         color: page.screenState.errorMessage.length > 0 ? "#C62828" : Material.foreground
-                        text: page.screenState.errorMessage.length > 0 ? page.screenState.errorMessage
-                              : page.screenState.successMessage.length > 0 ? page.screenState.successMessage
-                              : qsTr("automation.browser.noTestResultsYet")
+                        text: page.screenState.errorMessage.length > 0 ? page.screenState.errorMessage : page.screenState.successMessage.length > 0 ? page.screenState.successMessage : qsTr("automation.browser.noTestResultsYet")
                     }
                 }
             }
@@ -203,7 +204,10 @@ Page {
             tint: Qt.rgba(Material.primary.r, Material.primary.g, Material.primary.b, 0.08)
             RowLayout {
                 spacing: 12
-                AppIcon { name: "info"; color: Material.primary }
+                AppIcon {
+                    name: "info"
+                    color: Material.primary
+                }
                 Label {
                     text: qsTr("automation.browser.edgeDebugCommand")
                     wrapMode: Text.Wrap

@@ -23,7 +23,11 @@ Rectangle {
     Keys.onSpacePressed: box.chosen()
     Accessible.role: Accessible.Button
 
-    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: box.chosen() }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: box.chosen()
+    }
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: 10
@@ -37,10 +41,16 @@ Rectangle {
         }
         FieldDescriptionView {
             visible: box.set
-            description: box.description || ({ chips: [], line: "" })
+            description: box.description || ({
+                    "chips": [],
+                    "line": ""
+                })
             Layout.fillWidth: true
         }
-        AppIcon { name: "arrow_drop_down"; color: Material.hintTextColor }
+        AppIcon {
+            name: "arrow_drop_down"
+            color: Material.hintTextColor
+        }
         IconButton {
             objectName: box.objectName + ":clear"
             visible: box.set

@@ -5,7 +5,10 @@ import QtQuick.Layouts
 // A chosen field as a mapping row shows it: up to two chips, or its selector as one line.
 Item {
     id: view
-    property var description: ({ chips: [], line: "" })
+    property var description: ({
+            "chips": [],
+            "line": ""
+        })
 
     implicitHeight: Math.max(chipRow.implicitHeight, lineLabel.implicitHeight)
     implicitWidth: chipRow.visible ? chipRow.implicitWidth : lineLabel.implicitWidth
@@ -24,7 +27,9 @@ Item {
                 Layout.maximumWidth: 220
             }
         }
-        Item { Layout.fillWidth: true }
+        Item {
+            Layout.fillWidth: true
+        }
     }
     Label {
         id: lineLabel

@@ -24,7 +24,11 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, chip.width - (chip.emphasised ? 16 : 12))
         spacing: 4
-        AppIcon { name: TextKinds.icons[chip.kind] || "label"; size: chip.emphasised ? 14 : 12; color: chip.tone }
+        AppIcon {
+            name: TextKinds.icons[chip.kind] || "label"
+            size: chip.emphasised ? 14 : 12
+            color: chip.tone
+        }
         Label {
             text: chip.text
             color: chip.tone

@@ -68,8 +68,7 @@ Dialog {
                             Label {
                                 objectName: "windowChoicePrimary"
                                 text: entry.modelData.primary
-                                font.weight: entry.modelData.primaryIsPatient ? Font.DemiBold
-                                                                             : Font.Normal
+                                font.weight: entry.modelData.primaryIsPatient ? Font.DemiBold : Font.Normal
                                 maximumLineCount: 2
                                 wrapMode: Text.Wrap
                                 elide: Text.ElideRight
@@ -86,8 +85,8 @@ Dialog {
                             }
                         }
                         onClicked: {
-                            dialog.dialogState.choose(index)
-                            dialog.close()
+                            dialog.dialogState.choose(index);
+                            dialog.close();
                         }
                     }
                 }

@@ -20,10 +20,14 @@ RowLayout {
         name: "help_outline"
         size: 16
         color: "#5F6368"
-        HoverHandler { id: hover }
+        HoverHandler {
+            id: hover
+        }
         ToolTip.visible: hover.hovered
         ToolTip.text: head.help
         ToolTip.delay: 300
     }
-    Item { Layout.fillWidth: true }
+    Item {
+        Layout.fillWidth: true
+    }
 }

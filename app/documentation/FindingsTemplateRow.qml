@@ -62,8 +62,8 @@ Rectangle {
                 iconName: "edit"
                 toolTipText: "Bearbeiten"
                 onClicked: {
-                    row.section.startEdit(row.entry.id)
-                    categoryField.forceActiveFocus()
+                    row.section.startEdit(row.entry.id);
+                    categoryField.forceActiveFocus();
                 }
             }
             IconButton {
@@ -103,7 +103,10 @@ Rectangle {
             objectName: "editTemplateText"
             placeholderText: "Vorlage"
             text: row.editing ? row.edit.template : ""
-            onEdited: text => { if (row.editing) row.section.setRowText(row.entry.id, "template", text) }
+            onEdited: text => {
+                if (row.editing)
+                    row.section.setRowText(row.entry.id, "template", text);
+            }
             Layout.preferredWidth: 4 * row.unit
         }
         Item {

@@ -17,15 +17,18 @@ SectionCard {
     readonly property real unit: Math.max(0, (card.availableWidth - actionsWidth - 3 * 12) / 7)
 
     function confirmDelete(entry) {
-        deleteDialog.entryId = entry.id
-        deleteDialog.category = entry.category
-        deleteDialog.open()
+        deleteDialog.entryId = entry.id;
+        deleteDialog.category = entry.category;
+        deleteDialog.open();
     }
 
     RowLayout {
         spacing: 10
         Layout.fillWidth: true
-        AppIcon { name: "fact_check"; color: "#1A73E8" }
+        AppIcon {
+            name: "fact_check"
+            color: "#1A73E8"
+        }
         Label {
             text: "Befundkategorien verwalten"
             font.bold: true
@@ -39,12 +42,20 @@ SectionCard {
             text: "Neue Kategorie"
             contentItem: RowLayout {
                 spacing: 6
-                AppIcon { name: "add"; size: 20; color: "#1A73E8" }
-                Label { text: "Neue Kategorie"; color: "#1A73E8"; font.bold: true }
+                AppIcon {
+                    name: "add"
+                    size: 20
+                    color: "#1A73E8"
+                }
+                Label {
+                    text: "Neue Kategorie"
+                    color: "#1A73E8"
+                    font.bold: true
+                }
             }
             onClicked: {
-                card.section.openNewRow()
-                newCategoryField.forceActiveFocus()
+                card.section.openNewRow();
+                newCategoryField.forceActiveFocus();
             }
         }
     }
@@ -61,9 +72,16 @@ SectionCard {
         visible: !card.templates.loading && card.templates.errorText.length > 0
         spacing: 8
         Layout.fillWidth: true
-        AppIcon { name: "error_outline"; size: 40; color: "#B3261E"; Layout.alignment: Qt.AlignHCenter }
+        AppIcon {
+            name: "error_outline"
+            size: 40
+            color: "#B3261E"
+            Layout.alignment: Qt.AlignHCenter
+        }
         Label {
-            text: I18n.withParams(qsTr("error.loadingWithCategory"), { error: card.templates.errorText })
+            text: I18n.withParams(qsTr("error.loadingWithCategory"), {
+                    "error": card.templates.errorText
+                })
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -81,7 +99,12 @@ SectionCard {
         visible: card.ready && card.templates.templates.length === 0 && !card.section.isAddingCategory
         spacing: 6
         Layout.fillWidth: true
-        AppIcon { name: "inbox"; size: 48; color: "#9AA0A6"; Layout.alignment: Qt.AlignHCenter }
+        AppIcon {
+            name: "inbox"
+            size: 48
+            color: "#9AA0A6"
+            Layout.alignment: Qt.AlignHCenter
+        }
         Label {
             text: qsTr("error.noFindingCategories")
             font.bold: true

@@ -42,7 +42,10 @@ SectionCard {
     }
     Step {
         number: 1
-        KeyCap { objectName: "hotkeyCap"; text: card.screen.hotkeyLabel }
+        KeyCap {
+            objectName: "hotkeyCap"
+            text: card.screen.hotkeyLabel
+        }
         Label {
             objectName: "step1Text"
             text: qsTr(card.screen.holdToTalk ? "textbausteine.step1.hold" : "textbausteine.step1.toggle")
@@ -69,10 +72,20 @@ SectionCard {
     }
     RowLayout {
         spacing: 6
-        Label { text: qsTr("textbausteine.undoHint"); color: "#5F6368" }
-        KeyCap { text: "Strg" }
-        Label { text: "+"; color: "#5F6368" }
-        KeyCap { text: "Z" }
+        Label {
+            text: qsTr("textbausteine.undoHint")
+            color: "#5F6368"
+        }
+        KeyCap {
+            text: "Strg"
+        }
+        Label {
+            text: "+"
+            color: "#5F6368"
+        }
+        KeyCap {
+            text: "Z"
+        }
     }
     Rectangle {
         color: "#F8F9FA"
@@ -116,8 +129,16 @@ SectionCard {
         text: qsTr(card.screen.blockCount > 0 ? "textbausteine.createNew" : "textbausteine.createFirst")
         contentItem: RowLayout {
             spacing: 6
-            AppIcon { name: "add"; size: 20; color: "white" }
-            Label { text: createButton.text; color: "white"; font.bold: true }
+            AppIcon {
+                name: "add"
+                size: 20
+                color: "white"
+            }
+            Label {
+                text: createButton.text
+                color: "white"
+                font.bold: true
+            }
         }
         onClicked: card.createRequested()
     }

@@ -18,11 +18,7 @@ Rectangle {
     anchors.bottom: parent.bottom
     height: content.implicitHeight + 28
     z: 100
-    color: source.kind === "error" ? "#B3261E"
-         : source.kind === "warning" ? "#ED6C02"
-         : source.kind === "success" ? "#2E7D32"
-         : source.kind === "primary" ? Material.primary
-         : bar.showsCode ? "#1A73E8" : "#323232"
+    color: source.kind === "error" ? "#B3261E" : source.kind === "warning" ? "#ED6C02" : source.kind === "success" ? "#2E7D32" : source.kind === "primary" ? Material.primary : bar.showsCode ? "#1A73E8" : "#323232"
 
     AppIcon {
         id: icon

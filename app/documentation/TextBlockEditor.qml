@@ -14,19 +14,22 @@ SectionCard {
 
     Label {
         objectName: "editorTitle"
-        text: qsTr(card.screen.hasSelection ? "textbausteine.editor.editTitle"
-                                            : "textbausteine.editor.newTitle")
+        text: qsTr(card.screen.hasSelection ? "textbausteine.editor.editTitle" : "textbausteine.editor.newTitle")
         font.bold: true
         font.pixelSize: 16
     }
-    Label { text: qsTr("textbausteine.editor.name"); color: "#5F6368" }
+    Label {
+        text: qsTr("textbausteine.editor.name")
+        color: "#5F6368"
+    }
     TextField {
         id: nameField
         objectName: "blockName"
         placeholderText: "z. B. Aufklärung NNH-OP"
         text: card.screen.name
         onTextEdited: card.screen.name = text
-        onAccepted: if (card.screen.canSave) card.screen.saveSnippet()
+        onAccepted: if (card.screen.canSave)
+            card.screen.saveSnippet()
         Layout.fillWidth: true
     }
     Label {
@@ -38,16 +41,17 @@ SectionCard {
         elide: Text.ElideRight
         Layout.fillWidth: true
     }
-    Label { text: qsTr("textbausteine.editor.body"); color: "#5F6368" }
+    Label {
+        text: qsTr("textbausteine.editor.body")
+        color: "#5F6368"
+    }
     ScrollView {
         id: bodyScroll
         readonly property real lineHeight: bodyField.font.pixelSize * 1.4
         // The text wraps at the panel's width; its own width does not widen the panel.
         contentWidth: availableWidth
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(Math.max(bodyField.implicitHeight, 6 * lineHeight
-                                                  + bodyField.topPadding + bodyField.bottomPadding),
-                                         14 * lineHeight + bodyField.topPadding + bodyField.bottomPadding)
+        Layout.preferredHeight: Math.min(Math.max(bodyField.implicitHeight, 6 * lineHeight + bodyField.topPadding + bodyField.bottomPadding), 14 * lineHeight + bodyField.topPadding + bodyField.bottomPadding)
         TextArea {
             id: bodyField
             objectName: "blockBody"
@@ -55,12 +59,12 @@ SectionCard {
             text: card.screen.body
             onTextChanged: card.screen.body = text
             Keys.onTabPressed: event => {
-                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                event.accepted = true
+                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+                event.accepted = true;
             }
             Keys.onBacktabPressed: event => {
-                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                event.accepted = true
+                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+                event.accepted = true;
             }
         }
     }
@@ -81,7 +85,9 @@ SectionCard {
             checked: card.screen.editorEnabled
             onToggled: card.screen.editorEnabled = checked
         }
-        Item { Layout.fillWidth: true }
+        Item {
+            Layout.fillWidth: true
+        }
         Button {
             objectName: "deleteBlock"
             visible: card.screen.hasSelection

@@ -52,8 +52,7 @@ SectionCard {
         ItemDelegate {
             id: blockRow
             required property var modelData
-            readonly property bool selected: card.screen.hasSelection
-                                             && card.screen.selectedId === modelData.id
+            readonly property bool selected: card.screen.hasSelection && card.screen.selectedId === modelData.id
             objectName: "block:" + modelData.id
             highlighted: selected
             padding: 8
@@ -89,8 +88,8 @@ SectionCard {
                     checked: blockRow.modelData.enabled
                     // The switch shows the stored value until the reload after the write.
                     onToggled: {
-                        card.screen.setSnippetEnabled(blockRow.modelData.id, checked)
-                        checked = Qt.binding(() => blockRow.modelData.enabled)
+                        card.screen.setSnippetEnabled(blockRow.modelData.id, checked);
+                        checked = Qt.binding(() => blockRow.modelData.enabled);
                     }
                 }
             }

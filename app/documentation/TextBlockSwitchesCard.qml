@@ -44,8 +44,8 @@ SectionCard {
             objectName: switchRow.name
             checked: switchRow.value
             onToggled: {
-                switchRow.toggledTo(checked)
-                checked = Qt.binding(() => switchRow.value)
+                switchRow.toggledTo(checked);
+                checked = Qt.binding(() => switchRow.value);
             }
             Accessible.name: qsTr(switchRow.titleKey)
         }
@@ -66,13 +66,24 @@ SectionCard {
             text: qsTr("textbausteine.viewTemplates")
             contentItem: RowLayout {
                 spacing: 4
-                Label { text: viewTemplates.text; color: "#1A73E8" }
-                AppIcon { name: "arrow_forward"; size: 18; color: "#1A73E8" }
+                Label {
+                    text: viewTemplates.text
+                    color: "#1A73E8"
+                }
+                AppIcon {
+                    name: "arrow_forward"
+                    size: 18
+                    color: "#1A73E8"
+                }
             }
             onClicked: card.viewTemplatesRequested()
         }
     }
-    Rectangle { color: "#E8EAED"; Layout.preferredHeight: 1; Layout.fillWidth: true }
+    Rectangle {
+        color: "#E8EAED"
+        Layout.preferredHeight: 1
+        Layout.fillWidth: true
+    }
     SwitchRow {
         name: "quickTemplatesSwitch"
         titleKey: "textbausteine.schnellvorlagen.title"

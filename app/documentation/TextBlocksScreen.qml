@@ -29,12 +29,11 @@ Page {
         active: page.screenState !== null
         sourceComponent: Item {
             id: content
-            readonly property bool editorOpen: page.screenState.creating
-                                               || page.screenState.hasSelection
+            readonly property bool editorOpen: page.screenState.creating || page.screenState.hasSelection
 
             function startNew() {
-                page.screenState.startNew()
-                editor.item.nameField.forceActiveFocus()
+                page.screenState.startNew();
+                editor.item.nameField.forceActiveFocus();
             }
 
             BusyIndicator {
@@ -94,7 +93,9 @@ Page {
                 }
             }
 
-            MessageBar { source: page.screenState.messageBar }
+            MessageBar {
+                source: page.screenState.messageBar
+            }
 
             Dialog {
                 id: deleteDialog
@@ -106,8 +107,9 @@ Page {
                 title: qsTr("textbausteine.editor.delete")
                 Label {
                     objectName: "deleteBlockQuestion"
-                    text: I18n.withParams(qsTr("textbausteine.deleteConfirm"),
-                                          { name: page.screenState.name.trim() })
+                    text: I18n.withParams(qsTr("textbausteine.deleteConfirm"), {
+                            "name": page.screenState.name.trim()
+                        })
                     wrapMode: Text.Wrap
                     width: deleteDialog.availableWidth
                 }

@@ -10,8 +10,8 @@ SectionCard {
     readonly property alias nameField: nameField
 
     function specialtyLabel(key) {
-        const text = qsTr("profile.specialty." + key)
-        return text === "profile.specialty." + key ? key : text
+        const text = qsTr("profile.specialty." + key);
+        return text === "profile.specialty." + key ? key : text;
     }
 
     Label {
@@ -30,7 +30,10 @@ SectionCard {
         spacing: 12
         Layout.fillWidth: true
 
-        Label { text: "Name"; color: "#5F6368" }
+        Label {
+            text: "Name"
+            color: "#5F6368"
+        }
         TextField {
             id: nameField
             objectName: "nameField"
@@ -39,7 +42,10 @@ SectionCard {
             onAccepted: card.screen.saveUserInfo()
             Layout.fillWidth: true
         }
-        Label { text: qsTr("profile.specialty"); color: "#5F6368" }
+        Label {
+            text: qsTr("profile.specialty")
+            color: "#5F6368"
+        }
         ComboBox {
             objectName: "specialtyBox"
             model: card.screen.specialties

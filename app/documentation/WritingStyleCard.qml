@@ -16,8 +16,7 @@ SectionCard {
         required property string style
         required property string titleKey
         required property string exampleKey
-        readonly property string current: section === "anamnese" ? card.mode.outputMode
-                                                                  : card.mode.recommendation
+        readonly property string current: section === "anamnese" ? card.mode.outputMode : card.mode.recommendation
         spacing: 4
         Layout.fillWidth: true
 
@@ -85,7 +84,10 @@ SectionCard {
 
     RowLayout {
         spacing: 10
-        AppIcon { name: "edit_note"; color: "#1A73E8" }
+        AppIcon {
+            name: "edit_note"
+            color: "#1A73E8"
+        }
         Label {
             text: qsTr("profile.writingStyle.title")
             font.bold: true

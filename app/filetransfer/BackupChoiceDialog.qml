@@ -15,7 +15,8 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: 420 + leftPadding + rightPadding
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onRejected: if (dialog.choice) dialog.choice.abandon()
+    onRejected: if (dialog.choice)
+        dialog.choice.abandon()
 
     ColumnLayout {
         width: 420
@@ -24,7 +25,10 @@ Dialog {
             visible: !!dialog.choice && dialog.choice.busy
             Layout.fillWidth: true
             Layout.preferredHeight: 100
-            BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: parent.visible
+            }
         }
         Label {
             objectName: "backupLoadFailed"
@@ -49,7 +53,8 @@ Dialog {
             boundsBehavior: Flickable.StopAtBounds
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(contentHeight, 400)
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+            }
             delegate: ItemDelegate {
                 id: row
                 required property var modelData

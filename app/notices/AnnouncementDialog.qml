@@ -13,13 +13,12 @@ Dialog {
     objectName: "announcementDialog"
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 488, 440 + leftPadding
-                    + rightPadding)
+    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 488, 440 + leftPadding + rightPadding)
     height: Math.min(implicitHeight, Overlay.overlay ? Overlay.overlay.height - 48 : implicitHeight)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: {
-        dialog.notice.opened()
-        gotItButton.forceActiveFocus()
+        dialog.notice.opened();
+        gotItButton.forceActiveFocus();
     }
 
     header: Item {
@@ -66,8 +65,7 @@ Dialog {
                 objectName: "announcementPicture"
                 visible: dialog.notice.hasImage
                 Layout.fillWidth: true
-                Layout.preferredHeight: picture.status === Image.Error
-                                        || dialog.notice.imageUrl.length === 0 ? 90 : 170
+                Layout.preferredHeight: picture.status === Image.Error || dialog.notice.imageUrl.length === 0 ? 90 : 170
                 Image {
                     id: picture
                     anchors.fill: parent
@@ -114,11 +112,10 @@ Dialog {
             highlighted: true
             Material.foreground: "white"
             iconName: "play_arrow"
-            text: dialog.notice.ctaLabel.length > 0 ? dialog.notice.ctaLabel
-                                                    : qsTr("announcement.watchVideo")
+            text: dialog.notice.ctaLabel.length > 0 ? dialog.notice.ctaLabel : qsTr("announcement.watchVideo")
             onClicked: {
-                dialog.notice.openVideo()
-                dialog.close()
+                dialog.notice.openVideo();
+                dialog.close();
             }
         }
         Button {

@@ -19,15 +19,16 @@ Dialog {
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 480, 480)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: acceptButton.forceActiveFocus()
-    onClosed: if (dialog.notices.dialog) dialog.notices.abandon()
+    onClosed: if (dialog.notices.dialog)
+        dialog.notices.abandon()
 
     Connections {
         target: dialog.notices
         function onDialogChanged() {
             if (dialog.notices.dialog)
-                dialog.open()
+                dialog.open();
             else
-                dialog.close()
+                dialog.close();
         }
     }
 
@@ -55,8 +56,9 @@ Dialog {
         Label {
             objectName: "proposalSwitchesMode"
             visible: dialog.notices.modeLabelKey.length > 0
-            text: I18n.withParams(qsTr("configProposal.switchesMode"),
-                                  { mode: qsTr(dialog.notices.modeLabelKey) })
+            text: I18n.withParams(qsTr("configProposal.switchesMode"), {
+                    "mode": qsTr(dialog.notices.modeLabelKey)
+                })
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -96,13 +98,15 @@ Dialog {
             RowLayout {
                 spacing: 6
                 Layout.fillWidth: true
-                AppIcon { name: "warning"; color: Material.color(Material.Orange) }
+                AppIcon {
+                    name: "warning"
+                    color: Material.color(Material.Orange)
+                }
                 Label {
                     objectName: "proposalPlainHttpAddress"
-                    text: dialog.proposal
-                          ? I18n.withParams(qsTr("configProposal.plainHttpAddress"),
-                                            { address: dialog.proposal.plainHttpAddress })
-                          : ""
+                    text: dialog.proposal ? I18n.withParams(qsTr("configProposal.plainHttpAddress"), {
+                            "address": dialog.proposal.plainHttpAddress
+                        }) : ""
                     font.bold: true
                     wrapMode: Text.WrapAnywhere
                     Layout.fillWidth: true
@@ -124,8 +128,7 @@ Dialog {
         }
         ErrorLine {
             objectName: "proposalError"
-            text: dialog.proposal && dialog.proposal.errorText.length > 0
-                  ? qsTr(dialog.proposal.errorText) : ""
+            text: dialog.proposal && dialog.proposal.errorText.length > 0 ? qsTr(dialog.proposal.errorText) : ""
         }
     }
 

@@ -19,8 +19,8 @@ Dialog {
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: {
-        dialog.notice.opened()
-        emailButton.forceActiveFocus()
+        dialog.notice.opened();
+        emailButton.forceActiveFocus();
     }
 
     background: Rectangle {
@@ -50,16 +50,55 @@ Dialog {
 
             // Confetti at fixed places: round dots and tilted squares.
             Repeater {
-                model: [
-                    { x: 0.08, y: 0.22, size: 8, color: "#1A73E8", square: false },
-                    { x: 0.20, y: 0.70, size: 7, color: "#F9AB00", square: true },
-                    { x: 0.31, y: 0.12, size: 6, color: "#34A853", square: true },
-                    { x: 0.70, y: 0.14, size: 7, color: "#EA4335", square: false },
-                    { x: 0.80, y: 0.64, size: 8, color: "#1A73E8", square: true },
-                    { x: 0.90, y: 0.30, size: 6, color: "#F9AB00", square: false },
-                    { x: 0.12, y: 0.48, size: 5, color: "#EA4335", square: true },
-                    { x: 0.62, y: 0.80, size: 5, color: "#34A853", square: false }
-                ]
+                model: [{
+                        "x": 0.08,
+                        "y": 0.22,
+                        "size": 8,
+                        "color": "#1A73E8",
+                        "square": false
+                    }, {
+                        "x": 0.20,
+                        "y": 0.70,
+                        "size": 7,
+                        "color": "#F9AB00",
+                        "square": true
+                    }, {
+                        "x": 0.31,
+                        "y": 0.12,
+                        "size": 6,
+                        "color": "#34A853",
+                        "square": true
+                    }, {
+                        "x": 0.70,
+                        "y": 0.14,
+                        "size": 7,
+                        "color": "#EA4335",
+                        "square": false
+                    }, {
+                        "x": 0.80,
+                        "y": 0.64,
+                        "size": 8,
+                        "color": "#1A73E8",
+                        "square": true
+                    }, {
+                        "x": 0.90,
+                        "y": 0.30,
+                        "size": 6,
+                        "color": "#F9AB00",
+                        "square": false
+                    }, {
+                        "x": 0.12,
+                        "y": 0.48,
+                        "size": 5,
+                        "color": "#EA4335",
+                        "square": true
+                    }, {
+                        "x": 0.62,
+                        "y": 0.80,
+                        "size": 5,
+                        "color": "#34A853",
+                        "square": false
+                    }]
                 Rectangle {
                     required property var modelData
                     x: modelData.x * parent.width
@@ -190,8 +229,8 @@ Dialog {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 onClicked: {
-                    dialog.notice.openReferralEmail()
-                    dialog.close()
+                    dialog.notice.openReferralEmail();
+                    dialog.close();
                 }
             }
             Button {
@@ -203,8 +242,8 @@ Dialog {
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: {
-                    dialog.notice.openProgrammePage()
-                    dialog.close()
+                    dialog.notice.openProgrammePage();
+                    dialog.close();
                 }
             }
         }

@@ -24,8 +24,9 @@ Dialog {
         Label {
             objectName: "updateVersionLine"
             visible: dialog.notice.versionName.length > 0
-            text: I18n.withParams(qsTr("update.versionAvailable"),
-                                  { version: dialog.notice.versionName })
+            text: I18n.withParams(qsTr("update.versionAvailable"), {
+                    "version": dialog.notice.versionName
+                })
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -39,10 +40,9 @@ Dialog {
         TextEdit {
             objectName: "updateManualInstall"
             visible: !dialog.notice.installable
-            text: dialog.notice.downloadAddress.length > 0
-                  ? I18n.withParams(qsTr("update.manualInstall"),
-                                    { address: dialog.notice.downloadAddress })
-                  : qsTr("update.manualInstallUnknown")
+            text: dialog.notice.downloadAddress.length > 0 ? I18n.withParams(qsTr("update.manualInstall"), {
+                    "address": dialog.notice.downloadAddress
+                }) : qsTr("update.manualInstallUnknown")
             readOnly: true
             selectByMouse: true
             wrapMode: Text.Wrap
@@ -68,8 +68,8 @@ Dialog {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: {
-                dialog.close()
-                dialog.installRequested()
+                dialog.close();
+                dialog.installRequested();
             }
         }
     }

@@ -13,12 +13,11 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 480, 480)
-    closePolicy: screenState.isAdding ? Popup.NoAutoClose
-                                      : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: screenState.isAdding ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onAboutToShow: {
-        screenState.beginAdd()
-        idField.text = ""
+        screenState.beginAdd();
+        idField.text = "";
     }
     onOpened: idField.forceActiveFocus()
 
@@ -49,7 +48,10 @@ Dialog {
             Accessible.name: qsTr("patients.addDialog.idLabel")
             Layout.fillWidth: true
         }
-        FieldError { objectName: "patientIdError"; key: dialog.screenState.addError }
+        FieldError {
+            objectName: "patientIdError"
+            key: dialog.screenState.addError
+        }
     }
 
     footer: DialogButtonBox {
@@ -67,8 +69,7 @@ Dialog {
             objectName: "addSubmit"
             highlighted: true
             enabled: !dialog.screenState.isAdding
-            text: dialog.screenState.isAdding ? qsTr("patients.addDialog.adding")
-                                              : qsTr("patients.addDialog.add")
+            text: dialog.screenState.isAdding ? qsTr("patients.addDialog.adding") : qsTr("patients.addDialog.add")
             contentItem: RowLayout {
                 spacing: 8
                 BusyIndicator {
@@ -101,6 +102,8 @@ Dialog {
 
     Connections {
         target: dialog.screenState
-        function onAddFinished() { dialog.close() }
+        function onAddFinished() {
+            dialog.close();
+        }
     }
 }

@@ -13,7 +13,11 @@ Item {
         anchors.centerIn: parent
         width: Math.min(view.width - 32, 480)
         padding: 24
-        background: Rectangle { color: "white"; radius: 12; border.color: "#DADCE0" }
+        background: Rectangle {
+            color: "white"
+            radius: 12
+            border.color: "#DADCE0"
+        }
 
         ColumnLayout {
             anchors.fill: parent
@@ -44,8 +48,16 @@ Item {
                 text: "Erneut versuchen"
                 contentItem: RowLayout {
                     spacing: 8
-                    AppIcon { name: "refresh"; size: 20; color: "white" }
-                    Label { text: "Erneut versuchen"; color: "white"; font.bold: true }
+                    AppIcon {
+                        name: "refresh"
+                        size: 20
+                        color: "white"
+                    }
+                    Label {
+                        text: "Erneut versuchen"
+                        color: "white"
+                        font.bold: true
+                    }
                 }
                 onClicked: view.retry()
                 Layout.alignment: Qt.AlignHCenter

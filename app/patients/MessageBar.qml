@@ -11,10 +11,10 @@ Rectangle {
     property string message
 
     function show(newKind, newMessage) {
-        kind = newKind
-        message = newMessage
-        visible = true
-        expiry.restart()
+        kind = newKind;
+        message = newMessage;
+        visible = true;
+        expiry.restart();
     }
 
     objectName: "messageBar"

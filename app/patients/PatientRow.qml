@@ -34,13 +34,17 @@ SwipeDelegate {
     swipe.enabled: valid
     Accessible.name: nameText.text
 
-    Component.onCompleted: if (valid && nameState === "pending") nameRequested()
-    onClicked: if (valid) openRequested()
-    Keys.onReturnPressed: if (valid) openRequested()
-    Keys.onEnterPressed: if (valid) openRequested()
+    Component.onCompleted: if (valid && nameState === "pending")
+        nameRequested()
+    onClicked: if (valid)
+        openRequested()
+    Keys.onReturnPressed: if (valid)
+        openRequested()
+    Keys.onEnterPressed: if (valid)
+        openRequested()
     swipe.onCompleted: {
-        row.deleteRequested()
-        swipe.close()
+        row.deleteRequested();
+        swipe.close();
     }
 
     background: Rectangle {
@@ -75,10 +79,7 @@ SwipeDelegate {
             Label {
                 id: nameText
                 objectName: "patientName"
-                text: !row.valid ? qsTr("patients.invalidData")
-                      : row.nameState === "named" ? row.name
-                      : row.nameState === "failed" ? qsTr(row.failureKey)
-                      : qsTr("ui.decrypting")
+                text: !row.valid ? qsTr("patients.invalidData") : row.nameState === "named" ? row.name : row.nameState === "failed" ? qsTr(row.failureKey) : qsTr("ui.decrypting")
                 font.bold: row.nameState === "named"
                 font.pixelSize: 16
                 color: row.nameState === "failed" ? "#B25E00" : "#1B1B1F"
@@ -104,7 +105,11 @@ SwipeDelegate {
                 id: chipRow
                 anchors.centerIn: parent
                 spacing: 4
-                AppIcon { name: "check"; size: 18; color: "#1E8E3E" }
+                AppIcon {
+                    name: "check"
+                    size: 18
+                    color: "#1E8E3E"
+                }
                 Label {
                     objectName: "sentChipText"
                     text: row.pickedUp ? qsTr("patients.pickedUp") : qsTr("patients.sent")
@@ -129,8 +134,15 @@ SwipeDelegate {
                     text: qsTr("patients.deleteAction")
                     contentItem: RowLayout {
                         spacing: 12
-                        AppIcon { name: "delete"; size: 20; color: "#B3261E" }
-                        Label { text: qsTr("patients.deleteAction"); color: "#B3261E" }
+                        AppIcon {
+                            name: "delete"
+                            size: 20
+                            color: "#B3261E"
+                        }
+                        Label {
+                            text: qsTr("patients.deleteAction")
+                            color: "#B3261E"
+                        }
                     }
                     onTriggered: row.deleteRequested()
                 }

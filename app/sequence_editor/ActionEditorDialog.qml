@@ -19,19 +19,20 @@ ActionEditorDialogFrame {
     valid: editor ? editor.formValid : false
 
     function openFor(newEditor) {
-        editor = newEditor
-        open()
+        editor = newEditor;
+        open();
     }
 
     onOpened: typeBox.forceActiveFocus()
     onSaveRequested: editor.save()
-    onRejected: if (editor) editor.cancel()
+    onRejected: if (editor)
+        editor.cancel()
 
     Connections {
         target: dialog.editor
         function onSavedAsJson(action, index) {
-            dialog.actionSaved(action, index)
-            dialog.accept()
+            dialog.actionSaved(action, index);
+            dialog.accept();
         }
     }
 
@@ -58,13 +59,15 @@ ActionEditorDialogFrame {
     ColumnLayout {
         spacing: 4
         Layout.fillWidth: true
-        SectionLabel { text: "Action Type" }
+        SectionLabel {
+            text: "Action Type"
+        }
         ComboBox {
             id: typeBox
             objectName: "actionTypeInput"
             model: dialog.editor ? dialog.editor.actionTypeNames : []
             currentIndex: dialog.editor ? dialog.editor.typeIndex : -1
-            onActivated: (index) => dialog.editor.typeIndex = index
+            onActivated: index => dialog.editor.typeIndex = index
             Accessible.name: "Action Type"
             Layout.fillWidth: true
         }
@@ -96,7 +99,7 @@ ActionEditorDialogFrame {
             visible: !parent.loading && parent.hasTargets
             model: dialog.editor ? dialog.editor.targetNames : []
             currentIndex: dialog.editor ? dialog.editor.targetIndex : -1
-            onActivated: (index) => dialog.editor.targetIndex = index
+            onActivated: index => dialog.editor.targetIndex = index
             Accessible.name: "Target"
             Layout.fillWidth: true
         }
@@ -118,7 +121,8 @@ ActionEditorDialogFrame {
         delegate: ActionParameterInput {
             editor: dialog.editor
             field: modelData
-            onSubmitRequested: if (dialog.valid) dialog.saveRequested()
+            onSubmitRequested: if (dialog.valid)
+                dialog.saveRequested()
         }
     }
 
@@ -154,7 +158,8 @@ ActionEditorDialogFrame {
             placeholderText: "e.g., {medication[3]} or {icd[2]}"
             text: dialog.editor ? dialog.editor.skipExpression : ""
             onTextEdited: dialog.editor.skipExpression = text
-            onAccepted: if (dialog.valid) dialog.saveRequested()
+            onAccepted: if (dialog.valid)
+                dialog.saveRequested()
             Layout.fillWidth: true
         }
         Label {
@@ -174,7 +179,9 @@ ActionEditorDialogFrame {
 
     Loader {
         active: dialog.editor !== null
-        sourceComponent: PreprocessingConfigPanel { panel: dialog.editor.preprocessing }
+        sourceComponent: PreprocessingConfigPanel {
+            panel: dialog.editor.preprocessing
+        }
         Layout.fillWidth: true
     }
 }

@@ -61,7 +61,9 @@ ColumnLayout {
             onToggled: root.panel.enabled = checked
         }
     }
-    Hint { text: "Configure data transformations to be applied during sequence building." }
+    Hint {
+        text: "Configure data transformations to be applied during sequence building."
+    }
 
     FieldLabel {
         visible: root.panel.enabled
@@ -73,12 +75,15 @@ ColumnLayout {
         visible: root.panel.enabled
         textRole: "text"
         valueRole: "value"
-        model: [
-            { text: "Newline Replacement", value: "newline_replacement" },
-            { text: "Join JSON Keys", value: "join_json_keys" }
-        ]
+        model: [{
+                "text": "Newline Replacement",
+                "value": "newline_replacement"
+            }, {
+                "text": "Join JSON Keys",
+                "value": "join_json_keys"
+            }]
         currentIndex: indexOfValue(root.panel.transformationType)
-        onActivated: (index) => root.panel.transformationType = valueAt(index)
+        onActivated: index => root.panel.transformationType = valueAt(index)
         Accessible.name: "Transformation Type"
         Layout.fillWidth: true
     }
@@ -99,7 +104,9 @@ ColumnLayout {
         visible: root.showFields && root.panel.transformationType === "newline_replacement"
         spacing: 4
         Layout.fillWidth: true
-        FieldLabel { text: "Replacement Text" }
+        FieldLabel {
+            text: "Replacement Text"
+        }
         TextField {
             objectName: "preprocessingReplacement"
             placeholderText: "Enter text to replace newlines with (e.g., \" \")"
@@ -108,7 +115,9 @@ ColumnLayout {
             Material.accent: root.fieldInError ? root.errorColor : root.normalAccent
             Layout.fillWidth: true
         }
-        Hint { text: "This will replace all newline characters (\\n) with the specified text." }
+        Hint {
+            text: "This will replace all newline characters (\\n) with the specified text."
+        }
     }
 
     // Joining of JSON keys.
@@ -116,7 +125,9 @@ ColumnLayout {
         visible: root.showFields && root.panel.transformationType === "join_json_keys"
         spacing: 4
         Layout.fillWidth: true
-        FieldLabel { text: "Prefix (optional)" }
+        FieldLabel {
+            text: "Prefix (optional)"
+        }
         TextField {
             objectName: "preprocessingPrefix"
             placeholderText: "Text inserted before the joined output (e.g., \"L : \")"
@@ -124,7 +135,9 @@ ColumnLayout {
             onTextEdited: root.panel.prefix = text
             Layout.fillWidth: true
         }
-        FieldLabel { text: "Delimiter" }
+        FieldLabel {
+            text: "Delimiter"
+        }
         TextField {
             objectName: "preprocessingDelimiter"
             placeholderText: "Enter delimiter to join keys with (e.g., \", \")"
@@ -133,14 +146,18 @@ ColumnLayout {
             Material.accent: root.fieldInError ? root.errorColor : root.normalAccent
             Layout.fillWidth: true
         }
-        Hint { text: "Extracts JSON keys from valid JSON or placeholders (e.g., {icd}) that resolve to JSON." }
+        Hint {
+            text: "Extracts JSON keys from valid JSON or placeholders (e.g., {icd}) that resolve to JSON."
+        }
         Hint {
             objectName: "preprocessingEmptyDelimiterNote"
             visible: root.panel.delimiter.length === 0
             text: "Note: Empty delimiter will join keys without separation."
             color: root.warningColor
         }
-        FieldLabel { text: "Suffix (optional)" }
+        FieldLabel {
+            text: "Suffix (optional)"
+        }
         TextField {
             objectName: "preprocessingSuffix"
             placeholderText: "Text appended after the joined output (e.g., \" (codes)\")"
@@ -148,22 +165,31 @@ ColumnLayout {
             onTextEdited: root.panel.suffix = text
             Layout.fillWidth: true
         }
-        FieldLabel { text: "ICD suffix handling" }
+        FieldLabel {
+            text: "ICD suffix handling"
+        }
         ComboBox {
             objectName: "preprocessingIcdSuffix"
             textRole: "text"
             valueRole: "value"
-            model: [
-                { text: "None", value: "none" },
-                { text: "Add + before G/Z/V/A", value: "addPlus" },
-                { text: "Strip trailing G/Z/V/A", value: "strip" }
-            ]
+            model: [{
+                    "text": "None",
+                    "value": "none"
+                }, {
+                    "text": "Add + before G/Z/V/A",
+                    "value": "addPlus"
+                }, {
+                    "text": "Strip trailing G/Z/V/A",
+                    "value": "strip"
+                }]
             currentIndex: indexOfValue(root.panel.icdSuffixMode)
-            onActivated: (index) => root.panel.icdSuffixMode = valueAt(index)
+            onActivated: index => root.panel.icdSuffixMode = valueAt(index)
             Accessible.name: "ICD suffix handling"
             Layout.fillWidth: true
         }
-        Hint { text: "Applied to each code after JSON keys are extracted, before joining." }
+        Hint {
+            text: "Applied to each code after JSON keys are extracted, before joining."
+        }
     }
 
     Box {

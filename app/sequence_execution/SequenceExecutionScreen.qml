@@ -25,7 +25,7 @@ Page {
     }
 
     Keys.onEscapePressed: event => {
-        event.accepted = page.ready && page.screenState.handleEscape()
+        event.accepted = page.ready && page.screenState.handleEscape();
     }
     StackView.onActivated: playButton.visible ? playButton.forceActiveFocus() : page.forceActiveFocus()
 
@@ -43,14 +43,11 @@ Page {
                 width: parent.width
                 spacing: 12
                 AppIcon {
-                    name: !page.ready ? "play_circle"
-                        : page.screenState.state === "failed" ? "error"
-                        : page.screenState.state === "completed" ? "check_circle" : "play_circle"
+                    name: !page.ready ? "play_circle" : page.screenState.state === "failed" ? "error" : page.screenState.state === "completed" ? "check_circle" : "play_circle"
                     color: page.ready && page.screenState.state === "failed" ? "#C62828" : "#1A73E8"
                 }
                 BusyIndicator {
-                    running: page.ready && (page.screenState.state === "initializing"
-                                            || page.screenState.state === "executing")
+                    running: page.ready && (page.screenState.state === "initializing" || page.screenState.state === "executing")
                     visible: running
                     Layout.preferredHeight: 28
                     Layout.preferredWidth: 28
@@ -153,7 +150,9 @@ Page {
             visible: page.ready && page.screenState.logShown
             Layout.fillWidth: true
             spacing: 4
-            Label { text: "Logs saved to:" }
+            Label {
+                text: "Logs saved to:"
+            }
             ItemDelegate {
                 objectName: "logPathBox"
                 Layout.fillWidth: true
@@ -176,7 +175,9 @@ Page {
                 text: "Back to Configuration"
                 onClicked: page.screenState.backToConfiguration()
             }
-            Item { Layout.fillWidth: true }
+            Item {
+                Layout.fillWidth: true
+            }
             Button {
                 objectName: "backToAutomation"
                 text: "Back to Automatisierung"

@@ -24,16 +24,16 @@ SwitchDelegate {
     Layout.fillWidth: true
     Accessible.description: subtitle
     onToggled: {
-        entry.changedByUser(entry.checked)
-        entry.checked = Qt.binding(() => entry.value)
+        entry.changedByUser(entry.checked);
+        entry.checked = Qt.binding(() => entry.value);
     }
     Keys.onReturnPressed: entry.flip()
     Keys.onEnterPressed: entry.flip()
 
     // What Space does, for Enter too.
     function flip() {
-        entry.toggle()
-        entry.toggled()
+        entry.toggle();
+        entry.toggled();
     }
 
     background: Rectangle {

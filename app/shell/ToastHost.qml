@@ -17,13 +17,23 @@ Item {
         target: host.services
         ignoreUnknownSignals: true
         function onToastRequested(kind, title, text, durationMs) {
-            const uid = host.nextId++
-            toasts.append({ kind: kind, title: title, text: text, uid: uid })
-            expiry.createObject(host, { interval: durationMs, uid: uid })
+            const uid = host.nextId++;
+            toasts.append({
+                    "kind": kind,
+                    "title": title,
+                    "text": text,
+                    "uid": uid
+                });
+            expiry.createObject(host, {
+                    "interval": durationMs,
+                    "uid": uid
+                });
         }
     }
 
-    ListModel { id: toasts }
+    ListModel {
+        id: toasts
+    }
 
     Component {
         id: expiry
@@ -32,9 +42,12 @@ Item {
             running: true
             onTriggered: {
                 for (let i = 0; i < toasts.count; ++i) {
-                    if (toasts.get(i).uid === uid) { toasts.remove(i); break }
+                    if (toasts.get(i).uid === uid) {
+                        toasts.remove(i);
+                        break;
+                    }
                 }
-                destroy()
+                destroy();
             }
         }
     }
@@ -60,9 +73,7 @@ Item {
                 width: Math.min(maxWidth, toastLines.implicitWidth + 40)
                 height: toastLines.implicitHeight + 24
                 radius: 8
-                color: kind === "success" ? "#2E7D32"
-                     : kind === "warning" ? "#ED6C02"
-                     : kind === "info" ? "#1565C0" : "#B3261E"
+                color: kind === "success" ? "#2E7D32" : kind === "warning" ? "#ED6C02" : kind === "info" ? "#1565C0" : "#B3261E"
                 Column {
                     id: toastLines
                     anchors.centerIn: parent

@@ -51,8 +51,7 @@ ColumnLayout {
         readonly property real textPadding: area.topPadding + area.bottomPadding
         contentWidth: availableWidth
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(Math.max(area.implicitHeight, 2 * lineHeight + textPadding),
-                                         6 * lineHeight + textPadding)
+        Layout.preferredHeight: Math.min(Math.max(area.implicitHeight, 2 * lineHeight + textPadding), 6 * lineHeight + textPadding)
         background: Rectangle {
             radius: 8
             color: "#F1F3F4"
@@ -69,17 +68,20 @@ ColumnLayout {
             leftPadding: 12
             rightPadding: 12
             background: null
-            onTextChanged: if (activeFocus) labelled.edited(text)
+            onTextChanged: if (activeFocus)
+                labelled.edited(text)
             // Tab leaves the field, as in the single-line fields.
             Keys.onTabPressed: event => {
-                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                event.accepted = true
+                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+                event.accepted = true;
             }
             Keys.onBacktabPressed: event => {
-                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                event.accepted = true
+                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+                event.accepted = true;
             }
-            StyledTextController { target: area }
+            StyledTextController {
+                target: area
+            }
         }
     }
 }

@@ -21,10 +21,14 @@ Dialog {
     height: Math.min(implicitHeight, windowHeight * 0.85)
     padding: 0
     closePolicy: Popup.CloseOnEscape
-    background: Rectangle { color: "white"; radius: 16 }
+    background: Rectangle {
+        color: "white"
+        radius: 16
+    }
 
     Component.onCompleted: open()
-    onOpened: if (editorState.creating) nameField.input.forceActiveFocus()
+    onOpened: if (editorState.creating)
+        nameField.input.forceActiveFocus()
     onClosed: editorState.close()
 
     header: ColumnLayout {
@@ -50,7 +54,11 @@ Dialog {
                 onClicked: dialog.close()
             }
         }
-        Rectangle { color: "#DADCE0"; implicitHeight: 1; Layout.fillWidth: true }
+        Rectangle {
+            color: "#DADCE0"
+            implicitHeight: 1
+            Layout.fillWidth: true
+        }
     }
 
     contentItem: ScrollView {
@@ -130,7 +138,11 @@ Dialog {
 
     footer: ColumnLayout {
         spacing: 0
-        Rectangle { color: "#DADCE0"; implicitHeight: 1; Layout.fillWidth: true }
+        Rectangle {
+            color: "#DADCE0"
+            implicitHeight: 1
+            Layout.fillWidth: true
+        }
         RowLayout {
             spacing: 8
             Layout.fillWidth: true

@@ -16,7 +16,9 @@ RowLayout {
 
     spacing: 6
 
-    HoverHandler { id: hover }
+    HoverHandler {
+        id: hover
+    }
 
     component CompactField: TextField {
         id: compact
@@ -64,14 +66,15 @@ RowLayout {
             border.width: description.activeFocus ? 1 : 0
             border.color: description.Material.accentColor
         }
-        onTextChanged: if (activeFocus) row.descriptionEdited(text)
+        onTextChanged: if (activeFocus)
+            row.descriptionEdited(text)
         Keys.onTabPressed: event => {
-            nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-            event.accepted = true
+            nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+            event.accepted = true;
         }
         Keys.onBacktabPressed: event => {
-            nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-            event.accepted = true
+            nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+            event.accepted = true;
         }
         Layout.alignment: Qt.AlignTop
         Layout.fillWidth: true
@@ -84,7 +87,11 @@ RowLayout {
         iconColor: "#B3261E"
         toolTipText: qsTr("common.delete")
         opacity: hover.hovered || activeFocus ? 1 : 0.15
-        Behavior on opacity { NumberAnimation { duration: 120 } }
+        Behavior on opacity  {
+            NumberAnimation {
+                duration: 120
+            }
+        }
         onClicked: row.deleteRequested()
         Layout.preferredHeight: description.implicitHeight
         Layout.alignment: Qt.AlignTop

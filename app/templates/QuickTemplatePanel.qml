@@ -21,11 +21,12 @@ Item {
 
     objectName: "quickTemplatePanel"
     implicitHeight: 48
-    Component.onCompleted: if (panelState) panelState.keepWith(panel)
+    Component.onCompleted: if (panelState)
+        panelState.keepWith(panel)
 
     function openMenu(templateId) {
-        menuTemplateId = templateId
-        templateMenu.popup()
+        menuTemplateId = templateId;
+        templateMenu.popup();
     }
 
     FontMetrics {
@@ -55,11 +56,11 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             readonly property var chips: panel.panelState ? panel.panelState.chips : []
-            readonly property var widths: chips.map(chip => Math.min(
-                Math.ceil(chipFont.advanceWidth(chip.name)), 170) + 30)
-            readonly property var row: panel.panelState && !panel.panelState.loading
-                                       ? panel.panelState.chipRow(widths, width)
-                                       : ({ chips: 0, showSearch: false })
+            readonly property var widths: chips.map(chip => Math.min(Math.ceil(chipFont.advanceWidth(chip.name)), 170) + 30)
+            readonly property var row: panel.panelState && !panel.panelState.loading ? panel.panelState.chipRow(widths, width) : ({
+                    "chips": 0,
+                    "showSearch": false
+                })
 
             BusyIndicator {
                 objectName: "templatesLoading"
@@ -128,8 +129,14 @@ Item {
             text: qsTr("common.edit")
             contentItem: RowLayout {
                 spacing: 12
-                AppIcon { name: "edit"; size: 20 }
-                Label { text: qsTr("common.edit"); Layout.fillWidth: true }
+                AppIcon {
+                    name: "edit"
+                    size: 20
+                }
+                Label {
+                    text: qsTr("common.edit")
+                    Layout.fillWidth: true
+                }
             }
             onTriggered: panel.panelState.openEditor(panel.menuTemplateId)
         }
@@ -138,8 +145,16 @@ Item {
             text: qsTr("common.delete")
             contentItem: RowLayout {
                 spacing: 12
-                AppIcon { name: "delete"; size: 20; color: "#B3261E" }
-                Label { text: qsTr("common.delete"); color: "#B3261E"; Layout.fillWidth: true }
+                AppIcon {
+                    name: "delete"
+                    size: 20
+                    color: "#B3261E"
+                }
+                Label {
+                    text: qsTr("common.delete")
+                    color: "#B3261E"
+                    Layout.fillWidth: true
+                }
             }
             onTriggered: panel.panelState.confirmDeleteTemplate(panel.menuTemplateId)
         }

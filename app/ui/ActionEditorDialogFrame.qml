@@ -29,10 +29,20 @@ Dialog {
     height: Math.min(implicitHeight, screenHeight * 0.8)
     closePolicy: Popup.CloseOnEscape
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 100 }
+        NumberAnimation {
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: 100
+        }
     }
     exit: Transition {
-        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
+        NumberAnimation {
+            property: "opacity"
+            from: 1
+            to: 0
+            duration: 100
+        }
     }
 
     header: Rectangle {

@@ -11,8 +11,10 @@ Button {
     Layout.fillWidth: true
     Layout.preferredHeight: 48
     // The form's submit button: Enter presses it, as in the fields above it.
-    Keys.onReturnPressed: if (enabled) clicked()
-    Keys.onEnterPressed: if (enabled) clicked()
+    Keys.onReturnPressed: if (enabled)
+        clicked()
+    Keys.onEnterPressed: if (enabled)
+        clicked()
     contentItem: Item {
         implicitHeight: 24
         Label {

@@ -57,7 +57,10 @@ Dialog {
             }
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
-            onClicked: { dialog.answered = true; dialog.close() }
+            onClicked: {
+                dialog.answered = true;
+                dialog.close();
+            }
         }
     }
 }

@@ -13,7 +13,7 @@ ToolTip {
     visible: control.hovered && text.length > 0
     delay: 500
 
-    Binding on y {
+    Binding on y  {
         when: tip.below
         value: tip.control.height + 4
     }

@@ -30,11 +30,11 @@ ToolBar {
     height: 56
 
     function goBack() {
-        const depth = bar.navigator.depth
-        const route = bar.navigator.currentRoute
-        bar.backRequested()
+        const depth = bar.navigator.depth;
+        const route = bar.navigator.currentRoute;
+        bar.backRequested();
         if (bar.backPops && bar.navigator.depth === depth && bar.navigator.currentRoute === route)
-            bar.navigator.pop()
+            bar.navigator.pop();
     }
     // Dark text and icons on the light gradient, whatever the theme's primary colour.
     Material.foreground: "#1B1B1F"
@@ -42,8 +42,14 @@ ToolBar {
     background: Rectangle {
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#FFFFFF" }
-            GradientStop { position: 1; color: "#ECF1FC" }
+            GradientStop {
+                position: 0
+                color: "#FFFFFF"
+            }
+            GradientStop {
+                position: 1
+                color: "#ECF1FC"
+            }
         }
     }
 
@@ -67,8 +73,7 @@ ToolBar {
         RowLayout {
             anchors.fill: parent
             // In line with the page's content, and clear of the back button.
-            anchors.leftMargin: bar.backShown
-                ? Math.max(16, back.x + back.width + 8 - (bar.width - constrained.contentWidth) / 2) : 16
+            anchors.leftMargin: bar.backShown ? Math.max(16, back.x + back.width + 8 - (bar.width - constrained.contentWidth) / 2) : 16
             anchors.rightMargin: 8
             spacing: 8
 

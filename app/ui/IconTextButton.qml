@@ -11,8 +11,10 @@ Button {
     property bool busy: false
     readonly property color contentColor: enabled ? Material.foreground : Material.hintTextColor
 
-    Keys.onReturnPressed: if (enabled) clicked()
-    Keys.onEnterPressed: if (enabled) clicked()
+    Keys.onReturnPressed: if (enabled)
+        clicked()
+    Keys.onEnterPressed: if (enabled)
+        clicked()
 
     contentItem: RowLayout {
         spacing: 8

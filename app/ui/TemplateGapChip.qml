@@ -60,9 +60,7 @@ Item {
         font.weight: Font.Medium
         elide: Text.ElideRight
         maximumLineCount: 1
-        color: chip.kind === "filled" ? chip.textColor
-             : chip.kind === "gender" ? "#A49A86"
-             : chip.highlighted ? "#8A5C10" : "#8A7B5C"
+        color: chip.kind === "filled" ? chip.textColor : chip.kind === "gender" ? "#A49A86" : chip.highlighted ? "#8A5C10" : "#8A7B5C"
     }
     AppIcon {
         id: check

@@ -18,8 +18,8 @@ Dialog {
     title: qsTr("api.duriaRetry.title")
 
     function choose(action) {
-        action()
-        dialog.close()
+        action();
+        dialog.close();
     }
 
     onOpened: retryButton.forceActiveFocus()

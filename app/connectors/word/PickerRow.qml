@@ -15,9 +15,7 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 6
-        color: row.isDefault ? Qt.rgba(row.Material.accentColor.r, row.Material.accentColor.g,
-                                       row.Material.accentColor.b, 0.12)
-                             : row.hovered ? "#F1F3F4" : "transparent"
+        color: row.isDefault ? Qt.rgba(row.Material.accentColor.r, row.Material.accentColor.g, row.Material.accentColor.b, 0.12) : row.hovered ? "#F1F3F4" : "transparent"
     }
     contentItem: RowLayout {
         spacing: 8
@@ -43,10 +41,7 @@ ItemDelegate {
                 bottomPadding: 2
                 background: Rectangle {
                     radius: 10
-                    color: row.chipTinted ? Qt.rgba(row.Material.accentColor.r,
-                                                    row.Material.accentColor.g,
-                                                    row.Material.accentColor.b, 0.15)
-                                          : "#E8EAED"
+                    color: row.chipTinted ? Qt.rgba(row.Material.accentColor.r, row.Material.accentColor.g, row.Material.accentColor.b, 0.15) : "#E8EAED"
                 }
             }
         }

@@ -16,8 +16,9 @@ Dialog {
     width: Math.min(460, (parent ? parent.width : 460) - 32)
 
     function choose(row) {
-        dialog.dialogState.choose(row)
-        if (!dialog.dialogState.open) dialog.close()
+        dialog.dialogState.choose(row);
+        if (!dialog.dialogState.open)
+            dialog.close();
     }
 
     onOpened: search.forceActiveFocus()
@@ -68,8 +69,7 @@ Dialog {
                         Layout.fillWidth: true
                         isDefault: index === 0
                         label: modelData.label
-                        chipText: modelData.hasTemplate ? modelData.templateName
-                                                        : qsTr("wordCom.letterPicker.noTemplate")
+                        chipText: modelData.hasTemplate ? modelData.templateName : qsTr("wordCom.letterPicker.noTemplate")
                         chipTinted: modelData.hasTemplate
                         onClicked: dialog.choose(index)
                     }

@@ -16,14 +16,16 @@ Dialog {
     width: Math.min(460, (parent ? parent.width : 460) - 32)
 
     function confirm() {
-        if (!dialog.dialogState.canConfirm) return
-        dialog.dialogState.confirm()
-        dialog.close()
+        if (!dialog.dialogState.canConfirm)
+            return;
+        dialog.dialogState.confirm();
+        dialog.close();
     }
 
     onOpened: {
-        const first = sections.itemAt(0)
-        if (first) first.box.forceActiveFocus()
+        const first = sections.itemAt(0);
+        if (first)
+            first.box.forceActiveFocus();
     }
     // Every way of closing without confirming ends here; after a confirm it does nothing more.
     onClosed: dialogState.dismiss()
@@ -73,7 +75,10 @@ Dialog {
                             font.pixelSize: 12
                             font.bold: true
                             padding: 4
-                            background: Rectangle { color: "#FEF7E0"; radius: 4 }
+                            background: Rectangle {
+                                color: "#FEF7E0"
+                                radius: 4
+                            }
                         }
                     }
                 }

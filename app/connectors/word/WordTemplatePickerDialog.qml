@@ -17,7 +17,8 @@ Dialog {
     width: Math.min(360, (parent ? parent.width : 360) - 32)
 
     function closeIfChosen() {
-        if (!dialog.dialogState.open) dialog.close()
+        if (!dialog.dialogState.open)
+            dialog.close();
     }
 
     onOpened: search.forceActiveFocus()
@@ -28,8 +29,7 @@ Dialog {
         spacing: 8
 
         Label {
-            text: dialog.dialogState.hasGeneralTemplate ? qsTr("wordCom.templatePickerHint")
-                                                        : qsTr("wordCom.templatePickerHintNoFallback")
+            text: dialog.dialogState.hasGeneralTemplate ? qsTr("wordCom.templatePickerHint") : qsTr("wordCom.templatePickerHintNoFallback")
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -40,8 +40,8 @@ Dialog {
             Layout.fillWidth: true
             onTextEdited: dialog.dialogState.searchText = text
             onAccepted: {
-                dialog.dialogState.chooseDefault()
-                dialog.closeIfChosen()
+                dialog.dialogState.chooseDefault();
+                dialog.closeIfChosen();
             }
         }
         Label {
@@ -73,8 +73,8 @@ Dialog {
                         isDefault: index === 0 && dialog.dialogState.firstRowIsDefault
                         label: modelData
                         onClicked: {
-                            dialog.dialogState.choose(index)
-                            dialog.closeIfChosen()
+                            dialog.dialogState.choose(index);
+                            dialog.closeIfChosen();
                         }
                     }
                 }

@@ -37,7 +37,11 @@ Item {
 
             RowLayout {
                 spacing: 6
-                AppIcon { name: "info"; size: 16; color: "#B45309" }
+                AppIcon {
+                    name: "info"
+                    size: 16
+                    color: "#B45309"
+                }
                 Label {
                     text: qsTr("conversation.billingNotices")
                     color: "#B45309"

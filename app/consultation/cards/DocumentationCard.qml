@@ -28,7 +28,10 @@ FocusScope {
     property real swipeX: 0
     readonly property bool showsLiveTranscript: card.liveTranscript !== ""
     onSwipeXChanged: card.dictation.onSwipeUpdate(width > 0 ? swipeX / width : 0)
-    Translate { id: swipeShift; x: root.swipeX }
+    Translate {
+        id: swipeShift
+        x: root.swipeX
+    }
     NumberAnimation {
         id: springBack
         target: root
@@ -43,10 +46,13 @@ FocusScope {
         target: null
         enabled: !root.editing
         yAxis.enabled: false
-        onTranslationChanged: if (active) root.swipeX = Math.max(0, translation.x)
+        onTranslationChanged: if (active)
+            root.swipeX = Math.max(0, translation.x)
         onActiveChanged: {
-            if (active) springBack.stop()
-            else springBack.start()
+            if (active)
+                springBack.stop();
+            else
+                springBack.start();
         }
     }
     Rectangle {
@@ -58,8 +64,14 @@ FocusScope {
         readonly property real share: root.width > 0 ? root.swipeX / root.width : 0
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Qt.rgba(0.10, 0.45, 0.91, strip.share) }
-            GradientStop { position: 1; color: Qt.rgba(0.10, 0.45, 0.91, strip.share / 2) }
+            GradientStop {
+                position: 0
+                color: Qt.rgba(0.10, 0.45, 0.91, strip.share)
+            }
+            GradientStop {
+                position: 1
+                color: Qt.rgba(0.10, 0.45, 0.91, strip.share / 2)
+            }
         }
         Row {
             anchors.left: parent.left
@@ -92,46 +104,50 @@ FocusScope {
 
     // Opens the editor on the card's text; the caret goes to the end once it is shown.
     function beginEditing() {
-        editor.text = card.editorText
+        editor.text = card.editorText;
         Qt.callLater(function () {
-            if (!root.card.editing) return
-            if (root.card.structured) {
-                codeEditor.forceActiveFocus()
-            } else {
-                editor.forceActiveFocus()
-                editor.cursorPosition = editor.length
-            }
-        })
+                if (!root.card.editing)
+                    return;
+                if (root.card.structured) {
+                    codeEditor.forceActiveFocus();
+                } else {
+                    editor.forceActiveFocus();
+                    editor.cursorPosition = editor.length;
+                }
+            });
     }
     function finishIfLeft() {
-        if (!root.activeFocus && root.card.editing) root.card.finishEditing()
+        if (!root.activeFocus && root.card.editing)
+            root.card.finishEditing();
     }
-    onActiveFocusChanged: if (!activeFocus && card.editing) Qt.callLater(finishIfLeft)
+    onActiveFocusChanged: if (!activeFocus && card.editing)
+        Qt.callLater(finishIfLeft)
 
     Connections {
         target: root.card
         function onEditingChanged() {
-            if (root.card.editing) root.beginEditing()
+            if (root.card.editing)
+                root.beginEditing();
         }
         function onEditorTextChanged() {
             if (root.card.editing && editor.text !== root.card.editorText)
-                editor.text = root.card.editorText
+                editor.text = root.card.editorText;
         }
         function onGapValueRequested(label, prefill) {
-            gapDialog.ask(label, prefill)
+            gapDialog.ask(label, prefill);
         }
     }
 
-    HoverHandler { id: hover }
+    HoverHandler {
+        id: hover
+    }
 
     Rectangle {
         anchors.fill: parent
         transform: swipeShift // qmllint disable type
         visible: root.voiceBanner === "" || root.swipeX > 0
         radius: 14
-        color: root.swipeX > 0 ? "white"
-             : root.hovered || root.editing ? "#F4F7FC"
-             : root.card.hasContent ? "transparent" : "#FAFBFD"
+        color: root.swipeX > 0 ? "white" : root.hovered || root.editing ? "#F4F7FC" : root.card.hasContent ? "transparent" : "#FAFBFD"
     }
     // The tint of a voice command at this card: a diagonal gradient of its accent.
     Shape {
@@ -148,19 +164,57 @@ FocusScope {
                 y1: 0
                 x2: voiceTint.width
                 y2: voiceTint.height
-                GradientStop { position: 0; color: root.voiceBanner === "directed" ? "#E1EDFD" : "#FFE9D2" }
-                GradientStop { position: 1; color: root.voiceBanner === "directed" ? "#F8FBFF" : "#FFF9F2" }
+                GradientStop {
+                    position: 0
+                    color: root.voiceBanner === "directed" ? "#E1EDFD" : "#FFE9D2"
+                }
+                GradientStop {
+                    position: 1
+                    color: root.voiceBanner === "directed" ? "#F8FBFF" : "#FFF9F2"
+                }
             }
             startX: voiceTint.r
             startY: 0
-            PathLine { x: voiceTint.width - voiceTint.r; y: 0 }
-            PathArc { x: voiceTint.width; y: voiceTint.r; radiusX: voiceTint.r; radiusY: voiceTint.r }
-            PathLine { x: voiceTint.width; y: voiceTint.height - voiceTint.r }
-            PathArc { x: voiceTint.width - voiceTint.r; y: voiceTint.height; radiusX: voiceTint.r; radiusY: voiceTint.r }
-            PathLine { x: voiceTint.r; y: voiceTint.height }
-            PathArc { x: 0; y: voiceTint.height - voiceTint.r; radiusX: voiceTint.r; radiusY: voiceTint.r }
-            PathLine { x: 0; y: voiceTint.r }
-            PathArc { x: voiceTint.r; y: 0; radiusX: voiceTint.r; radiusY: voiceTint.r }
+            PathLine {
+                x: voiceTint.width - voiceTint.r
+                y: 0
+            }
+            PathArc {
+                x: voiceTint.width
+                y: voiceTint.r
+                radiusX: voiceTint.r
+                radiusY: voiceTint.r
+            }
+            PathLine {
+                x: voiceTint.width
+                y: voiceTint.height - voiceTint.r
+            }
+            PathArc {
+                x: voiceTint.width - voiceTint.r
+                y: voiceTint.height
+                radiusX: voiceTint.r
+                radiusY: voiceTint.r
+            }
+            PathLine {
+                x: voiceTint.r
+                y: voiceTint.height
+            }
+            PathArc {
+                x: 0
+                y: voiceTint.height - voiceTint.r
+                radiusX: voiceTint.r
+                radiusY: voiceTint.r
+            }
+            PathLine {
+                x: 0
+                y: voiceTint.r
+            }
+            PathArc {
+                x: voiceTint.r
+                y: 0
+                radiusX: voiceTint.r
+                radiusY: voiceTint.r
+            }
         }
     }
 
@@ -202,8 +256,7 @@ FocusScope {
                     delegate: Loader {
                         required property var modelData
                         readonly property var piece: modelData
-                        sourceComponent: modelData.kind === "chip" ? chipPiece
-                                       : modelData.kind === "break" ? breakPiece : wordPiece
+                        sourceComponent: modelData.kind === "chip" ? chipPiece : modelData.kind === "break" ? breakPiece : wordPiece
                     }
                 }
             }
@@ -250,8 +303,9 @@ FocusScope {
                         kind: chipSlot.parent.piece.chipKind
                         showsCheck: chipSlot.parent.piece.check
                         textColor: "#202124"
-                        tapAction: chipSlot.gap >= 0 ? function() { root.card.activateGap(chipSlot.gap) }
-                                                     : null
+                        tapAction: chipSlot.gap >= 0 ? function () {
+                            root.card.activateGap(chipSlot.gap);
+                        } : null
                     }
                 }
             }
@@ -272,17 +326,17 @@ FocusScope {
         }
         CodeEntryList {
             objectName: "card:" + root.key + ":entries"
-            visible: !root.editing && root.card.structured && root.card.rows.count > 0
-                     && !root.showsLiveTranscript
+            visible: !root.editing && root.card.structured && root.card.rows.count > 0 && !root.showsLiveTranscript
             card: root.card
             Layout.fillWidth: true
-            TapHandler { onTapped: root.card.startEditing() }
+            TapHandler {
+                onTapped: root.card.startEditing()
+            }
         }
         // An empty code field offers its first row at once.
         IconTextButton {
             objectName: "card:" + root.key + ":addFirstEntry"
-            visible: !root.editing && root.card.structured && root.card.rows.count === 0
-                     && root.card.codeField
+            visible: !root.editing && root.card.structured && root.card.rows.count === 0 && root.card.codeField
             flat: true
             iconName: "add"
             text: qsTr("schnellvorlagen.addEntry")
@@ -299,16 +353,20 @@ FocusScope {
             font.pixelSize: 15
             padding: 0
             background: null
-            onTextChanged: if (root.editing && text !== root.card.editorText) root.card.editorText = text
+            onTextChanged: if (root.editing && text !== root.card.editorText)
+                root.card.editorText = text
             // The doctor reads the gaps as the chips showed them: their labels, no brackets.
-            PlaceholderTextController { target: editor; markupHidden: true }
+            PlaceholderTextController {
+                target: editor
+                markupHidden: true
+            }
             Keys.onTabPressed: event => {
-                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                event.accepted = true
+                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+                event.accepted = true;
             }
             Keys.onBacktabPressed: event => {
-                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                event.accepted = true
+                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+                event.accepted = true;
             }
         }
         CodeEntryEditor {
@@ -334,8 +392,7 @@ FocusScope {
                 font.pixelSize: 13
             }
             Label {
-                text: qsTr(root.voiceBanner === "directed" ? "voice_mode.exit_directed"
-                                                           : "voice_mode.exit_editing")
+                text: qsTr(root.voiceBanner === "directed" ? "voice_mode.exit_directed" : "voice_mode.exit_editing")
                 color: root.accentDark
                 font.italic: true
                 font.pixelSize: 13
@@ -359,7 +416,11 @@ FocusScope {
         objectName: "card:" + root.key + ":corrected"
         visible: opacity > 0
         opacity: root.card.corrected ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 300 } }
+        Behavior on opacity  {
+            NumberAnimation {
+                duration: 300
+            }
+        }
         width: 20
         height: 20
         radius: 10
@@ -389,7 +450,9 @@ FocusScope {
         id: clearDialog
         objectName: "clearCategoryDialog"
         title: qsTr("category.clearConfirmTitle")
-        message: I18n.withParams(qsTr("category.clearConfirmMessage"), { name: root.card.title })
+        message: I18n.withParams(qsTr("category.clearConfirmMessage"), {
+                "name": root.card.title
+            })
         confirmText: qsTr("common.delete")
         onConfirmed: root.card.clearField()
     }

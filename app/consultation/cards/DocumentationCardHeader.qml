@@ -16,7 +16,7 @@ Item {
     // The pointer is over the card.
     required property bool hovered
     // The clear action was pressed: the card asks first.
-    signal clearRequested()
+    signal clearRequested
 
     objectName: "card:" + key + ":header"
     implicitHeight: Math.max(header.implicitHeight, 32)
@@ -62,15 +62,18 @@ Item {
                 }
                 Label {
                     objectName: "card:" + root.key + ":openGapsText"
-                    text: I18n.withParams(qsTr("conversation.openGapsCount"),
-                                          { count: String(root.card.openGaps) })
+                    text: I18n.withParams(qsTr("conversation.openGapsCount"), {
+                            "count": String(root.card.openGaps)
+                        })
                     color: "#8A5A00"
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                 }
             }
         }
-        Item { Layout.fillWidth: true }
+        Item {
+            Layout.fillWidth: true
+        }
 
         // The actions, only while not editing; the group resizes smoothly.
         Item {
@@ -78,8 +81,11 @@ Item {
             clip: true
             implicitHeight: actions.implicitHeight
             implicitWidth: actions.implicitWidth
-            Behavior on implicitWidth {
-                NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+            Behavior on implicitWidth  {
+                NumberAnimation {
+                    duration: 200
+                    easing.type: Easing.InOutQuad
+                }
             }
             RowLayout {
                 id: actions
@@ -113,7 +119,11 @@ Item {
                     implicitWidth: 36
                     implicitHeight: 36
                     opacity: root.card.retryBusy || root.hovered ? 1 : 0
-                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                    Behavior on opacity  {
+                        NumberAnimation {
+                            duration: 200
+                        }
+                    }
                     BusyIndicator {
                         anchors.centerIn: parent
                         width: 18

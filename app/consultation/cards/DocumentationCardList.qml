@@ -26,7 +26,11 @@ Pane {
             Layout.fillWidth: true
             Layout.margins: 12
             spacing: 8
-            AppIcon { name: "warning"; size: 20; color: "#B3261E" }
+            AppIcon {
+                name: "warning"
+                size: 20
+                color: "#B3261E"
+            }
             Label {
                 objectName: "formErrorText"
                 text: area.screenState ? area.screenState.errorMessage : ""

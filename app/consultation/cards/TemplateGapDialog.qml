@@ -17,10 +17,10 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     function ask(label, prefill) {
-        dialog.label = label
-        input.text = prefill
-        answer = ""
-        open()
+        dialog.label = label;
+        input.text = prefill;
+        answer = "";
+        open();
     }
 
     onOpened: input.forceActiveFocus()
@@ -42,8 +42,8 @@ Dialog {
             selectByMouse: true
             Layout.fillWidth: true
             onAccepted: {
-                dialog.answer = text.trim()
-                dialog.close()
+                dialog.answer = text.trim();
+                dialog.close();
             }
         }
         Label {

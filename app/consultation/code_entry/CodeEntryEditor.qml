@@ -18,15 +18,16 @@ ColumnLayout {
     spacing: 6
 
     function focusCode(row) {
-        focusRow = row
+        focusRow = row;
         Qt.callLater(function () {
-            const item = repeater.itemAt(editor.focusRow)
-            if (item) item.focusCode()
-            editor.focusRow = -1
-        })
+                const item = repeater.itemAt(editor.focusRow);
+                if (item)
+                    item.focusCode();
+                editor.focusRow = -1;
+            });
     }
     function add() {
-        focusCode(editor.card.addEntry())
+        focusCode(editor.card.addEntry());
     }
 
     RowLayout {
@@ -48,7 +49,9 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: 4
         }
-        Item { implicitWidth: 36 }
+        Item {
+            implicitWidth: 36
+        }
     }
     Rectangle {
         Layout.fillWidth: true
@@ -72,9 +75,10 @@ ColumnLayout {
             ebmCipher: model.ebmCipher
             notInRegister: model.notInRegister
             onDeleteRequested: {
-                const next = Math.min(index, editor.rows.count - 2)
-                editor.card.deleteEntry(index)
-                if (editor.card.editing && next >= 0) editor.focusCode(next)
+                const next = Math.min(index, editor.rows.count - 2);
+                editor.card.deleteEntry(index);
+                if (editor.card.editing && next >= 0)
+                    editor.focusCode(next);
             }
             Layout.fillWidth: true
         }

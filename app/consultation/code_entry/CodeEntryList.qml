@@ -29,7 +29,9 @@ ColumnLayout {
             visible: !hidden
             spacing: 0
 
-            HoverHandler { id: rowHover }
+            HoverHandler {
+                id: rowHover
+            }
 
             RowLayout {
                 Layout.fillWidth: true
@@ -43,16 +45,15 @@ ColumnLayout {
                     wrapMode: Text.Wrap
                     color: "#202124"
                     function escaped(value) {
-                        return value.replace(/&/g, "&amp;").replace(/</g, "&lt;")
+                        return value.replace(/&/g, "&amp;").replace(/</g, "&lt;");
                     }
                 }
                 CodeEntryMark {
                     objectName: "icd_provenance_badge_" + entryRow.code
                     visible: entryRow.autoAdded
-                    text: entryRow.ebmCipher !== ""
-                          ? I18n.withParams(qsTr("icd.autoAddedBadgeEbm"),
-                                            { cipher: entryRow.ebmCipher })
-                          : qsTr("icd.autoAddedBadge")
+                    text: entryRow.ebmCipher !== "" ? I18n.withParams(qsTr("icd.autoAddedBadgeEbm"), {
+                            "cipher": entryRow.ebmCipher
+                        }) : qsTr("icd.autoAddedBadge")
                     toolTipText: qsTr("icd.autoAddedTooltip")
                 }
                 CodeEntryMark {
@@ -69,7 +70,11 @@ ColumnLayout {
                     iconColor: rowHover.hovered ? "#B3261E" : "#5F6368"
                     toolTipText: "Delete entry"
                     opacity: rowHover.hovered ? 1 : 0.3
-                    Behavior on opacity { NumberAnimation { duration: 150 } }
+                    Behavior on opacity  {
+                        NumberAnimation {
+                            duration: 150
+                        }
+                    }
                     onClicked: list.card.deleteEntry(entryRow.index)
                 }
             }

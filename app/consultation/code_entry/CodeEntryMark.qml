@@ -21,7 +21,9 @@ Rectangle {
         font.pixelSize: 11
         color: mark.error ? "#B3261E" : "#5F6368"
     }
-    HoverHandler { id: hover }
+    HoverHandler {
+        id: hover
+    }
     ToolTip.visible: hover.hovered && toolTipText !== ""
     ToolTip.delay: 400
     ToolTip.text: toolTipText

@@ -14,27 +14,34 @@ CodeInputField {
     signal chosen(string code, string description)
 
     function choose(index) {
-        const option = options[index]
-        if (!option) return
-        popup.close()
-        chosen(option.code, option.description)
+        const option = options[index];
+        if (!option)
+            return;
+        popup.close();
+        chosen(option.code, option.description);
     }
 
     onTextEdited: {
-        edited(text)
-        options = text.trim().length > 0 ? card.suggestions(text) : []
-        highlighted = 0
-        if (options.length > 0) popup.open()
-        else popup.close()
+        edited(text);
+        options = text.trim().length > 0 ? card.suggestions(text) : [];
+        highlighted = 0;
+        if (options.length > 0)
+            popup.open();
+        else
+            popup.close();
     }
-    onActiveFocusChanged: if (!activeFocus) popup.close()
+    onActiveFocusChanged: if (!activeFocus)
+        popup.close()
     Keys.onDownPressed: highlighted = Math.min(highlighted + 1, options.length - 1)
     Keys.onUpPressed: highlighted = Math.max(highlighted - 1, 0)
     Keys.onEscapePressed: event => {
-        if (popup.visible) popup.close()
-        else event.accepted = false
+        if (popup.visible)
+            popup.close();
+        else
+            event.accepted = false;
     }
-    onAccepted: if (popup.visible) choose(highlighted)
+    onAccepted: if (popup.visible)
+        choose(highlighted)
 
     Popup {
         id: popup
@@ -74,8 +81,7 @@ CodeInputField {
                 contentItem: Row {
                     spacing: 12
                     Label {
-                        width: option.width - codeLabel.width - 12 - option.leftPadding
-                               - option.rightPadding
+                        width: option.width - codeLabel.width - 12 - option.leftPadding - option.rightPadding
                         text: option.modelData.description
                         font.pixelSize: 13
                         elide: Text.ElideRight

@@ -20,13 +20,16 @@ Dialog {
     title: qsTr("report.emailDialogTitle")
 
     onOpened: emailField.forceActiveFocus()
-    onClosed: if (dialogState.opened) dialogState.cancel()
+    onClosed: if (dialogState.opened)
+        dialogState.cancel()
 
     Connections {
         target: dialog.dialogState
         function onOpenChanged() {
-            if (dialog.dialogState.opened) dialog.open()
-            else dialog.close()
+            if (dialog.dialogState.opened)
+                dialog.open();
+            else
+                dialog.close();
         }
     }
 
@@ -50,24 +53,36 @@ Dialog {
                 spacing: 4
                 RowLayout {
                     spacing: 8
-                    AppIcon { name: "mark_email_read"; size: 20; color: "#1A73E8" }
-                    Label { text: qsTr("report.alreadySentTitle"); font.bold: true }
+                    AppIcon {
+                        name: "mark_email_read"
+                        size: 20
+                        color: "#1A73E8"
+                    }
+                    Label {
+                        text: qsTr("report.alreadySentTitle")
+                        font.bold: true
+                    }
                 }
                 Label {
                     objectName: "lastReportEmail"
                     visible: dialog.dialogState.lastSentEmail.length > 0
-                    text: I18n.withParams(qsTr("report.alreadySentTo"),
-                                          { email: dialog.dialogState.lastSentEmail })
+                    text: I18n.withParams(qsTr("report.alreadySentTo"), {
+                            "email": dialog.dialogState.lastSentEmail
+                        })
                     Layout.fillWidth: true
                     wrapMode: Text.WrapAnywhere
                 }
                 Label {
                     objectName: "lastReportTime"
                     visible: dialog.dialogState.lastSentTime.length > 0
-                    text: I18n.withParams(qsTr("report.alreadySentOn"),
-                                          { date: dialog.dialogState.lastSentTime })
+                    text: I18n.withParams(qsTr("report.alreadySentOn"), {
+                            "date": dialog.dialogState.lastSentTime
+                        })
                 }
-                Label { text: qsTr("report.passwordLabel"); topPadding: 4 }
+                Label {
+                    text: qsTr("report.passwordLabel")
+                    topPadding: 4
+                }
                 TextEdit {
                     objectName: "lastReportPassword"
                     text: dialog.dialogState.lastPassword
@@ -81,11 +96,19 @@ Dialog {
             }
         }
 
-        Label { text: qsTr("report.emailLabel"); font.pixelSize: 12; color: "#5F6368" }
+        Label {
+            text: qsTr("report.emailLabel")
+            font.pixelSize: 12
+            color: "#5F6368"
+        }
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            AppIcon { name: "email"; size: 20; color: "#5F6368" }
+            AppIcon {
+                name: "email"
+                size: 20
+                color: "#5F6368"
+            }
             TextField {
                 id: emailField
                 objectName: "reportEmailField"
@@ -107,11 +130,19 @@ Dialog {
             wrapMode: Text.Wrap
         }
 
-        Label { text: qsTr("report.doctorNameLabel"); font.pixelSize: 12; color: "#5F6368" }
+        Label {
+            text: qsTr("report.doctorNameLabel")
+            font.pixelSize: 12
+            color: "#5F6368"
+        }
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            AppIcon { name: "person"; size: 20; color: "#5F6368" }
+            AppIcon {
+                name: "person"
+                size: 20
+                color: "#5F6368"
+            }
             TextField {
                 objectName: "reportDoctorField"
                 Layout.fillWidth: true
@@ -162,7 +193,9 @@ Dialog {
                 text: qsTr("report.consentCheckbox")
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                TapHandler { onTapped: dialog.dialogState.consent = !dialog.dialogState.consent }
+                TapHandler {
+                    onTapped: dialog.dialogState.consent = !dialog.dialogState.consent
+                }
             }
         }
     }
@@ -188,8 +221,7 @@ Dialog {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {
-                    text: qsTr(dialog.dialogState.hasLastSent ? "report.sendAgainButton"
-                                                             : "report.sendButton")
+                    text: qsTr(dialog.dialogState.hasLastSent ? "report.sendAgainButton" : "report.sendButton")
                     color: sendButton.enabled ? "white" : "#9AA0A6"
                     font.weight: Font.Medium
                     anchors.verticalCenter: parent.verticalCenter

@@ -14,7 +14,12 @@ Item {
     implicitHeight: 21
     opacity: busy ? 1 : 0
     visible: opacity > 0
-    Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.Linear } }
+    Behavior on opacity  {
+        NumberAnimation {
+            duration: 250
+            easing.type: Easing.Linear
+        }
+    }
 
     NumberAnimation {
         id: cycle
@@ -32,10 +37,10 @@ Item {
     Component.onCompleted: follow()
     function follow() {
         if (busy && !cycle.running) {
-            cycle.start()
+            cycle.start();
         } else if (!busy && cycle.running) {
-            cycle.stop()
-            ringProgress = 0
+            cycle.stop();
+            ringProgress = 0;
         }
     }
 

@@ -28,7 +28,12 @@ Rectangle {
             color: "white"
             border.color: "#D5DEF0"
             Layout.alignment: Qt.AlignTop
-            AppIcon { anchors.centerIn: parent; name: "mic_none"; size: 18; color: "#0A84FF" }
+            AppIcon {
+                anchors.centerIn: parent
+                name: "mic_none"
+                size: 18
+                color: "#0A84FF"
+            }
         }
         ColumnLayout {
             spacing: 2

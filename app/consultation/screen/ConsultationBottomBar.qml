@@ -16,7 +16,12 @@ Pane {
     padding: 8
     background: Rectangle {
         color: "white"
-        Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: "#DADCE0" }
+        Rectangle {
+            anchors.top: parent.top
+            width: parent.width
+            height: 1
+            color: "#DADCE0"
+        }
     }
 
     ColumnLayout {
@@ -45,12 +50,18 @@ Pane {
                 Material.foreground: "#B3261E"
                 onClicked: bar.deleteRequested()
             }
-            Item { Layout.fillWidth: true }
+            Item {
+                Layout.fillWidth: true
+            }
             SendControl {
                 screenState: bar.screenState
             }
-            Item { Layout.fillWidth: true }
-            Item { implicitWidth: 72 }
+            Item {
+                Layout.fillWidth: true
+            }
+            Item {
+                implicitWidth: 72
+            }
         }
     }
 }

@@ -26,7 +26,9 @@ AbstractButton {
         size: 18
         color: button.iconColor
     }
-    HoverHandler { cursorShape: Qt.PointingHandCursor }
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
     ToolTip.visible: hovered && toolTipText.length > 0
     ToolTip.text: toolTipText
     ToolTip.delay: 500

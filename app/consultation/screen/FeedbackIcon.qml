@@ -17,8 +17,7 @@ Shape {
         joinStyle: ShapePath.RoundJoin
         capStyle: ShapePath.RoundCap
         PathSvg {
-            path: "M6 4 H18 A2 2 0 0 1 20 6 V14 A2 2 0 0 1 18 16 H10 L6 20 V16 A2 2 0 0 1 4 14"
-                  + " V6 A2 2 0 0 1 6 4 Z M8 8.5 H16 M8 12 H13"
+            path: "M6 4 H18 A2 2 0 0 1 20 6 V14 A2 2 0 0 1 18 16 H10 L6 20 V16 A2 2 0 0 1 4 14" + " V6 A2 2 0 0 1 6 4 Z M8 8.5 H16 M8 12 H13"
         }
     }
 }

@@ -68,8 +68,8 @@ Dialog {
             text: qsTr("import.switch.open")
             flat: true
             onClicked: {
-                dialog.dialogState.confirm()
-                dialog.close()
+                dialog.dialogState.confirm();
+                dialog.close();
             }
         }
     }

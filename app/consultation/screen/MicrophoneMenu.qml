@@ -22,7 +22,8 @@ Menu {
         radius: 4
         border.color: "#DADCE0"
     }
-    onAboutToShow: if (microphones) microphones.logMenu()
+    onAboutToShow: if (microphones)
+        microphones.logMenu()
 
     component SourceItem: MenuItem {
         id: source
@@ -34,8 +35,7 @@ Menu {
             AppIcon {
                 name: source.chosen ? "check" : (source.available ? "mic" : "mic_off")
                 size: 20
-                color: source.chosen ? source.Material.primaryColor
-                     : source.available ? "#5F6368" : "#BDC1C6"
+                color: source.chosen ? source.Material.primaryColor : source.available ? "#5F6368" : "#BDC1C6"
             }
             Label {
                 text: source.text
@@ -93,8 +93,15 @@ Menu {
         text: qsTr("form.testData")
         contentItem: RowLayout {
             spacing: 12
-            AppIcon { name: "mic"; size: 20; color: "#5F6368" }
-            Label { text: qsTr("form.testData"); Layout.fillWidth: true }
+            AppIcon {
+                name: "mic"
+                size: 20
+                color: "#5F6368"
+            }
+            Label {
+                text: qsTr("form.testData")
+                Layout.fillWidth: true
+            }
         }
         onTriggered: microphoneMenu.demoRequested()
     }

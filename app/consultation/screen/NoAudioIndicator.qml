@@ -19,7 +19,11 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 6
-        AppIcon { name: "volume_off"; size: 18; color: "#410E0B" }
+        AppIcon {
+            name: "volume_off"
+            size: 18
+            color: "#410E0B"
+        }
         Label {
             text: qsTr("noAudio.indicator")
             color: "#410E0B"

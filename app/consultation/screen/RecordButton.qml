@@ -61,9 +61,9 @@ Button {
     onCanceled: pressStopsAtPress = null
     // A click without a press of its own (a key) takes what the button offers now.
     onClicked: {
-        const stop = pressStopsAtPress === null ? pressStops : pressStopsAtPress
-        pressStopsAtPress = null
-        pressedFor(stop)
+        const stop = pressStopsAtPress === null ? pressStops : pressStopsAtPress;
+        pressStopsAtPress = null;
+        pressedFor(stop);
     }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()

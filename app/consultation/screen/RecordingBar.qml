@@ -16,7 +16,9 @@ Pane {
     readonly property var microphones: screenState ? screenState.microphones : null
     signal demoRequested
 
-    function focusRecordButton() { recordButton.forceActiveFocus() }
+    function focusRecordButton() {
+        recordButton.forceActiveFocus();
+    }
 
     padding: 8
     background: null
@@ -30,9 +32,7 @@ Pane {
             spacing: 12
             // Its children side by side: a Flow's own implicit width lags behind a child that
             // grows (the record button with its elapsed time), which wrapped the chip early.
-            Layout.preferredWidth: recordButton.implicitWidth + spacing
-                                   + (noAudioHolder.visible ? noAudioHolder.width + spacing : 0)
-                                   + microphoneChip.implicitWidth
+            Layout.preferredWidth: recordButton.implicitWidth + spacing + (noAudioHolder.visible ? noAudioHolder.width + spacing : 0) + microphoneChip.implicitWidth
             Layout.maximumWidth: bar.availableWidth / 2
             Layout.alignment: Qt.AlignVCenter
 
@@ -63,8 +63,7 @@ Pane {
                 id: microphoneChip
                 objectName: "microphoneChip"
                 enabled: !!bar.microphones
-                readonly property bool hasMicrophone: !!bar.microphones
-                    && (bar.microphones.selectedId.length > 0 || bar.microphones.microphones.length > 0)
+                readonly property bool hasMicrophone: !!bar.microphones && (bar.microphones.selectedId.length > 0 || bar.microphones.microphones.length > 0)
                 contentItem: Row {
                     spacing: 2
                     AppIcon {
@@ -87,17 +86,15 @@ Pane {
                     border.width: microphoneChip.visualFocus ? 2 : 1
                     border.color: microphoneChip.visualFocus ? "#1B1B1F" : "#DADCE0"
                 }
-                readonly property string deviceText: !bar.microphones ? ""
-                    : bar.microphones.selectedLabel.length > 0 ? bar.microphones.selectedLabel
-                    : bar.microphones.microphones.length > 0 ? qsTr("microphone.systemDefault")
-                    : qsTr("microphone.notFound")
+                readonly property string deviceText: !bar.microphones ? "" : bar.microphones.selectedLabel.length > 0 ? bar.microphones.selectedLabel : bar.microphones.microphones.length > 0 ? qsTr("microphone.systemDefault") : qsTr("microphone.notFound")
                 Accessible.name: toolTip.text
                 ToolTip {
                     id: toolTip
                     visible: microphoneChip.hovered
                     delay: 500
-                    text: I18n.withParams(qsTr("microphone.tooltip"),
-                                          { device: microphoneChip.deviceText })
+                    text: I18n.withParams(qsTr("microphone.tooltip"), {
+                            "device": microphoneChip.deviceText
+                        })
                 }
                 onClicked: microphoneMenu.open()
 

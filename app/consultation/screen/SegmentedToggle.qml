@@ -23,7 +23,9 @@ Rectangle {
     color: "white"
     border.color: "#DADCE0"
 
-    HoverHandler { id: hover }
+    HoverHandler {
+        id: hover
+    }
     ToolTip.visible: hover.hovered && toolTipText.length > 0
     ToolTip.text: toolTipText
     ToolTip.delay: 500
@@ -53,7 +55,7 @@ Rectangle {
                     color: segment.isSelected ? "#0A84FF" : "transparent"
                     border.width: segment.visualFocus ? 2 : 0
                     border.color: "#1B1B1F"
-                    Behavior on color {
+                    Behavior on color  {
                         ColorAnimation {
                             duration: segmented.animationDuration
                             easing.type: Easing.Bezier
@@ -70,7 +72,9 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: segmented.chosen(modelData.value)

@@ -27,7 +27,12 @@ Rectangle {
             radius: 16
             color: "white"
             Layout.alignment: Qt.AlignTop
-            AppIcon { anchors.centerIn: parent; name: "check_circle"; size: 18; color: "#2E7D32" }
+            AppIcon {
+                anchors.centerIn: parent
+                name: "check_circle"
+                size: 18
+                color: "#2E7D32"
+            }
         }
         ColumnLayout {
             spacing: 2

@@ -15,7 +15,11 @@ Item {
     readonly property color accent: "#0A84FF"
     // The strip and the button's shift follow the progress with a short animation.
     property real shownProgress: send ? send.slideProgress : 0
-    Behavior on shownProgress { NumberAnimation { duration: 100 } }
+    Behavior on shownProgress  {
+        NumberAnimation {
+            duration: 100
+        }
+    }
 
     objectName: "sendControl"
     implicitWidth: Math.max(button.implicitWidth, slideText.implicitWidth + 32)
@@ -31,13 +35,11 @@ Item {
             orientation: Gradient.Horizontal
             GradientStop {
                 position: 0
-                color: Qt.rgba(control.accent.r, control.accent.g, control.accent.b,
-                               Math.round(control.shownProgress * 200) / 255)
+                color: Qt.rgba(control.accent.r, control.accent.g, control.accent.b, Math.round(control.shownProgress * 200) / 255)
             }
             GradientStop {
                 position: 1
-                color: Qt.rgba(control.accent.r, control.accent.g, control.accent.b,
-                               Math.round(control.shownProgress * 100) / 255)
+                color: Qt.rgba(control.accent.r, control.accent.g, control.accent.b, Math.round(control.shownProgress * 100) / 255)
             }
         }
 
@@ -112,15 +114,21 @@ Item {
                 border.width: 2
                 border.color: control.filled ? "#0056B3" : control.accent
                 opacity: button.activeFocus ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 200 } }
+                Behavior on opacity  {
+                    NumberAnimation {
+                        duration: 200
+                    }
+                }
             }
         }
 
-        onClicked: if (control.send) control.send.press()
+        onClicked: if (control.send)
+            control.send.press()
         // Only the main Enter key sends from here; the keypad's Enter and repeats do not.
         Keys.onPressed: event => {
-            event.accepted = event.key === Qt.Key_Return && !event.isAutoRepeat && !!control.send
-            if (event.accepted) control.send.press()
+            event.accepted = event.key === Qt.Key_Return && !event.isAutoRepeat && !!control.send;
+            if (event.accepted)
+                control.send.press();
         }
 
         DragHandler {
@@ -129,21 +137,27 @@ Item {
             target: null
             yAxis.enabled: false
             onActiveChanged: {
-                if (!active || !control.send) return
-                lastX = centroid.scenePressPosition.x
-                moved()
+                if (!active || !control.send)
+                    return;
+                lastX = centroid.scenePressPosition.x;
+                moved();
             }
-            onCentroidChanged: if (active) moved()
+            onCentroidChanged: if (active)
+                moved()
             // A release ends the drag; a grab taken by something else cancels it.
             onGrabChanged: (transition, point) => {
-                if (!control.send) return
-                if (transition === PointerDevice.UngrabExclusive) control.send.endDrag()
-                else if (transition === PointerDevice.CancelGrabExclusive) control.send.cancelDrag()
+                if (!control.send)
+                    return;
+                if (transition === PointerDevice.UngrabExclusive)
+                    control.send.endDrag();
+                else if (transition === PointerDevice.CancelGrabExclusive)
+                    control.send.cancelDrag();
             }
             function moved() {
-                if (!control.send) return
-                control.send.dragBy(centroid.scenePosition.x - lastX)
-                lastX = centroid.scenePosition.x
+                if (!control.send)
+                    return;
+                control.send.dragBy(centroid.scenePosition.x - lastX);
+                lastX = centroid.scenePosition.x;
             }
         }
     }

@@ -27,13 +27,16 @@ Dialog {
     }
 
     onOpened: content.forceActiveFocus()
-    onClosed: if (dialogState.opened) dialogState.dismiss()
+    onClosed: if (dialogState.opened)
+        dialogState.dismiss()
 
     Connections {
         target: dialog.dialogState
         function onOpenChanged() {
-            if (dialog.dialogState.opened) dialog.open()
-            else dialog.close()
+            if (dialog.dialogState.opened)
+                dialog.open();
+            else
+                dialog.close();
         }
     }
 
@@ -42,9 +45,9 @@ Dialog {
         spacing: 12
         focus: true
         Keys.onPressed: event => {
-            event.accepted = event.key === Qt.Key_Return && !event.isAutoRepeat
-                && dialog.dialogState.sendAllowed
-            if (event.accepted) dialog.dialogState.send()
+            event.accepted = event.key === Qt.Key_Return && !event.isAutoRepeat && dialog.dialogState.sendAllowed;
+            if (event.accepted)
+                dialog.dialogState.send();
         }
 
         Rectangle {
@@ -66,8 +69,7 @@ Dialog {
                 }
                 Label {
                     objectName: "insuranceBadgeText"
-                    text: qsTr(dialog.privatePatient ? "conversation.patientTypePrivate"
-                                                     : "conversation.patientTypeGKV")
+                    text: qsTr(dialog.privatePatient ? "conversation.patientTypePrivate" : "conversation.patientTypeGKV")
                     color: badge.tint
                     font.weight: Font.Medium
                     anchors.verticalCenter: parent.verticalCenter
@@ -83,13 +85,17 @@ Dialog {
 
         Flow {
             Layout.fillWidth: true
-            Label { text: qsTr("conversation.patientLabel") }
+            Label {
+                text: qsTr("conversation.patientLabel")
+            }
             Label {
                 objectName: "sendPatientName"
                 text: dialog.dialogState.patientName
                 font.bold: true
             }
-            Label { text: qsTr("conversation.withICDCode") }
+            Label {
+                text: qsTr("conversation.withICDCode")
+            }
         }
 
         Rectangle {

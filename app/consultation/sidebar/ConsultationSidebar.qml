@@ -21,8 +21,12 @@ Rectangle {
     color: "#FAFBFE"
     clip: true
 
-    Behavior on implicitWidth {
-        NumberAnimation { duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
+    Behavior on implicitWidth  {
+        NumberAnimation {
+            duration: 220
+            easing.type: Easing.Bezier
+            easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+        }
     }
 
     Rectangle {
@@ -130,8 +134,7 @@ Rectangle {
 
                 Loader {
                     width: body.availableWidth
-                    sourceComponent: sidebar.translation.showsTranslation ? translationView
-                                                                          : transcriptPanel
+                    sourceComponent: sidebar.translation.showsTranslation ? translationView : transcriptPanel
                 }
             }
         }
@@ -157,6 +160,8 @@ Rectangle {
     }
     Connections {
         target: sidebar.sidebarState
-        function onNoAudioNoticeRequested() { noAudioDialog.open() }
+        function onNoAudioNoticeRequested() {
+            noAudioDialog.open();
+        }
     }
 }

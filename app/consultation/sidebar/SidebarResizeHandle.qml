@@ -23,9 +23,10 @@ Item {
         cursorShape: Qt.SplitHCursor
         onPressed: mouse => lastX = mapToItem(null, mouse.x, 0).x
         onPositionChanged: mouse => {
-            const x = mapToItem(null, mouse.x, 0).x
-            if (pressed && handle.ui) handle.ui.setPanelWidth(handle.ui.panelWidth + x - lastX)
-            lastX = x
+            const x = mapToItem(null, mouse.x, 0).x;
+            if (pressed && handle.ui)
+                handle.ui.setPanelWidth(handle.ui.panelWidth + x - lastX);
+            lastX = x;
         }
     }
 }

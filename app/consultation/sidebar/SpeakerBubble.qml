@@ -9,8 +9,7 @@ Item {
     property bool partial: false
 
     function escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                   .replace(/\n/g, "<br/>")
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/\n/g, "<br/>");
     }
 
     implicitHeight: content.implicitHeight + 16
@@ -25,8 +24,14 @@ Item {
         opacity: bubble.partial ? 0.5 : 1
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: "#D6E8FB" }
-            GradientStop { position: 0.7; color: "#00D6E8FB" }
+            GradientStop {
+                position: 0.0
+                color: "#D6E8FB"
+            }
+            GradientStop {
+                position: 0.7
+                color: "#00D6E8FB"
+            }
         }
     }
     TextEdit {
@@ -43,8 +48,6 @@ Item {
         font.pixelSize: 14
         font.italic: bubble.partial
         color: bubble.partial ? "#9E9E9E" : "#424242"
-        text: (bubble.speaker.length > 0
-               ? "<span style=\"font-weight:600\">" + bubble.escaped(bubble.speaker) + ": </span>"
-               : "") + bubble.escaped(bubble.text)
+        text: (bubble.speaker.length > 0 ? "<span style=\"font-weight:600\">" + bubble.escaped(bubble.speaker) + ": </span>" : "") + bubble.escaped(bubble.text)
     }
 }

@@ -116,10 +116,11 @@ Pane {
                     readonly property int openLines: 8
 
                     function cutEarlierLines() {
-                        if (!paragraphEnd || width <= 0 || lineCount < cutLines) return
-                        const lineHeight = contentHeight / lineCount
-                        const start = positionAt(0, lineHeight * (lineCount - openLines) + lineHeight / 2)
-                        panel.textState.segments.cutAt(index, start)
+                        if (!paragraphEnd || width <= 0 || lineCount < cutLines)
+                            return;
+                        const lineHeight = contentHeight / lineCount;
+                        const start = positionAt(0, lineHeight * (lineCount - openLines) + lineHeight / 2);
+                        panel.textState.segments.cutAt(index, start);
                     }
 
                     width: rows.width
@@ -160,8 +161,7 @@ Pane {
         }
         Label {
             objectName: "transcriptListening"
-            visible: !panel.hasText && !panel.sidebarState.isLoading
-                     && panel.sidebarState.awaitingSpeech
+            visible: !panel.hasText && !panel.sidebarState.isLoading && panel.sidebarState.awaitingSpeech
             text: qsTr("ui.listening")
             font.italic: true
             color: "#5F6368"

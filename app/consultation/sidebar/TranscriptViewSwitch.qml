@@ -8,8 +8,15 @@ Row {
     required property var translation
 
     Repeater {
-        model: [{ german: false, key: "conversation.translate.viewOriginal", name: "viewOriginal" },
-                { german: true, key: "conversation.translate.viewGerman", name: "viewGerman" }]
+        model: [{
+                "german": false,
+                "key": "conversation.translate.viewOriginal",
+                "name": "viewOriginal"
+            }, {
+                "german": true,
+                "key": "conversation.translate.viewGerman",
+                "name": "viewGerman"
+            }]
         delegate: AbstractButton {
             id: segment
             required property var modelData

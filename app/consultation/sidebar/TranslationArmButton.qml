@@ -21,13 +21,16 @@ AbstractButton {
         color: button.translation.armed ? "#E3F2FD" : "transparent"
         border.width: button.visualFocus ? 2 : 0
         border.color: "#1B1B1F"
-        Behavior on color { ColorAnimation { duration: 200 } }
+        Behavior on color  {
+            ColorAnimation {
+                duration: 200
+            }
+        }
     }
     contentItem: AppIcon {
         name: "translate"
         size: button.iconSize
-        color: button.translation.armed ? button.Material.primary
-             : button.translation.armBusy ? "#BDBDBD" : "#757575"
+        color: button.translation.armed ? button.Material.primary : button.translation.armBusy ? "#BDBDBD" : "#757575"
     }
     // Under the button: both its places lie right under the recording bar.
     ControlToolTip {

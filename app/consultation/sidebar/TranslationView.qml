@@ -27,8 +27,7 @@ Pane {
         }
         Label {
             objectName: "translationSourceLanguage"
-            visible: view.translation.placeholderText.length === 0
-                     && view.translation.sourceLanguageText.length > 0
+            visible: view.translation.placeholderText.length === 0 && view.translation.sourceLanguageText.length > 0
             text: view.translation.sourceLanguageText
             font.pixelSize: 12
             color: "#757575"

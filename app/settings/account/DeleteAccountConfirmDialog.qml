@@ -10,8 +10,9 @@ import Tirva.Core
 Dialog {
     id: dialog
     property string email
-    readonly property string phrase: I18n.withParams(qsTr("settings.deleteConfirmPhrase"),
-                                                     { email: dialog.email })
+    readonly property string phrase: I18n.withParams(qsTr("settings.deleteConfirmPhrase"), {
+            "email": dialog.email
+        })
     readonly property bool phraseTyped: phraseField.text === dialog.phrase
     signal confirmed
 
@@ -25,9 +26,9 @@ Dialog {
 
     function confirm() {
         if (!dialog.phraseTyped)
-            return
-        dialog.close()
-        dialog.confirmed()
+            return;
+        dialog.close();
+        dialog.confirmed();
     }
 
     header: Label {
@@ -76,13 +77,13 @@ Dialog {
             placeholderText: qsTr("settings.deleteConfirmHint")
             Layout.fillWidth: true
             // Typed only: every way of pasting does nothing.
-            Keys.onPressed: (event) => {
+            Keys.onPressed: event => {
                 if (event.matches(StandardKey.Paste))
-                    event.accepted = true
+                    event.accepted = true;
             }
-            Keys.onShortcutOverride: (event) => {
+            Keys.onShortcutOverride: event => {
                 if (event.matches(StandardKey.Paste))
-                    event.accepted = true
+                    event.accepted = true;
             }
             Keys.onReturnPressed: dialog.confirm()
             Keys.onEnterPressed: dialog.confirm()

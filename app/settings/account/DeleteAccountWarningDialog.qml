@@ -34,9 +34,7 @@ Dialog {
             Layout.fillWidth: true
         }
         Repeater {
-            model: [qsTr("settings.userAccount"), qsTr("settings.allPatientData"),
-                    qsTr("settings.savedTemplates"), qsTr("settings.integrationConfigs"),
-                    qsTr("settings.localSettings")]
+            model: [qsTr("settings.userAccount"), qsTr("settings.allPatientData"), qsTr("settings.savedTemplates"), qsTr("settings.integrationConfigs"), qsTr("settings.localSettings")]
             Label {
                 required property string modelData
                 text: "• " + modelData
@@ -65,8 +63,8 @@ Dialog {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: {
-                dialog.close()
-                dialog.proceed()
+                dialog.close();
+                dialog.proceed();
             }
         }
     }

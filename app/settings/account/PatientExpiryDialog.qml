@@ -17,16 +17,19 @@ Dialog {
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 420, 420)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Component.onCompleted: dialog.dialogState.keepWith(dialog)
-    onOpened: if (!dialog.dialogState.loading) minutesField.forceActiveFocus()
+    onOpened: if (!dialog.dialogState.loading)
+        minutesField.forceActiveFocus()
 
     function save() {
         if (!dialog.dialogState.loading)
-            dialog.dialogState.save()
+            dialog.dialogState.save();
     }
 
     Connections {
         target: dialog.dialogState
-        function onSaved() { dialog.close() }
+        function onSaved() {
+            dialog.close();
+        }
     }
 
     ColumnLayout {
@@ -47,10 +50,13 @@ Dialog {
             text: dialog.dialogState.text
             placeholderText: "720"
             inputMethodHints: Qt.ImhDigitsOnly
-            validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+            validator: RegularExpressionValidator {
+                regularExpression: /[0-9]*/
+            }
             Layout.preferredWidth: 140
             onTextEdited: dialog.dialogState.text = text
-            onVisibleChanged: if (visible && dialog.opened) forceActiveFocus()
+            onVisibleChanged: if (visible && dialog.opened)
+                forceActiveFocus()
             Keys.onReturnPressed: dialog.save()
             Keys.onEnterPressed: dialog.save()
         }

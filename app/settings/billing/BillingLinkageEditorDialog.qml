@@ -19,17 +19,21 @@ Dialog {
     title: editor ? editor.title : ""
 
     function openFor(newEditor) {
-        editor = newEditor
-        open()
+        editor = newEditor;
+        open();
     }
 
     onOpened: enableSwitch.forceActiveFocus()
-    onRejected: if (editor) editor.cancel()
+    onRejected: if (editor)
+        editor.cancel()
     onClosed: editor = null
 
     Connections {
         target: dialog.editor
-        function onFinished() { dialog.editor = null; dialog.close() }
+        function onFinished() {
+            dialog.editor = null;
+            dialog.close();
+        }
     }
 
     contentItem: ScrollView {
@@ -230,8 +234,8 @@ Dialog {
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: {
-                    revertDialog.close()
-                    dialog.editor.confirmRevert()
+                    revertDialog.close();
+                    dialog.editor.confirmRevert();
                 }
             }
         }

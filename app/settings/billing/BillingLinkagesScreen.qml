@@ -29,9 +29,9 @@ Page {
             id: content
 
             function edit(index) {
-                const editor = page.screenState.openEditor(index)
+                const editor = page.screenState.openEditor(index);
                 if (editor)
-                    editorDialog.openFor(editor)
+                    editorDialog.openFor(editor);
             }
 
             LoadingView {
@@ -115,9 +115,9 @@ Page {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             onClicked: {
-                                search.clear()
-                                page.screenState.query = ""
-                                search.forceActiveFocus()
+                                search.clear();
+                                page.screenState.query = "";
+                                search.forceActiveFocus();
                             }
                         }
                     }
@@ -125,9 +125,7 @@ Page {
                     RowLayout {
                         spacing: 8
                         Repeater {
-                            model: [qsTr("billingLinkages.filterAll"),
-                                    qsTr("billingLinkages.filterCustom"),
-                                    qsTr("billingLinkages.filterDisabled")]
+                            model: [qsTr("billingLinkages.filterAll"), qsTr("billingLinkages.filterCustom"), qsTr("billingLinkages.filterDisabled")]
                             delegate: Button {
                                 required property string modelData
                                 required property int index
@@ -161,15 +159,16 @@ Page {
                         activeFocusOnTab: true
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        ScrollBar.vertical: ScrollBar {}
+                        ScrollBar.vertical: ScrollBar {
+                        }
                         Keys.onReturnPressed: editCurrent()
                         Keys.onEnterPressed: editCurrent()
                         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0)
-                                                  currentIndex = 0
+                            currentIndex = 0
 
                         function editCurrent() {
                             if (currentItem)
-                                content.edit(currentItem.modelData.index) // qmllint disable type
+                                content.edit(currentItem.modelData.index); // qmllint disable type
                         }
 
                         delegate: ItemDelegate {
@@ -181,15 +180,14 @@ Page {
                             focusPolicy: Qt.NoFocus
                             padding: 14
                             onClicked: {
-                                entries.currentIndex = index
-                                content.edit(modelData.index)
+                                entries.currentIndex = index;
+                                content.edit(modelData.index);
                             }
                             background: Rectangle {
                                 radius: 12
                                 color: card.hovered ? "#F5F8FE" : "white"
                                 border.width: card.ListView.isCurrentItem && entries.activeFocus ? 2 : 1
-                                border.color: card.ListView.isCurrentItem && entries.activeFocus
-                                              ? "#1A73E8" : "#E1E5EE"
+                                border.color: card.ListView.isCurrentItem && entries.activeFocus ? "#1A73E8" : "#E1E5EE"
                             }
                             contentItem: ColumnLayout {
                                 spacing: 6
@@ -204,9 +202,7 @@ Page {
                                     }
                                     Label {
                                         visible: card.modelData.source !== "global"
-                                        text: card.modelData.source === "user"
-                                              ? qsTr("billingLinkages.sourceUser")
-                                              : qsTr("billingLinkages.sourceDisabled")
+                                        text: card.modelData.source === "user" ? qsTr("billingLinkages.sourceUser") : qsTr("billingLinkages.sourceDisabled")
                                         color: "white"
                                         font.pixelSize: 12
                                         leftPadding: 8
@@ -215,8 +211,7 @@ Page {
                                         bottomPadding: 2
                                         background: Rectangle {
                                             radius: 8
-                                            color: card.modelData.source === "user"
-                                                   ? "#1A73E8" : "#B3261E"
+                                            color: card.modelData.source === "user" ? "#1A73E8" : "#B3261E"
                                         }
                                     }
                                     IconButton {
@@ -236,8 +231,7 @@ Page {
                                     Layout.fillWidth: true
                                 }
                                 Repeater {
-                                    model: card.modelData.source === "disabled" ? []
-                                                                               : card.modelData.rules
+                                    model: card.modelData.source === "disabled" ? [] : card.modelData.rules
                                     delegate: BillingRuleCard {
                                         required property var modelData
                                         rule: modelData

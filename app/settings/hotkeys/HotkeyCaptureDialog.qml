@@ -46,15 +46,15 @@ Dialog {
             Layout.fillWidth: true
             Keys.onShortcutOverride: event => event.accepted = true
             Keys.onPressed: event => {
-                event.accepted = true
+                event.accepted = true;
                 if (event.isAutoRepeat)
-                    return
+                    return;
                 if (event.key === Qt.Key_Escape && event.modifiers === Qt.NoModifier) {
-                    dialog.cancel()
-                    return
+                    dialog.cancel();
+                    return;
                 }
                 if (dialog.screenState.captureKey(event.key, event.modifiers))
-                    dialog.close()
+                    dialog.close();
             }
         }
     }
@@ -70,7 +70,7 @@ Dialog {
     }
 
     function cancel() {
-        dialog.screenState.cancelCapture()
-        dialog.close()
+        dialog.screenState.cancelCapture();
+        dialog.close();
     }
 }

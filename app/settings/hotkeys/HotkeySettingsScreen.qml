@@ -15,7 +15,8 @@ Page {
     objectName: "page:/settings/hotkeys"
     Keys.onEscapePressed: page.services.navigator.pop()
     // A page pushed over this one (the hotkey's consultation) ends a capture and its dialog.
-    StackView.onDeactivated: if (page.screenState) page.screenState.pageDeactivated()
+    StackView.onDeactivated: if (page.screenState)
+        page.screenState.pageDeactivated()
     background: null
     header: GradientAppBar {
         title: qsTr("settings.hotkeys.title")
@@ -36,10 +37,11 @@ Page {
         signal changeRequested
 
         function focusButton() {
-            focusWhenFree = capturing
-            changeButton.forceActiveFocus()
+            focusWhenFree = capturing;
+            changeButton.forceActiveFocus();
         }
-        onCapturingChanged: if (!capturing && focusWhenFree) focusButton()
+        onCapturingChanged: if (!capturing && focusWhenFree)
+            focusButton()
 
         RowLayout {
             anchors.fill: parent
@@ -88,8 +90,12 @@ Page {
 
             Connections {
                 target: page.screenState
-                function onCaptureStarted() { captureDialog.open() }
-                function onCaptureEnded() { captureDialog.close() }
+                function onCaptureStarted() {
+                    captureDialog.open();
+                }
+                function onCaptureEnded() {
+                    captureDialog.close();
+                }
             }
 
             ScreenColumn {
@@ -105,8 +111,8 @@ Page {
                     label: page.screenState.transferLabel
                     capturing: page.screenState.capturingTransfer
                     onChangeRequested: {
-                        body.lastRow = transferRow
-                        page.screenState.changeTransferHotkey()
+                        body.lastRow = transferRow;
+                        page.screenState.changeTransferHotkey();
                     }
                 }
                 HotkeyRow {
@@ -117,8 +123,8 @@ Page {
                     label: page.screenState.dictationLabel
                     capturing: page.screenState.capturingDictation
                     onChangeRequested: {
-                        body.lastRow = dictationRow
-                        page.screenState.changeDictationHotkey()
+                        body.lastRow = dictationRow;
+                        page.screenState.changeDictationHotkey();
                     }
                 }
 
@@ -148,8 +154,7 @@ Page {
                         }
                         ComboBox {
                             objectName: "triggerModeChoice"
-                            model: [qsTr("settings.speechToCursor.triggerMode.holdToTalk"),
-                                    qsTr("settings.speechToCursor.triggerMode.pressToToggle")]
+                            model: [qsTr("settings.speechToCursor.triggerMode.holdToTalk"), qsTr("settings.speechToCursor.triggerMode.pressToToggle")]
                             currentIndex: page.screenState.triggerMode
                             onActivated: index => page.screenState.chooseTriggerMode(index)
                             implicitContentWidthPolicy: ComboBox.WidestText

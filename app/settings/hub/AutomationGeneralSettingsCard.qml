@@ -63,10 +63,9 @@ SettingsCard {
                 // `count` makes it look again once the list is filled.
                 currentIndex: count > 0 ? indexOfValue(card.general.selectedTestAudio) : -1
                 onActivated: {
-                    card.general.selectTestAudio(currentValue)
+                    card.general.selectTestAudio(currentValue);
                     // Follows the stored choice again, which a failed write leaves unchanged.
-                    currentIndex = Qt.binding(
-                        () => count > 0 ? indexOfValue(card.general.selectedTestAudio) : -1)
+                    currentIndex = Qt.binding(() => count > 0 ? indexOfValue(card.general.selectedTestAudio) : -1);
                 }
                 delegate: ItemDelegate {
                     required property var modelData
@@ -92,8 +91,7 @@ SettingsCard {
         }
         ColumnLayout {
             objectName: "testAudioInfo"
-            visible: card.general.useTestAudio && card.general.samples.length < 2
-                     && card.general.audioInfo.filename !== undefined
+            visible: card.general.useTestAudio && card.general.samples.length < 2 && card.general.audioInfo.filename !== undefined
             spacing: 2
             Layout.leftMargin: 16
             Label {
@@ -109,8 +107,7 @@ SettingsCard {
             }
             Label {
                 objectName: "testAudioDuration"
-                text: "• Duration: " + Number(card.general.audioInfo.durationSeconds || 0).toFixed(1)
-                      + "s"
+                text: "• Duration: " + Number(card.general.audioInfo.durationSeconds || 0).toFixed(1) + "s"
             }
         }
         SettingsSwitch {

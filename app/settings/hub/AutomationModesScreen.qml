@@ -85,7 +85,7 @@ Page {
         Connections {
             target: page.screenState
             function onChanged() {
-                tabs.currentIndex = page.screenState.currentIndex
+                tabs.currentIndex = page.screenState.currentIndex;
             }
         }
 
@@ -140,11 +140,12 @@ Page {
                 xAxis.enabled: true
                 yAxis.enabled: false
                 onActiveChanged: {
-                    if (active) return
-                    const step = translation.x < -80 ? 1 : translation.x > 80 ? -1 : 0
-                    const next = tabPages.currentIndex + step
+                    if (active)
+                        return;
+                    const step = translation.x < -80 ? 1 : translation.x > 80 ? -1 : 0;
+                    const next = tabPages.currentIndex + step;
                     if (step !== 0 && next >= 0 && next < tabPages.count)
-                        page.screenState.showTab(next)
+                        page.screenState.showTab(next);
                 }
             }
             Repeater {
@@ -193,7 +194,9 @@ Page {
                             }
                         }
                     }
-                    Item { Layout.fillHeight: true }
+                    Item {
+                        Layout.fillHeight: true
+                    }
                 }
             }
         }

@@ -42,8 +42,8 @@ Dialog {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: {
-                dialog.dialogState.later()
-                dialog.close()
+                dialog.dialogState.later();
+                dialog.close();
             }
         }
         Button {
@@ -54,8 +54,8 @@ Dialog {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: {
-                dialog.dialogState.upload()
-                dialog.close()
+                dialog.dialogState.upload();
+                dialog.close();
             }
         }
     }

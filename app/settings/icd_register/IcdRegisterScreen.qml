@@ -118,13 +118,8 @@ Page {
                             anchors.fill: parent
                             spacing: 16
                             AppIcon {
-                                name: modelData.status === "enabled" ? "check_circle"
-                                    : modelData.status === "failed" ? "error"
-                                    : modelData.status === "seeded" ? "pending"
-                                    : "upload_file"
-                                color: modelData.status === "failed"
-                                       ? Material.color(Material.Red)
-                                       : Qt.rgba(0.102, 0.451, 0.910, 0.7)
+                                name: modelData.status === "enabled" ? "check_circle" : modelData.status === "failed" ? "error" : modelData.status === "seeded" ? "pending" : "upload_file"
+                                color: modelData.status === "failed" ? Material.color(Material.Red) : Qt.rgba(0.102, 0.451, 0.910, 0.7)
                             }
                             ColumnLayout {
                                 spacing: 2
@@ -146,13 +141,10 @@ Page {
                                 objectName: "icdRegisterAction" + index
                                 visible: modelData.action !== "" && !page.screenState.busy
                                 highlighted: true
-                                text: modelData.action === "seed" ? qsTr("icdRegister.seedAction")
-                                                                  : qsTr("icdRegister.enableAction")
+                                text: modelData.action === "seed" ? qsTr("icdRegister.seedAction") : qsTr("icdRegister.enableAction")
                                 Keys.onReturnPressed: clicked()
                                 Keys.onEnterPressed: clicked()
-                                onClicked: modelData.action === "seed"
-                                           ? page.screenState.seedUpload(modelData.id)
-                                           : page.screenState.enableUpload(modelData.id)
+                                onClicked: modelData.action === "seed" ? page.screenState.seedUpload(modelData.id) : page.screenState.enableUpload(modelData.id)
                             }
                         }
                     }

@@ -9,12 +9,19 @@ import Tirva.Ui
 Rectangle {
     id: card
     required property var screenState
-    readonly property var modes: [
-        { name: "production", label: "Prod" },
-        { name: "staging", label: "Staging" },
-        { name: "dev", label: "Dev" },
-        { name: "local", label: "Local" }
-    ]
+    readonly property var modes: [{
+            "name": "production",
+            "label": "Prod"
+        }, {
+            "name": "staging",
+            "label": "Staging"
+        }, {
+            "name": "dev",
+            "label": "Dev"
+        }, {
+            "name": "local",
+            "label": "Local"
+        }]
 
     objectName: "developerOptions"
     radius: 12
@@ -80,7 +87,9 @@ Rectangle {
                     }
                     contentItem: RowLayout {
                         spacing: 4
-                        Item { Layout.fillWidth: true }
+                        Item {
+                            Layout.fillWidth: true
+                        }
                         AppIcon {
                             visible: segment.selected
                             name: "check"
@@ -92,7 +101,9 @@ Rectangle {
                             font.weight: segment.selected ? Font.DemiBold : Font.Normal
                             color: segment.enabled ? "#1B1B1F" : "#9AA0A6"
                         }
-                        Item { Layout.fillWidth: true }
+                        Item {
+                            Layout.fillWidth: true
+                        }
                     }
                 }
             }

@@ -16,8 +16,7 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 500, 500)
-    closePolicy: dialog.dialogState.sending ? Popup.NoAutoClose
-                                            : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: dialog.dialogState.sending ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Component.onCompleted: dialog.dialogState.keepWith(dialog)
     onOpened: messageField.forceActiveFocus()
 
@@ -35,13 +34,13 @@ Dialog {
     Connections {
         target: dialog.dialogState
         function onSent() {
-            messageField.clear()
-            dialog.close()
+            messageField.clear();
+            dialog.close();
         }
     }
 
     function submit() {
-        dialog.dialogState.submit(messageField.text)
+        dialog.dialogState.submit(messageField.text);
     }
 
     header: Label {
@@ -59,8 +58,7 @@ Dialog {
 
         ScrollView {
             Layout.fillWidth: true
-            Layout.preferredHeight: messageMetrics.height * 5 + messageField.topPadding
-                                    + messageField.bottomPadding
+            Layout.preferredHeight: messageMetrics.height * 5 + messageField.topPadding + messageField.bottomPadding
             TextArea {
                 id: messageField
                 objectName: "feedbackMessage"
@@ -76,11 +74,10 @@ Dialog {
                 // Tab leaves the field instead of typing a tab character.
                 KeyNavigation.priority: KeyNavigation.BeforeItem
                 KeyNavigation.tab: includeOutputBox
-                Keys.onPressed: (event) => {
-                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                            && (event.modifiers & Qt.ControlModifier)) {
-                        event.accepted = true
-                        dialog.submit()
+                Keys.onPressed: event => {
+                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier)) {
+                        event.accepted = true;
+                        dialog.submit();
                     }
                 }
             }
