@@ -107,7 +107,7 @@ Dialog {
 
     footer: Rectangle {
         implicitHeight: buttons.implicitHeight + 16
-        color: "#F5F5F5"
+        color: Theme.neutral100
         radius: 4
         Rectangle {
             anchors.left: parent.left

@@ -22,7 +22,7 @@ Button {
             visible: !button.busy
             text: button.text
             font.bold: true
-            color: button.enabled ? "white" : "#5F6368"
+            color: button.enabled ? "white" : Theme.grey700
         }
         BusyIndicator {
             anchors.centerIn: parent

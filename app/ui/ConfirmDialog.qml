@@ -47,7 +47,7 @@ Dialog {
             text: dialog.confirmText
             contentItem: Label {
                 text: dialog.confirmText
-                color: dialog.destructive ? "#B3261E" : dialog.Material.accentColor
+                color: dialog.destructive ? Theme.error : dialog.Material.accentColor
                 font.bold: true
                 // The style's case for buttons, which the cancel button draws. Stated, not read
                 // from a button's font: the compiled binding of a release build fails on that.

@@ -7,7 +7,7 @@ Label {
     property string key
     visible: key.length > 0
     text: key.length > 0 ? qsTr(key) : ""
-    color: "#B3261E"
+    color: Theme.error
     font.pixelSize: 12
     wrapMode: Text.Wrap
     Layout.fillWidth: true

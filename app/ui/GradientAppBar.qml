@@ -37,18 +37,18 @@ ToolBar {
             bar.navigator.pop();
     }
     // Dark text and icons on the light gradient, whatever the theme's primary colour.
-    Material.foreground: "#1B1B1F"
+    Material.foreground: Theme.onSurface
     padding: 0
     background: Rectangle {
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop {
                 position: 0
-                color: "#FFFFFF"
+                color: Theme.white
             }
             GradientStop {
                 position: 1
-                color: "#ECF1FC"
+                color: Theme.blueTint170
             }
         }
     }

@@ -18,11 +18,11 @@ Item {
                 y2: background.height
                 GradientStop {
                     position: 0
-                    color: "#FFFFFF"
+                    color: Theme.white
                 }
                 GradientStop {
                     position: 1
-                    color: "#ECF1FC"
+                    color: Theme.blueTint170
                 }
             }
             PathLine {
