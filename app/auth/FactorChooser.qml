@@ -35,7 +35,7 @@ Dialog {
         Label {
             visible: dialog.description.length > 0
             text: dialog.description
-            color: "#5F6368"
+            color: Theme.grey700
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -29,9 +29,9 @@ Page {
             visible: page.screenState.updateVisible
             Layout.fillWidth: true
             background: Rectangle {
-                color: "#E8F0FE"
+                color: Theme.primaryContainer
                 radius: 8
-                border.color: "#AECBFA"
+                border.color: Theme.primaryOutline
             }
             RowLayout {
                 anchors.fill: parent

@@ -55,7 +55,7 @@ Page {
                 implicitHeight: 68
                 color: "white"
                 radius: 8
-                border.color: "#DADCE0"
+                border.color: Theme.grey300
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 16
@@ -63,7 +63,7 @@ Page {
                     spacing: 16
                     AppIcon {
                         name: "key"
-                        color: "#5F6368"
+                        color: Theme.grey700
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -74,13 +74,13 @@ Page {
                         }
                         Label {
                             text: qsTr("mfa.factorStatus") + " " + modelData.status
-                            color: "#5F6368"
+                            color: Theme.grey700
                         }
                     }
                     IconButton {
                         objectName: "removeFactor:" + modelData.id
                         iconName: "delete"
-                        iconColor: "#B3261E"
+                        iconColor: Theme.error
                         toolTipText: qsTr("mfa.removeFactor")
                         onClicked: {
                             confirmRemoval.factorId = modelData.id;
@@ -137,7 +137,7 @@ Page {
                 objectName: "enrollmentUnreadable"
                 visible: !page.screenState.enrollmentReadable
                 text: qsTr("error.unexpected")
-                color: "#B3261E"
+                color: Theme.error
             }
 
             ColumnLayout {
@@ -148,7 +148,7 @@ Page {
                 AppIcon {
                     name: "check_circle"
                     size: 48
-                    color: "#2E7D32"
+                    color: Theme.green800
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
@@ -189,7 +189,7 @@ Page {
                 }
                 Rectangle {
                     color: "white"
-                    border.color: "#DADCE0"
+                    border.color: Theme.grey300
                     radius: 8
                     Layout.preferredWidth: 224
                     Layout.preferredHeight: 224
@@ -252,7 +252,7 @@ Page {
                     objectName: "cancelSetup"
                     flat: true
                     text: qsTr("mfa.cancelSetup")
-                    Material.foreground: "#5F6368"
+                    Material.foreground: Theme.grey700
                     onClicked: page.screenState.cancelSetup()
                     Layout.alignment: Qt.AlignHCenter
                 }
@@ -309,8 +309,8 @@ Page {
                 objectName: "confirmRemovalAccept"
                 flat: true
                 text: qsTr("mfa.unenrollButton")
-                Material.foreground: "#B3261E"
-                Material.accent: "#B3261E"
+                Material.foreground: Theme.error
+                Material.accent: Theme.error
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             }
         }

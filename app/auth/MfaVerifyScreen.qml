@@ -40,7 +40,7 @@ Page {
             background: Rectangle {
                 color: "white"
                 radius: 12
-                border.color: "#DADCE0"
+                border.color: Theme.grey300
             }
 
             ColumnLayout {
@@ -50,7 +50,7 @@ Page {
                 AppIcon {
                     name: "verified_user"
                     size: 48
-                    color: "#3F51B5"
+                    color: Theme.indigo500
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
@@ -61,7 +61,7 @@ Page {
                 }
                 Label {
                     text: qsTr("mfa.enterCodeFromApp")
-                    color: "#5F6368"
+                    color: Theme.grey700
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     Layout.fillWidth: true

@@ -27,7 +27,7 @@ Page {
         AppIcon {
             name: "lock_reset"
             size: 48
-            color: "#5F6368"
+            color: Theme.grey700
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
@@ -38,7 +38,7 @@ Page {
         }
         Label {
             text: "Geben Sie Ihre E-Mail-Adresse ein und wir senden Ihnen einen Link zum Zurücksetzen Ihres Passworts."
-            color: "#5F6368"
+            color: Theme.grey700
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -95,7 +95,7 @@ Page {
             AppIcon {
                 name: "check_circle"
                 size: 48
-                color: "#2E7D32"
+                color: Theme.green800
                 Layout.alignment: Qt.AlignHCenter
             }
             Label {

@@ -63,7 +63,7 @@ Page {
         Label {
             visible: page.screenState.passwordError.length === 0
             text: "Passwort muss mindestens 8 Zeichen lang sein"
-            color: "#5F6368"
+            color: Theme.grey700
             font.pixelSize: 12
         }
         FieldError {
