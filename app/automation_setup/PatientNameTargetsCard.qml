@@ -16,7 +16,7 @@ Pane {
     background: Rectangle {
         color: "white"
         radius: 8
-        border.color: "#DADCE0"
+        border.color: Theme.grey300
     }
 
     ColumnLayout {
@@ -26,7 +26,7 @@ Pane {
         RowLayout {
             AppIcon {
                 name: "badge"
-                color: "#1A73E8"
+                color: Theme.primary
             }
             Label {
                 text: "Patient Name Configuration"
@@ -37,7 +37,7 @@ Pane {
         Label {
             text: "Configure which targets to read for patient name extraction. This is used for patient validation in the automation system."
             wrapMode: Text.Wrap
-            color: "#5F6368"
+            color: Theme.grey700
             Layout.fillWidth: true
         }
         Label {
@@ -57,7 +57,7 @@ Pane {
                 Layout.fillWidth: true
                 background: Rectangle {
                     radius: 8
-                    color: "#E8F0FE"
+                    color: Theme.primaryContainer
                 }
                 ColumnLayout {
                     width: parent.width
@@ -82,7 +82,7 @@ Pane {
                 Layout.fillWidth: true
                 background: Rectangle {
                     radius: 8
-                    color: "#F1F3F4"
+                    color: Theme.grey100
                 }
                 ColumnLayout {
                     width: parent.width
@@ -104,11 +104,11 @@ Pane {
                         Label {
                             objectName: "patientNameInsurance"
                             text: card.cardState.previewInsuranceType
-                            color: "#FFFFFF"
+                            color: Theme.white
                             padding: 4
                             background: Rectangle {
                                 radius: 4
-                                color: card.cardState.previewInsuranceType === "Privat" ? "#8E24AA" : "#1A73E8"
+                                color: card.cardState.previewInsuranceType === "Privat" ? Theme.purple600 : Theme.primary
                             }
                         }
                     }
@@ -120,13 +120,13 @@ Pane {
                 Layout.fillWidth: true
                 background: Rectangle {
                     radius: 8
-                    color: "#FEF7E0"
+                    color: Theme.yellow50
                 }
                 RowLayout {
                     width: parent.width
                     AppIcon {
                         name: "warning"
-                        color: "#E37400"
+                        color: Theme.orange900
                     }
                     Label {
                         text: "No patient name targets configured. Patient validation will not work until you configure at least one target."
@@ -143,7 +143,7 @@ Pane {
             Label {
                 objectName: "patternDescription"
                 text: card.cardState.patternDescription
-                color: "#5F6368"
+                color: Theme.grey700
             }
             RowLayout {
                 spacing: 0

@@ -31,7 +31,7 @@ Dialog {
             }
             Label {
                 text: "ID: " + targetRow.target.id
-                color: "#5F6368"
+                color: Theme.grey700
                 font.pixelSize: 12
             }
         }
@@ -123,7 +123,7 @@ Dialog {
         }
         Label {
             text: "Examples: \" \" for \"John Doe\", \", \" for \"Doe, John\""
-            color: "#5F6368"
+            color: Theme.grey700
             font.pixelSize: 12
         }
     }

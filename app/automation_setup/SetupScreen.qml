@@ -70,7 +70,7 @@ Page {
         AppIcon {
             name: "error_outline"
             size: 48
-            color: "#D93025"
+            color: Theme.red600
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
@@ -121,19 +121,19 @@ Page {
                 objectName: "noEmrWindow"
                 visible: !page.screenState.hasEmrWindow
                 text: "No EMR window selected"
-                color: "#5F6368"
+                color: Theme.grey700
             }
             Frame {
                 visible: page.screenState.hasEmrWindow
                 Layout.fillWidth: true
                 background: Rectangle {
-                    color: "#E6F4EA"
+                    color: Theme.greenTint100
                     radius: 6
                 }
                 RowLayout {
                     AppIcon {
                         name: "check_circle"
-                        color: "#1E8E3E"
+                        color: Theme.success
                     }
                     ColumnLayout {
                         Label {
@@ -169,9 +169,9 @@ Page {
                 visible: page.screenState.hasPreset && page.screenState.targets.length === 0
                 Layout.fillWidth: true
                 background: Rectangle {
-                    color: "#E8F0FE"
+                    color: Theme.primaryContainer
                     radius: 6
-                    border.color: "#1A73E8"
+                    border.color: Theme.primary
                 }
                 ColumnLayout {
                     anchors.left: parent.left
@@ -195,7 +195,7 @@ Page {
                 objectName: "noTargets"
                 visible: page.screenState.targets.length === 0
                 text: "No targets recorded"
-                color: "#5F6368"
+                color: Theme.grey700
             }
             Repeater {
                 model: page.screenState.targets
@@ -240,7 +240,7 @@ Page {
             Label {
                 visible: !page.screenState.signedIn
                 text: "Sign in to sync your configuration to the cloud."
-                color: "#1A73E8"
+                color: Theme.primary
             }
             Label {
                 visible: page.screenState.signedIn
@@ -266,7 +266,7 @@ Page {
             Rectangle {
                 width: parent.width
                 height: 1
-                color: "#DADCE0"
+                color: Theme.grey300
             }
         }
         RowLayout {

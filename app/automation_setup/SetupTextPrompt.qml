@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // A one-field question of the setup page. `answered` gives the trimmed text, or null when
 // cancelled; an empty text keeps the dialog open.
@@ -50,7 +51,7 @@ Dialog {
         }
         Label {
             text: dialog.help
-            color: "#5F6368"
+            color: Theme.grey700
             font.pixelSize: 12
             wrapMode: Text.Wrap
             Layout.fillWidth: true

@@ -120,7 +120,7 @@ Dialog {
                 readonly property bool found: !!dialog.editor && dialog.editor.resultLine.indexOf("✅") >= 0
                 background: Rectangle {
                     radius: 6
-                    color: validationResult.found ? "#E6F4EA" : "#FCE8E6"
+                    color: validationResult.found ? Theme.greenTint100 : Theme.red50
                 }
                 ColumnLayout {
                     anchors.left: parent.left

@@ -15,9 +15,9 @@ Frame {
     objectName: "target:" + target.id
     Layout.fillWidth: true
     background: Rectangle {
-        color: "#F8F9FA"
+        color: Theme.grey50
         radius: 6
-        border.color: "#E0E0E0"
+        border.color: Theme.neutral300
     }
 
     RowLayout {
@@ -25,7 +25,7 @@ Frame {
         anchors.right: parent.right
         AppIcon {
             name: row.target.icon
-            color: "#1A73E8"
+            color: Theme.primary
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -38,7 +38,7 @@ Frame {
                     text: row.target.typeLabel
                     padding: 4
                     background: Rectangle {
-                        color: "#E8F0FE"
+                        color: Theme.primaryContainer
                         radius: 8
                     }
                 }
@@ -46,7 +46,7 @@ Frame {
                     text: "Auth: " + row.target.method
                     padding: 4
                     background: Rectangle {
-                        color: "#F1F3F4"
+                        color: Theme.grey100
                         radius: 8
                     }
                 }
@@ -64,7 +64,7 @@ Frame {
             Label {
                 visible: row.target.recordedAt !== ""
                 text: "Recorded: " + row.target.recordedAt
-                color: "#5F6368"
+                color: Theme.grey700
             }
         }
         IconButton {

@@ -21,7 +21,7 @@ Dialog {
         }
         AppIcon {
             name: dialog.outcome.success ? "check_circle" : "error"
-            color: dialog.outcome.success ? "#1E8E3E" : "#D93025"
+            color: dialog.outcome.success ? Theme.success : Theme.red600
         }
         Label {
             objectName: "testResultTitle"
@@ -48,21 +48,21 @@ Dialog {
                 Layout.fillWidth: true
                 background: Rectangle {
                     radius: 6
-                    color: "#F8F9FA"
-                    border.color: "#E0E0E0"
+                    color: Theme.grey50
+                    border.color: Theme.neutral300
                 }
                 Label {
                     objectName: "testResultText"
                     width: parent.width
                     text: dialog.outcome.text ? dialog.outcome.text : "(empty)"
-                    color: dialog.outcome.text ? Material.foreground : "#9AA0A6"
+                    color: dialog.outcome.text ? Material.foreground : Theme.grey500
                     font.family: "monospace"
                     wrapMode: Text.Wrap
                 }
             }
             Label {
                 text: "Length: " + (dialog.outcome.text || "").length + " characters"
-                color: "#5F6368"
+                color: Theme.grey700
             }
         }
         ColumnLayout {
@@ -75,13 +75,13 @@ Dialog {
                 Layout.fillWidth: true
                 background: Rectangle {
                     radius: 6
-                    color: "#FCE8E6"
+                    color: Theme.red50
                 }
                 Label {
                     objectName: "testResultError"
                     width: parent.width
                     text: dialog.outcome.error || "Unknown error occurred"
-                    color: "#D93025"
+                    color: Theme.red600
                     wrapMode: Text.Wrap
                 }
             }

@@ -16,9 +16,9 @@ ColumnLayout {
 
     readonly property var rows: presenter.rows(viewer.treePath)
     readonly property var methodColors: ({
-            0: "#1E8E3E",
-            2: "#E37400",
-            3: "#1A73E8"
+            0: Theme.success,
+            2: Theme.orange900,
+            3: Theme.primary
         })
 
     TreePathPresenter {
@@ -29,7 +29,7 @@ ColumnLayout {
         Layout.fillWidth: true
         AppIcon {
             name: "account_tree"
-            color: "#1A73E8"
+            color: Theme.primary
         }
         Label {
             text: "Tree Path Hierarchy"
@@ -42,7 +42,7 @@ ColumnLayout {
             padding: 4
             background: Rectangle {
                 radius: 8
-                color: viewer.methodColors[viewer.method] || "#5F6368"
+                color: viewer.methodColors[viewer.method] || Theme.grey700
             }
         }
         Item {
@@ -65,7 +65,7 @@ ColumnLayout {
         visible: viewer.rows.length === 0
         AppIcon {
             name: "info_outline"
-            color: "#5F6368"
+            color: Theme.grey700
         }
         Label {
             objectName: "treePathEmpty"
@@ -94,12 +94,12 @@ ColumnLayout {
                 implicitWidth: 24
                 implicitHeight: 24
                 lastChild: modelData.isTarget
-                color: "#9AA0A6"
+                color: Theme.grey500
             }
             AppIcon {
                 name: modelData.icon
                 size: 20
-                color: modelData.isTarget ? "#1A73E8" : "#5F6368"
+                color: modelData.isTarget ? Theme.primary : Theme.grey700
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -117,7 +117,7 @@ ColumnLayout {
                         padding: 2
                         background: Rectangle {
                             radius: 4
-                            color: "#1A73E8"
+                            color: Theme.primary
                         }
                     }
                 }
@@ -130,7 +130,7 @@ ColumnLayout {
                 Label {
                     text: "Child Index: " + modelData.index
                     font.pixelSize: 12
-                    color: "#5F6368"
+                    color: Theme.grey700
                 }
             }
             Label {
@@ -139,7 +139,7 @@ ColumnLayout {
                 padding: 2
                 background: Rectangle {
                     radius: 4
-                    color: "#F1F3F4"
+                    color: Theme.grey100
                 }
             }
         }
