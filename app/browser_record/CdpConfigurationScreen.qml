@@ -173,7 +173,7 @@ Page {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: page.screenState.isConnected && !page.screenState.isConnecting
                     name: "check_circle"
-                    color: "#43A047"
+                    color: Theme.green600
                 }
             }
             FieldError {
@@ -232,7 +232,7 @@ Page {
                 Rectangle {
                     visible: page.screenState.namePreview.length > 0
                     radius: 4
-                    color: "#F5F5F5"
+                    color: Theme.neutral100
                     implicitHeight: previewLabel.implicitHeight + 12
                     Layout.fillWidth: true
                     Label {

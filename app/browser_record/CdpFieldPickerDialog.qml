@@ -131,7 +131,7 @@ Dialog {
                     readonly property bool chosen: !!dialog.picker && !dialog.picker.hasSelection
                     color: chosen ? Qt.alpha(Material.primary, 0.10) : "transparent"
                     border.width: chosen ? 2 : 1
-                    border.color: chosen ? Material.primary : "#E0E0E0"
+                    border.color: chosen ? Material.primary : Theme.neutral300
                     RowLayout {
                         anchors.fill: parent
                         anchors.leftMargin: 12

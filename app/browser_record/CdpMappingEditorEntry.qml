@@ -20,7 +20,7 @@ Rectangle {
     radius: 8
     color: fieldEntry.selected ? Qt.alpha(Material.primary, 0.10) : hovered ? Qt.alpha(Material.primary, 0.04) : "transparent"
     border.width: fieldEntry.selected ? 2 : 1
-    border.color: fieldEntry.selected ? Material.primary : "#E0E0E0"
+    border.color: fieldEntry.selected ? Material.primary : Theme.neutral300
 
     HoverHandler {
         id: hover
@@ -69,8 +69,8 @@ Rectangle {
         Rectangle {
             visible: entry.expanded
             radius: 4
-            color: "#FAFAFA"
-            border.color: Qt.alpha("#9E9E9E", 0.5)
+            color: Theme.neutral50
+            border.color: Qt.alpha(Theme.neutral500, 0.5)
             implicitHeight: partsColumn.implicitHeight + 12
             Layout.fillWidth: true
             ColumnLayout {

@@ -68,8 +68,8 @@ Dialog {
             }
             Rectangle {
                 radius: 8
-                color: Qt.alpha("#9E9E9E", 0.10)
-                border.color: Qt.alpha("#9E9E9E", 0.3)
+                color: Qt.alpha(Theme.neutral500, 0.10)
+                border.color: Qt.alpha(Theme.neutral500, 0.3)
                 implicitHeight: fullSelector.implicitHeight + 16
                 Layout.fillWidth: true
                 TextEdit {
@@ -100,7 +100,7 @@ Dialog {
                         visible: index > 0
                         name: "subdirectory_arrow_right"
                         size: 16
-                        color: "#9E9E9E"
+                        color: Theme.neutral500
                     }
                     SelectorPartChip {
                         text: modelData.text

@@ -79,12 +79,12 @@ Page {
 
         Card {
             objectName: "connectionCard"
-            tint: page.screenState.isConnected ? "#E8F5E9" : "white"
+            tint: page.screenState.isConnected ? Theme.green50 : "white"
             RowLayout {
                 spacing: 12
                 AppIcon {
                     name: page.screenState.isConnected ? "link" : "link_off"
-                    color: page.screenState.isConnected ? "#2E7D32" : "#9E9E9E"
+                    color: page.screenState.isConnected ? Theme.green800 : Theme.neutral500
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -123,7 +123,7 @@ Page {
                 TestButton {
                     objectName: "testReadPatientName"
                     iconName: "person"
-                    tone: "#1976D2"
+                    tone: Theme.blue700
                     text: qsTr("automation.browser.testReadPatientName")
                     enabled: page.ready
                     onClicked: page.screenState.testReadPatientName()
@@ -132,7 +132,7 @@ Page {
                     id: sendButton
                     objectName: "testSendAllFields"
                     iconName: "send"
-                    tone: "#388E3C"
+                    tone: Theme.green700
                     text: qsTr("automation.browser.testSendAllFields")
                     enabled: page.ready
                     onClicked: page.screenState.testSend()
@@ -140,7 +140,7 @@ Page {
                 TestButton {
                     objectName: "testClickButton"
                     iconName: "touch_app"
-                    tone: "#F57C00"
+                    tone: Theme.orange700
                     text: qsTr("automation.browser.testClickButton")
                     enabled: page.ready
                     onClicked: page.screenState.testSubmit()
@@ -149,7 +149,7 @@ Page {
                     objectName: "testReadEmail"
                     visible: page.screenState.canReadEmail
                     iconName: "mail"
-                    tone: "#7B1FA2"
+                    tone: Theme.purple700
                     text: "Test Read Email"
                     enabled: page.ready
                     onClicked: page.screenState.testReadEmail()
@@ -164,7 +164,7 @@ Page {
                 spacing: 8
                 AppIcon {
                     name: page.screenState.errorMessage.length > 0 ? "error" : "assignment"
-                    color: page.screenState.errorMessage.length > 0 ? "#C62828" : Material.primary
+                    color: page.screenState.errorMessage.length > 0 ? Theme.red800 : Material.primary
                 }
                 Label {
                     text: qsTr("automation.browser.testResults")
@@ -174,7 +174,7 @@ Page {
             Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 220
-                border.color: "#E0E0E0"
+                border.color: Theme.neutral300
                 radius: 4
                 BusyIndicator {
                     anchors.centerIn: parent
@@ -193,7 +193,7 @@ Page {
                         font.family: "monospace"
                         font.pixelSize: 14
                         background: null
-                        color: page.screenState.errorMessage.length > 0 ? "#C62828" : Material.foreground
+                        color: page.screenState.errorMessage.length > 0 ? Theme.red800 : Material.foreground
                         text: page.screenState.errorMessage.length > 0 ? page.screenState.errorMessage : page.screenState.successMessage.length > 0 ? page.screenState.successMessage : qsTr("automation.browser.noTestResultsYet")
                     }
                 }

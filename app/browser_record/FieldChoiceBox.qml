@@ -16,7 +16,7 @@ Rectangle {
     radius: 6
     color: "transparent"
     border.width: set ? 2 : 1
-    border.color: set ? Material.primary : "#BDBDBD"
+    border.color: set ? Material.primary : Theme.neutral400
     activeFocusOnTab: true
     Keys.onReturnPressed: box.chosen()
     Keys.onEnterPressed: box.chosen()
@@ -36,7 +36,7 @@ Rectangle {
         Label {
             visible: !box.set
             text: "Click to select field"
-            color: "#9E9E9E"
+            color: Theme.neutral500
             Layout.fillWidth: true
         }
         FieldDescriptionView {

@@ -10,7 +10,7 @@ Rectangle {
     property string text
     property bool emphasised: false
     property int radiusSize: 12
-    readonly property color tone: TextKinds.colors[kind] || "#757575"
+    readonly property color tone: TextKinds.colors[kind] || Theme.neutral600
 
     implicitWidth: row.implicitWidth + (emphasised ? 16 : 12)
     implicitHeight: row.implicitHeight + (emphasised ? 6 : 4)
