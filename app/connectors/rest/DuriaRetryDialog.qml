@@ -31,7 +31,7 @@ Dialog {
         spacing: 12
         AppIcon {
             name: "warning"
-            color: "#B06000"
+            color: Theme.warningText
             Layout.alignment: Qt.AlignTop
         }
         Label {
