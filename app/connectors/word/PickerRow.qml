@@ -15,7 +15,7 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 6
-        color: row.isDefault ? Qt.rgba(row.Material.accentColor.r, row.Material.accentColor.g, row.Material.accentColor.b, 0.12) : row.hovered ? "#F1F3F4" : "transparent"
+        color: row.isDefault ? Qt.rgba(row.Material.accentColor.r, row.Material.accentColor.g, row.Material.accentColor.b, 0.12) : row.hovered ? Theme.grey100 : "transparent"
     }
     contentItem: RowLayout {
         spacing: 8
@@ -34,14 +34,14 @@ ItemDelegate {
                 visible: row.chipText.length > 0
                 text: row.chipText
                 font.pixelSize: 12
-                color: row.chipTinted ? row.Material.accentColor : "#5F6368"
+                color: row.chipTinted ? row.Material.accentColor : Theme.grey700
                 leftPadding: 8
                 rightPadding: 8
                 topPadding: 2
                 bottomPadding: 2
                 background: Rectangle {
                     radius: 10
-                    color: row.chipTinted ? Qt.rgba(row.Material.accentColor.r, row.Material.accentColor.g, row.Material.accentColor.b, 0.15) : "#E8EAED"
+                    color: row.chipTinted ? Qt.rgba(row.Material.accentColor.r, row.Material.accentColor.g, row.Material.accentColor.b, 0.15) : Theme.grey200
                 }
             }
         }

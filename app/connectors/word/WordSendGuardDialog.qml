@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // Which of the letter's sections the send may overwrite. Sections edited by hand in the letter
 // carry a badge and start unticked. Confirm (also Enter) needs at least one ticked section;
@@ -71,12 +72,12 @@ Dialog {
                             objectName: "sendGuardModified:" + row.modelData.category
                             visible: row.modelData.modified
                             text: qsTr("wordCom.sendGuard.modifiedBadge")
-                            color: "#B06000"
+                            color: Theme.warningText
                             font.pixelSize: 12
                             font.bold: true
                             padding: 4
                             background: Rectangle {
-                                color: "#FEF7E0"
+                                color: Theme.yellow50
                                 radius: 4
                             }
                         }
