@@ -17,7 +17,7 @@ Item {
         width: parent.width
         implicitHeight: lines.implicitHeight + 20
         radius: 6
-        color: "#FFF8E6"
+        color: Theme.amberTint100
         border.width: 1
         border.color: Qt.rgba(0.96, 0.62, 0.04, 0.5)
         clip: true
@@ -25,7 +25,7 @@ Item {
         Rectangle {
             width: 3
             height: parent.height
-            color: "#F59E0B"
+            color: Theme.amber500
         }
 
         ColumnLayout {
@@ -40,11 +40,11 @@ Item {
                 AppIcon {
                     name: "info"
                     size: 16
-                    color: "#B45309"
+                    color: Theme.amber800
                 }
                 Label {
                     text: qsTr("conversation.billingNotices")
-                    color: "#B45309"
+                    color: Theme.amber800
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                 }
@@ -59,14 +59,14 @@ Item {
                         width: 4
                         height: 4
                         radius: 2
-                        color: "#5D4037"
+                        color: Theme.brown700
                         Layout.alignment: Qt.AlignTop
                         Layout.topMargin: 7
                     }
                     Label {
                         objectName: "billingNotice"
                         text: modelData
-                        color: "#5D4037"
+                        color: Theme.brown700
                         font.pixelSize: 13
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true

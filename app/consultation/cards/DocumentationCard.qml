@@ -18,7 +18,7 @@ FocusScope {
     readonly property bool editing: card.editing
     readonly property string key: card.categoryKey
     readonly property string voiceBanner: card.voiceBanner
-    readonly property color accentDark: voiceBanner === "directed" ? "#0B4EA2" : "#B45309"
+    readonly property color accentDark: voiceBanner === "directed" ? Theme.liveBlueDark : Theme.amber800
 
     objectName: "card:" + key
     implicitHeight: content.implicitHeight + 24
@@ -147,7 +147,7 @@ FocusScope {
         transform: swipeShift // qmllint disable type
         visible: root.voiceBanner === "" || root.swipeX > 0
         radius: 14
-        color: root.swipeX > 0 ? "white" : root.hovered || root.editing ? "#F4F7FC" : root.card.hasContent ? "transparent" : "#FAFBFD"
+        color: root.swipeX > 0 ? "white" : root.hovered || root.editing ? Theme.blueTint130 : root.card.hasContent ? "transparent" : Theme.blueTint60
     }
     // The tint of a voice command at this card: a diagonal gradient of its accent.
     Shape {
@@ -158,7 +158,7 @@ FocusScope {
         visible: root.voiceBanner !== ""
         ShapePath {
             strokeWidth: 1
-            strokeColor: root.voiceBanner === "directed" ? "#C6DBFA" : "#F8D3AE"
+            strokeColor: root.voiceBanner === "directed" ? Theme.blueTint340 : Theme.amberTint300
             fillGradient: LinearGradient {
                 x1: 0
                 y1: 0
@@ -166,11 +166,11 @@ FocusScope {
                 y2: voiceTint.height
                 GradientStop {
                     position: 0
-                    color: root.voiceBanner === "directed" ? "#E1EDFD" : "#FFE9D2"
+                    color: root.voiceBanner === "directed" ? Theme.blueTint250 : Theme.amberTint200
                 }
                 GradientStop {
                     position: 1
-                    color: root.voiceBanner === "directed" ? "#F8FBFF" : "#FFF9F2"
+                    color: root.voiceBanner === "directed" ? Theme.blueTint100 : Theme.amberTint50
                 }
             }
             startX: voiceTint.r
@@ -271,7 +271,7 @@ FocusScope {
                     font.bold: parent.piece.bold
                     font.underline: parent.piece.underlined
                     lineHeight: 1.65
-                    color: parent.piece.muted ? "#9AA0A6" : "#202124"
+                    color: parent.piece.muted ? Theme.grey500 : Theme.grey900
                 }
             }
             Component {
@@ -302,7 +302,7 @@ FocusScope {
                         label: chipSlot.parent.piece.text
                         kind: chipSlot.parent.piece.chipKind
                         showsCheck: chipSlot.parent.piece.check
-                        textColor: "#202124"
+                        textColor: Theme.grey900
                         tapAction: chipSlot.gap >= 0 ? function () {
                             root.card.activateGap(chipSlot.gap);
                         } : null
@@ -322,7 +322,7 @@ FocusScope {
             font.pixelSize: 15
             font.italic: true
             opacity: 0.6
-            color: "#202124"
+            color: Theme.grey900
         }
         CodeEntryList {
             objectName: "card:" + root.key + ":entries"
@@ -424,7 +424,7 @@ FocusScope {
         width: 20
         height: 20
         radius: 10
-        color: "#1E8E3E"
+        color: Theme.success
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8

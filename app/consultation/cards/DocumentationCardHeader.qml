@@ -37,7 +37,7 @@ Item {
             font.pixelSize: 13
             font.weight: 600
             font.letterSpacing: 0.8
-            color: "#3C4043"
+            color: Theme.grey800
             elide: Text.ElideRight
             Layout.maximumWidth: header.width / 2
         }
@@ -48,7 +48,7 @@ Item {
             implicitWidth: gapsRow.implicitWidth + 16
             implicitHeight: 20
             radius: height / 2
-            color: "#FDF0D5"
+            color: Theme.amberTint150
             Row {
                 id: gapsRow
                 anchors.centerIn: parent
@@ -57,7 +57,7 @@ Item {
                     width: 6
                     height: 6
                     radius: 3
-                    color: "#D97706"
+                    color: Theme.amber700
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {
@@ -65,7 +65,7 @@ Item {
                     text: I18n.withParams(qsTr("conversation.openGapsCount"), {
                             "count": String(root.card.openGaps)
                         })
-                    color: "#8A5A00"
+                    color: Theme.ochre800
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                 }
@@ -105,9 +105,9 @@ Item {
                         radius: 8
                         color: "transparent"
                         border.width: 1
-                        border.color: "#1A73E8"
+                        border.color: Theme.primary
                     }
-                    Material.foreground: "#1A73E8"
+                    Material.foreground: Theme.primary
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
                     ToolTip.text: qsTr("fieldProtection.acceptAiVersionTooltip")

@@ -29,12 +29,12 @@ Pane {
             AppIcon {
                 name: "warning"
                 size: 20
-                color: "#B3261E"
+                color: Theme.error
             }
             Label {
                 objectName: "formErrorText"
                 text: area.screenState ? area.screenState.errorMessage : ""
-                color: "#B3261E"
+                color: Theme.error
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -51,7 +51,7 @@ Pane {
             objectName: "categoriesError"
             visible: !!area.cards && area.cards.loadError.length > 0
             text: "Error loading categories: " + (area.cards ? area.cards.loadError : "")
-            color: "#B3261E"
+            color: Theme.error
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -82,7 +82,7 @@ Pane {
                     height: Math.max(column.implicitHeight + 24, scroll.availableHeight - 40)
                     radius: 16
                     color: "white"
-                    border.color: "#E3E7EF"
+                    border.color: Theme.slate140
 
                     Column {
                         id: column
@@ -111,7 +111,7 @@ Pane {
                                         anchors.centerIn: parent
                                         width: parent.width - 28
                                         height: 1
-                                        color: "#ECEFF3"
+                                        color: Theme.slate90
                                     }
                                 }
                                 Loader {

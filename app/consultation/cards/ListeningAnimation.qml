@@ -12,7 +12,7 @@ Item {
     property real pulse
     property real wave
     property bool running: visible
-    readonly property color accent: "#0A84FF"
+    readonly property color accent: Theme.liveBlue
 
     // 0 at the clock's start and end, 1 half-way.
     function level(phase) {
@@ -97,15 +97,15 @@ Item {
                 width: 66
                 height: 66
                 radius: 33
-                border.color: "#BBD7FF"
+                border.color: Theme.blueTint400
                 gradient: Gradient {
                     GradientStop {
                         position: 0
-                        color: "#FFFFFF"
+                        color: Theme.white
                     }
                     GradientStop {
                         position: 1
-                        color: "#EAF2FF"
+                        color: Theme.blueTint180
                     }
                 }
                 AppIcon {
@@ -145,7 +145,7 @@ Item {
         Label {
             text: qsTr("conversation.recordingEmptySubtitle")
             font.pixelSize: 13
-            color: "#5F6368"
+            color: Theme.grey700
             horizontalAlignment: Text.AlignHCenter
             Layout.topMargin: 8
             Layout.alignment: Qt.AlignHCenter

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // Asks for the value of one template gap: its label, a one-line input and a short help. Enter
 // answers the trimmed input (an empty one counts as no answer); any other close answers none.
@@ -48,7 +49,7 @@ Dialog {
         }
         Label {
             text: qsTr("templateGap.inputHelp")
-            color: "#5F6368"
+            color: Theme.grey700
             font.pixelSize: 12
             wrapMode: Text.Wrap
             Layout.fillWidth: true

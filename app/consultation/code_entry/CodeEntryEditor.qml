@@ -37,7 +37,7 @@ ColumnLayout {
             text: "CODE"
             font.pixelSize: 11
             font.weight: 600
-            color: "#5F6368"
+            color: Theme.grey700
             Layout.fillWidth: true
             Layout.preferredWidth: 2
         }
@@ -45,7 +45,7 @@ ColumnLayout {
             text: "BESCHREIBUNG"
             font.pixelSize: 11
             font.weight: 600
-            color: "#5F6368"
+            color: Theme.grey700
             Layout.fillWidth: true
             Layout.preferredWidth: 4
         }
@@ -56,7 +56,7 @@ ColumnLayout {
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: 1
-        color: "#E0E3E7"
+        color: Theme.slate200
     }
 
     Repeater {

@@ -67,7 +67,7 @@ RowLayout {
         objectName: "entryDelete"
         iconName: "close"
         iconSize: 18
-        iconColor: "#B3261E"
+        iconColor: Theme.error
         toolTipText: "Delete entry"
         onClicked: entry.deleteRequested()
     }

@@ -43,7 +43,7 @@ ColumnLayout {
                     font.pixelSize: 14
                     lineHeight: 1.4
                     wrapMode: Text.Wrap
-                    color: "#202124"
+                    color: Theme.grey900
                     function escaped(value) {
                         return value.replace(/&/g, "&amp;").replace(/</g, "&lt;");
                     }
@@ -67,7 +67,7 @@ ColumnLayout {
                     objectName: "card:" + list.card.categoryKey + ":deleteRow:" + entryRow.index
                     iconName: "close"
                     iconSize: 16
-                    iconColor: rowHover.hovered ? "#B3261E" : "#5F6368"
+                    iconColor: rowHover.hovered ? Theme.error : Theme.grey700
                     toolTipText: "Delete entry"
                     opacity: rowHover.hovered ? 1 : 0.3
                     Behavior on opacity  {
@@ -81,7 +81,7 @@ ColumnLayout {
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 1
-                color: "#ECEEF1"
+                color: Theme.slate100
                 visible: entryRow.index < list.rows.count - 1
             }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tirva.Ui
 
 // A code or description input of a code row: while the doctor types, the field's catalogue
 // offers its entries in a list below (a code's start finds the code, words find descriptions and
@@ -58,7 +59,7 @@ CodeInputField {
             radius: 6
             color: "white"
             border.width: 1
-            border.color: "#E0E3E7"
+            border.color: Theme.slate200
         }
 
         ListView {

@@ -43,8 +43,8 @@ Dialog {
             Layout.fillWidth: true
             implicitHeight: lastReport.implicitHeight + 24
             radius: 8
-            color: "#F1F6FE"
-            border.color: "#C9DAF8"
+            color: Theme.blueTint150
+            border.color: Theme.blueTint330
 
             ColumnLayout {
                 id: lastReport
@@ -56,7 +56,7 @@ Dialog {
                     AppIcon {
                         name: "mark_email_read"
                         size: 20
-                        color: "#1A73E8"
+                        color: Theme.primary
                     }
                     Label {
                         text: qsTr("report.alreadySentTitle")
@@ -99,7 +99,7 @@ Dialog {
         Label {
             text: qsTr("report.emailLabel")
             font.pixelSize: 12
-            color: "#5F6368"
+            color: Theme.grey700
         }
         RowLayout {
             Layout.fillWidth: true
@@ -107,7 +107,7 @@ Dialog {
             AppIcon {
                 name: "email"
                 size: 20
-                color: "#5F6368"
+                color: Theme.grey700
             }
             TextField {
                 id: emailField
@@ -124,7 +124,7 @@ Dialog {
             objectName: "reportEmailError"
             visible: dialog.dialogState.emailInvalid
             text: qsTr("report.invalidEmail")
-            color: "#B3261E"
+            color: Theme.error
             font.pixelSize: 12
             Layout.fillWidth: true
             wrapMode: Text.Wrap
@@ -133,7 +133,7 @@ Dialog {
         Label {
             text: qsTr("report.doctorNameLabel")
             font.pixelSize: 12
-            color: "#5F6368"
+            color: Theme.grey700
         }
         RowLayout {
             Layout.fillWidth: true
@@ -141,7 +141,7 @@ Dialog {
             AppIcon {
                 name: "person"
                 size: 20
-                color: "#5F6368"
+                color: Theme.grey700
             }
             TextField {
                 objectName: "reportDoctorField"
@@ -217,12 +217,12 @@ Dialog {
                 AppIcon {
                     name: "send"
                     size: 18
-                    color: sendButton.enabled ? "white" : "#9AA0A6"
+                    color: sendButton.enabled ? "white" : Theme.grey500
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {
                     text: qsTr(dialog.dialogState.hasLastSent ? "report.sendAgainButton" : "report.sendButton")
-                    color: sendButton.enabled ? "white" : "#9AA0A6"
+                    color: sendButton.enabled ? "white" : Theme.grey500
                     font.weight: Font.Medium
                     anchors.verticalCenter: parent.verticalCenter
                 }

@@ -12,8 +12,8 @@ Rectangle {
     implicitWidth: Math.min(360, row.implicitWidth + 24)
     implicitHeight: row.implicitHeight + 20
     radius: 12
-    color: "#F8FAFF"
-    border.color: "#D5DEF0"
+    color: Theme.blueTint110
+    border.color: Theme.slate250
 
     RowLayout {
         id: row
@@ -26,13 +26,13 @@ Rectangle {
             implicitHeight: 32
             radius: 16
             color: "white"
-            border.color: "#D5DEF0"
+            border.color: Theme.slate250
             Layout.alignment: Qt.AlignTop
             AppIcon {
                 anchors.centerIn: parent
                 name: "mic_none"
                 size: 18
-                color: "#0A84FF"
+                color: Theme.liveBlue
             }
         }
         ColumnLayout {
@@ -41,7 +41,7 @@ Rectangle {
             Layout.maximumWidth: 360 - 32 - 24 - 44
             Label {
                 text: qsTr("coachCard.intro")
-                color: "#5F6368"
+                color: Theme.grey700
                 font.pixelSize: 12
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -51,7 +51,7 @@ Rectangle {
                 Label {
                     required property string modelData
                     text: qsTr(modelData)
-                    color: "#1B1B1F"
+                    color: Theme.onSurface
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                     font.italic: true

@@ -20,7 +20,7 @@ Pane {
             anchors.top: parent.top
             width: parent.width
             height: 1
-            color: "#DADCE0"
+            color: Theme.grey300
         }
     }
 
@@ -33,7 +33,7 @@ Pane {
             visible: !!bar.send && bar.send.patientNumberMissing
             iconName: "warning"
             text: qsTr("send.noPatientNumber") + "\n" + qsTr("export.patientNumberHint")
-            tint: "#E65100"
+            tint: Theme.warning
             Layout.fillWidth: true
             Layout.leftMargin: 0
             Layout.rightMargin: 0
@@ -47,7 +47,7 @@ Pane {
                 flat: true
                 iconName: "delete"
                 text: qsTr("common.delete")
-                Material.foreground: "#B3261E"
+                Material.foreground: Theme.error
                 onClicked: bar.deleteRequested()
             }
             Item {

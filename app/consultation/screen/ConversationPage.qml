@@ -46,7 +46,7 @@ Page {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
-            color: "#DADCE0"
+            color: Theme.grey300
         }
 
         RowLayout {

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Shapes
+import Tirva.Ui
 
 // The feedback icon of the consultation header: an outlined speech bubble with two lines of
 // text, drawn on a 24 by 24 grid in the accent blue.
 Shape {
     id: icon
-    property color color: "#0A84FF"
+    property color color: Theme.liveBlue
 
     implicitWidth: 24
     implicitHeight: 24

@@ -41,7 +41,7 @@ Dialog {
             Layout.fillWidth: true
             AppIcon {
                 name: "warning"
-                color: "#B06000"
+                color: Theme.warningText
                 Layout.alignment: Qt.AlignTop
             }
             Label {

@@ -20,7 +20,7 @@ Menu {
         implicitWidth: 280
         color: "white"
         radius: 4
-        border.color: "#DADCE0"
+        border.color: Theme.grey300
     }
     onAboutToShow: if (microphones)
         microphones.logMenu()
@@ -35,11 +35,11 @@ Menu {
             AppIcon {
                 name: source.chosen ? "check" : (source.available ? "mic" : "mic_off")
                 size: 20
-                color: source.chosen ? source.Material.primaryColor : source.available ? "#5F6368" : "#BDC1C6"
+                color: source.chosen ? source.Material.primaryColor : source.available ? Theme.grey700 : Theme.grey400
             }
             Label {
                 text: source.text
-                color: source.available ? "#1B1B1F" : "#BDC1C6"
+                color: source.available ? Theme.onSurface : Theme.grey400
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -54,7 +54,7 @@ Menu {
             text: qsTr("microphone.header")
             font.pixelSize: 12
             font.bold: true
-            color: "#5F6368"
+            color: Theme.grey700
             verticalAlignment: Text.AlignVCenter
         }
     }
@@ -96,7 +96,7 @@ Menu {
             AppIcon {
                 name: "mic"
                 size: 20
-                color: "#5F6368"
+                color: Theme.grey700
             }
             Label {
                 text: qsTr("form.testData")

@@ -13,7 +13,7 @@ Rectangle {
     implicitWidth: visible ? row.implicitWidth + 16 : 0
     implicitHeight: 32
     radius: 8
-    color: "#F9DEDC"
+    color: Theme.errorContainer
 
     RowLayout {
         id: row
@@ -22,11 +22,11 @@ Rectangle {
         AppIcon {
             name: "volume_off"
             size: 18
-            color: "#410E0B"
+            color: Theme.onErrorContainer
         }
         Label {
             text: qsTr("noAudio.indicator")
-            color: "#410E0B"
+            color: Theme.onErrorContainer
             font.pixelSize: 13
             font.weight: Font.Medium
         }

@@ -10,7 +10,7 @@ import Tirva.Ui
 Button {
     id: button
     property string labelText
-    property color stateColor: "#16A34A"
+    property color stateColor: Theme.recording
     property string iconName: "mic"
     property bool showsElapsed: false
     property string elapsedText
@@ -55,7 +55,7 @@ Button {
         implicitWidth: button.showsElapsed ? 138 : 0
         color: button.stateColor
         border.width: button.visualFocus ? 2 : 0
-        border.color: "#1B1B1F"
+        border.color: Theme.onSurface
     }
     onPressed: pressStopsAtPress = pressStops
     onCanceled: pressStopsAtPress = null

@@ -40,7 +40,7 @@ Pane {
                 id: recordButton
                 enabled: !!bar.screenState && bar.screenState.recordEnabled
                 labelText: bar.screenState ? qsTr(bar.screenState.recordLabelKey) : ""
-                stateColor: bar.screenState ? bar.screenState.recordColor : "#16A34A"
+                stateColor: bar.screenState ? bar.screenState.recordColor : Theme.recording
                 iconName: bar.screenState ? bar.screenState.recordIcon : "mic"
                 showsElapsed: !!bar.screenState && bar.screenState.showsElapsed
                 elapsedText: bar.screenState ? bar.screenState.elapsedText : ""
@@ -69,13 +69,13 @@ Pane {
                     AppIcon {
                         name: microphoneChip.hasMicrophone ? "mic" : "mic_off"
                         size: 20
-                        color: microphoneChip.hasMicrophone ? "#1A73E8" : "#9AA0A6"
+                        color: microphoneChip.hasMicrophone ? Theme.primary : Theme.grey500
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     AppIcon {
                         name: "arrow_drop_down"
                         size: 20
-                        color: "#5F6368"
+                        color: Theme.grey700
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
@@ -84,7 +84,7 @@ Pane {
                     radius: 8
                     color: "transparent"
                     border.width: microphoneChip.visualFocus ? 2 : 1
-                    border.color: microphoneChip.visualFocus ? "#1B1B1F" : "#DADCE0"
+                    border.color: microphoneChip.visualFocus ? Theme.onSurface : Theme.grey300
                 }
                 readonly property string deviceText: !bar.microphones ? "" : bar.microphones.selectedLabel.length > 0 ? bar.microphones.selectedLabel : bar.microphones.microphones.length > 0 ? qsTr("microphone.systemDefault") : qsTr("microphone.notFound")
                 Accessible.name: toolTip.text

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tirva.Ui
 
 // A bordered box of two or more segments of which at most one is selected: filled in the
 // accent blue with white text, the others unfilled with grey text. Each segment is a button
@@ -21,7 +22,7 @@ Rectangle {
     implicitHeight: 32
     radius: 8
     color: "white"
-    border.color: "#DADCE0"
+    border.color: Theme.grey300
 
     HoverHandler {
         id: hover
@@ -52,9 +53,9 @@ Rectangle {
                 Accessible.checked: isSelected
                 background: Rectangle {
                     radius: 6
-                    color: segment.isSelected ? "#0A84FF" : "transparent"
+                    color: segment.isSelected ? Theme.liveBlue : "transparent"
                     border.width: segment.visualFocus ? 2 : 0
-                    border.color: "#1B1B1F"
+                    border.color: Theme.onSurface
                     Behavior on color  {
                         ColorAnimation {
                             duration: segmented.animationDuration
@@ -66,7 +67,7 @@ Rectangle {
                 contentItem: Label {
                     id: label
                     text: segment.modelData.text
-                    color: segment.isSelected ? "white" : "#5F6368"
+                    color: segment.isSelected ? "white" : Theme.grey700
                     font.pixelSize: 13
                     font.weight: Font.Medium
                     horizontalAlignment: Text.AlignHCenter

@@ -12,8 +12,8 @@ Rectangle {
     implicitWidth: Math.min(360, row.implicitWidth + 24)
     implicitHeight: row.implicitHeight + 20
     radius: 12
-    color: "#EDF7EE"
-    border.color: "#81C784"
+    color: Theme.greenTint60
+    border.color: Theme.green300
 
     RowLayout {
         id: row
@@ -31,7 +31,7 @@ Rectangle {
                 anchors.centerIn: parent
                 name: "check_circle"
                 size: 18
-                color: "#2E7D32"
+                color: Theme.green800
             }
         }
         ColumnLayout {
@@ -40,7 +40,7 @@ Rectangle {
             Layout.maximumWidth: 360 - 32 - 24 - 44
             Label {
                 text: qsTr("wrapUpToast.title")
-                color: "#1B1B1F"
+                color: Theme.onSurface
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
@@ -48,7 +48,7 @@ Rectangle {
             }
             Label {
                 text: qsTr("wrapUpToast.subtitle")
-                color: "#2E7D32"
+                color: Theme.green800
                 font.pixelSize: 12
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -57,7 +57,7 @@ Rectangle {
         DismissIconButton {
             objectName: "dismissWrapUpToast"
             toolTipText: qsTr("wrapUpToast.dismiss")
-            iconColor: "#2E7D32"
+            iconColor: Theme.green800
             Layout.alignment: Qt.AlignTop
             onClicked: toast.dismissed()
         }

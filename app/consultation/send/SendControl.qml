@@ -12,7 +12,7 @@ Item {
     property var screenState: null
     readonly property var send: screenState ? screenState.send : null
     readonly property bool filled: !!send && send.hasSendableDocumentation
-    readonly property color accent: "#0A84FF"
+    readonly property color accent: Theme.liveBlue
     // The strip and the button's shift follow the progress with a short animation.
     property real shownProgress: send ? send.slideProgress : 0
     Behavior on shownProgress  {
@@ -76,7 +76,7 @@ Item {
         rightPadding: 24
         focusPolicy: Qt.StrongFocus
         Accessible.name: qsTr("conversation.sendDocumentation")
-        readonly property color content: control.filled ? "white" : "#5F6368"
+        readonly property color content: control.filled ? "white" : Theme.grey700
 
         contentItem: Row {
             spacing: 8
@@ -104,7 +104,7 @@ Item {
             radius: height / 2
             color: control.filled ? control.accent : "white"
             border.width: control.filled ? 0 : 1
-            border.color: "#C4C7C5"
+            border.color: Theme.slate300
 
             Rectangle {
                 objectName: "sendFocusRing"
@@ -112,7 +112,7 @@ Item {
                 radius: height / 2
                 color: "transparent"
                 border.width: 2
-                border.color: control.filled ? "#0056B3" : control.accent
+                border.color: control.filled ? Theme.liveBlueBorder : control.accent
                 opacity: button.activeFocus ? 1 : 0
                 Behavior on opacity  {
                     NumberAnimation {

@@ -53,14 +53,14 @@ Dialog {
         Rectangle {
             objectName: "insuranceBadge"
             radius: 12
-            color: dialog.privatePatient ? "#FFF8E1" : "#E8F0FE"
+            color: dialog.privatePatient ? Theme.amberTint90 : Theme.primaryContainer
             implicitWidth: badge.implicitWidth + 20
             implicitHeight: badge.implicitHeight + 8
             Row {
                 id: badge
                 anchors.centerIn: parent
                 spacing: 6
-                readonly property color tint: dialog.privatePatient ? "#E65100" : "#1A73E8"
+                readonly property color tint: dialog.privatePatient ? Theme.warning : Theme.primary
                 AppIcon {
                     name: dialog.privatePatient ? "workspace_premium" : "health_and_safety"
                     size: 18
@@ -102,8 +102,8 @@ Dialog {
             Layout.fillWidth: true
             implicitHeight: icd.implicitHeight + 16
             radius: 4
-            color: "#F8F9FA"
-            border.color: "#DADCE0"
+            color: Theme.grey50
+            border.color: Theme.grey300
             Label {
                 id: icd
                 objectName: "sendIcdLine"
@@ -121,8 +121,8 @@ Dialog {
             Layout.fillWidth: true
             implicitHeight: warning.implicitHeight + 16
             radius: 4
-            color: "#FFF3E0"
-            border.color: "#FB8C00"
+            color: Theme.orange50
+            border.color: Theme.orange600
             RowLayout {
                 id: warning
                 anchors.fill: parent
@@ -131,13 +131,13 @@ Dialog {
                 AppIcon {
                     name: "warning"
                     size: 20
-                    color: "#E65100"
+                    color: Theme.warning
                     Layout.alignment: Qt.AlignTop
                 }
                 Label {
                     objectName: "sendWarningText"
                     text: dialog.dialogState.warningText
-                    color: "#E65100"
+                    color: Theme.warning
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -166,7 +166,7 @@ Dialog {
             text: qsTr("conversation.sendButton")
             // Pressable in both looks: while sending is not allowed a press is only logged.
             readonly property bool allowedLook: dialog.dialogState.sendAllowed
-            Material.background: allowedLook ? "#0A84FF" : "#BDBDBD"
+            Material.background: allowedLook ? Theme.liveBlue : Theme.neutral400
             Material.foreground: "white"
             onClicked: dialog.dialogState.send()
             Keys.onReturnPressed: clicked()

@@ -18,7 +18,7 @@ Rectangle {
 
     objectName: "consultationSidebar"
     implicitWidth: collapsed ? 56 : (sidebarState ? sidebarState.panelWidth : 450)
-    color: "#FAFBFE"
+    color: Theme.blueTint50
     clip: true
 
     Behavior on implicitWidth  {
@@ -34,7 +34,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.right: parent.right
         width: 1
-        color: "#DADCE0"
+        color: Theme.grey300
     }
 
     ColumnLayout {
@@ -107,7 +107,7 @@ Rectangle {
                 objectName: "testAudioIndicator"
                 visible: sidebar.sidebarState.useTestAudio
                 text: qsTr("audio.testAudio.activeIndicator")
-                tint: "#1565C0"
+                tint: Theme.blue800
                 Layout.fillWidth: true
             }
             SidebarNotice {
@@ -115,14 +115,14 @@ Rectangle {
                 visible: sidebar.sidebarState.showsAudioQualityTag
                 iconName: "warning"
                 text: sidebar.sidebarState.audioQualityTagText
-                tint: "#E65100"
+                tint: Theme.warning
                 Layout.fillWidth: true
             }
             SidebarNotice {
                 objectName: "translationUnavailable"
                 visible: sidebar.translation.active && sidebar.translation.unavailable
                 text: qsTr("conversation.translate.unavailable")
-                tint: "#E65100"
+                tint: Theme.warning
                 Layout.fillWidth: true
             }
 

@@ -21,7 +21,7 @@ Dialog {
         spacing: 10
         AppIcon {
             name: "warning"
-            color: "#B3261E"
+            color: Theme.error
             Layout.leftMargin: 24
             Layout.topMargin: 20
             Layout.alignment: Qt.AlignTop
@@ -49,7 +49,7 @@ Dialog {
         Label {
             text: qsTr("noAudio.stillRecording")
             font.weight: Font.DemiBold
-            color: "#B3261E"
+            color: Theme.error
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -9,7 +9,7 @@ Rectangle {
     id: notice
     property string text
     property string iconName
-    property color tint: "#1565C0"
+    property color tint: Theme.blue800
 
     Layout.leftMargin: 16
     Layout.rightMargin: 16

@@ -1,4 +1,5 @@
 import QtQuick
+import Tirva.Ui
 
 // One speaker turn of the translation: the speaker's label in semi-bold, then the selectable
 // text, on a light-blue wash that fades out towards the right.
@@ -26,11 +27,11 @@ Item {
             orientation: Gradient.Horizontal
             GradientStop {
                 position: 0.0
-                color: "#D6E8FB"
+                color: Theme.blueTint300
             }
             GradientStop {
                 position: 0.7
-                color: "#00D6E8FB"
+                color: Theme.blueTint300Clear
             }
         }
     }
@@ -47,7 +48,7 @@ Item {
         textFormat: TextEdit.RichText
         font.pixelSize: 14
         font.italic: bubble.partial
-        color: bubble.partial ? "#9E9E9E" : "#424242"
+        color: bubble.partial ? Theme.neutral500 : Theme.neutral800
         text: (bubble.speaker.length > 0 ? "<span style=\"font-weight:600\">" + bubble.escaped(bubble.speaker) + ": </span>" : "") + bubble.escaped(bubble.text)
     }
 }

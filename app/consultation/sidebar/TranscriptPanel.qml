@@ -41,7 +41,7 @@ Pane {
                     radius: height / 2
                     color: "white"
                     border.width: searchField.activeFocus ? 2 : 1
-                    border.color: searchField.activeFocus ? searchField.Material.accentColor : "#DADCE0"
+                    border.color: searchField.activeFocus ? searchField.Material.accentColor : Theme.grey300
                 }
                 onTextChanged: panel.textState.query = text
                 onAccepted: panel.textState.nextMatch()
@@ -49,7 +49,7 @@ Pane {
                 AppIcon {
                     name: "search"
                     size: 18
-                    color: "#757575"
+                    color: Theme.neutral600
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
@@ -74,7 +74,7 @@ Pane {
                 visible: panel.matchCount > 0
                 text: (panel.textState.currentMatch + 1) + " / " + panel.matchCount
                 font.pixelSize: 12
-                color: "#5F6368"
+                color: Theme.grey700
                 Layout.leftMargin: 4
             }
             IconButton {
@@ -130,8 +130,8 @@ Pane {
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.RichText
                     font.pixelSize: 14
-                    selectionColor: "#BBDEFB"
-                    selectedTextColor: "#1D1B20"
+                    selectionColor: Theme.blue100
+                    selectedTextColor: Theme.onSurfaceSelected
                     text: richText
                     // Once text and width have settled; a new text or width may leave the
                     // count of lines as it was.
@@ -164,7 +164,7 @@ Pane {
             visible: !panel.hasText && !panel.sidebarState.isLoading && panel.sidebarState.awaitingSpeech
             text: qsTr("ui.listening")
             font.italic: true
-            color: "#5F6368"
+            color: Theme.grey700
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
             Layout.topMargin: 24
