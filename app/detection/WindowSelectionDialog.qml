@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The choice among several practice-system windows: one entry per window, the patient read from
 // it (when there is one) above its title. A click on an entry chooses it; cancel, Escape or a
@@ -77,7 +78,7 @@ Dialog {
                             Label {
                                 objectName: "windowChoiceSecondary"
                                 text: entry.modelData.secondary
-                                color: "#5F6368"
+                                color: Theme.grey700
                                 font.pixelSize: 12
                                 maximumLineCount: 1
                                 elide: Text.ElideRight
