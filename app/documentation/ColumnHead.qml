@@ -13,13 +13,13 @@ RowLayout {
     Label {
         text: head.text
         font.bold: true
-        color: "#3C4043"
+        color: Theme.grey800
     }
     AppIcon {
         visible: head.help.length > 0
         name: "help_outline"
         size: 16
-        color: "#5F6368"
+        color: Theme.grey700
         HoverHandler {
             id: hover
         }

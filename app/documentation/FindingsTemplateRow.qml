@@ -16,9 +16,9 @@ Rectangle {
     signal deleteRequested(var entry)
 
     objectName: "templateRow:" + entry.id
-    color: editing ? "#F8FBFF" : "transparent"
+    color: editing ? Theme.blueTint100 : "transparent"
     radius: 8
-    border.color: editing ? "#1A73E8" : "#E8EAED"
+    border.color: editing ? Theme.primary : Theme.grey200
     border.width: editing ? 2 : 1
     implicitHeight: (editing ? editRow.implicitHeight : viewRow.implicitHeight) + 16
     Layout.fillWidth: true
@@ -51,7 +51,7 @@ Rectangle {
             maximumLineCount: 2
             elide: Text.ElideRight
             wrapMode: Text.Wrap
-            color: "#3C4043"
+            color: Theme.grey800
             Layout.preferredWidth: 4 * row.unit
         }
         RowLayout {
@@ -69,7 +69,7 @@ Rectangle {
             IconButton {
                 objectName: "deleteTemplate"
                 iconName: "delete"
-                iconColor: "#B3261E"
+                iconColor: Theme.error
                 toolTipText: "Löschen"
                 onClicked: row.deleteRequested(row.entry)
             }
@@ -127,14 +127,14 @@ Rectangle {
                 IconButton {
                     objectName: "saveTemplate"
                     iconName: "check"
-                    iconColor: "#2E7D32"
+                    iconColor: Theme.green800
                     toolTipText: "Speichern"
                     onClicked: row.section.saveRow(row.entry.id)
                 }
                 IconButton {
                     objectName: "cancelEditTemplate"
                     iconName: "close"
-                    iconColor: "#E65100"
+                    iconColor: Theme.warning
                     toolTipText: "Abbrechen"
                     onClicked: row.section.cancelEdit(row.entry.id)
                 }

@@ -27,7 +27,7 @@ SectionCard {
         Layout.fillWidth: true
         AppIcon {
             name: "fact_check"
-            color: "#1A73E8"
+            color: Theme.primary
         }
         Label {
             text: "Befundkategorien verwalten"
@@ -45,11 +45,11 @@ SectionCard {
                 AppIcon {
                     name: "add"
                     size: 20
-                    color: "#1A73E8"
+                    color: Theme.primary
                 }
                 Label {
                     text: "Neue Kategorie"
-                    color: "#1A73E8"
+                    color: Theme.primary
                     font.bold: true
                 }
             }
@@ -75,7 +75,7 @@ SectionCard {
         AppIcon {
             name: "error_outline"
             size: 40
-            color: "#B3261E"
+            color: Theme.error
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
@@ -102,7 +102,7 @@ SectionCard {
         AppIcon {
             name: "inbox"
             size: 48
-            color: "#9AA0A6"
+            color: Theme.grey500
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
@@ -113,7 +113,7 @@ SectionCard {
         }
         Label {
             text: qsTr("error.createFirstCategory")
-            color: "#5F6368"
+            color: Theme.grey700
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
@@ -146,7 +146,7 @@ SectionCard {
             Label {
                 text: "Aktionen"
                 font.bold: true
-                color: "#3C4043"
+                color: Theme.grey800
                 horizontalAlignment: Text.AlignHCenter
                 Layout.preferredWidth: card.actionsWidth
             }
@@ -155,9 +155,9 @@ SectionCard {
         Rectangle {
             objectName: "newTemplateRow"
             visible: card.section.isAddingCategory
-            color: "#F8FBFF"
+            color: Theme.blueTint100
             radius: 8
-            border.color: "#1A73E8"
+            border.color: Theme.primary
             border.width: 2
             implicitHeight: newRow.implicitHeight + 16
             Layout.fillWidth: true
@@ -196,7 +196,7 @@ SectionCard {
                     IconButton {
                         objectName: "addTemplate"
                         iconName: "check"
-                        iconColor: "#2E7D32"
+                        iconColor: Theme.green800
                         toolTipText: "Hinzufügen"
                         enabled: !card.section.addBusy
                         onClicked: card.section.addNewRow()
@@ -204,7 +204,7 @@ SectionCard {
                     IconButton {
                         objectName: "cancelNewTemplate"
                         iconName: "close"
-                        iconColor: "#E65100"
+                        iconColor: Theme.warning
                         toolTipText: "Abbrechen"
                         onClicked: card.section.cancelNewRow()
                     }
@@ -248,10 +248,10 @@ SectionCard {
             Button {
                 objectName: "deleteTemplateConfirm"
                 text: "Löschen"
-                palette.button: "#B3261E"
+                palette.button: Theme.error
                 palette.buttonText: "white"
                 highlighted: true
-                Material.accent: "#B3261E"
+                Material.accent: Theme.error
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             }
         }

@@ -19,7 +19,7 @@ SectionCard {
             implicitWidth: 24
             implicitHeight: 24
             radius: 12
-            color: "#1A73E8"
+            color: Theme.primary
             Label {
                 anchors.centerIn: parent
                 text: step.number
@@ -74,23 +74,23 @@ SectionCard {
         spacing: 6
         Label {
             text: qsTr("textbausteine.undoHint")
-            color: "#5F6368"
+            color: Theme.grey700
         }
         KeyCap {
             text: "Strg"
         }
         Label {
             text: "+"
-            color: "#5F6368"
+            color: Theme.grey700
         }
         KeyCap {
             text: "Z"
         }
     }
     Rectangle {
-        color: "#F8F9FA"
+        color: Theme.grey50
         radius: 8
-        border.color: "#E8EAED"
+        border.color: Theme.grey200
         implicitHeight: example.implicitHeight + 24
         Layout.fillWidth: true
         ColumnLayout {
@@ -102,7 +102,7 @@ SectionCard {
                 text: qsTr("textbausteine.example.say")
                 font.bold: true
                 font.pixelSize: 11
-                color: "#5F6368"
+                color: Theme.grey700
             }
             Label {
                 text: "„Normalbefund Audiometrie“"
@@ -112,7 +112,7 @@ SectionCard {
                 text: qsTr("textbausteine.example.get")
                 font.bold: true
                 font.pixelSize: 11
-                color: "#5F6368"
+                color: Theme.grey700
                 Layout.topMargin: 6
             }
             Label {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // One white card of a screen body; its children stack from the top.
 Pane {
@@ -13,7 +14,7 @@ Pane {
     background: Rectangle {
         color: "white"
         radius: 12
-        border.color: "#DADCE0"
+        border.color: Theme.grey300
     }
 
     ColumnLayout {

@@ -20,7 +20,7 @@ SectionCard {
     }
     Label {
         text: qsTr("textbausteine.editor.name")
-        color: "#5F6368"
+        color: Theme.grey700
     }
     TextField {
         id: nameField
@@ -34,7 +34,7 @@ SectionCard {
     }
     Label {
         text: qsTr("textbausteine.namingTip")
-        color: "#5F6368"
+        color: Theme.grey700
         font.pixelSize: 12
         wrapMode: Text.Wrap
         maximumLineCount: 2
@@ -43,7 +43,7 @@ SectionCard {
     }
     Label {
         text: qsTr("textbausteine.editor.body")
-        color: "#5F6368"
+        color: Theme.grey700
     }
     ScrollView {
         id: bodyScroll
@@ -70,7 +70,7 @@ SectionCard {
     }
     Label {
         text: qsTr("textbausteine.editor.boldHint")
-        color: "#5F6368"
+        color: Theme.grey700
         font.pixelSize: 12
         wrapMode: Text.Wrap
         Layout.fillWidth: true
@@ -93,7 +93,7 @@ SectionCard {
             visible: card.screen.hasSelection
             flat: true
             text: qsTr("textbausteine.editor.delete")
-            Material.foreground: "#B3261E"
+            Material.foreground: Theme.error
             onClicked: card.deleteRequested()
         }
         Button {

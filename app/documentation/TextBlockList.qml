@@ -23,7 +23,7 @@ SectionCard {
         IconButton {
             objectName: "newBlockButton"
             iconName: "add"
-            iconColor: "#1A73E8"
+            iconColor: Theme.primary
             toolTipText: qsTr("textbausteine.createNew")
             onClicked: card.createRequested()
         }
@@ -40,7 +40,7 @@ SectionCard {
         AppIcon {
             name: "search"
             size: 20
-            color: "#5F6368"
+            color: Theme.grey700
             anchors.left: parent.left
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
@@ -59,7 +59,7 @@ SectionCard {
             Layout.fillWidth: true
             background: Rectangle {
                 radius: 8
-                color: blockRow.selected ? "#E8F0FE" : (blockRow.hovered ? "#F1F3F4" : "transparent")
+                color: blockRow.selected ? Theme.primaryContainer : (blockRow.hovered ? Theme.grey100 : "transparent")
             }
             contentItem: RowLayout {
                 spacing: 8
@@ -69,14 +69,14 @@ SectionCard {
                     Label {
                         text: blockRow.modelData.name
                         font.weight: Font.DemiBold
-                        color: blockRow.modelData.enabled ? "#1B1B1F" : "#9AA0A6"
+                        color: blockRow.modelData.enabled ? Theme.onSurface : Theme.grey500
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
                     Label {
                         objectName: "preview"
                         text: blockRow.modelData.preview
-                        color: "#5F6368"
+                        color: Theme.grey700
                         font.pixelSize: 12
                         maximumLineCount: 1
                         elide: Text.ElideRight
@@ -101,7 +101,7 @@ SectionCard {
         objectName: "noBlocks"
         visible: card.screen.blocks.length === 0
         text: qsTr("textbausteine.empty")
-        color: "#9AA0A6"
+        color: Theme.grey500
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }

@@ -35,7 +35,7 @@ SectionCard {
             }
             Label {
                 text: qsTr(switchRow.subtitleKey)
-                color: "#5F6368"
+                color: Theme.grey700
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -68,19 +68,19 @@ SectionCard {
                 spacing: 4
                 Label {
                     text: viewTemplates.text
-                    color: "#1A73E8"
+                    color: Theme.primary
                 }
                 AppIcon {
                     name: "arrow_forward"
                     size: 18
-                    color: "#1A73E8"
+                    color: Theme.primary
                 }
             }
             onClicked: card.viewTemplatesRequested()
         }
     }
     Rectangle {
-        color: "#E8EAED"
+        color: Theme.grey200
         Layout.preferredHeight: 1
         Layout.fillWidth: true
     }

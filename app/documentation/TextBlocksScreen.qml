@@ -124,7 +124,7 @@ Page {
                         objectName: "deleteBlockConfirm"
                         text: qsTr("textbausteine.editor.delete")
                         highlighted: true
-                        Material.accent: "#B3261E"
+                        Material.accent: Theme.error
                         DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
                     }
                 }

@@ -32,7 +32,7 @@ SectionCard {
 
         Label {
             text: "Name"
-            color: "#5F6368"
+            color: Theme.grey700
         }
         TextField {
             id: nameField
@@ -44,7 +44,7 @@ SectionCard {
         }
         Label {
             text: qsTr("profile.specialty")
-            color: "#5F6368"
+            color: Theme.grey700
         }
         ComboBox {
             objectName: "specialtyBox"

@@ -32,13 +32,13 @@ SectionCard {
             Layout.leftMargin: 44
             Layout.fillWidth: true
             Rectangle {
-                color: "#C4C7C5"
+                color: Theme.slate300
                 Layout.preferredWidth: 2
                 Layout.fillHeight: true
             }
             Label {
                 text: qsTr(option.exampleKey)
-                color: "#5F6368"
+                color: Theme.grey700
                 font.italic: true
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -60,10 +60,10 @@ SectionCard {
                 text: qsTr(block.headingKey).toUpperCase()
                 font.bold: true
                 font.letterSpacing: 0.8
-                color: "#3C4043"
+                color: Theme.grey800
             }
             Rectangle {
-                color: "#DADCE0"
+                color: Theme.grey300
                 Layout.preferredHeight: 1
                 Layout.fillWidth: true
             }
@@ -86,7 +86,7 @@ SectionCard {
         spacing: 10
         AppIcon {
             name: "edit_note"
-            color: "#1A73E8"
+            color: Theme.primary
         }
         Label {
             text: qsTr("profile.writingStyle.title")
@@ -96,7 +96,7 @@ SectionCard {
     }
     Label {
         text: qsTr("profile.writingStyle.subtitle")
-        color: "#5F6368"
+        color: Theme.grey700
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
