@@ -34,7 +34,7 @@ Dialog {
             objectName: "backupLoadFailed"
             visible: !!dialog.choice && dialog.choice.errorText !== ""
             text: dialog.choice ? dialog.choice.errorText : ""
-            color: "#D93025"
+            color: Theme.red600
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -81,7 +81,7 @@ Dialog {
                         Label {
                             objectName: "backupSubtitle"
                             text: row.modelData.subtitle
-                            color: "#5F6368"
+                            color: Theme.grey700
                             font.pixelSize: 12
                             elide: Text.ElideRight
                             Layout.fillWidth: true
@@ -91,7 +91,7 @@ Dialog {
                         objectName: "thisDeviceChip"
                         visible: row.modelData.thisDevice
                         radius: height / 2
-                        color: "#E8F0FE"
+                        color: Theme.primaryContainer
                         implicitWidth: chipText.implicitWidth + 16
                         implicitHeight: chipText.implicitHeight + 6
                         Label {

@@ -66,7 +66,7 @@ Page {
         RowLayout {
             AppIcon {
                 name: "info"
-                color: "#1A73E8"
+                color: Theme.primary
             }
             Label {
                 text: "Configure file transfer settings for medical documentation exchange. Select your EMR system format and customize import/export behavior."
@@ -298,7 +298,7 @@ Page {
                 visible: page.screenState.testExportSuccess !== ""
                 AppIcon {
                     name: "check_circle"
-                    color: "#1E8E3E"
+                    color: Theme.success
                 }
                 TextEdit {
                     objectName: "testExportSuccess"
@@ -306,7 +306,7 @@ Page {
                     readOnly: true
                     selectByMouse: true
                     font.family: "monospace"
-                    color: "#1E8E3E"
+                    color: Theme.success
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                 }
@@ -328,14 +328,14 @@ Page {
                 visible: page.screenState.testExportError !== ""
                 AppIcon {
                     name: "error"
-                    color: "#D93025"
+                    color: Theme.red600
                 }
                 TextEdit {
                     objectName: "testExportError"
                     text: page.screenState.testExportError
                     readOnly: true
                     selectByMouse: true
-                    color: "#D93025"
+                    color: Theme.red600
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                 }
@@ -347,7 +347,7 @@ Page {
             Label {
                 visible: !page.screenState.signedIn
                 text: "Sign in to sync your configuration to the cloud."
-                color: "#E37400"
+                color: Theme.orange900
             }
             Label {
                 visible: page.screenState.signedIn

@@ -78,7 +78,7 @@ Page {
             spacing: 10
             AppIcon {
                 name: "info"
-                color: "#1A73E8"
+                color: Theme.primary
             }
             Label {
                 text: qsTr("automation.gdt.configurationDescription")

@@ -14,7 +14,7 @@ Frame {
     background: Rectangle {
         color: "white"
         radius: 8
-        border.color: "#DADCE0"
+        border.color: Theme.grey300
     }
 
     ColumnLayout {
@@ -25,7 +25,7 @@ Frame {
         RowLayout {
             AppIcon {
                 name: card.iconName
-                color: "#1A73E8"
+                color: Theme.primary
             }
             Label {
                 text: card.title
