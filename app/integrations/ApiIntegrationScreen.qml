@@ -62,7 +62,7 @@ Page {
             RowLayout {
                 AppIcon {
                     name: "local_hospital"
-                    color: "#1A73E8"
+                    color: Theme.primary
                 }
                 Label {
                     text: qsTr("fhir.config.title")
@@ -73,13 +73,13 @@ Page {
                     visible: page.screenState.t2medActive
                     name: "check"
                     size: 16
-                    color: "#1E8E3E"
+                    color: Theme.success
                 }
                 Label {
                     objectName: "t2medActiveBadge"
                     visible: page.screenState.t2medActive
                     text: qsTr("api.config.active")
-                    color: "#1E8E3E"
+                    color: Theme.success
                 }
             }
             Label {
@@ -114,7 +114,7 @@ Page {
             RowLayout {
                 AppIcon {
                     name: "cloud_upload"
-                    color: "#1A73E8"
+                    color: Theme.primary
                 }
                 Label {
                     text: qsTr("api.config.duriaTitle")
@@ -125,7 +125,7 @@ Page {
                     objectName: "duriaActiveBadge"
                     visible: page.screenState.duriaActive
                     text: qsTr("api.config.active")
-                    color: "#1E8E3E"
+                    color: Theme.success
                 }
             }
             Label {

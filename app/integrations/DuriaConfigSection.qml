@@ -47,7 +47,7 @@ ColumnLayout {
         RowLayout {
             AppIcon {
                 name: root.section.loggedIn ? "check_circle" : "error_outline"
-                color: root.section.loggedIn ? "#1E8E3E" : "#5F6368"
+                color: root.section.loggedIn ? Theme.success : Theme.grey700
             }
             Label {
                 objectName: "duriaLoginState"

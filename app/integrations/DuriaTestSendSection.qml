@@ -150,7 +150,7 @@ ColumnLayout {
         RowLayout {
             AppIcon {
                 name: root.testSend.resultKind === "success" ? "check_circle" : root.testSend.resultKind === "partial" ? "warning" : "info"
-                color: root.testSend.resultKind === "success" ? "#1E8E3E" : root.testSend.resultKind === "partial" ? Material.color(Material.Orange) : Material.hintTextColor
+                color: root.testSend.resultKind === "success" ? Theme.success : root.testSend.resultKind === "partial" ? Material.color(Material.Orange) : Material.hintTextColor
             }
             Label {
                 objectName: "duriaResultHeadline"

@@ -11,8 +11,8 @@ ColumnLayout {
     required property var section
     spacing: 10
 
-    readonly property color okColor: "#1E8E3E"
-    readonly property color mutedColor: "#5F6368"
+    readonly property color okColor: Theme.success
+    readonly property color mutedColor: Theme.grey700
     readonly property color errorColor: Material.color(Material.Red)
 
     // Set while the page shows this card: its first field takes the focus once loaded.

@@ -11,7 +11,7 @@ ColumnLayout {
     required property var testSend
     spacing: 8
 
-    readonly property color okColor: "#1E8E3E"
+    readonly property color okColor: Theme.success
     readonly property color errorColor: Material.color(Material.Red)
 
     Connections {
