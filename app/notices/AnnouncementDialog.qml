@@ -35,7 +35,7 @@ Dialog {
                 implicitWidth: 32
                 implicitHeight: 32
                 radius: 8
-                color: "#E8EEFC"
+                color: Theme.blueTint190
                 AppIcon {
                     anchors.centerIn: parent
                     name: "campaign"
@@ -87,11 +87,11 @@ Dialog {
                     anchors.fill: parent
                     visible: picture.status === Image.Error || dialog.notice.imageUrl.length === 0
                     radius: 10
-                    color: "#F1F3F4"
+                    color: Theme.grey100
                     Label {
                         anchors.centerIn: parent
                         text: qsTr("announcement.imageError")
-                        color: "#5F6368"
+                        color: Theme.grey700
                     }
                 }
             }

@@ -45,7 +45,7 @@ Dialog {
         Label {
             objectName: "proposalDetails"
             text: dialog.notices.detailLine
-            color: "#5F6368"
+            color: Theme.grey700
             Layout.fillWidth: true
         }
         Label {
@@ -162,7 +162,7 @@ Dialog {
                     visible: !acceptButton.busy
                     text: acceptButton.text
                     font: acceptButton.font
-                    color: acceptButton.enabled ? "white" : "#5F6368"
+                    color: acceptButton.enabled ? "white" : Theme.grey700
                 }
                 BusyIndicator {
                     objectName: "proposalAcceptBusy"

@@ -33,7 +33,7 @@ Dialog {
 
         Rectangle {
             objectName: "referralHeader"
-            color: "#E3EDFD"
+            color: Theme.blueTint240
             radius: 16
             clip: true
             Layout.fillWidth: true
@@ -54,49 +54,49 @@ Dialog {
                         "x": 0.08,
                         "y": 0.22,
                         "size": 8,
-                        "color": "#1A73E8",
+                        "color": Theme.primary,
                         "square": false
                     }, {
                         "x": 0.20,
                         "y": 0.70,
                         "size": 7,
-                        "color": "#F9AB00",
+                        "color": Theme.yellow600,
                         "square": true
                     }, {
                         "x": 0.31,
                         "y": 0.12,
                         "size": 6,
-                        "color": "#34A853",
+                        "color": Theme.green500,
                         "square": true
                     }, {
                         "x": 0.70,
                         "y": 0.14,
                         "size": 7,
-                        "color": "#EA4335",
+                        "color": Theme.red500,
                         "square": false
                     }, {
                         "x": 0.80,
                         "y": 0.64,
                         "size": 8,
-                        "color": "#1A73E8",
+                        "color": Theme.primary,
                         "square": true
                     }, {
                         "x": 0.90,
                         "y": 0.30,
                         "size": 6,
-                        "color": "#F9AB00",
+                        "color": Theme.yellow600,
                         "square": false
                     }, {
                         "x": 0.12,
                         "y": 0.48,
                         "size": 5,
-                        "color": "#EA4335",
+                        "color": Theme.red500,
                         "square": true
                     }, {
                         "x": 0.62,
                         "y": 0.80,
                         "size": 5,
-                        "color": "#34A853",
+                        "color": Theme.green500,
                         "square": false
                     }]
                 Rectangle {
@@ -127,7 +127,7 @@ Dialog {
                         anchors.centerIn: parent
                         name: "groups"
                         size: 36
-                        color: "#1A73E8"
+                        color: Theme.primary
                     }
                 }
                 Label {
@@ -146,19 +146,19 @@ Dialog {
                         text: dialog.notice.milestone.toLocaleString(Qt.locale(), "f", 0)
                         font.pixelSize: 44
                         font.bold: true
-                        color: "#1A73E8"
+                        color: Theme.primary
                     }
                     Label {
                         text: "+"
                         font.pixelSize: 26
                         font.bold: true
-                        color: "#1A73E8"
+                        color: Theme.primary
                     }
                 }
                 Label {
                     visible: dialog.atMilestone
                     text: qsTr("referral.milestoneSubline")
-                    color: "#3C4043"
+                    color: Theme.grey800
                     Layout.alignment: Qt.AlignHCenter
                 }
             }
@@ -196,7 +196,7 @@ Dialog {
             }
             Rectangle {
                 radius: height / 2
-                color: "#E8F5E9"
+                color: Theme.green50
                 Layout.fillWidth: true
                 implicitHeight: pill.implicitHeight + 12
                 RowLayout {
@@ -208,11 +208,11 @@ Dialog {
                     AppIcon {
                         name: "groups"
                         size: 18
-                        color: "#2E7D32"
+                        color: Theme.green800
                     }
                     Label {
                         text: qsTr("referral.rewardPill")
-                        color: "#2E7D32"
+                        color: Theme.green800
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -222,7 +222,7 @@ Dialog {
                 id: emailButton
                 objectName: "referralEmail"
                 highlighted: true
-                Material.accent: "#1A73E8"
+                Material.accent: Theme.primary
                 Material.foreground: "white"
                 iconName: "mail"
                 text: qsTr("referral.ctaEmail")
@@ -236,7 +236,7 @@ Dialog {
             Button {
                 objectName: "referralMore"
                 flat: true
-                Material.foreground: "#5F6368"
+                Material.foreground: Theme.grey700
                 text: qsTr("referral.ctaMore")
                 Layout.fillWidth: true
                 Keys.onReturnPressed: clicked()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tirva.Core
+import Tirva.Ui
 
 // The update offered in the user's version row: version and notes, "later" or "install now";
 // where this installation cannot install it, where the update is to be had instead.
@@ -46,7 +47,7 @@ Dialog {
             readOnly: true
             selectByMouse: true
             wrapMode: Text.Wrap
-            color: "#3C4043"
+            color: Theme.grey800
             Layout.fillWidth: true
         }
     }
