@@ -35,7 +35,7 @@ Dialog {
         spacing: 6
         Label {
             text: qsTr("patients.addDialog.idLabel")
-            color: "#5F6368"
+            color: Theme.grey700
             font.pixelSize: 12
         }
         TextField {
@@ -86,7 +86,7 @@ Dialog {
                 }
                 Label {
                     text: addButton.text
-                    color: addButton.enabled ? "white" : "#5F6368"
+                    color: addButton.enabled ? "white" : Theme.grey700
                     font.bold: true
                     // The style's case for buttons, which the dialog's other button draws. Stated,
                     // not read from a button's font: the compiled binding of a release build

@@ -16,7 +16,7 @@ Item {
         background: Rectangle {
             color: "white"
             radius: 12
-            border.color: "#DADCE0"
+            border.color: Theme.grey300
         }
 
         ColumnLayout {
@@ -25,7 +25,7 @@ Item {
             AppIcon {
                 name: "error"
                 size: 48
-                color: "#B3261E"
+                color: Theme.error
                 Layout.alignment: Qt.AlignHCenter
             }
             Label {

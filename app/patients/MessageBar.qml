@@ -21,7 +21,7 @@ Rectangle {
     visible: false
     z: 100
     radius: 8
-    color: kind === "success" ? "#2E7D32" : "#B3261E"
+    color: kind === "success" ? Theme.green800 : Theme.error
     width: Math.min(parent.width - 32, row.implicitWidth + 32)
     height: row.implicitHeight + 24
     anchors.horizontalCenter: parent.horizontalCenter

@@ -111,7 +111,7 @@ Page {
             width: parent.width - 48
             visible: !page.screenState.loading && !page.failed && page.patients.count === 0
             text: qsTr("patients.emptyAddPrompt")
-            color: "#5F6368"
+            color: Theme.grey700
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }

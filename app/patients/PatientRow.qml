@@ -48,9 +48,9 @@ SwipeDelegate {
     }
 
     background: Rectangle {
-        color: row.down ? "#F1F3F4" : "white"
+        color: row.down ? Theme.grey100 : "white"
         radius: 8
-        border.color: row.visualFocus ? Material.accent : "#E0E3E7"
+        border.color: row.visualFocus ? Material.accent : Theme.slate200
         border.width: row.visualFocus ? 2 : 1
     }
 
@@ -61,7 +61,7 @@ SwipeDelegate {
         width: parent.width
         height: parent.height - row.topInset - row.bottomInset
         radius: 8
-        color: "#B3261E"
+        color: Theme.error
         AppIcon {
             name: "delete"
             color: "white"
@@ -82,7 +82,7 @@ SwipeDelegate {
                 text: !row.valid ? qsTr("patients.invalidData") : row.nameState === "named" ? row.name : row.nameState === "failed" ? qsTr(row.failureKey) : qsTr("ui.decrypting")
                 font.bold: row.nameState === "named"
                 font.pixelSize: 16
-                color: row.nameState === "failed" ? "#B25E00" : "#1B1B1F"
+                color: row.nameState === "failed" ? Theme.amberDark : Theme.onSurface
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -90,7 +90,7 @@ SwipeDelegate {
                 objectName: "createdLabel"
                 visible: row.valid
                 text: row.createdLabel
-                color: "#5F6368"
+                color: Theme.grey700
                 Layout.fillWidth: true
             }
         }
@@ -98,7 +98,7 @@ SwipeDelegate {
             objectName: "sentChip"
             visible: row.valid && row.sent
             radius: height / 2
-            color: "#E6F4EA"
+            color: Theme.greenTint100
             implicitWidth: chipRow.implicitWidth + 20
             implicitHeight: chipRow.implicitHeight + 8
             RowLayout {
@@ -108,12 +108,12 @@ SwipeDelegate {
                 AppIcon {
                     name: "check"
                     size: 18
-                    color: "#1E8E3E"
+                    color: Theme.success
                 }
                 Label {
                     objectName: "sentChipText"
                     text: row.pickedUp ? qsTr("patients.pickedUp") : qsTr("patients.sent")
-                    color: "#1E8E3E"
+                    color: Theme.success
                     font.pixelSize: 12
                 }
             }
@@ -137,11 +137,11 @@ SwipeDelegate {
                         AppIcon {
                             name: "delete"
                             size: 20
-                            color: "#B3261E"
+                            color: Theme.error
                         }
                         Label {
                             text: qsTr("patients.deleteAction")
-                            color: "#B3261E"
+                            color: Theme.error
                         }
                     }
                     onTriggered: row.deleteRequested()
