@@ -195,13 +195,13 @@ Dialog {
             visible: dialog.state.validationMessage.length > 0
             AppIcon {
                 name: "warning"
-                color: "#B3261E"
+                color: Theme.error
                 size: 18
             }
             Label {
                 objectName: "validationMessage"
                 text: dialog.state.validationMessage
-                color: "#B3261E"
+                color: Theme.error
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

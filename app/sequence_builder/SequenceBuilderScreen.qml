@@ -214,7 +214,7 @@ Page {
                                 visible: row.skipIfEmpty
                                 text: "Skip if empty"
                                 font.pixelSize: 11
-                                color: "#E65100"
+                                color: Theme.warning
                             }
                         }
                         Label {
@@ -285,7 +285,7 @@ Page {
             Rectangle {
                 width: parent.width
                 height: 1
-                color: "#DADCE0"
+                color: Theme.grey300
             }
         }
         RowLayout {
