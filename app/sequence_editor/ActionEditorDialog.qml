@@ -12,7 +12,7 @@ ActionEditorDialogFrame {
     id: dialog
     property var editor: null
     signal actionSaved(var action, int index)
-    readonly property color warningColor: "#E65100"
+    readonly property color warningColor: Theme.warning
 
     objectName: "actionEditorDialog"
     editing: editor ? editor.editing : false

@@ -9,8 +9,8 @@ import Tirva.Ui
 ColumnLayout {
     id: root
     property var panel
-    readonly property color errorColor: "#B3261E"
-    readonly property color warningColor: "#E65100"
+    readonly property color errorColor: Theme.error
+    readonly property color warningColor: Theme.warning
     readonly property color normalAccent: Material.accent
     readonly property bool typeChosen: panel.enabled && panel.transformationType.length > 0
     readonly property bool showFields: typeChosen && panel.compatibilityError.length === 0
@@ -216,9 +216,9 @@ ColumnLayout {
             color: root.panel.warning.length > 0 ? root.warningColor : Material.foreground
         }
         Rectangle {
-            color: "#F5F5F5"
+            color: Theme.neutral100
             radius: 4
-            border.color: "#E0E0E0"
+            border.color: Theme.neutral300
             implicitHeight: previewLabel.implicitHeight + 16
             Layout.fillWidth: true
             Label {
