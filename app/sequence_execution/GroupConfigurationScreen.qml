@@ -28,8 +28,8 @@ Page {
         }
     }
     footer: ToolBar {
-        Material.background: "#FFFFFF"
-        Material.foreground: "#1B1B1F"
+        Material.background: Theme.white
+        Material.foreground: Theme.onSurface
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
@@ -68,7 +68,7 @@ Page {
             padding: 16
             background: Rectangle {
                 radius: 12
-                color: "#E8F0FE"
+                color: Theme.primaryContainer
             }
             ColumnLayout {
                 width: parent.width
@@ -89,7 +89,7 @@ Page {
             objectName: "noGroups"
             visible: page.ready && page.screenState.groups.length === 0
             text: "No action groups found"
-            color: "#5F6368"
+            color: Theme.grey700
         }
 
         Repeater {
@@ -108,12 +108,12 @@ Page {
                     RowLayout {
                         Label {
                             text: "Group " + (card.group + 1)
-                            color: "#1A73E8"
+                            color: Theme.primary
                             font.weight: Font.DemiBold
                         }
                         Label {
                             text: card.modelData.actionCount
-                            color: "#5F6368"
+                            color: Theme.grey700
                         }
                     }
                     Label {

@@ -44,7 +44,7 @@ Page {
                 spacing: 12
                 AppIcon {
                     name: !page.ready ? "play_circle" : page.screenState.state === "failed" ? "error" : page.screenState.state === "completed" ? "check_circle" : "play_circle"
-                    color: page.ready && page.screenState.state === "failed" ? "#C62828" : "#1A73E8"
+                    color: page.ready && page.screenState.state === "failed" ? Theme.red800 : Theme.primary
                 }
                 BusyIndicator {
                     running: page.ready && (page.screenState.state === "initializing" || page.screenState.state === "executing")
@@ -106,7 +106,7 @@ Page {
                         }
                         Label {
                             text: "Group " + (groupRow.modelData.index + 1)
-                            color: "#1A73E8"
+                            color: Theme.primary
                             font.weight: Font.DemiBold
                         }
                         Label {
@@ -116,7 +116,7 @@ Page {
                         }
                         Label {
                             text: groupRow.modelData.actionCount
-                            color: "#5F6368"
+                            color: Theme.grey700
                         }
                     }
                 }
@@ -162,7 +162,7 @@ Page {
             }
             Label {
                 text: "Click to open in Notepad"
-                color: "#5F6368"
+                color: Theme.grey700
                 font.pixelSize: 12
             }
         }
