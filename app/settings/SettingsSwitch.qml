@@ -38,16 +38,16 @@ SwitchDelegate {
 
     background: Rectangle {
         radius: 12
-        color: entry.hovered ? "#F5F8FE" : "white"
+        color: entry.hovered ? Theme.blueTint120 : "white"
         border.width: entry.visualFocus ? 2 : 1
-        border.color: entry.visualFocus ? "#1A73E8" : "#E1E5EE"
+        border.color: entry.visualFocus ? Theme.primary : Theme.slate150
     }
 
     contentItem: RowLayout {
         spacing: 16
         AppIcon {
             name: entry.iconName
-            color: "#1A73E8"
+            color: Theme.primary
         }
         ColumnLayout {
             spacing: 2
@@ -56,7 +56,7 @@ SwitchDelegate {
                 text: entry.title
                 font.pixelSize: 15
                 font.weight: Font.Medium
-                color: "#1B1B1F"
+                color: Theme.onSurface
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -64,7 +64,7 @@ SwitchDelegate {
                 visible: text.length > 0
                 text: entry.subtitle
                 font.pixelSize: 13
-                color: "#5F6368"
+                color: Theme.grey700
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

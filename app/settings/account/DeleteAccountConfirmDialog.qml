@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Core
+import Tirva.Ui
 
 // The second step of deleting the account: the user types a phrase with their address. The
 // final button works only while the typed text is the phrase exactly (same case, no trimming);
@@ -33,7 +34,7 @@ Dialog {
 
     header: Label {
         text: qsTr("settings.deleteAccountConfirmTitle")
-        color: "#B3261E"
+        color: Theme.error
         font.bold: true
         font.pixelSize: 20
         wrapMode: Text.Wrap
@@ -57,8 +58,8 @@ Dialog {
         }
         Rectangle {
             radius: 8
-            color: "#FAFAFA"
-            border.color: "#DADCE0"
+            color: Theme.neutral50
+            border.color: Theme.grey300
             Layout.fillWidth: true
             implicitHeight: phraseText.implicitHeight + 20
             Label {
@@ -111,7 +112,7 @@ Dialog {
             opacity: enabled ? 1 : 0.4
             text: qsTr("settings.finalDeleteConfirm")
             highlighted: true
-            Material.accent: "#B3261E"
+            Material.accent: Theme.error
             Material.foreground: "white"
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()

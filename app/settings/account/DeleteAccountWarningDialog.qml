@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The first step of deleting the account: what will be lost. `proceed` fires after the red
 // button closed the dialog; every other way of closing ends the deletion.
@@ -22,7 +23,7 @@ Dialog {
         spacing: 10
         Label {
             text: qsTr("settings.deleteAccountWarning")
-            color: "#B3261E"
+            color: Theme.error
             font.bold: true
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -58,7 +59,7 @@ Dialog {
             objectName: "deleteWarningProceed"
             flat: true
             text: qsTr("settings.deleteAccount")
-            Material.foreground: "#B3261E"
+            Material.foreground: Theme.error
             font.bold: true
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()

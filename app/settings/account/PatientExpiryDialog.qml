@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // How many minutes after a send the patient is deleted. Opens on the stored value; Enter or
 // the save button stores it, a failed save keeps the dialog open and says so.
@@ -65,7 +66,7 @@ Dialog {
             visible: !dialog.dialogState.loading
             text: dialog.dialogState.explanation
             font.pixelSize: 12
-            color: "#5F6368"
+            color: Theme.grey700
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -74,7 +75,7 @@ Dialog {
             visible: dialog.dialogState.saveFailed
             text: qsTr("settings.expiration.saveError")
             font.pixelSize: 12
-            color: "#B3261E"
+            color: Theme.error
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -61,7 +61,7 @@ Page {
                             spacing: 12
                             AppIcon {
                                 name: "info"
-                                color: "#1A73E8"
+                                color: Theme.primary
                                 Layout.alignment: Qt.AlignTop
                             }
                             ColumnLayout {
@@ -185,9 +185,9 @@ Page {
                             }
                             background: Rectangle {
                                 radius: 12
-                                color: card.hovered ? "#F5F8FE" : "white"
+                                color: card.hovered ? Theme.blueTint120 : "white"
                                 border.width: card.ListView.isCurrentItem && entries.activeFocus ? 2 : 1
-                                border.color: card.ListView.isCurrentItem && entries.activeFocus ? "#1A73E8" : "#E1E5EE"
+                                border.color: card.ListView.isCurrentItem && entries.activeFocus ? Theme.primary : Theme.slate150
                             }
                             contentItem: ColumnLayout {
                                 spacing: 6
@@ -211,7 +211,7 @@ Page {
                                         bottomPadding: 2
                                         background: Rectangle {
                                             radius: 8
-                                            color: card.modelData.source === "user" ? "#1A73E8" : "#B3261E"
+                                            color: card.modelData.source === "user" ? Theme.primary : Theme.error
                                         }
                                     }
                                     IconButton {
@@ -226,7 +226,7 @@ Page {
                                 Label {
                                     visible: card.modelData.source === "disabled"
                                     text: qsTr("billingLinkages.disabledNotice")
-                                    color: "#B3261E"
+                                    color: Theme.error
                                     wrapMode: Text.Wrap
                                     Layout.fillWidth: true
                                 }

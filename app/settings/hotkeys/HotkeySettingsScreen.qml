@@ -48,7 +48,7 @@ Page {
             spacing: 16
             AppIcon {
                 name: row.iconName
-                color: "#1A73E8"
+                color: Theme.primary
             }
             ColumnLayout {
                 spacing: 2
@@ -134,7 +134,7 @@ Page {
                         spacing: 16
                         AppIcon {
                             name: "touch_app"
-                            color: "#1A73E8"
+                            color: Theme.primary
                         }
                         ColumnLayout {
                             spacing: 2

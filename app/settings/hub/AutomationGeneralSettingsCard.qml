@@ -19,7 +19,7 @@ SettingsCard {
             spacing: 10
             AppIcon {
                 name: "tune"
-                color: "#1A73E8"
+                color: Theme.primary
             }
             Label {
                 text: qsTr("automation.generalSettings.title")
@@ -83,7 +83,7 @@ SettingsCard {
                         Label {
                             text: modelData.description
                             font.pixelSize: 11
-                            color: "#5F6368"
+                            color: Theme.grey700
                         }
                     }
                 }

@@ -43,9 +43,9 @@ Page {
             Layout.fillWidth: true
             background: Rectangle {
                 radius: 12
-                color: "#E8F0FE"
+                color: Theme.primaryContainer
                 border.width: 1
-                border.color: "#C6DAFC"
+                border.color: Theme.blueTint350
             }
             ColumnLayout {
                 width: parent.width
@@ -59,7 +59,7 @@ Page {
                 }
                 Label {
                     text: qsTr("pvsTemplate.firstRunBody")
-                    color: "#3C4043"
+                    color: Theme.grey800
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -108,13 +108,13 @@ Page {
                         AppIcon {
                             name: modelData.icon
                             size: 20
-                            color: tabs.currentIndex === index ? "#1A73E8" : "#5F6368"
+                            color: tabs.currentIndex === index ? Theme.primary : Theme.grey700
                         }
                         // Five titles side by side: a narrow window shortens them rather than
                         // letting one run into the next.
                         Label {
                             text: qsTr(modelData.titleKey)
-                            color: tabs.currentIndex === index ? "#1A73E8" : "#3C4043"
+                            color: tabs.currentIndex === index ? Theme.primary : Theme.grey800
                             font.weight: Font.Medium
                             elide: Text.ElideRight
                             Layout.fillWidth: true
@@ -160,14 +160,14 @@ Page {
                         Layout.fillWidth: true
                         background: Rectangle {
                             radius: 12
-                            color: "#F1F3F4"
+                            color: Theme.grey100
                         }
                         RowLayout {
                             width: parent.width
                             spacing: 12
                             AppIcon {
                                 name: "info"
-                                color: "#1A73E8"
+                                color: Theme.primary
                                 Layout.alignment: Qt.AlignTop
                             }
                             Label {

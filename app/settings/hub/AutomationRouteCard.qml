@@ -23,9 +23,9 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 12
-        color: card.down ? "#E8EEFB" : (card.hovered ? "#F5F8FE" : "white")
+        color: card.down ? Theme.blueTint200 : (card.hovered ? Theme.blueTint120 : "white")
         border.width: card.visualFocus ? 2 : 1
-        border.color: card.visualFocus ? "#1A73E8" : "#E1E5EE"
+        border.color: card.visualFocus ? Theme.primary : Theme.slate150
     }
 
     contentItem: ColumnLayout {
@@ -33,7 +33,7 @@ ItemDelegate {
         AppIcon {
             name: card.iconName
             size: 28
-            color: "#1A73E8"
+            color: Theme.primary
         }
         Label {
             text: card.title
@@ -44,7 +44,7 @@ ItemDelegate {
         }
         Label {
             text: card.description
-            color: "#5F6368"
+            color: Theme.grey700
             wrapMode: Text.Wrap
             maximumLineCount: 4
             elide: Text.ElideRight

@@ -93,7 +93,7 @@ Dialog {
                                 spacing: 12
                                 AppIcon {
                                     name: "settings_suggest"
-                                    color: "#1A73E8"
+                                    color: Theme.primary
                                 }
                                 ColumnLayout {
                                     spacing: 2
@@ -108,7 +108,7 @@ Dialog {
                                         visible: !!modelData.description
                                         text: modelData.description || ""
                                         font.pixelSize: 12
-                                        color: "#5F6368"
+                                        color: Theme.grey700
                                         wrapMode: Text.Wrap
                                         Layout.fillWidth: true
                                     }

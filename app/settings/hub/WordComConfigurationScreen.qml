@@ -33,7 +33,7 @@ Page {
                     Layout.fillWidth: true
                     AppIcon {
                         name: "description"
-                        color: "#1A73E8"
+                        color: Theme.primary
                     }
                     Label {
                         objectName: "wordComNoConfiguration"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The hint to upload the practice's ICD register, so that diagnoses reach the practice system
 // in the register's exact wording. Closing it without an answer brings it back next time.
@@ -28,7 +29,7 @@ Dialog {
         Label {
             text: qsTr("icdRegisterNudge.laterHint")
             font.pixelSize: 12
-            color: "#5F6368"
+            color: Theme.grey700
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The version line at the foot of the settings, centred and muted; taps are counted by the
 // page (five unlock the developer options of a development build).
@@ -17,7 +18,7 @@ AbstractButton {
     contentItem: Label {
         objectName: "versionText"
         text: footer.versionText
-        color: "#80868B"
+        color: Theme.grey600
         font.pixelSize: 12
         horizontalAlignment: Text.AlignHCenter
     }

@@ -25,8 +25,8 @@ Rectangle {
 
     objectName: "developerOptions"
     radius: 12
-    color: "#FFF3E0"
-    border.color: "#FFB74D"
+    color: Theme.orange50
+    border.color: Theme.orange300
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 32
 
@@ -40,13 +40,13 @@ Rectangle {
             spacing: 8
             AppIcon {
                 name: "developer_mode"
-                color: "#E65100"
+                color: Theme.warning
             }
             Label {
                 text: "Developer Options"
                 font.pixelSize: 15
                 font.bold: true
-                color: "#E65100"
+                color: Theme.warning
             }
         }
         Label {
@@ -57,7 +57,7 @@ Rectangle {
             objectName: "serverModeLabel"
             text: card.screenState.serverModeLabel
             font.pixelSize: 12
-            color: "#5F6368"
+            color: Theme.grey700
         }
         RowLayout {
             spacing: 6
@@ -79,8 +79,8 @@ Rectangle {
                     Keys.onEnterPressed: clicked()
                     onClicked: card.screenState.selectServerMode(modelData.name)
                     background: Rectangle {
-                        color: segment.selected ? "#FFE0B2" : (segment.hovered ? "#FFF8EE" : "white")
-                        border.color: segment.visualFocus ? "#E65100" : "#FFB74D"
+                        color: segment.selected ? Theme.orange100 : (segment.hovered ? Theme.amberTint80 : "white")
+                        border.color: segment.visualFocus ? Theme.warning : Theme.orange300
                         border.width: segment.visualFocus ? 2 : 1
                         radius: 18
                         implicitHeight: 36
@@ -94,12 +94,12 @@ Rectangle {
                             visible: segment.selected
                             name: "check"
                             size: 18
-                            color: "#E65100"
+                            color: Theme.warning
                         }
                         Label {
                             text: segment.modelData.label
                             font.weight: segment.selected ? Font.DemiBold : Font.Normal
-                            color: segment.enabled ? "#1B1B1F" : "#9AA0A6"
+                            color: segment.enabled ? Theme.onSurface : Theme.grey500
                         }
                         Item {
                             Layout.fillWidth: true

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // Feedback about the open patient's consultation for the maker, optionally with the
 // documentation as it stands. The consultation screen places it and sets `patientId`.
@@ -47,7 +48,7 @@ Dialog {
         text: qsTr("feedback.title")
         font.bold: true
         font.pixelSize: 20
-        color: "#1A73E8"
+        color: Theme.primary
         padding: 24
         bottomPadding: 8
     }
@@ -69,7 +70,7 @@ Dialog {
                     radius: 8
                     color: "white"
                     border.width: messageField.activeFocus ? 2 : 1
-                    border.color: messageField.activeFocus ? "#1A73E8" : "#BDC1C6"
+                    border.color: messageField.activeFocus ? Theme.primary : Theme.grey400
                 }
                 // Tab leaves the field instead of typing a tab character.
                 KeyNavigation.priority: KeyNavigation.BeforeItem
@@ -113,7 +114,7 @@ Dialog {
             objectName: "feedbackSubmit"
             enabled: !dialog.dialogState.sending
             highlighted: true
-            Material.accent: "#1A73E8"
+            Material.accent: Theme.primary
             Material.foreground: "white"
             text: qsTr("feedback.submit")
             Keys.onReturnPressed: clicked()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The heading above a group of settings: small, bold, grey, letter-spaced.
 Label {
@@ -8,7 +9,7 @@ Label {
     font.bold: true
     font.letterSpacing: 1.2
     font.capitalization: Font.AllUppercase
-    color: "#5F6368"
+    color: Theme.grey700
     Layout.topMargin: 10
     Layout.leftMargin: 4
     Accessible.role: Accessible.Heading

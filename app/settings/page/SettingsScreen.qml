@@ -141,7 +141,7 @@ Page {
                     Rectangle {
                         radius: 12
                         color: "white"
-                        border.color: "#E1E5EE"
+                        border.color: Theme.slate150
                         Layout.fillWidth: true
                         implicitHeight: languageRow.implicitHeight + 20
                         RowLayout {
@@ -152,7 +152,7 @@ Page {
                             spacing: 16
                             AppIcon {
                                 name: "language"
-                                color: "#1A73E8"
+                                color: Theme.primary
                             }
                             Label {
                                 text: qsTr("settings.language")
