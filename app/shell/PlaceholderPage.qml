@@ -20,6 +20,6 @@ Page {
         anchors.centerIn: parent
         text: page.screenName
         font.pixelSize: 18
-        color: "#5F6368"
+        color: Theme.grey700
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tirva.Ui
 
 // Toasts in the window's bottom right corner: information, success, warning or error, each for
 // its own duration; the title in bold with the text, when there is one, beneath it. They stack
@@ -73,7 +74,7 @@ Item {
                 width: Math.min(maxWidth, toastLines.implicitWidth + 40)
                 height: toastLines.implicitHeight + 24
                 radius: 8
-                color: kind === "success" ? "#2E7D32" : kind === "warning" ? "#ED6C02" : kind === "info" ? "#1565C0" : "#B3261E"
+                color: kind === "success" ? Theme.green800 : kind === "warning" ? Theme.orange850 : kind === "info" ? Theme.blue800 : Theme.error
                 Column {
                     id: toastLines
                     anchors.centerIn: parent
