@@ -23,7 +23,7 @@ ColumnLayout {
         text: labelled.label
         font.bold: true
         font.pixelSize: 12
-        color: "#3C4043"
+        color: Theme.grey800
     }
     TextField {
         id: line
@@ -36,7 +36,7 @@ ColumnLayout {
         rightPadding: 12
         background: Rectangle {
             radius: 8
-            color: "#F1F3F4"
+            color: Theme.grey100
             border.width: line.activeFocus ? 2 : 0
             border.color: line.Material.accentColor
         }
@@ -54,7 +54,7 @@ ColumnLayout {
         Layout.preferredHeight: Math.min(Math.max(area.implicitHeight, 2 * lineHeight + textPadding), 6 * lineHeight + textPadding)
         background: Rectangle {
             radius: 8
-            color: "#F1F3F4"
+            color: Theme.grey100
             border.width: area.activeFocus ? 2 : 0
             border.color: area.Material.accentColor
         }

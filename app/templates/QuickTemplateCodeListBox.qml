@@ -13,7 +13,7 @@ Rectangle {
 
     implicitHeight: content.implicitHeight + 24
     radius: 10
-    color: "#F3F6FC"
+    color: Theme.blueTint140
 
     ColumnLayout {
         id: content
@@ -25,7 +25,7 @@ Rectangle {
             text: box.codeList.title
             font.bold: true
             font.pixelSize: 12
-            color: "#3C4043"
+            color: Theme.grey800
         }
         Repeater {
             model: box.codeList.rows

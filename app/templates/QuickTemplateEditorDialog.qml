@@ -55,7 +55,7 @@ Dialog {
             }
         }
         Rectangle {
-            color: "#DADCE0"
+            color: Theme.grey300
             implicitHeight: 1
             Layout.fillWidth: true
         }
@@ -139,7 +139,7 @@ Dialog {
     footer: ColumnLayout {
         spacing: 0
         Rectangle {
-            color: "#DADCE0"
+            color: Theme.grey300
             implicitHeight: 1
             Layout.fillWidth: true
         }
@@ -151,7 +151,7 @@ Dialog {
             Label {
                 objectName: "editorError"
                 text: dialog.editorState.errorText
-                color: "#B3261E"
+                color: Theme.error
                 font.pixelSize: 12
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

@@ -84,7 +84,7 @@ RowLayout {
         objectName: "entryDelete"
         iconName: "close"
         iconSize: 18
-        iconColor: "#B3261E"
+        iconColor: Theme.error
         toolTipText: qsTr("common.delete")
         opacity: hover.hovered || activeFocus ? 1 : 0.15
         Behavior on opacity  {

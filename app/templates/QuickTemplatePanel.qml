@@ -48,7 +48,7 @@ Item {
         Rectangle {
             implicitWidth: 1
             implicitHeight: 24
-            color: "#DADCE0"
+            color: Theme.grey300
         }
         Item {
             id: area
@@ -115,7 +115,7 @@ Item {
             objectName: "clearFormButton"
             enabled: !!panel.panelState
             iconName: "delete"
-            iconColor: "#B3261E"
+            iconColor: Theme.error
             toolTipText: qsTr("schnellvorlagen.deleteDataTitle")
             onClicked: panel.panelState.clearOrRestoreForm()
         }
@@ -148,11 +148,11 @@ Item {
                 AppIcon {
                     name: "delete"
                     size: 20
-                    color: "#B3261E"
+                    color: Theme.error
                 }
                 Label {
                     text: qsTr("common.delete")
-                    color: "#B3261E"
+                    color: Theme.error
                     Layout.fillWidth: true
                 }
             }

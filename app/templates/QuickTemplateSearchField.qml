@@ -84,7 +84,7 @@ TextField {
                 text: modelData.name
                 font.bold: index === field.highlighted
                 background: Rectangle {
-                    color: index === field.highlighted ? "#E8F0FE" : "transparent"
+                    color: index === field.highlighted ? Theme.primaryContainer : "transparent"
                     radius: 4
                 }
                 onClicked: field.choose(index, false)
