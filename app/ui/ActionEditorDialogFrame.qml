@@ -61,7 +61,7 @@ Dialog {
             anchors.fill: parent
             anchors.leftMargin: 16
             anchors.rightMargin: 4
-            spacing: 12
+            spacing: Theme.spacingWide
             AppIcon {
                 objectName: "actionEditorIcon"
                 name: frame.editing ? "edit" : "add"
@@ -71,7 +71,7 @@ Dialog {
                 objectName: "actionEditorTitle"
                 text: frame.titleText
                 color: "white"
-                font.pixelSize: 18
+                font.pixelSize: Theme.textSizeTitle
                 font.weight: Font.Bold
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -100,7 +100,7 @@ Dialog {
                 x: 16
                 y: 16
                 width: parent.width - 32
-                spacing: 16
+                spacing: Theme.spacingSection
             }
         }
     }
@@ -121,7 +121,7 @@ Dialog {
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 12
+            spacing: Theme.spacingWide
             Button {
                 objectName: "actionEditorCancel"
                 flat: true

@@ -8,7 +8,7 @@ Label {
     visible: key.length > 0
     text: key.length > 0 ? qsTr(key) : ""
     color: Theme.error
-    font.pixelSize: 12
+    font.pixelSize: Theme.textSizeSmall
     wrapMode: Text.Wrap
     Layout.fillWidth: true
 }

@@ -75,19 +75,19 @@ ToolBar {
             // In line with the page's content, and clear of the back button.
             anchors.leftMargin: bar.backShown ? Math.max(16, back.x + back.width + 8 - (bar.width - constrained.contentWidth) / 2) : 16
             anchors.rightMargin: 8
-            spacing: 8
+            spacing: Theme.spacing
 
             Label {
                 objectName: "appBarTitle"
                 text: bar.title
-                font.pixelSize: 20
+                font.pixelSize: Theme.textSizeHeadline
                 font.weight: Font.Medium
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
             Row {
                 id: actionRow
-                spacing: 4
+                spacing: Theme.spacingTight
             }
         }
     }

@@ -17,7 +17,7 @@ Button {
         clicked()
 
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Theme.spacing
         AppIcon {
             visible: !button.busy
             name: button.iconName

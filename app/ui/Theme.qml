@@ -1,8 +1,8 @@
 pragma Singleton
 import QtQuick
 
-// The app's one theme: its colours, spacing and type sizes. A screen names a colour from here
-// instead of writing its value; the values are the ones the screens have always drawn.
+// The app's one theme: its colours, spacing and type sizes. A screen names a value from here
+// instead of writing it; the values are the ones the screens have always drawn.
 QtObject {
     // Brand and state roles.
     // The accent: links, chosen items, primary buttons.
@@ -144,4 +144,20 @@ QtObject {
     // Purples.
     readonly property color purple700: "#7B1FA2"
     readonly property color purple600: "#8E24AA"
+
+    // Spacing between the items of a row or column.
+    readonly property int spacingTight: 4
+    readonly property int spacing: 8
+    readonly property int spacingWide: 12
+    readonly property int spacingSection: 16
+
+    // Type sizes, in pixels.
+    readonly property int textSizeCaption: 11
+    readonly property int textSizeSmall: 12
+    readonly property int textSizeBody: 13
+    readonly property int textSizeBodyLarge: 14
+    readonly property int textSizeLead: 15
+    readonly property int textSizeSubtitle: 16
+    readonly property int textSizeTitle: 18
+    readonly property int textSizeHeadline: 20
 }
