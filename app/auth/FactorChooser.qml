@@ -31,7 +31,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 4
+        spacing: Theme.spacingTight
         Label {
             visible: dialog.description.length > 0
             text: dialog.description
@@ -51,7 +51,7 @@ Dialog {
                 text: modelData.name ? modelData.name : qsTr("mfa.unnamedFactor")
                 highlighted: selected
                 contentItem: RowLayout {
-                    spacing: 16
+                    spacing: Theme.spacingSection
                     AppIcon {
                         name: "smartphone"
                         color: row.selected ? row.Material.accentColor : row.Material.foreground

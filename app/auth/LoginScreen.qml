@@ -35,7 +35,7 @@ Page {
             }
             RowLayout {
                 anchors.fill: parent
-                spacing: 12
+                spacing: Theme.spacingWide
                 ColumnLayout {
                     Layout.fillWidth: true
                     Label {

@@ -32,7 +32,7 @@ Page {
 
         Label {
             text: qsTr("mfa.registeredFactors")
-            font.pixelSize: 20
+            font.pixelSize: Theme.textSizeHeadline
             font.bold: true
         }
 
@@ -60,7 +60,7 @@ Page {
                     anchors.fill: parent
                     anchors.leftMargin: 16
                     anchors.rightMargin: 8
-                    spacing: 16
+                    spacing: Theme.spacingSection
                     AppIcon {
                         name: "key"
                         color: Theme.grey700
@@ -130,7 +130,7 @@ Page {
         ColumnLayout {
             objectName: "enrollmentPanel"
             visible: page.screenState.enrolling && page.screenState.hasEnrollment
-            spacing: 12
+            spacing: Theme.spacingWide
             Layout.fillWidth: true
 
             Label {
@@ -143,7 +143,7 @@ Page {
             ColumnLayout {
                 objectName: "setupDone"
                 visible: page.screenState.enrollmentReadable && page.screenState.setupComplete
-                spacing: 12
+                spacing: Theme.spacingWide
                 Layout.fillWidth: true
                 AppIcon {
                     name: "check_circle"
@@ -175,11 +175,11 @@ Page {
                 visible: page.screenState.enrollmentReadable && !page.screenState.setupComplete
                 onVisibleChanged: if (visible)
                     codeField.forceActiveFocus()
-                spacing: 12
+                spacing: Theme.spacingWide
                 Layout.fillWidth: true
                 Label {
                     text: qsTr("mfa.setupAuthenticator")
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.textSizeHeadline
                     font.bold: true
                 }
                 Label {

@@ -78,7 +78,7 @@ Page {
 
                 Row {
                     id: digitRow
-                    spacing: 8
+                    spacing: Theme.spacing
                     Layout.alignment: Qt.AlignHCenter
                     Repeater {
                         id: digitFields

@@ -64,7 +64,7 @@ Page {
             visible: page.screenState.passwordError.length === 0
             text: "Passwort muss mindestens 8 Zeichen lang sein"
             color: Theme.grey700
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
         }
         FieldError {
             objectName: "passwordError"
