@@ -31,7 +31,7 @@ Pane {
             Label {
                 text: "Patient Name Configuration"
                 font.bold: true
-                font.pixelSize: 16
+                font.pixelSize: Theme.textSizeSubtitle
             }
         }
         Label {

@@ -32,14 +32,14 @@ Dialog {
             Label {
                 text: "ID: " + targetRow.target.id
                 color: Theme.grey700
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
             }
         }
     }
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         Label {
             visible: dialog.dialogState.selected.length > 0
@@ -124,7 +124,7 @@ Dialog {
         Label {
             text: "Examples: \" \" for \"John Doe\", \", \" for \"Doe, John\""
             color: Theme.grey700
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
         }
     }
 

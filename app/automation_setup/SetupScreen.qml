@@ -76,7 +76,7 @@ Page {
         Label {
             text: "Error"
             font.bold: true
-            font.pixelSize: 18
+            font.pixelSize: Theme.textSizeTitle
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
@@ -209,7 +209,7 @@ Page {
             }
             Flow {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Theme.spacing
                 Repeater {
                     model: [["patient_name", "Record Patient Name Target", "person"], ["insurance_type", "Record Insurance Type Target", "credit_card"], ["generic", "Record New Target", "add_circle_outline"]]
                     IconTextButton {

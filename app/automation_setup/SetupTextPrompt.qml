@@ -52,7 +52,7 @@ Dialog {
         Label {
             text: dialog.help
             color: Theme.grey700
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

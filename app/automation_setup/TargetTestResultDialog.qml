@@ -15,7 +15,7 @@ Dialog {
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 520, 520)
     closePolicy: Popup.CloseOnEscape
     header: RowLayout {
-        spacing: 8
+        spacing: Theme.spacing
         Item {
             implicitWidth: 16
         }
@@ -27,7 +27,7 @@ Dialog {
             objectName: "testResultTitle"
             text: dialog.outcome.success ? "Target Test Success" : "Target Test Failed"
             font.bold: true
-            font.pixelSize: 18
+            font.pixelSize: Theme.textSizeTitle
             topPadding: 16
         }
     }

@@ -84,7 +84,7 @@ ColumnLayout {
         delegate: RowLayout {
             required property var modelData
             width: ListView.view.width
-            spacing: 4
+            spacing: Theme.spacingTight
             Item {
                 implicitWidth: Math.max(0, modelData.indent - 24)
                 visible: modelData.level > 0
@@ -125,11 +125,11 @@ ColumnLayout {
                     visible: modelData.className !== ""
                     text: "Class: \"" + modelData.className + "\""
                     font.family: "monospace"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textSizeSmall
                 }
                 Label {
                     text: "Child Index: " + modelData.index
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textSizeSmall
                     color: Theme.grey700
                 }
             }
