@@ -81,7 +81,7 @@ Page {
             Label {
                 text: box.heading
                 font.bold: true
-                font.pixelSize: 16
+                font.pixelSize: Theme.textSizeSubtitle
                 visible: text.length > 0
             }
         }
@@ -114,7 +114,7 @@ Page {
                 }
             }
             RowLayout {
-                spacing: 12
+                spacing: Theme.spacingWide
                 Label {
                     text: "Write Mode:"
                 }
@@ -135,7 +135,7 @@ Page {
                     Label {
                         text: "Also fill fields on other tabs"
                         color: Material.hintTextColor
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.textSizeSmall
                     }
                 }
                 Switch {
@@ -181,7 +181,7 @@ Page {
                 key: page.screenState.errorMessage
             }
             RowLayout {
-                spacing: 12
+                spacing: Theme.spacingWide
                 IconTextButton {
                     objectName: "connect"
                     iconName: "link"
@@ -246,7 +246,7 @@ Page {
                     }
                 }
                 RowLayout {
-                    spacing: 12
+                    spacing: Theme.spacingWide
                     Label {
                         text: "Separator:"
                     }
@@ -265,7 +265,7 @@ Page {
                         required property var modelData
                         required property int index
                         readonly property bool last: index === page.screenState.nameSlots.length - 1
-                        spacing: 8
+                        spacing: Theme.spacing
                         Layout.fillWidth: true
                         Label {
                             text: "Field " + (index + 1) + ":"
@@ -293,7 +293,7 @@ Page {
                 model: page.screenState.mappingRows
                 RowLayout {
                     required property var modelData
-                    spacing: 12
+                    spacing: Theme.spacingWide
                     Layout.fillWidth: true
                     Label {
                         text: modelData.name

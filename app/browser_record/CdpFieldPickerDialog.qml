@@ -26,7 +26,7 @@ Dialog {
     }
 
     header: RowLayout {
-        spacing: 8
+        spacing: Theme.spacing
         Item {
             implicitWidth: 12
         }
@@ -36,7 +36,7 @@ Dialog {
         }
         Label {
             text: "Select Field for " + (dialog.picker ? dialog.picker.title : "")
-            font.pixelSize: 20
+            font.pixelSize: Theme.textSizeHeadline
             elide: Text.ElideRight
             Layout.fillWidth: true
             Layout.topMargin: 12
@@ -116,7 +116,7 @@ Dialog {
             id: list
             objectName: "pickerList"
             clip: true
-            spacing: 8
+            spacing: Theme.spacing
             Layout.fillWidth: true
             Layout.fillHeight: true
             model: dialog.picker ? dialog.picker.entries : []

@@ -35,7 +35,7 @@ Rectangle {
         anchors.margins: 8
         spacing: 6
         RowLayout {
-            spacing: 8
+            spacing: Theme.spacing
             IconButton {
                 objectName: "unfold"
                 visible: entry.fieldEntry.foldable
@@ -78,7 +78,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 6
                 Flow {
-                    spacing: 8
+                    spacing: Theme.spacing
                     Layout.fillWidth: true
                     Repeater {
                         model: entry.fieldEntry.parts
@@ -97,14 +97,14 @@ Rectangle {
                         readOnly: true
                         selectByMouse: true
                         font.family: "monospace"
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.textSizeCaption
                     }
                 }
             }
         }
         Flow {
             visible: !entry.expanded && entry.fieldEntry.chips.length > 0
-            spacing: 4
+            spacing: Theme.spacingTight
             Layout.fillWidth: true
             Repeater {
                 model: entry.fieldEntry.chips

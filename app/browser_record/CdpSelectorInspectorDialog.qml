@@ -28,14 +28,14 @@ Dialog {
         contentWidth: availableWidth
         ColumnLayout {
             width: parent.width
-            spacing: 8
+            spacing: Theme.spacing
             Repeater {
                 model: dialog.fieldEntry.details
                 ColumnLayout {
                     required property var modelData
                     Layout.fillWidth: true
                     RowLayout {
-                        spacing: 8
+                        spacing: Theme.spacing
                         AppIcon {
                             name: TextKinds.icons[modelData.kind]
                             size: 16
@@ -46,12 +46,12 @@ Dialog {
                             Label {
                                 text: TextKinds.captions[modelData.kind]
                                 font.bold: true
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.textSizeSmall
                                 color: TextKinds.colors[modelData.kind]
                             }
                             Label {
                                 text: modelData.text
-                                font.pixelSize: 14
+                                font.pixelSize: Theme.textSizeBodyLarge
                                 wrapMode: Text.Wrap
                                 Layout.fillWidth: true
                             }
@@ -82,7 +82,7 @@ Dialog {
                     selectByMouse: true
                     wrapMode: TextEdit.WrapAnywhere
                     font.family: "monospace"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textSizeSmall
                 }
             }
             Label {
@@ -94,7 +94,7 @@ Dialog {
                 RowLayout {
                     required property var modelData
                     required property int index
-                    spacing: 4
+                    spacing: Theme.spacingTight
                     Layout.leftMargin: 16 * index
                     AppIcon {
                         visible: index > 0

@@ -62,7 +62,7 @@ Page {
             id: inner
             anchors.left: parent.left
             anchors.right: parent.right
-            spacing: 12
+            spacing: Theme.spacingWide
         }
     }
     component TestButton: IconTextButton {
@@ -81,7 +81,7 @@ Page {
             objectName: "connectionCard"
             tint: page.screenState.isConnected ? Theme.green50 : "white"
             RowLayout {
-                spacing: 12
+                spacing: Theme.spacingWide
                 AppIcon {
                     name: page.screenState.isConnected ? "link" : "link_off"
                     color: page.screenState.isConnected ? Theme.green800 : Theme.neutral500
@@ -119,7 +119,7 @@ Page {
             }
             Flow {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: Theme.spacingWide
                 TestButton {
                     objectName: "testReadPatientName"
                     iconName: "person"
@@ -161,7 +161,7 @@ Page {
             Layout.fillHeight: true
             Layout.minimumHeight: 240
             RowLayout {
-                spacing: 8
+                spacing: Theme.spacing
                 AppIcon {
                     name: page.screenState.errorMessage.length > 0 ? "error" : "assignment"
                     color: page.screenState.errorMessage.length > 0 ? Theme.red800 : Material.primary
@@ -191,7 +191,7 @@ Page {
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap
                         font.family: "monospace"
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.textSizeBodyLarge
                         background: null
                         color: page.screenState.errorMessage.length > 0 ? Theme.red800 : Material.foreground
                         text: page.screenState.errorMessage.length > 0 ? page.screenState.errorMessage : page.screenState.successMessage.length > 0 ? page.screenState.successMessage : qsTr("automation.browser.noTestResultsYet")
@@ -203,7 +203,7 @@ Page {
         Card {
             tint: Qt.rgba(Material.primary.r, Material.primary.g, Material.primary.b, 0.08)
             RowLayout {
-                spacing: 12
+                spacing: Theme.spacingWide
                 AppIcon {
                     name: "info"
                     color: Material.primary

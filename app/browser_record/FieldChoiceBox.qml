@@ -32,7 +32,7 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 10
         anchors.rightMargin: 4
-        spacing: 4
+        spacing: Theme.spacingTight
         Label {
             visible: !box.set
             text: "Click to select field"

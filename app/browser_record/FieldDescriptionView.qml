@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // A chosen field as a mapping row shows it: up to two chips, or its selector as one line.
 Item {
@@ -16,7 +17,7 @@ Item {
         id: chipRow
         anchors.fill: parent
         visible: view.description.chips.length > 0
-        spacing: 4
+        spacing: Theme.spacingTight
         Repeater {
             model: view.description.chips
             TextKindChip {
@@ -37,7 +38,7 @@ Item {
         visible: !chipRow.visible
         text: view.description.line
         font.family: "monospace"
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizeBody
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }

@@ -19,6 +19,6 @@ Rectangle {
         text: parent.text
         color: parent.tone
         font.family: "monospace"
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
     }
 }

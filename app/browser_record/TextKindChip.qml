@@ -23,7 +23,7 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         width: Math.min(implicitWidth, chip.width - (chip.emphasised ? 16 : 12))
-        spacing: 4
+        spacing: Theme.spacingTight
         AppIcon {
             name: TextKinds.icons[chip.kind] || "label"
             size: chip.emphasised ? 14 : 12
