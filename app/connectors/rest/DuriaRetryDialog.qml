@@ -28,7 +28,7 @@ Dialog {
 
     RowLayout {
         anchors.fill: parent
-        spacing: 12
+        spacing: Theme.spacingWide
         AppIcon {
             name: "warning"
             color: Theme.warningText
