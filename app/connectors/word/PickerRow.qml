@@ -18,9 +18,9 @@ ItemDelegate {
         color: row.isDefault ? Qt.rgba(row.Material.accentColor.r, row.Material.accentColor.g, row.Material.accentColor.b, 0.12) : row.hovered ? Theme.grey100 : "transparent"
     }
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Theme.spacing
         ColumnLayout {
-            spacing: 4
+            spacing: Theme.spacingTight
             Layout.fillWidth: true
             Label {
                 objectName: "pickerRowLabel"
@@ -33,7 +33,7 @@ ItemDelegate {
                 objectName: "pickerRowChip"
                 visible: row.chipText.length > 0
                 text: row.chipText
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
                 color: row.chipTinted ? row.Material.accentColor : Theme.grey700
                 leftPadding: 8
                 rightPadding: 8

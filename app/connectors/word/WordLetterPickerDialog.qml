@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The choice among the open letters of the import: a search over patient and template, one row
 // per letter with its template chip. The first row is the default that Enter takes; a click
@@ -26,7 +27,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         Label {
             text: qsTr("wordCom.letterPicker.hint")

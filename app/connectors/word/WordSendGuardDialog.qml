@@ -33,7 +33,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             text: qsTr("wordCom.sendGuard.hint")
             wrapMode: Text.Wrap
@@ -73,7 +73,7 @@ Dialog {
                             visible: row.modelData.modified
                             text: qsTr("wordCom.sendGuard.modifiedBadge")
                             color: Theme.warningText
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.textSizeSmall
                             font.bold: true
                             padding: 4
                             background: Rectangle {
@@ -88,7 +88,7 @@ Dialog {
         Label {
             text: qsTr("wordCom.sendGuard.keyboardHelp")
             color: dialog.Material.hintTextColor
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

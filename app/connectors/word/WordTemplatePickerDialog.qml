@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The quick template for a letter recognised without one: the general templates first, a
 // search by name. The first row is the default (Enter takes it) only when a general template
@@ -26,7 +27,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         Label {
             text: dialog.dialogState.hasGeneralTemplate ? qsTr("wordCom.templatePickerHint") : qsTr("wordCom.templatePickerHintNoFallback")
