@@ -33,7 +33,7 @@ Item {
             x: 14
             y: 10
             width: parent.width - 26
-            spacing: 4
+            spacing: Theme.spacingTight
 
             RowLayout {
                 spacing: 6
@@ -45,7 +45,7 @@ Item {
                 Label {
                     text: qsTr("conversation.billingNotices")
                     color: Theme.amber800
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textSizeSmall
                     font.weight: Font.DemiBold
                 }
             }
@@ -54,7 +54,7 @@ Item {
                 delegate: RowLayout {
                     required property string modelData
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Theme.spacing
                     Rectangle {
                         width: 4
                         height: 4
@@ -67,7 +67,7 @@ Item {
                         objectName: "billingNotice"
                         text: modelData
                         color: Theme.brown700
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.textSizeBody
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }

@@ -77,7 +77,7 @@ FocusScope {
             anchors.left: parent.left
             anchors.leftMargin: 20
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: Theme.spacing
             AppIcon {
                 name: "mic"
                 size: 20
@@ -87,7 +87,7 @@ FocusScope {
             Label {
                 text: root.card.dictating ? "Aufnahme läuft..." : "Nach rechts wischen zum Aufnehmen"
                 color: "white"
-                font.pixelSize: 14
+                font.pixelSize: Theme.textSizeBodyLarge
                 font.weight: 700
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -267,7 +267,7 @@ FocusScope {
                 id: wordPiece
                 Text {
                     text: parent.piece.text
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.textSizeLead
                     font.bold: parent.piece.bold
                     font.underline: parent.piece.underlined
                     lineHeight: 1.65
@@ -284,7 +284,7 @@ FocusScope {
             }
             FontMetrics {
                 id: wordMetrics
-                font.pixelSize: 15
+                font.pixelSize: Theme.textSizeLead
             }
             Component {
                 id: chipPiece
@@ -319,7 +319,7 @@ FocusScope {
             text: root.card.liveTranscript
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 15
+            font.pixelSize: Theme.textSizeLead
             font.italic: true
             opacity: 0.6
             color: Theme.grey900
@@ -340,7 +340,7 @@ FocusScope {
             flat: true
             iconName: "add"
             text: qsTr("schnellvorlagen.addEntry")
-            font.pixelSize: 13
+            font.pixelSize: Theme.textSizeBody
             onClicked: codeEditor.add()
         }
         TextArea {
@@ -350,7 +350,7 @@ FocusScope {
             Layout.fillWidth: true
             wrapMode: TextEdit.Wrap
             selectByMouse: true
-            font.pixelSize: 15
+            font.pixelSize: Theme.textSizeLead
             padding: 0
             background: null
             onTextChanged: if (root.editing && text !== root.card.editorText)
@@ -384,18 +384,18 @@ FocusScope {
                 text: root.voiceBanner === "directed" ? "Diktiermodus" : "Korrigiermodus"
                 color: root.accentDark
                 font.weight: Font.DemiBold
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSizeBody
             }
             Label {
                 text: " - "
                 color: root.accentDark
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSizeBody
             }
             Label {
                 text: qsTr(root.voiceBanner === "directed" ? "voice_mode.exit_directed" : "voice_mode.exit_editing")
                 color: root.accentDark
                 font.italic: true
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSizeBody
             }
         }
     }

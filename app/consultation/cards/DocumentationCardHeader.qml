@@ -34,7 +34,7 @@ Item {
 
         Label {
             text: root.card.title.toUpperCase()
-            font.pixelSize: 13
+            font.pixelSize: Theme.textSizeBody
             font.weight: 600
             font.letterSpacing: 0.8
             color: Theme.grey800
@@ -66,7 +66,7 @@ Item {
                             "count": String(root.card.openGaps)
                         })
                     color: Theme.ochre800
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textSizeSmall
                     font.weight: Font.DemiBold
                 }
             }
@@ -98,7 +98,7 @@ Item {
                     visible: root.card.hasPendingAiVersion
                     flat: true
                     text: qsTr("fieldProtection.acceptAiVersion")
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textSizeSmall
                     topInset: 4
                     bottomInset: 4
                     background: Rectangle {

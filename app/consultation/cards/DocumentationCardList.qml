@@ -18,14 +18,14 @@ Pane {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         RowLayout {
             objectName: "formError"
             visible: !!area.screenState && area.screenState.errorMessage.length > 0
             Layout.fillWidth: true
             Layout.margins: 12
-            spacing: 8
+            spacing: Theme.spacing
             AppIcon {
                 name: "warning"
                 size: 20

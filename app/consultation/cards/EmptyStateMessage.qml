@@ -26,7 +26,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, empty.width - 48)
         text: empty.messageKey.length > 0 ? qsTr(empty.messageKey) : ""
-        font.pixelSize: 14
+        font.pixelSize: Theme.textSizeBodyLarge
         color: Theme.grey700
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter

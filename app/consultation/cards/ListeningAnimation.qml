@@ -136,7 +136,7 @@ Item {
         }
         Label {
             text: qsTr("conversation.recordingEmptyTitle")
-            font.pixelSize: 18
+            font.pixelSize: Theme.textSizeTitle
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
             Layout.topMargin: 28
@@ -144,7 +144,7 @@ Item {
         }
         Label {
             text: qsTr("conversation.recordingEmptySubtitle")
-            font.pixelSize: 13
+            font.pixelSize: Theme.textSizeBody
             color: Theme.grey700
             horizontalAlignment: Text.AlignHCenter
             Layout.topMargin: 8

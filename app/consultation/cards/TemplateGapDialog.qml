@@ -29,7 +29,7 @@ Dialog {
 
     ColumnLayout {
         width: parent.width
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             visible: dialog.label.length > 0
             text: dialog.label
@@ -50,7 +50,7 @@ Dialog {
         Label {
             text: qsTr("templateGap.inputHelp")
             color: Theme.grey700
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -35,7 +35,7 @@ ColumnLayout {
         spacing: 6
         Label {
             text: "CODE"
-            font.pixelSize: 11
+            font.pixelSize: Theme.textSizeCaption
             font.weight: 600
             color: Theme.grey700
             Layout.fillWidth: true
@@ -43,7 +43,7 @@ ColumnLayout {
         }
         Label {
             text: "BESCHREIBUNG"
-            font.pixelSize: 11
+            font.pixelSize: Theme.textSizeCaption
             font.weight: 600
             color: Theme.grey700
             Layout.fillWidth: true
@@ -88,7 +88,7 @@ ColumnLayout {
         flat: true
         iconName: "add"
         text: "Hinzufügen"
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizeBody
         onClicked: editor.add()
     }
 }

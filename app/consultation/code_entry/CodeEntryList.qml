@@ -35,12 +35,12 @@ ColumnLayout {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Theme.spacing
                 Text {
                     Layout.fillWidth: true
                     textFormat: Text.StyledText
                     text: "<b>" + escaped(entryRow.code) + "</b>: " + escaped(entryRow.description)
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.textSizeBodyLarge
                     lineHeight: 1.4
                     wrapMode: Text.Wrap
                     color: Theme.grey900

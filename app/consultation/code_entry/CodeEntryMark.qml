@@ -19,7 +19,7 @@ Rectangle {
     Label {
         id: label
         anchors.centerIn: parent
-        font.pixelSize: 11
+        font.pixelSize: Theme.textSizeCaption
         color: mark.error ? Theme.error : Theme.grey700
     }
     HoverHandler {

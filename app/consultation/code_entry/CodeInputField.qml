@@ -7,7 +7,7 @@ import Tirva.Ui
 TextField {
     id: input
     selectByMouse: true
-    font.pixelSize: 13
+    font.pixelSize: Theme.textSizeBody
     topPadding: 6
     bottomPadding: 6
     leftPadding: 8

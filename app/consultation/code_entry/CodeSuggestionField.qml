@@ -80,18 +80,18 @@ CodeInputField {
                 focusPolicy: Qt.NoFocus
                 onClicked: field.choose(index)
                 contentItem: Row {
-                    spacing: 12
+                    spacing: Theme.spacingWide
                     Label {
                         width: option.width - codeLabel.width - 12 - option.leftPadding - option.rightPadding
                         text: option.modelData.description
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.textSizeBody
                         elide: Text.ElideRight
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
                         id: codeLabel
                         text: option.modelData.code
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.textSizeSmall
                         font.weight: 600
                         color: field.Material.accentColor
                         anchors.verticalCenter: parent.verticalCenter

@@ -35,7 +35,7 @@ Dialog {
 
     ColumnLayout {
         width: parent.width
-        spacing: 12
+        spacing: Theme.spacingWide
 
         Rectangle {
             objectName: "lastReportBox"
@@ -50,9 +50,9 @@ Dialog {
                 id: lastReport
                 anchors.fill: parent
                 anchors.margins: 12
-                spacing: 4
+                spacing: Theme.spacingTight
                 RowLayout {
-                    spacing: 8
+                    spacing: Theme.spacing
                     AppIcon {
                         name: "mark_email_read"
                         size: 20
@@ -98,12 +98,12 @@ Dialog {
 
         Label {
             text: qsTr("report.emailLabel")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             color: Theme.grey700
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacing
             AppIcon {
                 name: "email"
                 size: 20
@@ -125,19 +125,19 @@ Dialog {
             visible: dialog.dialogState.emailInvalid
             text: qsTr("report.invalidEmail")
             color: Theme.error
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             Layout.fillWidth: true
             wrapMode: Text.Wrap
         }
 
         Label {
             text: qsTr("report.doctorNameLabel")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             color: Theme.grey700
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacing
             AppIcon {
                 name: "person"
                 size: 20
@@ -182,7 +182,7 @@ Dialog {
         RowLayout {
             objectName: "reportConsentRow"
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingTight
             CheckBox {
                 objectName: "reportConsent"
                 checked: dialog.dialogState.consent

@@ -42,7 +42,7 @@ Rectangle {
             Label {
                 text: qsTr("coachCard.intro")
                 color: Theme.grey700
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -52,7 +52,7 @@ Rectangle {
                     required property string modelData
                     text: qsTr(modelData)
                     color: Theme.onSurface
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textSizeSmall
                     font.weight: Font.DemiBold
                     font.italic: true
                     wrapMode: Text.Wrap

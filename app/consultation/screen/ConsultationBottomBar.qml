@@ -26,7 +26,7 @@ Pane {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         SidebarNotice {
             objectName: "patientNumberNotice"
@@ -39,7 +39,7 @@ Pane {
             Layout.rightMargin: 0
         }
         RowLayout {
-            spacing: 8
+            spacing: Theme.spacing
             Layout.fillWidth: true
 
             IconTextButton {

@@ -40,7 +40,7 @@ GradientAppBar {
         anchors.verticalCenter: parent.verticalCenter
         checked: !!header.screenState && header.screenState.consentGiven
         text: qsTr("conversation.consentGiven")
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
         onToggled: header.screenState.consentGiven = checked
     }
     ToolButton {

@@ -23,7 +23,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             objectName: "importSwitchPatient"
             text: dialog.dialogState.patientName
@@ -37,7 +37,7 @@ Dialog {
             Layout.fillWidth: true
         }
         RowLayout {
-            spacing: 12
+            spacing: Theme.spacingWide
             Layout.fillWidth: true
             AppIcon {
                 name: "warning"

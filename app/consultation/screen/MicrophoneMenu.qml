@@ -31,7 +31,7 @@ Menu {
         property bool available: true
         height: visible ? 48 : 0
         contentItem: RowLayout {
-            spacing: 12
+            spacing: Theme.spacingWide
             AppIcon {
                 name: source.chosen ? "check" : (source.available ? "mic" : "mic_off")
                 size: 20
@@ -52,7 +52,7 @@ Menu {
         height: 32
         contentItem: Label {
             text: qsTr("microphone.header")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             font.bold: true
             color: Theme.grey700
             verticalAlignment: Text.AlignVCenter
@@ -92,7 +92,7 @@ Menu {
         height: 48
         text: qsTr("form.testData")
         contentItem: RowLayout {
-            spacing: 12
+            spacing: Theme.spacingWide
             AppIcon {
                 name: "mic"
                 size: 20

@@ -27,7 +27,7 @@ Rectangle {
         Label {
             text: qsTr("noAudio.indicator")
             color: Theme.onErrorContainer
-            font.pixelSize: 13
+            font.pixelSize: Theme.textSizeBody
             font.weight: Font.Medium
         }
     }

@@ -28,7 +28,7 @@ Button {
     Material.foreground: "white"
     opacity: 1
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Theme.spacing
         AppIcon {
             objectName: "recordIcon"
             name: button.iconName

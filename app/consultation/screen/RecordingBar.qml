@@ -25,11 +25,11 @@ Pane {
 
     RowLayout {
         anchors.fill: parent
-        spacing: 12
+        spacing: Theme.spacingWide
 
         Flow {
             objectName: "recordingControls"
-            spacing: 12
+            spacing: Theme.spacingWide
             // Its children side by side: a Flow's own implicit width lags behind a child that
             // grows (the record button with its elapsed time), which wrapped the chip early.
             Layout.preferredWidth: recordButton.implicitWidth + spacing + (noAudioHolder.visible ? noAudioHolder.width + spacing : 0) + microphoneChip.implicitWidth

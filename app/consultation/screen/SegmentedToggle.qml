@@ -68,7 +68,7 @@ Rectangle {
                     id: label
                     text: segment.modelData.text
                     color: segment.isSelected ? "white" : Theme.grey700
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.textSizeBody
                     font.weight: Font.Medium
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

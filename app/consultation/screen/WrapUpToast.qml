@@ -41,7 +41,7 @@ Rectangle {
             Label {
                 text: qsTr("wrapUpToast.title")
                 color: Theme.onSurface
-                font.pixelSize: 14
+                font.pixelSize: Theme.textSizeBodyLarge
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -49,7 +49,7 @@ Rectangle {
             Label {
                 text: qsTr("wrapUpToast.subtitle")
                 color: Theme.green800
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

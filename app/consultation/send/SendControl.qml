@@ -49,7 +49,7 @@ Item {
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: Theme.spacing
             AppIcon {
                 name: "forward_to_inbox"
                 size: 20
@@ -79,7 +79,7 @@ Item {
         readonly property color content: control.filled ? "white" : Theme.grey700
 
         contentItem: Row {
-            spacing: 8
+            spacing: Theme.spacing
             AppIcon {
                 objectName: "sendIcon"
                 name: "send"

@@ -21,7 +21,7 @@ Dialog {
     header: Label {
         text: qsTr("conversation.sendDocumentationTitle")
         font.bold: true
-        font.pixelSize: 20
+        font.pixelSize: Theme.textSizeHeadline
         padding: 24
         bottomPadding: 8
     }
@@ -42,7 +42,7 @@ Dialog {
 
     contentItem: ColumnLayout {
         id: content
-        spacing: 12
+        spacing: Theme.spacingWide
         focus: true
         Keys.onPressed: event => {
             event.accepted = event.key === Qt.Key_Return && !event.isAutoRepeat && dialog.dialogState.sendAllowed;
@@ -127,7 +127,7 @@ Dialog {
                 id: warning
                 anchors.fill: parent
                 anchors.margins: 8
-                spacing: 8
+                spacing: Theme.spacing
                 AppIcon {
                     name: "warning"
                     size: 20

@@ -42,7 +42,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.topMargin: 8
-        spacing: 4
+        spacing: Theme.spacingTight
 
         IconButton {
             objectName: "sidebarExpand"
@@ -67,7 +67,7 @@ Rectangle {
         anchors.rightMargin: 1
         active: !sidebar.collapsed && !!sidebar.translation
         sourceComponent: ColumnLayout {
-            spacing: 8
+            spacing: Theme.spacing
 
             RowLayout {
                 Layout.fillWidth: true
@@ -78,7 +78,7 @@ Rectangle {
 
                 Label {
                     text: qsTr("conversation.transcriptHeader")
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.textSizeSubtitle
                     font.bold: true
                     elide: Text.ElideRight
                     Layout.fillWidth: true

@@ -29,7 +29,7 @@ Dialog {
         Label {
             objectName: "noAudioTitle"
             text: qsTr("noAudio.title")
-            font.pixelSize: 18
+            font.pixelSize: Theme.textSizeTitle
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -40,7 +40,7 @@ Dialog {
 
     ColumnLayout {
         width: parent.width
-        spacing: 12
+        spacing: Theme.spacingWide
         Label {
             text: qsTr("noAudio.body")
             wrapMode: Text.Wrap

@@ -35,7 +35,7 @@ Rectangle {
             objectName: notice.objectName + ":text"
             text: notice.text
             color: notice.tint
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -46,7 +46,7 @@ Item {
         activeFocusOnTab: false
         wrapMode: TextEdit.Wrap
         textFormat: TextEdit.RichText
-        font.pixelSize: 14
+        font.pixelSize: Theme.textSizeBodyLarge
         font.italic: bubble.partial
         color: bubble.partial ? Theme.neutral500 : Theme.neutral800
         text: (bubble.speaker.length > 0 ? "<span style=\"font-weight:600\">" + bubble.escaped(bubble.speaker) + ": </span>" : "") + bubble.escaped(bubble.text)

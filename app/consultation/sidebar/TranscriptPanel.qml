@@ -19,12 +19,12 @@ Pane {
 
     ColumnLayout {
         width: parent.width
-        spacing: 8
+        spacing: Theme.spacing
 
         RowLayout {
             visible: panel.hasText
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingTight
 
             TextField {
                 id: searchField
@@ -73,7 +73,7 @@ Pane {
                 objectName: "transcriptMatchCounter"
                 visible: panel.matchCount > 0
                 text: (panel.textState.currentMatch + 1) + " / " + panel.matchCount
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
                 color: Theme.grey700
                 Layout.leftMargin: 4
             }
@@ -129,7 +129,7 @@ Pane {
                     activeFocusOnTab: false
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.RichText
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.textSizeBodyLarge
                     selectionColor: Theme.blue100
                     selectedTextColor: Theme.onSurfaceSelected
                     text: richText

@@ -36,7 +36,7 @@ Row {
             contentItem: Label {
                 id: label
                 text: qsTr(segment.modelData.key)
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
                 font.weight: segment.selected ? Font.DemiBold : Font.Normal
                 color: segment.selected ? "white" : Theme.neutral600
                 horizontalAlignment: Text.AlignHCenter

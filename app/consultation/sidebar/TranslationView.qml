@@ -30,7 +30,7 @@ Pane {
             objectName: "translationSourceLanguage"
             visible: view.translation.placeholderText.length === 0 && view.translation.sourceLanguageText.length > 0
             text: view.translation.sourceLanguageText
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             color: Theme.neutral600
         }
         // The bubbles change with every update: their Repeater sits in a Column of its own, since
