@@ -19,7 +19,7 @@ Dialog {
     header: Label {
         text: qsTr("windowSelection.title")
         font.bold: true
-        font.pixelSize: 18
+        font.pixelSize: Theme.textSizeTitle
         elide: Text.ElideRight
         padding: 24
         bottomPadding: 8
@@ -37,7 +37,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             objectName: "windowSelectionMessage"
             visible: dialog.dialogState.message.length > 0
@@ -79,7 +79,7 @@ Dialog {
                                 objectName: "windowChoiceSecondary"
                                 text: entry.modelData.secondary
                                 color: Theme.grey700
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.textSizeSmall
                                 maximumLineCount: 1
                                 elide: Text.ElideRight
                                 Layout.fillWidth: true
