@@ -9,7 +9,7 @@ RowLayout {
     property string text
     property string help
 
-    spacing: 4
+    spacing: Theme.spacingTight
     Label {
         text: head.text
         font.bold: true

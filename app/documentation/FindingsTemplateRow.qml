@@ -28,7 +28,7 @@ Rectangle {
         visible: !row.editing
         anchors.fill: parent
         anchors.margins: 8
-        spacing: 12
+        spacing: Theme.spacingWide
         Label {
             objectName: "category"
             text: row.entry.category
@@ -81,7 +81,7 @@ Rectangle {
         visible: row.editing
         anchors.fill: parent
         anchors.margins: 8
-        spacing: 12
+        spacing: Theme.spacingWide
         TextField {
             id: categoryField
             objectName: "editCategory"

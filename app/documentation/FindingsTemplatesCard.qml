@@ -32,7 +32,7 @@ SectionCard {
         Label {
             text: "Befundkategorien verwalten"
             font.bold: true
-            font.pixelSize: 18
+            font.pixelSize: Theme.textSizeTitle
             Layout.fillWidth: true
         }
         Button {
@@ -70,7 +70,7 @@ SectionCard {
     ColumnLayout {
         objectName: "templatesError"
         visible: !card.templates.loading && card.templates.errorText.length > 0
-        spacing: 8
+        spacing: Theme.spacing
         Layout.fillWidth: true
         AppIcon {
             name: "error_outline"
@@ -122,11 +122,11 @@ SectionCard {
     ColumnLayout {
         objectName: "templatesTable"
         visible: card.ready && (card.templates.templates.length > 0 || card.section.isAddingCategory)
-        spacing: 8
+        spacing: Theme.spacing
         Layout.fillWidth: true
 
         RowLayout {
-            spacing: 12
+            spacing: Theme.spacingWide
             Layout.fillWidth: true
             ColumnHead {
                 text: "Kategorie"
@@ -165,7 +165,7 @@ SectionCard {
                 id: newRow
                 anchors.fill: parent
                 anchors.margins: 8
-                spacing: 12
+                spacing: Theme.spacingWide
                 TextField {
                     id: newCategoryField
                     objectName: "newCategoryField"

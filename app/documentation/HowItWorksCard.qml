@@ -25,7 +25,7 @@ SectionCard {
                 text: step.number
                 color: "white"
                 font.bold: true
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
             }
         }
         RowLayout {
@@ -38,7 +38,7 @@ SectionCard {
     Label {
         text: qsTr("textbausteine.howItWorks")
         font.bold: true
-        font.pixelSize: 16
+        font.pixelSize: Theme.textSizeSubtitle
     }
     Step {
         number: 1
@@ -97,11 +97,11 @@ SectionCard {
             id: example
             anchors.fill: parent
             anchors.margins: 12
-            spacing: 4
+            spacing: Theme.spacingTight
             Label {
                 text: qsTr("textbausteine.example.say")
                 font.bold: true
-                font.pixelSize: 11
+                font.pixelSize: Theme.textSizeCaption
                 color: Theme.grey700
             }
             Label {
@@ -111,7 +111,7 @@ SectionCard {
             Label {
                 text: qsTr("textbausteine.example.get")
                 font.bold: true
-                font.pixelSize: 11
+                font.pixelSize: Theme.textSizeCaption
                 color: Theme.grey700
                 Layout.topMargin: 6
             }

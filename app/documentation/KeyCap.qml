@@ -16,7 +16,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         font.family: "monospace"
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizeBody
         font.bold: true
     }
 }

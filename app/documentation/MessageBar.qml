@@ -37,7 +37,7 @@ Rectangle {
         anchors.right: action.visible ? action.left : parent.right
         anchors.leftMargin: icon.visible ? 16 : 24
         anchors.rightMargin: action.visible ? 8 : 24
-        spacing: 4
+        spacing: Theme.spacingTight
 
         Label {
             id: message

@@ -20,6 +20,6 @@ Pane {
     ColumnLayout {
         id: column
         width: card.availableWidth
-        spacing: 12
+        spacing: Theme.spacingWide
     }
 }

@@ -16,7 +16,7 @@ SectionCard {
         objectName: "editorTitle"
         text: qsTr(card.screen.hasSelection ? "textbausteine.editor.editTitle" : "textbausteine.editor.newTitle")
         font.bold: true
-        font.pixelSize: 16
+        font.pixelSize: Theme.textSizeSubtitle
     }
     Label {
         text: qsTr("textbausteine.editor.name")
@@ -35,7 +35,7 @@ SectionCard {
     Label {
         text: qsTr("textbausteine.namingTip")
         color: Theme.grey700
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
@@ -71,12 +71,12 @@ SectionCard {
     Label {
         text: qsTr("textbausteine.editor.boldHint")
         color: Theme.grey700
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
     RowLayout {
-        spacing: 8
+        spacing: Theme.spacing
         Layout.fillWidth: true
         Switch {
             objectName: "editorActive"

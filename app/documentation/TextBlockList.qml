@@ -17,7 +17,7 @@ SectionCard {
         Label {
             text: qsTr("textbausteine.custom.title")
             font.bold: true
-            font.pixelSize: 16
+            font.pixelSize: Theme.textSizeSubtitle
             Layout.fillWidth: true
         }
         IconButton {
@@ -62,7 +62,7 @@ SectionCard {
                 color: blockRow.selected ? Theme.primaryContainer : (blockRow.hovered ? Theme.grey100 : "transparent")
             }
             contentItem: RowLayout {
-                spacing: 8
+                spacing: Theme.spacing
                 ColumnLayout {
                     spacing: 2
                     Layout.fillWidth: true
@@ -77,7 +77,7 @@ SectionCard {
                         objectName: "preview"
                         text: blockRow.modelData.preview
                         color: Theme.grey700
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.textSizeSmall
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         Layout.fillWidth: true

@@ -20,12 +20,12 @@ SectionCard {
         property bool value
         default property alias extra: texts.data
         signal toggledTo(bool value)
-        spacing: 16
+        spacing: Theme.spacingSection
         Layout.fillWidth: true
 
         ColumnLayout {
             id: texts
-            spacing: 4
+            spacing: Theme.spacingTight
             Layout.fillWidth: true
             Label {
                 text: qsTr(switchRow.titleKey)
@@ -65,7 +65,7 @@ SectionCard {
             leftPadding: 0
             text: qsTr("textbausteine.viewTemplates")
             contentItem: RowLayout {
-                spacing: 4
+                spacing: Theme.spacingTight
                 Label {
                     text: viewTemplates.text
                     color: Theme.primary

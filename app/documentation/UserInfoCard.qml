@@ -17,7 +17,7 @@ SectionCard {
     Label {
         text: qsTr("profile.userInformation")
         font.bold: true
-        font.pixelSize: 18
+        font.pixelSize: Theme.textSizeTitle
     }
     BusyIndicator {
         objectName: "userInfoLoading"
@@ -27,7 +27,7 @@ SectionCard {
     }
     ColumnLayout {
         visible: !card.screen.isLoading
-        spacing: 12
+        spacing: Theme.spacingWide
         Layout.fillWidth: true
 
         Label {

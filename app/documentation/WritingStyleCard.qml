@@ -17,7 +17,7 @@ SectionCard {
         required property string titleKey
         required property string exampleKey
         readonly property string current: section === "anamnese" ? card.mode.outputMode : card.mode.recommendation
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
 
         RadioButton {
@@ -54,7 +54,7 @@ SectionCard {
         Layout.fillWidth: true
 
         RowLayout {
-            spacing: 12
+            spacing: Theme.spacingWide
             Layout.fillWidth: true
             Label {
                 text: qsTr(block.headingKey).toUpperCase()
@@ -91,7 +91,7 @@ SectionCard {
         Label {
             text: qsTr("profile.writingStyle.title")
             font.bold: true
-            font.pixelSize: 18
+            font.pixelSize: Theme.textSizeTitle
         }
     }
     Label {
