@@ -64,7 +64,7 @@ Dialog {
                 // The page closes the dialog once the choice is taken.
                 onClicked: dialog.choice.choose(modelData.id)
                 contentItem: RowLayout {
-                    spacing: 16
+                    spacing: Theme.spacingSection
                     AppIcon {
                         name: row.modelData.thisDevice ? "computer" : "devices_other"
                         color: row.modelData.thisDevice ? Material.primary : Material.foreground
@@ -82,7 +82,7 @@ Dialog {
                             objectName: "backupSubtitle"
                             text: row.modelData.subtitle
                             color: Theme.grey700
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.textSizeSmall
                             elide: Text.ElideRight
                             Layout.fillWidth: true
                         }
@@ -98,7 +98,7 @@ Dialog {
                             id: chipText
                             anchors.centerIn: parent
                             text: "This device"
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.textSizeCaption
                             color: Material.primary
                         }
                     }

@@ -30,7 +30,7 @@ Frame {
             Label {
                 text: card.title
                 font.bold: true
-                font.pixelSize: 16
+                font.pixelSize: Theme.textSizeSubtitle
                 Layout.fillWidth: true
             }
         }
