@@ -131,7 +131,7 @@ ColumnLayout {
         }
         Label {
             text: qsTr("api.config.duriaServerHelper")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
@@ -187,7 +187,7 @@ ColumnLayout {
         }
         Label {
             text: qsTr("api.config.duriaTextEncodingHelper")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
@@ -215,7 +215,7 @@ ColumnLayout {
         }
         Label {
             text: qsTr("api.config.duriaSecretsHint")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
@@ -230,7 +230,7 @@ ColumnLayout {
         Label {
             visible: !root.section.hasPractitioners
             text: qsTr("api.config.duriaPractitionerHelper")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }

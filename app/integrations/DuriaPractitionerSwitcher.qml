@@ -25,7 +25,7 @@ ToolButton {
     onClicked: menu.open()
 
     contentItem: RowLayout {
-        spacing: 4
+        spacing: Theme.spacingTight
         AppIcon {
             name: "badge"
             size: 20
@@ -59,7 +59,7 @@ ToolButton {
                     switcher.switcherState.selectPractitioner(id);
                 }
                 contentItem: RowLayout {
-                    spacing: 8
+                    spacing: Theme.spacing
                     AppIcon {
                         name: "check"
                         size: 18

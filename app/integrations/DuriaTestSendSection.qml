@@ -8,7 +8,7 @@ import Tirva.Ui
 ColumnLayout {
     id: root
     required property var testSend
-    spacing: 8
+    spacing: Theme.spacing
 
     Connections {
         target: root.testSend
@@ -111,7 +111,7 @@ ColumnLayout {
                     }
                     Label {
                         text: modelData.subtitle
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.textSizeSmall
                         color: Material.hintTextColor
                     }
                 }

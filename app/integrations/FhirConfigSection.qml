@@ -68,7 +68,7 @@ ColumnLayout {
         }
         Label {
             text: qsTr("fhir.config.trustedHostHint")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.WordWrap
             maximumLineCount: 3
             elide: Text.ElideRight
@@ -90,7 +90,7 @@ ColumnLayout {
         }
         Label {
             text: qsTr("fhir.config.icdDescriptionModeHint")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
@@ -119,7 +119,7 @@ ColumnLayout {
         }
         Label {
             text: qsTr("fhir.config.billingKuerzelHint")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }

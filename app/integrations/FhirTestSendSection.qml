@@ -9,7 +9,7 @@ import Tirva.Ui
 ColumnLayout {
     id: root
     required property var testSend
-    spacing: 8
+    spacing: Theme.spacing
 
     readonly property color okColor: Theme.success
     readonly property color errorColor: Material.color(Material.Red)
@@ -121,7 +121,7 @@ ColumnLayout {
     }
     Label {
         text: "icd is sent as a coded test diagnosis (J06.9+G) with this text as its description."
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
         wrapMode: Text.WordWrap
         maximumLineCount: 2
         Layout.fillWidth: true
@@ -136,7 +136,7 @@ ColumnLayout {
             Label {
                 text: root.testSend.dryRun ? "Safe: nothing is sent." : "LIVE: the send writes into the open patient's chart!"
                 color: root.testSend.dryRun ? Material.hintTextColor : root.errorColor
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
             }
         }
         Switch {
