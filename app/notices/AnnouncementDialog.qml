@@ -47,7 +47,7 @@ Dialog {
                 objectName: "announcementTitle"
                 text: dialog.notice.title
                 font.bold: true
-                font.pixelSize: 18
+                font.pixelSize: Theme.textSizeTitle
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -60,7 +60,7 @@ Dialog {
         contentWidth: availableWidth
         ColumnLayout {
             width: scroller.availableWidth
-            spacing: 16
+            spacing: Theme.spacingSection
             Item {
                 objectName: "announcementPicture"
                 visible: dialog.notice.hasImage

@@ -34,7 +34,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             objectName: "proposalNote"
             text: dialog.notices.note
@@ -93,7 +93,7 @@ Dialog {
         ColumnLayout {
             objectName: "proposalPlainHttp"
             visible: !!dialog.proposal && dialog.proposal.plainHttpAddress.length > 0
-            spacing: 4
+            spacing: Theme.spacingTight
             Layout.fillWidth: true
             RowLayout {
                 spacing: 6

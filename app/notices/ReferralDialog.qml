@@ -134,7 +134,7 @@ Dialog {
                     objectName: "referralTitle"
                     visible: !dialog.atMilestone
                     text: qsTr("referral.title")
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.textSizeHeadline
                     font.bold: true
                     Layout.alignment: Qt.AlignHCenter
                 }
@@ -177,7 +177,7 @@ Dialog {
         }
 
         ColumnLayout {
-            spacing: 12
+            spacing: Theme.spacingWide
             Layout.fillWidth: true
             Layout.margins: 24
 
@@ -204,7 +204,7 @@ Dialog {
                     anchors.fill: parent
                     anchors.leftMargin: 12
                     anchors.rightMargin: 12
-                    spacing: 8
+                    spacing: Theme.spacing
                     AppIcon {
                         name: "groups"
                         size: 18

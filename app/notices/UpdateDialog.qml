@@ -21,7 +21,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             objectName: "updateVersionLine"
             visible: dialog.notice.versionName.length > 0
