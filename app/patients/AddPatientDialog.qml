@@ -24,7 +24,7 @@ Dialog {
     header: Label {
         text: qsTr("patients.addDialog.title")
         font.bold: true
-        font.pixelSize: 20
+        font.pixelSize: Theme.textSizeHeadline
         horizontalAlignment: Text.AlignHCenter
         topPadding: 24
         bottomPadding: 8
@@ -36,7 +36,7 @@ Dialog {
         Label {
             text: qsTr("patients.addDialog.idLabel")
             color: Theme.grey700
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
         }
         TextField {
             id: idField
@@ -71,7 +71,7 @@ Dialog {
             enabled: !dialog.screenState.isAdding
             text: dialog.screenState.isAdding ? qsTr("patients.addDialog.adding") : qsTr("patients.addDialog.add")
             contentItem: RowLayout {
-                spacing: 8
+                spacing: Theme.spacing
                 BusyIndicator {
                     visible: dialog.screenState.isAdding
                     running: visible

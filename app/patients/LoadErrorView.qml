@@ -21,7 +21,7 @@ Item {
 
         ColumnLayout {
             anchors.fill: parent
-            spacing: 12
+            spacing: Theme.spacingWide
             AppIcon {
                 name: "error"
                 size: 48
@@ -31,7 +31,7 @@ Item {
             Label {
                 text: qsTr("error.loadingDataError")
                 font.bold: true
-                font.pixelSize: 18
+                font.pixelSize: Theme.textSizeTitle
                 Layout.alignment: Qt.AlignHCenter
             }
             Label {
@@ -47,7 +47,7 @@ Item {
                 // A fixed text, the same in every language.
                 text: "Erneut versuchen"
                 contentItem: RowLayout {
-                    spacing: 8
+                    spacing: Theme.spacing
                     AppIcon {
                         name: "refresh"
                         size: 20

@@ -9,7 +9,7 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        spacing: 16
+        spacing: Theme.spacingSection
         BusyIndicator {
             running: parent.visible
             Layout.alignment: Qt.AlignHCenter

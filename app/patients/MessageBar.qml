@@ -32,7 +32,7 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         width: Math.min(implicitWidth, bar.parent.width - 64)
-        spacing: 12
+        spacing: Theme.spacingWide
         AppIcon {
             name: bar.kind === "success" ? "check_circle" : "error"
             size: 20

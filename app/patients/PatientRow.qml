@@ -72,16 +72,16 @@ SwipeDelegate {
     }
 
     contentItem: RowLayout {
-        spacing: 12
+        spacing: Theme.spacingWide
         ColumnLayout {
-            spacing: 4
+            spacing: Theme.spacingTight
             Layout.fillWidth: true
             Label {
                 id: nameText
                 objectName: "patientName"
                 text: !row.valid ? qsTr("patients.invalidData") : row.nameState === "named" ? row.name : row.nameState === "failed" ? qsTr(row.failureKey) : qsTr("ui.decrypting")
                 font.bold: row.nameState === "named"
-                font.pixelSize: 16
+                font.pixelSize: Theme.textSizeSubtitle
                 color: row.nameState === "failed" ? Theme.amberDark : Theme.onSurface
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -104,7 +104,7 @@ SwipeDelegate {
             RowLayout {
                 id: chipRow
                 anchors.centerIn: parent
-                spacing: 4
+                spacing: Theme.spacingTight
                 AppIcon {
                     name: "check"
                     size: 18
@@ -114,7 +114,7 @@ SwipeDelegate {
                     objectName: "sentChipText"
                     text: row.pickedUp ? qsTr("patients.pickedUp") : qsTr("patients.sent")
                     color: Theme.success
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textSizeSmall
                 }
             }
         }
@@ -133,7 +133,7 @@ SwipeDelegate {
                     objectName: "deleteAction"
                     text: qsTr("patients.deleteAction")
                     contentItem: RowLayout {
-                        spacing: 12
+                        spacing: Theme.spacingWide
                         AppIcon {
                             name: "delete"
                             size: 20
