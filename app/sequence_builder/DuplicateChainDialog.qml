@@ -29,7 +29,7 @@ Dialog {
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             text: "Select the actions you want to duplicate as a chain:"
         }
@@ -124,7 +124,7 @@ Dialog {
         }
         Label {
             text: "How many times to duplicate the selected actions"
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
         }
         MenuSeparator {
             visible: editableActions.count > 0
@@ -187,7 +187,7 @@ Dialog {
                 Label {
                     visible: modelData.skip
                     text: "Use {placeholder} or {placeholder[index]} format"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textSizeSmall
                 }
             }
         }

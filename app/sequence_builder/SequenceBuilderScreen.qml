@@ -59,7 +59,7 @@ Page {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: visible ? 12 : 0
-        spacing: 4
+        spacing: Theme.spacingTight
         ErrorLine {
             text: page.screenState.loadError
         }
@@ -88,7 +88,7 @@ Page {
     ColumnLayout {
         visible: !page.screenState.loading && page.model.count === 0
         anchors.centerIn: parent
-        spacing: 12
+        spacing: Theme.spacingWide
         AppIcon {
             name: "list_alt"
             size: 48
@@ -120,11 +120,11 @@ Page {
         anchors.top: loadErrorBox.bottom
         anchors.bottom: parent.bottom
         anchors.topMargin: 12
-        spacing: 8
+        spacing: Theme.spacing
 
         Flow {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacing
             IconTextButton {
                 id: addButton
                 objectName: "addAction"
@@ -186,7 +186,7 @@ Page {
                 height: page.rowHeight
 
                 contentItem: RowLayout {
-                    spacing: 8
+                    spacing: Theme.spacing
                     Rectangle {
                         visible: !row.separator
                         width: 28
@@ -213,14 +213,14 @@ Page {
                             Label {
                                 visible: row.skipIfEmpty
                                 text: "Skip if empty"
-                                font.pixelSize: 11
+                                font.pixelSize: Theme.textSizeCaption
                                 color: Theme.warning
                             }
                         }
                         Label {
                             text: row.subtitle
                             elide: Text.ElideRight
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.textSizeSmall
                             color: Material.hintTextColor
                             Layout.fillWidth: true
                         }
@@ -349,7 +349,7 @@ Page {
         readonly property var factors: [["×1.2", 1.2], ["×1.5", 1.5], ["×2", 2.0], ["÷1.2", 0.8333333333333334], ["÷1.5", 0.6666666666666666], ["÷2", 0.5]]
         ColumnLayout {
             width: parent.width
-            spacing: 8
+            spacing: Theme.spacing
             Label {
                 text: "This will adjust all delays except delimiters (ending in 23ms)."
                 wrapMode: Text.Wrap
@@ -368,7 +368,7 @@ Page {
             }
             Flow {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Theme.spacing
                 Repeater {
                     model: delayDialog.factors
                     Button {
