@@ -57,7 +57,7 @@ ActionEditorDialogFrame {
     }
 
     ColumnLayout {
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
         SectionLabel {
             text: "Action Type"
@@ -80,7 +80,7 @@ ActionEditorDialogFrame {
     ColumnLayout {
         objectName: "targetSection"
         visible: dialog.editor ? dialog.editor.requiresTarget : false
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
         readonly property bool loading: dialog.editor ? dialog.editor.targetsLoading : false
         readonly property bool hasTargets: dialog.editor ? dialog.editor.targetNames.length > 0 : false
@@ -127,11 +127,11 @@ ActionEditorDialogFrame {
     }
 
     ColumnLayout {
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
         Label {
             text: "Skip Configuration"
-            font.pixelSize: 16
+            font.pixelSize: Theme.textSizeSubtitle
             font.weight: Font.Bold
         }
         Switch {
@@ -142,7 +142,7 @@ ActionEditorDialogFrame {
         }
         Label {
             text: "Skip this action when the specified placeholder is empty"
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             color: Material.hintTextColor
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -165,7 +165,7 @@ ActionEditorDialogFrame {
         Label {
             visible: skipField.visible && skipError.key.length === 0
             text: "Use {placeholder} or {placeholder[index]} format"
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             color: Material.hintTextColor
             Layout.fillWidth: true
         }

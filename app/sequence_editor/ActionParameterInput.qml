@@ -17,7 +17,7 @@ ColumnLayout {
     // Text and number checks show once the user has typed.
     property bool touched: false
 
-    spacing: 4
+    spacing: Theme.spacingTight
     Layout.fillWidth: true
 
     Label {
@@ -80,7 +80,7 @@ ColumnLayout {
     Label {
         visible: input.field.kind === "text" && input.field.placeholderMenu
         text: "Tip: Use the + button to insert mock data placeholders"
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
         color: Material.hintTextColor
         wrapMode: Text.Wrap
         Layout.fillWidth: true

@@ -17,7 +17,7 @@ ColumnLayout {
     readonly property bool fieldInError: panel.validationError.length > 0
 
     objectName: "preprocessingPanel"
-    spacing: 8
+    spacing: Theme.spacing
     Layout.fillWidth: true
 
     component Box: Rectangle {
@@ -37,7 +37,7 @@ ColumnLayout {
         }
     }
     component Hint: Label {
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
         color: Material.hintTextColor
         wrapMode: Text.Wrap
         Layout.fillWidth: true
@@ -50,7 +50,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Label {
             text: "Preprocessing Configuration"
-            font.pixelSize: 16
+            font.pixelSize: Theme.textSizeSubtitle
             font.weight: Font.Bold
             Layout.fillWidth: true
         }
@@ -102,7 +102,7 @@ ColumnLayout {
     // Newline replacement.
     ColumnLayout {
         visible: root.showFields && root.panel.transformationType === "newline_replacement"
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
         FieldLabel {
             text: "Replacement Text"
@@ -123,7 +123,7 @@ ColumnLayout {
     // Joining of JSON keys.
     ColumnLayout {
         visible: root.showFields && root.panel.transformationType === "join_json_keys"
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
         FieldLabel {
             text: "Prefix (optional)"
@@ -208,7 +208,7 @@ ColumnLayout {
     ColumnLayout {
         objectName: "preprocessingPreview"
         visible: root.panel.previewShown
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
         Label {
             text: "Preview"
