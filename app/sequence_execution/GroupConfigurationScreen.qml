@@ -74,7 +74,7 @@ Page {
                 width: parent.width
                 Label {
                     text: "Configure Group Multi-Send Settings"
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.textSizeSubtitle
                     font.weight: Font.DemiBold
                 }
                 Label {
@@ -104,7 +104,7 @@ Page {
                 Material.elevation: 1
                 ColumnLayout {
                     width: parent.width
-                    spacing: 8
+                    spacing: Theme.spacing
                     RowLayout {
                         Label {
                             text: "Group " + (card.group + 1)

@@ -41,7 +41,7 @@ Page {
             Material.elevation: 1
             RowLayout {
                 width: parent.width
-                spacing: 12
+                spacing: Theme.spacingWide
                 AppIcon {
                     name: !page.ready ? "play_circle" : page.screenState.state === "failed" ? "error" : page.screenState.state === "completed" ? "check_circle" : "play_circle"
                     color: page.ready && page.screenState.state === "failed" ? Theme.red800 : Theme.primary
@@ -56,7 +56,7 @@ Page {
                     objectName: "statusText"
                     text: page.ready ? page.screenState.statusText : ""
                     wrapMode: Text.Wrap
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.textSizeSubtitle
                     Layout.fillWidth: true
                 }
             }
@@ -70,7 +70,7 @@ Page {
             Material.elevation: 1
             ColumnLayout {
                 width: parent.width
-                spacing: 8
+                spacing: Theme.spacing
                 RowLayout {
                     Layout.fillWidth: true
                     Label {
@@ -98,7 +98,7 @@ Page {
                         id: groupRow
                         required property var modelData
                         Layout.fillWidth: true
-                        spacing: 8
+                        spacing: Theme.spacing
                         CheckBox {
                             objectName: "groupCheck:" + groupRow.modelData.index
                             checked: groupRow.modelData.selected
@@ -149,7 +149,7 @@ Page {
         ColumnLayout {
             visible: page.ready && page.screenState.logShown
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingTight
             Label {
                 text: "Logs saved to:"
             }
@@ -163,7 +163,7 @@ Page {
             Label {
                 text: "Click to open in Notepad"
                 color: Theme.grey700
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
             }
         }
 
