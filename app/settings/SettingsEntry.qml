@@ -35,7 +35,7 @@ ItemDelegate {
     }
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingSection
         AppIcon {
             name: entry.iconName
             color: entry.accentColor
@@ -45,7 +45,7 @@ ItemDelegate {
             Layout.fillWidth: true
             Label {
                 text: entry.title
-                font.pixelSize: 15
+                font.pixelSize: Theme.textSizeLead
                 font.weight: Font.Medium
                 color: entry.destructive ? entry.accentColor : Theme.onSurface
                 wrapMode: Text.Wrap
@@ -54,7 +54,7 @@ ItemDelegate {
             Label {
                 visible: text.length > 0
                 text: entry.subtitle
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSizeBody
                 color: Theme.grey700
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

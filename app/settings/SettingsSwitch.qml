@@ -44,7 +44,7 @@ SwitchDelegate {
     }
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingSection
         AppIcon {
             name: entry.iconName
             color: Theme.primary
@@ -54,7 +54,7 @@ SwitchDelegate {
             Layout.fillWidth: true
             Label {
                 text: entry.title
-                font.pixelSize: 15
+                font.pixelSize: Theme.textSizeLead
                 font.weight: Font.Medium
                 color: Theme.onSurface
                 wrapMode: Text.Wrap
@@ -63,7 +63,7 @@ SwitchDelegate {
             Label {
                 visible: text.length > 0
                 text: entry.subtitle
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSizeBody
                 color: Theme.grey700
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

@@ -36,7 +36,7 @@ Dialog {
         text: qsTr("settings.deleteAccountConfirmTitle")
         color: Theme.error
         font.bold: true
-        font.pixelSize: 20
+        font.pixelSize: Theme.textSizeHeadline
         wrapMode: Text.Wrap
         padding: 24
         bottomPadding: 8
@@ -44,7 +44,7 @@ Dialog {
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 12
+        spacing: Theme.spacingWide
         Label {
             text: qsTr("settings.deleteAccountConfirmMessage")
             wrapMode: Text.Wrap

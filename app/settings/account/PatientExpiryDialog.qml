@@ -35,7 +35,7 @@ Dialog {
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 8
+        spacing: Theme.spacing
 
         BusyIndicator {
             objectName: "expiryLoading"
@@ -65,7 +65,7 @@ Dialog {
             objectName: "expiryExplanation"
             visible: !dialog.dialogState.loading
             text: dialog.dialogState.explanation
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             color: Theme.grey700
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -74,7 +74,7 @@ Dialog {
             objectName: "expirySaveError"
             visible: dialog.dialogState.saveFailed
             text: qsTr("settings.expiration.saveError")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             color: Theme.error
             wrapMode: Text.Wrap
             Layout.fillWidth: true

@@ -59,7 +59,7 @@ Dialog {
             }
             Label {
                 text: qsTr("billingLinkages.editorEnableHint")
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
                 color: Material.hintTextColor
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -109,13 +109,13 @@ Dialog {
                     }
                     Label {
                         text: qsTr("billingLinkages.prefixesHelp")
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.textSizeSmall
                         color: Material.hintTextColor
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
                     RowLayout {
-                        spacing: 8
+                        spacing: Theme.spacing
                         TextField {
                             objectName: "billingRuleIcd" + form.index
                             placeholderText: qsTr("billingLinkages.fieldIcd")
@@ -154,7 +154,7 @@ Dialog {
             }
             Label {
                 text: qsTr("billingLinkages.cacheHint")
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
                 color: Material.hintTextColor
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

@@ -53,19 +53,19 @@ Page {
                 ColumnLayout {
                     anchors.fill: parent
                     anchors.margins: 24
-                    spacing: 12
+                    spacing: Theme.spacingWide
 
                     SettingsCard {
                         RowLayout {
                             anchors.fill: parent
-                            spacing: 12
+                            spacing: Theme.spacingWide
                             AppIcon {
                                 name: "info"
                                 color: Theme.primary
                                 Layout.alignment: Qt.AlignTop
                             }
                             ColumnLayout {
-                                spacing: 4
+                                spacing: Theme.spacingTight
                                 Layout.fillWidth: true
                                 Label {
                                     text: qsTr("billingLinkages.howItWorksTitle")
@@ -78,7 +78,7 @@ Page {
                                 }
                                 Label {
                                     text: qsTr("billingLinkages.cacheHint")
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.textSizeSmall
                                     color: Material.hintTextColor
                                     wrapMode: Text.Wrap
                                     Layout.fillWidth: true
@@ -123,7 +123,7 @@ Page {
                     }
 
                     RowLayout {
-                        spacing: 8
+                        spacing: Theme.spacing
                         Repeater {
                             model: [qsTr("billingLinkages.filterAll"), qsTr("billingLinkages.filterCustom"), qsTr("billingLinkages.filterDisabled")]
                             delegate: Button {
@@ -153,7 +153,7 @@ Page {
                         objectName: "billingEntries"
                         visible: count > 0
                         clip: true
-                        spacing: 8
+                        spacing: Theme.spacing
                         model: page.screenState.visibleEntries
                         keyNavigationEnabled: true
                         activeFocusOnTab: true
@@ -192,7 +192,7 @@ Page {
                             contentItem: ColumnLayout {
                                 spacing: 6
                                 RowLayout {
-                                    spacing: 8
+                                    spacing: Theme.spacing
                                     Label {
                                         objectName: "billingEntryLabel" + card.index
                                         text: card.modelData.label
@@ -204,7 +204,7 @@ Page {
                                         visible: card.modelData.source !== "global"
                                         text: card.modelData.source === "user" ? qsTr("billingLinkages.sourceUser") : qsTr("billingLinkages.sourceDisabled")
                                         color: "white"
-                                        font.pixelSize: 12
+                                        font.pixelSize: Theme.textSizeSmall
                                         leftPadding: 8
                                         rightPadding: 8
                                         topPadding: 2

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // Waits for one key combination: modifiers first, then the main key. Escape or "cancel" close
 // it without a key; a click outside does not. A refused combination says why and waits on.
@@ -20,7 +21,7 @@ Dialog {
 
     ColumnLayout {
         width: parent.width
-        spacing: 12
+        spacing: Theme.spacingWide
 
         Label {
             text: qsTr("hotkey.capture.description")

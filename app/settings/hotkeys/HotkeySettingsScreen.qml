@@ -45,7 +45,7 @@ Page {
 
         RowLayout {
             anchors.fill: parent
-            spacing: 16
+            spacing: Theme.spacingSection
             AppIcon {
                 name: row.iconName
                 color: Theme.primary
@@ -55,7 +55,7 @@ Page {
                 Layout.fillWidth: true
                 Label {
                     text: row.title
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.textSizeLead
                     font.weight: Font.Medium
                     Layout.fillWidth: true
                 }
@@ -131,7 +131,7 @@ Page {
                 SettingsCard {
                     RowLayout {
                         anchors.fill: parent
-                        spacing: 16
+                        spacing: Theme.spacingSection
                         AppIcon {
                             name: "touch_app"
                             color: Theme.primary
@@ -141,12 +141,12 @@ Page {
                             Layout.fillWidth: true
                             Label {
                                 text: qsTr("settings.speechToCursor.triggerMode")
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.textSizeLead
                                 font.weight: Font.Medium
                             }
                             Label {
                                 text: qsTr("settings.speechToCursor.triggerMode.subtitle")
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.textSizeSmall
                                 color: Material.hintTextColor
                                 wrapMode: Text.Wrap
                                 Layout.fillWidth: true

@@ -13,7 +13,7 @@ SettingsCard {
 
     ColumnLayout {
         width: parent.width
-        spacing: 8
+        spacing: Theme.spacing
 
         RowLayout {
             spacing: 10
@@ -23,7 +23,7 @@ SettingsCard {
             }
             Label {
                 text: qsTr("automation.generalSettings.title")
-                font.pixelSize: 16
+                font.pixelSize: Theme.textSizeSubtitle
                 font.weight: Font.DemiBold
             }
         }
@@ -45,7 +45,7 @@ SettingsCard {
         RowLayout {
             objectName: "testAudioChoice"
             visible: card.general.useTestAudio && card.general.samples.length >= 2
-            spacing: 16
+            spacing: Theme.spacingSection
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Label {
@@ -77,12 +77,12 @@ SettingsCard {
                         spacing: 2
                         Label {
                             text: modelData.label
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.textSizeBodyLarge
                             font.weight: Font.Medium
                         }
                         Label {
                             text: modelData.description
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.textSizeCaption
                             color: Theme.grey700
                         }
                     }

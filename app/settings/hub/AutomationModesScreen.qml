@@ -52,7 +52,7 @@ Page {
                 spacing: 6
                 Label {
                     text: qsTr("pvsTemplate.firstRunTitle")
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.textSizeSubtitle
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -104,7 +104,7 @@ Page {
                     height: 56
                     focusPolicy: Qt.StrongFocus
                     contentItem: RowLayout {
-                        spacing: 8
+                        spacing: Theme.spacing
                         AppIcon {
                             name: modelData.icon
                             size: 20
@@ -164,7 +164,7 @@ Page {
                         }
                         RowLayout {
                             width: parent.width
-                            spacing: 12
+                            spacing: Theme.spacingWide
                             AppIcon {
                                 name: "info"
                                 color: Theme.primary

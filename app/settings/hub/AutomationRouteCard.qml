@@ -29,7 +29,7 @@ ItemDelegate {
     }
 
     contentItem: ColumnLayout {
-        spacing: 8
+        spacing: Theme.spacing
         AppIcon {
             name: card.iconName
             size: 28
@@ -37,7 +37,7 @@ ItemDelegate {
         }
         Label {
             text: card.title
-            font.pixelSize: 15
+            font.pixelSize: Theme.textSizeLead
             font.weight: Font.Bold
             wrapMode: Text.Wrap
             Layout.fillWidth: true

@@ -38,7 +38,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         BusyIndicator {
             objectName: "pvsTemplateLoading"
@@ -56,7 +56,7 @@ Dialog {
         }
         ColumnLayout {
             visible: (!dialog.dialogState.busy || dialog.confirming) && templates.count > 0
-            spacing: 8
+            spacing: Theme.spacing
             Layout.fillWidth: true
             Label {
                 text: qsTr("pvsTemplate.pickerIntro")
@@ -90,7 +90,7 @@ Dialog {
                             Keys.onEnterPressed: clicked()
                             onClicked: dialog.dialogState.choose(index)
                             contentItem: RowLayout {
-                                spacing: 12
+                                spacing: Theme.spacingWide
                                 AppIcon {
                                     name: "settings_suggest"
                                     color: Theme.primary
@@ -107,7 +107,7 @@ Dialog {
                                     Label {
                                         visible: !!modelData.description
                                         text: modelData.description || ""
-                                        font.pixelSize: 12
+                                        font.pixelSize: Theme.textSizeSmall
                                         color: Theme.grey700
                                         wrapMode: Text.Wrap
                                         Layout.fillWidth: true
@@ -155,7 +155,7 @@ Dialog {
 
         ColumnLayout {
             anchors.fill: parent
-            spacing: 8
+            spacing: Theme.spacing
             Label {
                 objectName: "pvsTemplateConfirmBody"
                 text: I18n.withParams(qsTr("pvsTemplate.confirmBody"), {
@@ -211,7 +211,7 @@ Dialog {
             ColumnLayout {
                 objectName: "pvsTemplatePlainHttp"
                 visible: !!dialog.confirmation.plainHttpAddress
-                spacing: 4
+                spacing: Theme.spacingTight
                 Layout.fillWidth: true
                 RowLayout {
                     spacing: 6

@@ -27,9 +27,9 @@ Page {
             padding: 20
             ColumnLayout {
                 width: parent.width
-                spacing: 16
+                spacing: Theme.spacingSection
                 RowLayout {
-                    spacing: 12
+                    spacing: Theme.spacingWide
                     Layout.fillWidth: true
                     AppIcon {
                         name: "description"
@@ -38,7 +38,7 @@ Page {
                     Label {
                         objectName: "wordComNoConfiguration"
                         text: qsTr("wordCom.settings.noConfiguration")
-                        font.pixelSize: 18
+                        font.pixelSize: Theme.textSizeTitle
                         font.weight: Font.DemiBold
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true

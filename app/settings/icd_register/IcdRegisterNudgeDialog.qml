@@ -20,7 +20,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             text: qsTr("icdRegisterNudge.body")
             wrapMode: Text.Wrap
@@ -28,7 +28,7 @@ Dialog {
         }
         Label {
             text: qsTr("icdRegisterNudge.laterHint")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             color: Theme.grey700
             wrapMode: Text.Wrap
             Layout.fillWidth: true

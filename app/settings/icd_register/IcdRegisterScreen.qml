@@ -44,14 +44,14 @@ Page {
                 SettingsCard {
                     ColumnLayout {
                         anchors.fill: parent
-                        spacing: 12
+                        spacing: Theme.spacingWide
                         Label {
                             text: qsTr("icdRegister.explainer")
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
                         }
                         RowLayout {
-                            spacing: 12
+                            spacing: Theme.spacingWide
                             IconTextButton {
                                 id: pickButton
                                 objectName: "icdRegisterPick"
@@ -71,7 +71,7 @@ Page {
                                 objectName: "icdRegisterBusyLabel"
                                 visible: page.screenState.busy
                                 text: page.screenState.busyLabel
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.textSizeSmall
                             }
                         }
                         TextEdit {
@@ -103,7 +103,7 @@ Page {
                     objectName: "icdRegisterStatusHeader"
                     visible: page.screenState.uploads.length > 0
                     text: qsTr("icdRegister.statusHeader")
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.textSizeSubtitle
                     font.weight: Font.Medium
                     Layout.topMargin: 8
                 }
@@ -116,7 +116,7 @@ Page {
                         objectName: "icdRegisterUpload" + index
                         RowLayout {
                             anchors.fill: parent
-                            spacing: 16
+                            spacing: Theme.spacingSection
                             AppIcon {
                                 name: modelData.status === "enabled" ? "check_circle" : modelData.status === "failed" ? "error" : modelData.status === "seeded" ? "pending" : "upload_file"
                                 color: modelData.status === "failed" ? Material.color(Material.Red) : Qt.rgba(0.102, 0.451, 0.910, 0.7)

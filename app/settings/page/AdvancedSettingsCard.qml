@@ -43,14 +43,14 @@ Rectangle {
                 border.color: Theme.primary
             }
             contentItem: RowLayout {
-                spacing: 16
+                spacing: Theme.spacingSection
                 AppIcon {
                     name: "tune"
                     color: Theme.primary
                 }
                 Label {
                     text: qsTr("settings.section.advanced")
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.textSizeLead
                     font.weight: Font.Medium
                     Layout.fillWidth: true
                 }

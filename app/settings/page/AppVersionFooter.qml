@@ -19,7 +19,7 @@ AbstractButton {
         objectName: "versionText"
         text: footer.versionText
         color: Theme.grey600
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
         horizontalAlignment: Text.AlignHCenter
     }
 }

@@ -34,17 +34,17 @@ Rectangle {
         id: column
         anchors.fill: parent
         anchors.margins: 16
-        spacing: 8
+        spacing: Theme.spacing
 
         RowLayout {
-            spacing: 8
+            spacing: Theme.spacing
             AppIcon {
                 name: "developer_mode"
                 color: Theme.warning
             }
             Label {
                 text: "Developer Options"
-                font.pixelSize: 15
+                font.pixelSize: Theme.textSizeLead
                 font.bold: true
                 color: Theme.warning
             }
@@ -56,7 +56,7 @@ Rectangle {
         Label {
             objectName: "serverModeLabel"
             text: card.screenState.serverModeLabel
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             color: Theme.grey700
         }
         RowLayout {
@@ -86,7 +86,7 @@ Rectangle {
                         implicitHeight: 36
                     }
                     contentItem: RowLayout {
-                        spacing: 4
+                        spacing: Theme.spacingTight
                         Item {
                             Layout.fillWidth: true
                         }

@@ -47,7 +47,7 @@ Dialog {
     header: Label {
         text: qsTr("feedback.title")
         font.bold: true
-        font.pixelSize: 20
+        font.pixelSize: Theme.textSizeHeadline
         color: Theme.primary
         padding: 24
         bottomPadding: 8
@@ -55,7 +55,7 @@ Dialog {
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 12
+        spacing: Theme.spacingWide
 
         ScrollView {
             Layout.fillWidth: true

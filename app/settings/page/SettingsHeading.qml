@@ -5,7 +5,7 @@ import Tirva.Ui
 
 // The heading above a group of settings: small, bold, grey, letter-spaced.
 Label {
-    font.pixelSize: 12
+    font.pixelSize: Theme.textSizeSmall
     font.bold: true
     font.letterSpacing: 1.2
     font.capitalization: Font.AllUppercase

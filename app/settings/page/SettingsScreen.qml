@@ -149,14 +149,14 @@ Page {
                             anchors.fill: parent
                             anchors.leftMargin: 16
                             anchors.rightMargin: 12
-                            spacing: 16
+                            spacing: Theme.spacingSection
                             AppIcon {
                                 name: "language"
                                 color: Theme.primary
                             }
                             Label {
                                 text: qsTr("settings.language")
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.textSizeLead
                                 font.weight: Font.Medium
                                 Layout.fillWidth: true
                             }
