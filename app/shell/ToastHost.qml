@@ -59,7 +59,7 @@ Item {
         anchors.bottomMargin: 16
         anchors.right: parent.right
         anchors.rightMargin: 16
-        spacing: 8
+        spacing: Theme.spacing
         Repeater {
             model: toasts
             Rectangle {
