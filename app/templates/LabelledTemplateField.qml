@@ -17,12 +17,12 @@ ColumnLayout {
     signal edited(string text)
     signal accepted
 
-    spacing: 4
+    spacing: Theme.spacingTight
 
     Label {
         text: labelled.label
         font.bold: true
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
         color: Theme.grey800
     }
     TextField {

@@ -13,7 +13,7 @@ AbstractButton {
     implicitWidth: Math.min(200, label.implicitWidth + leftPadding + rightPadding)
     leftPadding: 14
     rightPadding: 14
-    font.pixelSize: 13
+    font.pixelSize: Theme.textSizeBody
     font.weight: Font.Medium
     hoverEnabled: true
     Accessible.name: text

@@ -24,7 +24,7 @@ Rectangle {
         Label {
             text: box.codeList.title
             font.bold: true
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             color: Theme.grey800
         }
         Repeater {
@@ -47,7 +47,7 @@ Rectangle {
             flat: true
             iconName: "add"
             text: qsTr("schnellvorlagen.addEntry")
-            font.pixelSize: 13
+            font.pixelSize: Theme.textSizeBody
             onClicked: box.codeList.addRow()
         }
     }

@@ -42,7 +42,7 @@ Dialog {
             Label {
                 objectName: "editorTitle"
                 text: qsTr(dialog.editorState.titleKey)
-                font.pixelSize: 18
+                font.pixelSize: Theme.textSizeTitle
                 font.weight: Font.Medium
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -74,7 +74,7 @@ Dialog {
             x: 24
             y: 20
             width: body.availableWidth - 48
-            spacing: 16
+            spacing: Theme.spacingSection
 
             LabelledTemplateField {
                 id: nameField
@@ -100,7 +100,7 @@ Dialog {
                 Layout.fillWidth: true
 
                 ColumnLayout {
-                    spacing: 12
+                    spacing: Theme.spacingWide
                     Layout.alignment: Qt.AlignTop
                     Layout.fillWidth: true
                     Layout.preferredWidth: form.twoColumns ? (form.width - 20) * 5 / 9 : form.width
@@ -118,7 +118,7 @@ Dialog {
                     }
                 }
                 ColumnLayout {
-                    spacing: 12
+                    spacing: Theme.spacingWide
                     Layout.alignment: Qt.AlignTop
                     Layout.fillWidth: true
                     Layout.preferredWidth: form.twoColumns ? (form.width - 20) * 4 / 9 : form.width
@@ -144,7 +144,7 @@ Dialog {
             Layout.fillWidth: true
         }
         RowLayout {
-            spacing: 8
+            spacing: Theme.spacing
             Layout.fillWidth: true
             Layout.margins: 12
             Layout.leftMargin: 24
@@ -152,7 +152,7 @@ Dialog {
                 objectName: "editorError"
                 text: dialog.editorState.errorText
                 color: Theme.error
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

@@ -27,7 +27,7 @@ RowLayout {
         bottomPadding: 6
         leftPadding: 8
         rightPadding: 8
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizeBody
         background: Rectangle {
             radius: 6
             color: "white"
@@ -59,7 +59,7 @@ RowLayout {
         bottomPadding: 6
         leftPadding: 8
         rightPadding: 8
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizeBody
         background: Rectangle {
             radius: 6
             color: "white"

@@ -31,13 +31,13 @@ Item {
 
     FontMetrics {
         id: chipFont
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizeBody
         font.weight: Font.Medium
     }
 
     RowLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         RecategorizeButton {
             objectName: "recategorizeButton"
@@ -72,7 +72,7 @@ Item {
             }
             Row {
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: Theme.spacing
                 visible: panel.panelState && !panel.panelState.loading
                 Repeater {
                     model: area.chips.slice(0, area.row.chips)
@@ -128,7 +128,7 @@ Item {
             objectName: "editTemplate"
             text: qsTr("common.edit")
             contentItem: RowLayout {
-                spacing: 12
+                spacing: Theme.spacingWide
                 AppIcon {
                     name: "edit"
                     size: 20
@@ -144,7 +144,7 @@ Item {
             objectName: "deleteTemplate"
             text: qsTr("common.delete")
             contentItem: RowLayout {
-                spacing: 12
+                spacing: Theme.spacingWide
                 AppIcon {
                     name: "delete"
                     size: 20
