@@ -22,7 +22,7 @@ ToolButton {
     hoverEnabled: true
     ControlToolTip {
         objectName: button.objectName + ":toolTip"
-        control: button
+        control: button // qmllint disable type
         below: button.toolTipBelow
         text: button.toolTipText
     }
