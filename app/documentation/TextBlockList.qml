@@ -69,7 +69,7 @@ SectionCard {
                     Label {
                         text: blockRow.modelData.name
                         font.weight: Font.DemiBold
-                        color: blockRow.modelData.enabled ? Theme.onSurface : Theme.grey500
+                        color: blockRow.modelData.enabled ? Theme.surfaceText : Theme.grey500
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }

@@ -82,7 +82,7 @@ SwipeDelegate {
                 text: !row.valid ? qsTr("patients.invalidData") : row.nameState === "named" ? row.name : row.nameState === "failed" ? qsTr(row.failureKey) : qsTr("ui.decrypting")
                 font.bold: row.nameState === "named"
                 font.pixelSize: Theme.textSizeSubtitle
-                color: row.nameState === "failed" ? Theme.amberDark : Theme.onSurface
+                color: row.nameState === "failed" ? Theme.amberDark : Theme.surfaceText
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }

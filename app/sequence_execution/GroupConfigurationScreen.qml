@@ -29,7 +29,7 @@ Page {
     }
     footer: ToolBar {
         Material.background: Theme.white
-        Material.foreground: Theme.onSurface
+        Material.foreground: Theme.surfaceText
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16

@@ -47,7 +47,7 @@ ItemDelegate {
                 text: entry.title
                 font.pixelSize: Theme.textSizeLead
                 font.weight: Font.Medium
-                color: entry.destructive ? entry.accentColor : Theme.onSurface
+                color: entry.destructive ? entry.accentColor : Theme.surfaceText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

@@ -56,7 +56,7 @@ SwitchDelegate {
                 text: entry.title
                 font.pixelSize: Theme.textSizeLead
                 font.weight: Font.Medium
-                color: Theme.onSurface
+                color: Theme.surfaceText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

@@ -37,7 +37,7 @@ ToolBar {
             bar.navigator.pop();
     }
     // Dark text and icons on the light gradient, whatever the theme's primary colour.
-    Material.foreground: Theme.onSurface
+    Material.foreground: Theme.surfaceText
     padding: 0
     background: Rectangle {
         gradient: Gradient {

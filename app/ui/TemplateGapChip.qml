@@ -10,7 +10,7 @@ Item {
     id: chip
     property string label
     property string kind: "open"
-    property color textColor: Theme.onSurface
+    property color textColor: Theme.surfaceText
     property var tapAction: null
     // A filled chip's check mark; off on all but the last piece of a value shown word by word.
     property bool showsCheck: true

@@ -11,11 +11,11 @@ QtObject {
     readonly property color primaryContainer: "#E8F0FE"
     readonly property color primaryOutline: "#AECBFA"
     // Text and icons on the page.
-    readonly property color onSurface: "#1B1B1F"
+    readonly property color surfaceText: "#1B1B1F"
     // Errors and destructive actions.
     readonly property color error: "#B3261E"
     readonly property color errorContainer: "#F9DEDC"
-    readonly property color onErrorContainer: "#410E0B"
+    readonly property color errorContainerText: "#410E0B"
     // Warnings and the private-patient mark.
     readonly property color warning: "#E65100"
     // Success and "connected".
@@ -59,7 +59,7 @@ QtObject {
     readonly property color slate140: "#E3E7EF"
     readonly property color slate100: "#ECEEF1"
     readonly property color slate90: "#ECEFF3"
-    readonly property color onSurfaceSelected: "#1D1B20"
+    readonly property color selectedText: "#1D1B20"
     readonly property color blueTint400: "#BBD7FF"
     readonly property color blueTint350: "#C6DAFC"
     readonly property color blueTint340: "#C6DBFA"

@@ -51,7 +51,7 @@ Rectangle {
                 Label {
                     required property string modelData
                     text: qsTr(modelData)
-                    color: Theme.onSurface
+                    color: Theme.surfaceText
                     font.pixelSize: Theme.textSizeSmall
                     font.weight: Font.DemiBold
                     font.italic: true

@@ -19,7 +19,7 @@ AbstractButton {
         radius: 12
         color: button.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
         border.width: button.visualFocus ? 2 : 0
-        border.color: Theme.onSurface
+        border.color: Theme.surfaceText
     }
     contentItem: AppIcon {
         name: "close"

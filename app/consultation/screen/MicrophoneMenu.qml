@@ -39,7 +39,7 @@ Menu {
             }
             Label {
                 text: source.text
-                color: source.available ? Theme.onSurface : Theme.grey400
+                color: source.available ? Theme.surfaceText : Theme.grey400
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }

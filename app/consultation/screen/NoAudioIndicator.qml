@@ -22,11 +22,11 @@ Rectangle {
         AppIcon {
             name: "volume_off"
             size: 18
-            color: Theme.onErrorContainer
+            color: Theme.errorContainerText
         }
         Label {
             text: qsTr("noAudio.indicator")
-            color: Theme.onErrorContainer
+            color: Theme.errorContainerText
             font.pixelSize: Theme.textSizeBody
             font.weight: Font.Medium
         }

@@ -55,7 +55,7 @@ Button {
         implicitWidth: button.showsElapsed ? 138 : 0
         color: button.stateColor
         border.width: button.visualFocus ? 2 : 0
-        border.color: Theme.onSurface
+        border.color: Theme.surfaceText
     }
     onPressed: pressStopsAtPress = pressStops
     onCanceled: pressStopsAtPress = null

@@ -84,7 +84,7 @@ Pane {
                     radius: 8
                     color: "transparent"
                     border.width: microphoneChip.visualFocus ? 2 : 1
-                    border.color: microphoneChip.visualFocus ? Theme.onSurface : Theme.grey300
+                    border.color: microphoneChip.visualFocus ? Theme.surfaceText : Theme.grey300
                 }
                 readonly property string deviceText: !bar.microphones ? "" : bar.microphones.selectedLabel.length > 0 ? bar.microphones.selectedLabel : bar.microphones.microphones.length > 0 ? qsTr("microphone.systemDefault") : qsTr("microphone.notFound")
                 Accessible.name: toolTip.text

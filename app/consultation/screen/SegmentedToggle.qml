@@ -55,7 +55,7 @@ Rectangle {
                     radius: 6
                     color: segment.isSelected ? Theme.liveBlue : "transparent"
                     border.width: segment.visualFocus ? 2 : 0
-                    border.color: Theme.onSurface
+                    border.color: Theme.surfaceText
                     Behavior on color  {
                         ColorAnimation {
                             duration: segmented.animationDuration

@@ -40,7 +40,7 @@ Rectangle {
             Layout.maximumWidth: 360 - 32 - 24 - 44
             Label {
                 text: qsTr("wrapUpToast.title")
-                color: Theme.onSurface
+                color: Theme.surfaceText
                 font.pixelSize: Theme.textSizeBodyLarge
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap

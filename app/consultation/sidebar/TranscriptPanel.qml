@@ -131,7 +131,7 @@ Pane {
                     textFormat: TextEdit.RichText
                     font.pixelSize: Theme.textSizeBodyLarge
                     selectionColor: Theme.blue100
-                    selectedTextColor: Theme.onSurfaceSelected
+                    selectedTextColor: Theme.selectedText
                     text: richText
                     // Once text and width have settled; a new text or width may leave the
                     // count of lines as it was.

@@ -31,7 +31,7 @@ Row {
                 radius: 13
                 color: segment.selected ? segment.Material.primary : "transparent"
                 border.width: segment.visualFocus ? 2 : 0
-                border.color: Theme.onSurface
+                border.color: Theme.surfaceText
             }
             contentItem: Label {
                 id: label

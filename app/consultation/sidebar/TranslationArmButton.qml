@@ -20,7 +20,7 @@ AbstractButton {
         radius: 8
         color: button.translation.armed ? Theme.blue50 : "transparent"
         border.width: button.visualFocus ? 2 : 0
-        border.color: Theme.onSurface
+        border.color: Theme.surfaceText
         Behavior on color  {
             ColorAnimation {
                 duration: 200

@@ -99,7 +99,7 @@ Rectangle {
                         Label {
                             text: segment.modelData.label
                             font.weight: segment.selected ? Font.DemiBold : Font.Normal
-                            color: segment.enabled ? Theme.onSurface : Theme.grey500
+                            color: segment.enabled ? Theme.surfaceText : Theme.grey500
                         }
                         Item {
                             Layout.fillWidth: true
