@@ -6,11 +6,11 @@ import QtQuick.Controls
 // toolbar's controls.
 ToolTip {
     id: tip
-    required property AbstractButton control
+    required property Item control // a button: it has `hovered`
     property bool below: false
 
     parent: control
-    visible: control.hovered && text.length > 0
+    visible: control.hovered && text.length > 0 // qmllint disable type
     delay: 500
 
     Binding on y  {

@@ -22,7 +22,7 @@ ToolButton {
     hoverEnabled: true
     ControlToolTip {
         objectName: button.objectName + ":toolTip"
-        control: button // qmllint disable type
+        control: button
         below: button.toolTipBelow
         text: button.toolTipText
     }
