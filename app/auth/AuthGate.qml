@@ -19,20 +19,22 @@ Page {
         // Without a window yet the page is still being placed; its first frame follows.
         function onDecided() {
             if (page.Window.window)
-                page.Window.window.requestUpdate()
+                page.Window.window.requestUpdate();
         }
     }
 
     Connections {
         target: page.Window.window
         enabled: !page.gate.isLoading && !page.hasLeft
-        function onFrameSwapped() { page.leave() }
+        function onFrameSwapped() {
+            page.leave();
+        }
     }
 
     function leave() {
         if (page.hasLeft)
-            return
-        page.hasLeft = true
-        page.gate.leave(page.navigator)
+            return;
+        page.hasLeft = true;
+        page.gate.leave(page.navigator);
     }
 }

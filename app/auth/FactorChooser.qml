@@ -20,20 +20,22 @@ Dialog {
     width: Math.min(460, (parent ? parent.width : 460) - 32)
     title: qsTr("mfa.selectDevice")
     standardButtons: showCancel ? Dialog.Cancel : Dialog.NoButton
-    onRejected: if (showCancel) dialog.cancelled()
+    onRejected: if (showCancel)
+        dialog.cancelled()
 
     Component.onCompleted: {
-        const cancel = standardButton(Dialog.Cancel)
-        if (cancel) cancel.text = Qt.binding(() => qsTr("common.cancel"))
+        const cancel = standardButton(Dialog.Cancel);
+        if (cancel)
+            cancel.text = Qt.binding(() => qsTr("common.cancel"));
     }
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 4
+        spacing: Theme.spacingTight
         Label {
             visible: dialog.description.length > 0
             text: dialog.description
-            color: "#5F6368"
+            color: Theme.grey700
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -49,7 +51,7 @@ Dialog {
                 text: modelData.name ? modelData.name : qsTr("mfa.unnamedFactor")
                 highlighted: selected
                 contentItem: RowLayout {
-                    spacing: 16
+                    spacing: Theme.spacingSection
                     AppIcon {
                         name: "smartphone"
                         color: row.selected ? row.Material.accentColor : row.Material.foreground
@@ -68,8 +70,8 @@ Dialog {
                     }
                 }
                 onClicked: {
-                    dialog.close()
-                    dialog.chosen(index)
+                    dialog.close();
+                    dialog.chosen(index);
                 }
             }
         }

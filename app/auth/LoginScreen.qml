@@ -16,7 +16,9 @@ Page {
     header: GradientAppBar {
         title: qsTr("auth.login")
         maxContentWidth: 800
-        LanguageMenu { services: page.services }
+        LanguageMenu {
+            services: page.services
+        }
     }
 
     ScreenColumn {
@@ -26,10 +28,14 @@ Page {
             objectName: "updateBanner"
             visible: page.screenState.updateVisible
             Layout.fillWidth: true
-            background: Rectangle { color: "#E8F0FE"; radius: 8; border.color: "#AECBFA" }
+            background: Rectangle {
+                color: Theme.primaryContainer
+                radius: 8
+                border.color: Theme.primaryOutline
+            }
             RowLayout {
                 anchors.fill: parent
-                spacing: 12
+                spacing: Theme.spacingWide
                 ColumnLayout {
                     Layout.fillWidth: true
                     Label {
@@ -46,10 +52,9 @@ Page {
                     TextEdit {
                         objectName: "updateAddress"
                         visible: !page.screenState.updateInstallable
-                        text: page.screenState.updateAddress.length > 0
-                              ? I18n.withParams(qsTr("update.manualInstall"),
-                                                { address: page.screenState.updateAddress })
-                              : qsTr("update.manualInstallUnknown")
+                        text: page.screenState.updateAddress.length > 0 ? I18n.withParams(qsTr("update.manualInstall"), {
+                                "address": page.screenState.updateAddress
+                            }) : qsTr("update.manualInstallUnknown")
                         readOnly: true
                         selectByMouse: true
                         wrapMode: Text.Wrap
@@ -71,7 +76,8 @@ Page {
             }
         }
 
-        ProductLogo {}
+        ProductLogo {
+        }
 
         TextField {
             id: emailField
@@ -82,7 +88,10 @@ Page {
             onAccepted: page.screenState.signIn()
             Layout.fillWidth: true
         }
-        FieldError { objectName: "emailError"; key: page.screenState.emailError }
+        FieldError {
+            objectName: "emailError"
+            key: page.screenState.emailError
+        }
 
         PasswordField {
             objectName: "passwordField"
@@ -92,9 +101,15 @@ Page {
             onToggled: page.screenState.obscurePassword = !page.screenState.obscurePassword
             onAccepted: page.screenState.signIn()
         }
-        FieldError { objectName: "passwordError"; key: page.screenState.passwordError }
+        FieldError {
+            objectName: "passwordError"
+            key: page.screenState.passwordError
+        }
 
-        ErrorLine { objectName: "errorMessage"; text: page.screenState.errorMessage }
+        ErrorLine {
+            objectName: "errorMessage"
+            text: page.screenState.errorMessage
+        }
 
         BusyButton {
             objectName: "loginButton"
@@ -113,7 +128,9 @@ Page {
 
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            Label { text: qsTr("auth.dontHaveAccount") }
+            Label {
+                text: qsTr("auth.dontHaveAccount")
+            }
             Button {
                 objectName: "registerButton"
                 flat: true
@@ -138,7 +155,8 @@ Page {
     Connections {
         target: page.screenState
         function onFactorChoicesChanged() {
-            if (page.screenState.factorChoices.length > 0) chooser.open()
+            if (page.screenState.factorChoices.length > 0)
+                chooser.open();
         }
     }
     StackView.onActivated: emailField.forceActiveFocus()

@@ -32,7 +32,7 @@ Page {
 
         Label {
             text: qsTr("mfa.registeredFactors")
-            font.pixelSize: 20
+            font.pixelSize: Theme.textSizeHeadline
             font.bold: true
         }
 
@@ -55,13 +55,16 @@ Page {
                 implicitHeight: 68
                 color: "white"
                 radius: 8
-                border.color: "#DADCE0"
+                border.color: Theme.grey300
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 16
                     anchors.rightMargin: 8
-                    spacing: 16
-                    AppIcon { name: "key"; color: "#5F6368" }
+                    spacing: Theme.spacingSection
+                    AppIcon {
+                        name: "key"
+                        color: Theme.grey700
+                    }
                     ColumnLayout {
                         Layout.fillWidth: true
                         Label {
@@ -71,17 +74,17 @@ Page {
                         }
                         Label {
                             text: qsTr("mfa.factorStatus") + " " + modelData.status
-                            color: "#5F6368"
+                            color: Theme.grey700
                         }
                     }
                     IconButton {
                         objectName: "removeFactor:" + modelData.id
                         iconName: "delete"
-                        iconColor: "#B3261E"
+                        iconColor: Theme.error
                         toolTipText: qsTr("mfa.removeFactor")
                         onClicked: {
-                            confirmRemoval.factorId = modelData.id
-                            confirmRemoval.open()
+                            confirmRemoval.factorId = modelData.id;
+                            confirmRemoval.open();
                         }
                     }
                 }
@@ -91,9 +94,13 @@ Page {
         ColumnLayout {
             objectName: "addForm"
             visible: page.screenState.showAddForm && !page.screenState.enrolling
-            onVisibleChanged: if (visible) friendlyNameField.forceActiveFocus()
+            onVisibleChanged: if (visible)
+                friendlyNameField.forceActiveFocus()
             Layout.fillWidth: true
-            Label { text: qsTr("mfa.addNewFactor"); font.bold: true }
+            Label {
+                text: qsTr("mfa.addNewFactor")
+                font.bold: true
+            }
             TextField {
                 id: friendlyNameField
                 objectName: "friendlyNameField"
@@ -123,25 +130,25 @@ Page {
         ColumnLayout {
             objectName: "enrollmentPanel"
             visible: page.screenState.enrolling && page.screenState.hasEnrollment
-            spacing: 12
+            spacing: Theme.spacingWide
             Layout.fillWidth: true
 
             Label {
                 objectName: "enrollmentUnreadable"
                 visible: !page.screenState.enrollmentReadable
                 text: qsTr("error.unexpected")
-                color: "#B3261E"
+                color: Theme.error
             }
 
             ColumnLayout {
                 objectName: "setupDone"
                 visible: page.screenState.enrollmentReadable && page.screenState.setupComplete
-                spacing: 12
+                spacing: Theme.spacingWide
                 Layout.fillWidth: true
                 AppIcon {
                     name: "check_circle"
                     size: 48
-                    color: "#2E7D32"
+                    color: Theme.green800
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
@@ -166,10 +173,15 @@ Page {
             ColumnLayout {
                 objectName: "setupView"
                 visible: page.screenState.enrollmentReadable && !page.screenState.setupComplete
-                onVisibleChanged: if (visible) codeField.forceActiveFocus()
-                spacing: 12
+                onVisibleChanged: if (visible)
+                    codeField.forceActiveFocus()
+                spacing: Theme.spacingWide
                 Layout.fillWidth: true
-                Label { text: qsTr("mfa.setupAuthenticator"); font.pixelSize: 20; font.bold: true }
+                Label {
+                    text: qsTr("mfa.setupAuthenticator")
+                    font.pixelSize: Theme.textSizeHeadline
+                    font.bold: true
+                }
                 Label {
                     text: qsTr("mfa.setupInstructions")
                     wrapMode: Text.Wrap
@@ -177,7 +189,7 @@ Page {
                 }
                 Rectangle {
                     color: "white"
-                    border.color: "#DADCE0"
+                    border.color: Theme.grey300
                     radius: 8
                     Layout.preferredWidth: 224
                     Layout.preferredHeight: 224
@@ -199,7 +211,9 @@ Page {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { text: qsTr("mfa.secretKey") }
+                    Label {
+                        text: qsTr("mfa.secretKey")
+                    }
                     TextEdit {
                         objectName: "secretText"
                         text: page.screenState.secret
@@ -213,7 +227,9 @@ Page {
                         toolTipText: qsTr("mfa.copySecretKey")
                         onClicked: page.screenState.copySecret()
                     }
-                    Item { Layout.fillWidth: true }
+                    Item {
+                        Layout.fillWidth: true
+                    }
                 }
                 TextField {
                     id: codeField
@@ -236,14 +252,17 @@ Page {
                     objectName: "cancelSetup"
                     flat: true
                     text: qsTr("mfa.cancelSetup")
-                    Material.foreground: "#5F6368"
+                    Material.foreground: Theme.grey700
                     onClicked: page.screenState.cancelSetup()
                     Layout.alignment: Qt.AlignHCenter
                 }
             }
         }
 
-        ErrorLine { objectName: "errorMessage"; text: page.screenState.errorMessage }
+        ErrorLine {
+            objectName: "errorMessage"
+            text: page.screenState.errorMessage
+        }
 
         IconTextButton {
             objectName: "addFactorButton"
@@ -284,15 +303,15 @@ Page {
                 objectName: "confirmRemovalCancel"
                 flat: true
                 text: qsTr("common.cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
             Button {
                 objectName: "confirmRemovalAccept"
                 flat: true
                 text: qsTr("mfa.unenrollButton")
-                Material.foreground: "#B3261E"
-                Material.accent: "#B3261E"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                Material.foreground: Theme.error
+                Material.accent: Theme.error
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             }
         }
         onAccepted: page.screenState.removeFactor(factorId)

@@ -25,8 +25,9 @@ Page {
     }
 
     function focusDigit(index) {
-        const field = digitFields.itemAt(index)
-        if (field) field.forceActiveFocus()
+        const field = digitFields.itemAt(index);
+        if (field)
+            field.forceActiveFocus();
     }
 
     ScreenColumn {
@@ -36,7 +37,11 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: Math.min(500, parent.width)
             padding: 24
-            background: Rectangle { color: "white"; radius: 12; border.color: "#DADCE0" }
+            background: Rectangle {
+                color: "white"
+                radius: 12
+                border.color: Theme.grey300
+            }
 
             ColumnLayout {
                 anchors.fill: parent
@@ -45,7 +50,7 @@ Page {
                 AppIcon {
                     name: "verified_user"
                     size: 48
-                    color: "#3F51B5"
+                    color: Theme.indigo500
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
@@ -56,7 +61,7 @@ Page {
                 }
                 Label {
                     text: qsTr("mfa.enterCodeFromApp")
-                    color: "#5F6368"
+                    color: Theme.grey700
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     Layout.fillWidth: true
@@ -65,14 +70,15 @@ Page {
                     readonly property var name: page.screenState.selectedFactorName
                     objectName: "verifyingWith"
                     visible: name !== undefined && name !== null
-                    text: name !== undefined && name !== null
-                          ? I18n.withParams(qsTr("mfa.verifyingWith"), { name: name }) : ""
+                    text: name !== undefined && name !== null ? I18n.withParams(qsTr("mfa.verifyingWith"), {
+                            "name": name
+                        }) : ""
                     Layout.alignment: Qt.AlignHCenter
                 }
 
                 Row {
                     id: digitRow
-                    spacing: 8
+                    spacing: Theme.spacing
                     Layout.alignment: Qt.AlignHCenter
                     Repeater {
                         id: digitFields
@@ -89,21 +95,24 @@ Page {
                             // The state decides what stays: one digit, a pasted code spread over
                             // the fields, or nothing.
                             onTextEdited: {
-                                page.screenState.enterText(index, text, cursorPosition)
-                                text = Qt.binding(() => page.screenState.digits[index])
+                                page.screenState.enterText(index, text, cursorPosition);
+                                text = Qt.binding(() => page.screenState.digits[index]);
                             }
                             // Backspace in an empty field goes back to the one before.
                             Keys.onPressed: event => {
                                 if (event.key === Qt.Key_Backspace && text.length === 0 && index > 0) {
-                                    page.focusDigit(index - 1)
-                                    event.accepted = true
+                                    page.focusDigit(index - 1);
+                                    event.accepted = true;
                                 }
                             }
                         }
                     }
                 }
 
-                ErrorLine { objectName: "errorMessage"; text: page.screenState.errorMessage }
+                ErrorLine {
+                    objectName: "errorMessage"
+                    text: page.screenState.errorMessage
+                }
 
                 BusyButton {
                     objectName: "confirmButton"
@@ -142,7 +151,9 @@ Page {
 
     Connections {
         target: page.screenState
-        function onFocusRequested(index) { page.focusDigit(index) }
+        function onFocusRequested(index) {
+            page.focusDigit(index);
+        }
     }
     StackView.onActivated: focusDigit(0)
 }

@@ -16,7 +16,9 @@ Page {
         title: qsTr("forgotPassword.title")
         maxContentWidth: 800
         onBackRequested: page.screenState.backToLogin()
-        LanguageMenu { services: page.services }
+        LanguageMenu {
+            services: page.services
+        }
     }
 
     ScreenColumn {
@@ -25,7 +27,7 @@ Page {
         AppIcon {
             name: "lock_reset"
             size: 48
-            color: "#5F6368"
+            color: Theme.grey700
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
@@ -36,7 +38,7 @@ Page {
         }
         Label {
             text: "Geben Sie Ihre E-Mail-Adresse ein und wir senden Ihnen einen Link zum Zurücksetzen Ihres Passworts."
-            color: "#5F6368"
+            color: Theme.grey700
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -56,8 +58,14 @@ Page {
                 onAccepted: page.screenState.sendResetLink()
                 Layout.fillWidth: true
             }
-            FieldError { objectName: "emailError"; key: page.screenState.emailError }
-            ErrorLine { objectName: "errorMessage"; text: page.screenState.errorMessage }
+            FieldError {
+                objectName: "emailError"
+                key: page.screenState.emailError
+            }
+            ErrorLine {
+                objectName: "errorMessage"
+                text: page.screenState.errorMessage
+            }
             BusyButton {
                 objectName: "sendResetLink"
                 text: "LINK ZUM ZURÜCKSETZEN SENDEN"
@@ -66,7 +74,9 @@ Page {
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
-                Label { text: "Erinnern Sie sich an Ihr Passwort?" }
+                Label {
+                    text: "Erinnern Sie sich an Ihr Passwort?"
+                }
                 Button {
                     objectName: "backToLogin"
                     flat: true
@@ -85,7 +95,7 @@ Page {
             AppIcon {
                 name: "check_circle"
                 size: 48
-                color: "#2E7D32"
+                color: Theme.green800
                 Layout.alignment: Qt.AlignHCenter
             }
             Label {

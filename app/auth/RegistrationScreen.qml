@@ -16,13 +16,16 @@ Page {
         title: qsTr("auth.createAccountTitle")
         maxContentWidth: 800
         onBackRequested: page.screenState.backToLogin()
-        LanguageMenu { services: page.services }
+        LanguageMenu {
+            services: page.services
+        }
     }
 
     ScreenColumn {
         anchors.fill: parent
 
-        ProductLogo {}
+        ProductLogo {
+        }
 
         TextField {
             id: emailField
@@ -32,7 +35,10 @@ Page {
             onAccepted: page.screenState.registerAccount()
             Layout.fillWidth: true
         }
-        FieldError { objectName: "emailError"; key: page.screenState.emailError }
+        FieldError {
+            objectName: "emailError"
+            key: page.screenState.emailError
+        }
 
         TextField {
             objectName: "confirmEmailField"
@@ -41,7 +47,10 @@ Page {
             onAccepted: page.screenState.registerAccount()
             Layout.fillWidth: true
         }
-        FieldError { objectName: "confirmEmailError"; key: page.screenState.confirmEmailError }
+        FieldError {
+            objectName: "confirmEmailError"
+            key: page.screenState.confirmEmailError
+        }
 
         PasswordField {
             objectName: "passwordField"
@@ -54,10 +63,13 @@ Page {
         Label {
             visible: page.screenState.passwordError.length === 0
             text: "Passwort muss mindestens 8 Zeichen lang sein"
-            color: "#5F6368"
-            font.pixelSize: 12
+            color: Theme.grey700
+            font.pixelSize: Theme.textSizeSmall
         }
-        FieldError { objectName: "passwordError"; key: page.screenState.passwordError }
+        FieldError {
+            objectName: "passwordError"
+            key: page.screenState.passwordError
+        }
 
         PasswordField {
             objectName: "confirmPasswordField"
@@ -67,9 +79,15 @@ Page {
             onToggled: page.screenState.obscureConfirmPassword = !page.screenState.obscureConfirmPassword
             onAccepted: page.screenState.registerAccount()
         }
-        FieldError { objectName: "confirmPasswordError"; key: page.screenState.confirmPasswordError }
+        FieldError {
+            objectName: "confirmPasswordError"
+            key: page.screenState.confirmPasswordError
+        }
 
-        ErrorLine { objectName: "errorMessage"; text: page.screenState.errorMessage }
+        ErrorLine {
+            objectName: "errorMessage"
+            text: page.screenState.errorMessage
+        }
 
         BusyButton {
             objectName: "registerSubmit"
@@ -80,7 +98,9 @@ Page {
 
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            Label { text: qsTr("auth.alreadyHaveAccount") }
+            Label {
+                text: qsTr("auth.alreadyHaveAccount")
+            }
             Button {
                 objectName: "backToLogin"
                 flat: true

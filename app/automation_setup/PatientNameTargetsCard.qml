@@ -13,20 +13,31 @@ Pane {
     objectName: "patientNameCard"
     padding: 12
     // As the setup page's other cards.
-    background: Rectangle { color: "white"; radius: 8; border.color: "#DADCE0" }
+    background: Rectangle {
+        color: "white"
+        radius: 8
+        border.color: Theme.grey300
+    }
 
     ColumnLayout {
         width: parent.width
         spacing: 10
 
         RowLayout {
-            AppIcon { name: "badge"; color: "#1A73E8" }
-            Label { text: "Patient Name Configuration"; font.bold: true; font.pixelSize: 16 }
+            AppIcon {
+                name: "badge"
+                color: Theme.primary
+            }
+            Label {
+                text: "Patient Name Configuration"
+                font.bold: true
+                font.pixelSize: Theme.textSizeSubtitle
+            }
         }
         Label {
             text: "Configure which targets to read for patient name extraction. This is used for patient validation in the automation system."
             wrapMode: Text.Wrap
-            color: "#5F6368"
+            color: Theme.grey700
             Layout.fillWidth: true
         }
         Label {
@@ -44,27 +55,40 @@ Pane {
                 objectName: "patientNameConfigured"
                 visible: card.cardState.targetIds.length > 0
                 Layout.fillWidth: true
-                background: Rectangle { radius: 8; color: "#E8F0FE" }
+                background: Rectangle {
+                    radius: 8
+                    color: Theme.primaryContainer
+                }
                 ColumnLayout {
                     width: parent.width
-                    Label { text: "Patient Name Targets Configured"; font.weight: Font.DemiBold }
+                    Label {
+                        text: "Patient Name Targets Configured"
+                        font.weight: Font.DemiBold
+                    }
                     Label {
                         objectName: "patientNameSelected"
                         text: "Selected targets: " + card.cardState.targetIds.join(", ")
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
-                    Label { text: "Concatenation: \"" + card.cardState.concatenation + "\"" }
+                    Label {
+                        text: "Concatenation: \"" + card.cardState.concatenation + "\""
+                    }
                 }
             }
             Pane {
                 objectName: "patientNamePreview"
                 visible: card.cardState.targetIds.length > 0 && card.cardState.previewName !== ""
                 Layout.fillWidth: true
-                background: Rectangle { radius: 8; color: "#F1F3F4" }
+                background: Rectangle {
+                    radius: 8
+                    color: Theme.grey100
+                }
                 ColumnLayout {
                     width: parent.width
-                    Label { text: "Current Preview:" }
+                    Label {
+                        text: "Current Preview:"
+                    }
                     Label {
                         objectName: "patientNamePreviewText"
                         text: card.cardState.previewName
@@ -74,15 +98,17 @@ Pane {
                     }
                     RowLayout {
                         visible: card.cardState.previewInsuranceType !== ""
-                        Label { text: "Insurance Type: " }
+                        Label {
+                            text: "Insurance Type: "
+                        }
                         Label {
                             objectName: "patientNameInsurance"
                             text: card.cardState.previewInsuranceType
-                            color: "#FFFFFF"
+                            color: Theme.white
                             padding: 4
                             background: Rectangle {
                                 radius: 4
-                                color: card.cardState.previewInsuranceType === "Privat" ? "#8E24AA" : "#1A73E8"
+                                color: card.cardState.previewInsuranceType === "Privat" ? Theme.purple600 : Theme.primary
                             }
                         }
                     }
@@ -92,10 +118,16 @@ Pane {
                 objectName: "patientNameMissing"
                 visible: card.cardState.targetIds.length === 0
                 Layout.fillWidth: true
-                background: Rectangle { radius: 8; color: "#FEF7E0" }
+                background: Rectangle {
+                    radius: 8
+                    color: Theme.yellow50
+                }
                 RowLayout {
                     width: parent.width
-                    AppIcon { name: "warning"; color: "#E37400" }
+                    AppIcon {
+                        name: "warning"
+                        color: Theme.orange900
+                    }
                     Label {
                         text: "No patient name targets configured. Patient validation will not work until you configure at least one target."
                         wrapMode: Text.Wrap
@@ -104,17 +136,28 @@ Pane {
                 }
             }
 
-            Label { text: "Window Title Pattern Format"; font.weight: Font.DemiBold }
+            Label {
+                text: "Window Title Pattern Format"
+                font.weight: Font.DemiBold
+            }
             Label {
                 objectName: "patternDescription"
                 text: card.cardState.patternDescription
-                color: "#5F6368"
+                color: Theme.grey700
             }
             RowLayout {
                 spacing: 0
                 Repeater {
-                    model: [{ label: "Standard", value: "A" }, { label: "Simple", value: "B" },
-                            { label: "CGM MEDISTAR", value: "C" }]
+                    model: [{
+                            "label": "Standard",
+                            "value": "A"
+                        }, {
+                            "label": "Simple",
+                            "value": "B"
+                        }, {
+                            "label": "CGM MEDISTAR",
+                            "value": "C"
+                        }]
                     delegate: Button {
                         required property var modelData
                         objectName: "patternSet:" + modelData.value
@@ -144,8 +187,7 @@ Pane {
                 IconTextButton {
                     objectName: "editPatientNameTargets"
                     iconName: "edit"
-                    text: card.cardState.targetIds.length > 0 ? "Edit Patient Name Configuration"
-                                                              : "Configure Patient Name Targets"
+                    text: card.cardState.targetIds.length > 0 ? "Edit Patient Name Configuration" : "Configure Patient Name Targets"
                     onClicked: card.cardState.edit()
                 }
                 IconTextButton {

@@ -24,14 +24,22 @@ Dialog {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
-            Label { text: targetRow.target.name; elide: Text.ElideRight; Layout.fillWidth: true }
-            Label { text: "ID: " + targetRow.target.id; color: "#5F6368"; font.pixelSize: 12 }
+            Label {
+                text: targetRow.target.name
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                text: "ID: " + targetRow.target.id
+                color: Theme.grey700
+                font.pixelSize: Theme.textSizeSmall
+            }
         }
     }
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         Label {
             visible: dialog.dialogState.selected.length > 0
@@ -48,7 +56,10 @@ Dialog {
                 required property var modelData
                 required property int index
                 width: ListView.view.width
-                TargetRow { target: modelData; Layout.fillWidth: true }
+                TargetRow {
+                    target: modelData
+                    Layout.fillWidth: true
+                }
                 IconButton {
                     objectName: "moveUp:" + modelData.id
                     iconName: "keyboard_arrow_up"
@@ -72,7 +83,9 @@ Dialog {
             }
         }
 
-        Label { text: "Available targets to add:" }
+        Label {
+            text: "Available targets to add:"
+        }
         ListView {
             objectName: "availableTargets"
             clip: true
@@ -82,7 +95,10 @@ Dialog {
             delegate: RowLayout {
                 required property var modelData
                 width: ListView.view.width
-                TargetRow { target: modelData; Layout.fillWidth: true }
+                TargetRow {
+                    target: modelData
+                    Layout.fillWidth: true
+                }
                 IconButton {
                     objectName: "addTarget:" + modelData.id
                     iconName: "add"
@@ -92,7 +108,9 @@ Dialog {
             }
         }
 
-        Label { text: "Concatenation string:" }
+        Label {
+            text: "Concatenation string:"
+        }
         TextField {
             id: concatenationField
             objectName: "concatenationField"
@@ -100,12 +118,13 @@ Dialog {
             placeholderText: "e.g., \" \" (space), \", \" (comma space)"
             Layout.fillWidth: true
             onTextEdited: dialog.dialogState.concatenation = text
-            onAccepted: if (dialog.dialogState.canSave) dialog.dialogState.save()
+            onAccepted: if (dialog.dialogState.canSave)
+                dialog.dialogState.save()
         }
         Label {
             text: "Examples: \" \" for \"John Doe\", \", \" for \"Doe, John\""
-            color: "#5F6368"
-            font.pixelSize: 12
+            color: Theme.grey700
+            font.pixelSize: Theme.textSizeSmall
         }
     }
 
@@ -127,6 +146,8 @@ Dialog {
 
     Connections {
         target: dialog.dialogState
-        function onClosed() { dialog.close() }
+        function onClosed() {
+            dialog.close();
+        }
     }
 }

@@ -14,28 +14,33 @@ Page {
     property bool focusedOnce: false
 
     objectName: "page:/cdp/configuration"
-    background: GradientPageBackground {}
+    background: GradientPageBackground {
+    }
     header: appBar
     Keys.onEscapePressed: page.services.navigator.pop()
 
     function focusFirstField() {
         if (page.StackView.status === StackView.Active && !page.screenState.loading && !page.focusedOnce) {
-            page.focusedOnce = true
-            urlField.forceActiveFocus()
+            page.focusedOnce = true;
+            urlField.forceActiveFocus();
         }
     }
     StackView.onActivated: focusFirstField()
     Connections {
         target: page.screenState
-        function onChanged() { page.focusFirstField() }
-        function onPickerFinished() { picker.close() }
+        function onChanged() {
+            page.focusFirstField();
+        }
+        function onPickerFinished() {
+            picker.close();
+        }
     }
 
     function openPicker(state) {
         if (!state)
-            return
-        picker.picker = state
-        picker.open()
+            return;
+        picker.picker = state;
+        picker.open();
     }
 
     GradientAppBar {
@@ -54,7 +59,11 @@ Page {
         onCopyRequested: selector => page.screenState.copySelector(selector)
         onClosed: page.forceActiveFocus()
     }
-    BusyIndicator { anchors.centerIn: parent; visible: page.screenState.loading; running: visible }
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: page.screenState.loading
+        running: visible
+    }
 
     component SectionBox: Pane {
         id: box
@@ -69,7 +78,12 @@ Page {
             anchors.left: parent.left
             anchors.right: parent.right
             spacing: 10
-            Label { text: box.heading; font.bold: true; font.pixelSize: 16; visible: text.length > 0 }
+            Label {
+                text: box.heading
+                font.bold: true
+                font.pixelSize: Theme.textSizeSubtitle
+                visible: text.length > 0
+            }
         }
     }
 
@@ -86,23 +100,43 @@ Page {
                 objectName: "presetChoice"
                 visible: page.screenState.libreOsteoDetected
                 currentIndex: page.screenState.selectedPreset === "libreOsteo" ? 1 : 0
-                TabButton { objectName: "preset:custom"; text: "Custom"; width: implicitWidth; onClicked: page.screenState.applyPresetSelection("custom") }
-                TabButton { objectName: "preset:libreOsteo"; text: "LibreOsteo"; width: implicitWidth; onClicked: page.screenState.applyPresetSelection("libreOsteo") }
+                TabButton {
+                    objectName: "preset:custom"
+                    text: "Custom"
+                    width: implicitWidth
+                    onClicked: page.screenState.applyPresetSelection("custom")
+                }
+                TabButton {
+                    objectName: "preset:libreOsteo"
+                    text: "LibreOsteo"
+                    width: implicitWidth
+                    onClicked: page.screenState.applyPresetSelection("libreOsteo")
+                }
             }
             RowLayout {
-                spacing: 12
-                Label { text: "Write Mode:" }
+                spacing: Theme.spacingWide
+                Label {
+                    text: "Write Mode:"
+                }
                 ComboBox {
                     objectName: "writeMode"
                     model: ["Append", "Overwrite"]
                     currentIndex: page.screenState.writeMode === "overwrite" ? 1 : 0
                     onActivated: index => page.screenState.writeMode = index === 1 ? "overwrite" : "append"
                 }
-                Item { Layout.fillWidth: true }
+                Item {
+                    Layout.fillWidth: true
+                }
                 ColumnLayout {
                     spacing: 0
-                    Label { text: "Fill All Tabs" }
-                    Label { text: "Also fill fields on other tabs"; color: Material.hintTextColor; font.pixelSize: 12 }
+                    Label {
+                        text: "Fill All Tabs"
+                    }
+                    Label {
+                        text: "Also fill fields on other tabs"
+                        color: Material.hintTextColor
+                        font.pixelSize: Theme.textSizeSmall
+                    }
                 }
                 Switch {
                     objectName: "fillAllTabs"
@@ -127,7 +161,8 @@ Page {
                 BusyIndicator {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 24; height: 24
+                    width: 24
+                    height: 24
                     visible: page.screenState.isConnecting
                     running: visible
                 }
@@ -138,12 +173,15 @@ Page {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: page.screenState.isConnected && !page.screenState.isConnecting
                     name: "check_circle"
-                    color: "#43A047"
+                    color: Theme.green600
                 }
             }
-            FieldError { objectName: "urlError"; key: page.screenState.errorMessage }
+            FieldError {
+                objectName: "urlError"
+                key: page.screenState.errorMessage
+            }
             RowLayout {
-                spacing: 12
+                spacing: Theme.spacingWide
                 IconTextButton {
                     objectName: "connect"
                     iconName: "link"
@@ -172,7 +210,12 @@ Page {
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
-                Label { objectName: "mappedSummary"; text: page.screenState.mappedSummary; font.bold: true; Layout.fillWidth: true }
+                Label {
+                    objectName: "mappedSummary"
+                    text: page.screenState.mappedSummary
+                    font.bold: true
+                    Layout.fillWidth: true
+                }
                 Label {
                     objectName: "scrapedCount"
                     visible: page.screenState.scrapedCount > 0
@@ -189,7 +232,7 @@ Page {
                 Rectangle {
                     visible: page.screenState.namePreview.length > 0
                     radius: 4
-                    color: "#F5F5F5"
+                    color: Theme.neutral100
                     implicitHeight: previewLabel.implicitHeight + 12
                     Layout.fillWidth: true
                     Label {
@@ -203,8 +246,10 @@ Page {
                     }
                 }
                 RowLayout {
-                    spacing: 12
-                    Label { text: "Separator:" }
+                    spacing: Theme.spacingWide
+                    Label {
+                        text: "Separator:"
+                    }
                     ComboBox {
                         id: separatorChoice
                         objectName: "separator"
@@ -220,9 +265,12 @@ Page {
                         required property var modelData
                         required property int index
                         readonly property bool last: index === page.screenState.nameSlots.length - 1
-                        spacing: 8
+                        spacing: Theme.spacing
                         Layout.fillWidth: true
-                        Label { text: "Field " + (index + 1) + ":"; Layout.preferredWidth: 60 }
+                        Label {
+                            text: "Field " + (index + 1) + ":"
+                            Layout.preferredWidth: 60
+                        }
                         FieldChoiceBox {
                             objectName: "nameSlot:" + index
                             set: modelData.set
@@ -245,9 +293,13 @@ Page {
                 model: page.screenState.mappingRows
                 RowLayout {
                     required property var modelData
-                    spacing: 12
+                    spacing: Theme.spacingWide
                     Layout.fillWidth: true
-                    Label { text: modelData.name; elide: Text.ElideRight; Layout.preferredWidth: 220 }
+                    Label {
+                        text: modelData.name
+                        elide: Text.ElideRight
+                        Layout.preferredWidth: 220
+                    }
                     FieldChoiceBox {
                         objectName: "mapping:" + modelData.key
                         set: modelData.set

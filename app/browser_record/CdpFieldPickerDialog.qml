@@ -20,20 +20,33 @@ Dialog {
     padding: 20
     onOpened: search.forceActiveFocus()
 
-    CdpSelectorInspectorDialog { id: inspector; onCopyRequested: selector => dialog.copyRequested(selector) }
+    CdpSelectorInspectorDialog {
+        id: inspector
+        onCopyRequested: selector => dialog.copyRequested(selector)
+    }
 
     header: RowLayout {
-        spacing: 8
-        Item { implicitWidth: 12 }
-        AppIcon { name: "ads_click"; color: Material.primary }
+        spacing: Theme.spacing
+        Item {
+            implicitWidth: 12
+        }
+        AppIcon {
+            name: "ads_click"
+            color: Material.primary
+        }
         Label {
             text: "Select Field for " + (dialog.picker ? dialog.picker.title : "")
-            font.pixelSize: 20
+            font.pixelSize: Theme.textSizeHeadline
             elide: Text.ElideRight
             Layout.fillWidth: true
             Layout.topMargin: 12
         }
-        IconButton { objectName: "pickerClose"; iconName: "close"; toolTipText: "Close"; onClicked: dialog.close() }
+        IconButton {
+            objectName: "pickerClose"
+            iconName: "close"
+            toolTipText: "Close"
+            onClicked: dialog.close()
+        }
     }
 
     ColumnLayout {
@@ -45,11 +58,20 @@ Dialog {
             placeholderText: "Search by label, placeholder, model, or selector..."
             leftPadding: 40
             rightPadding: 40
-            onTextEdited: if (dialog.picker) dialog.picker.searchQuery = text
-            Keys.onReturnPressed: if (dialog.picker) dialog.picker.confirm()
-            Keys.onEnterPressed: if (dialog.picker) dialog.picker.confirm()
+            onTextEdited: if (dialog.picker)
+                dialog.picker.searchQuery = text
+            Keys.onReturnPressed: if (dialog.picker)
+                dialog.picker.confirm()
+            Keys.onEnterPressed: if (dialog.picker)
+                dialog.picker.confirm()
             Layout.fillWidth: true
-            AppIcon { name: "search"; anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; color: Material.hintTextColor }
+            AppIcon {
+                name: "search"
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                color: Material.hintTextColor
+            }
             IconButton {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -57,7 +79,10 @@ Dialog {
                 iconName: "clear"
                 iconSize: 18
                 toolTipText: "Clear search"
-                onClicked: { search.clear(); dialog.picker.searchQuery = "" }
+                onClicked: {
+                    search.clear();
+                    dialog.picker.searchQuery = "";
+                }
             }
         }
         Rectangle {
@@ -68,8 +93,16 @@ Dialog {
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 10
-                AppIcon { name: "info"; size: 18; color: Material.primary }
-                Label { objectName: "pickerCount"; text: (dialog.picker ? dialog.picker.count : 0) + " fields available"; Layout.fillWidth: true }
+                AppIcon {
+                    name: "info"
+                    size: 18
+                    color: Material.primary
+                }
+                Label {
+                    objectName: "pickerCount"
+                    text: (dialog.picker ? dialog.picker.count : 0) + " fields available"
+                    Layout.fillWidth: true
+                }
                 IconTextButton {
                     visible: !!dialog.picker && dialog.picker.hasSelection
                     flat: true
@@ -83,7 +116,7 @@ Dialog {
             id: list
             objectName: "pickerList"
             clip: true
-            spacing: 8
+            spacing: Theme.spacing
             Layout.fillWidth: true
             Layout.fillHeight: true
             model: dialog.picker ? dialog.picker.entries : []
@@ -98,14 +131,23 @@ Dialog {
                     readonly property bool chosen: !!dialog.picker && !dialog.picker.hasSelection
                     color: chosen ? Qt.alpha(Material.primary, 0.10) : "transparent"
                     border.width: chosen ? 2 : 1
-                    border.color: chosen ? Material.primary : "#E0E0E0"
+                    border.color: chosen ? Material.primary : Theme.neutral300
                     RowLayout {
                         anchors.fill: parent
                         anchors.leftMargin: 12
-                        AppIcon { name: "block"; size: 18; color: Material.hintTextColor }
-                        Label { text: "None (Clear mapping)"; Layout.fillWidth: true }
+                        AppIcon {
+                            name: "block"
+                            size: 18
+                            color: Material.hintTextColor
+                        }
+                        Label {
+                            text: "None (Clear mapping)"
+                            Layout.fillWidth: true
+                        }
                     }
-                    TapHandler { onTapped: dialog.picker.select("") }
+                    TapHandler {
+                        onTapped: dialog.picker.select("")
+                    }
                 }
             }
             delegate: CdpMappingEditorEntry {
@@ -114,7 +156,10 @@ Dialog {
                 fieldEntry: modelData
                 onTapped: dialog.picker.select(modelData.selector)
                 onCopyRequested: selector => dialog.copyRequested(selector)
-                onInspectRequested: { inspector.fieldEntry = modelData; inspector.open() }
+                onInspectRequested: {
+                    inspector.fieldEntry = modelData;
+                    inspector.open();
+                }
             }
         }
     }
@@ -124,14 +169,14 @@ Dialog {
             objectName: "pickerCancel"
             text: "Cancel"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             onClicked: dialog.close()
         }
         Button {
             objectName: "pickerConfirm"
             text: dialog.picker && dialog.picker.hasSelection ? "Select Field" : "Clear Mapping"
             highlighted: true
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: dialog.picker.confirm()
         }
     }

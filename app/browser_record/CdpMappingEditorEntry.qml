@@ -18,13 +18,16 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 16
     radius: 8
-    color: fieldEntry.selected ? Qt.alpha(Material.primary, 0.10)
-                               : hovered ? Qt.alpha(Material.primary, 0.04) : "transparent"
+    color: fieldEntry.selected ? Qt.alpha(Material.primary, 0.10) : hovered ? Qt.alpha(Material.primary, 0.04) : "transparent"
     border.width: fieldEntry.selected ? 2 : 1
-    border.color: fieldEntry.selected ? Material.primary : "#E0E0E0"
+    border.color: fieldEntry.selected ? Material.primary : Theme.neutral300
 
-    HoverHandler { id: hover }
-    TapHandler { onTapped: entry.tapped() }
+    HoverHandler {
+        id: hover
+    }
+    TapHandler {
+        onTapped: entry.tapped()
+    }
 
     ColumnLayout {
         id: column
@@ -32,7 +35,7 @@ Rectangle {
         anchors.margins: 8
         spacing: 6
         RowLayout {
-            spacing: 8
+            spacing: Theme.spacing
             IconButton {
                 objectName: "unfold"
                 visible: entry.fieldEntry.foldable
@@ -66,8 +69,8 @@ Rectangle {
         Rectangle {
             visible: entry.expanded
             radius: 4
-            color: "#FAFAFA"
-            border.color: Qt.alpha("#9E9E9E", 0.5)
+            color: Theme.neutral50
+            border.color: Qt.alpha(Theme.neutral500, 0.5)
             implicitHeight: partsColumn.implicitHeight + 12
             Layout.fillWidth: true
             ColumnLayout {
@@ -75,11 +78,15 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 6
                 Flow {
-                    spacing: 8
+                    spacing: Theme.spacing
                     Layout.fillWidth: true
                     Repeater {
                         model: entry.fieldEntry.parts
-                        SelectorPartChip { required property var modelData; text: modelData.text; kind: modelData.kind }
+                        SelectorPartChip {
+                            required property var modelData
+                            text: modelData.text
+                            kind: modelData.kind
+                        }
                     }
                 }
                 ScrollView {
@@ -90,14 +97,14 @@ Rectangle {
                         readOnly: true
                         selectByMouse: true
                         font.family: "monospace"
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.textSizeCaption
                     }
                 }
             }
         }
         Flow {
             visible: !entry.expanded && entry.fieldEntry.chips.length > 0
-            spacing: 4
+            spacing: Theme.spacingTight
             Layout.fillWidth: true
             Repeater {
                 model: entry.fieldEntry.chips

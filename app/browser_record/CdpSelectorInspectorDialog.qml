@@ -8,7 +8,11 @@ import Tirva.Ui
 // (selectable for copying) and step by step, one level further in per step, under the field's texts.
 Dialog {
     id: dialog
-    property var fieldEntry: ({ selector: "", details: [], parts: [] })
+    property var fieldEntry: ({
+            "selector": "",
+            "details": [],
+            "parts": []
+        })
     signal copyRequested(string selector)
 
     objectName: "selectorInspector"
@@ -24,29 +28,48 @@ Dialog {
         contentWidth: availableWidth
         ColumnLayout {
             width: parent.width
-            spacing: 8
+            spacing: Theme.spacing
             Repeater {
                 model: dialog.fieldEntry.details
                 ColumnLayout {
                     required property var modelData
                     Layout.fillWidth: true
                     RowLayout {
-                        spacing: 8
-                        AppIcon { name: TextKinds.icons[modelData.kind]; size: 16; color: TextKinds.colors[modelData.kind] }
+                        spacing: Theme.spacing
+                        AppIcon {
+                            name: TextKinds.icons[modelData.kind]
+                            size: 16
+                            color: TextKinds.colors[modelData.kind]
+                        }
                         ColumnLayout {
                             spacing: 2
-                            Label { text: TextKinds.captions[modelData.kind]; font.bold: true; font.pixelSize: 12; color: TextKinds.colors[modelData.kind] }
-                            Label { text: modelData.text; font.pixelSize: 14; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                            Label {
+                                text: TextKinds.captions[modelData.kind]
+                                font.bold: true
+                                font.pixelSize: Theme.textSizeSmall
+                                color: TextKinds.colors[modelData.kind]
+                            }
+                            Label {
+                                text: modelData.text
+                                font.pixelSize: Theme.textSizeBodyLarge
+                                wrapMode: Text.Wrap
+                                Layout.fillWidth: true
+                            }
                         }
                     }
-                    MenuSeparator { Layout.fillWidth: true }
+                    MenuSeparator {
+                        Layout.fillWidth: true
+                    }
                 }
             }
-            Label { text: "Full Selector:"; font.bold: true }
+            Label {
+                text: "Full Selector:"
+                font.bold: true
+            }
             Rectangle {
                 radius: 8
-                color: Qt.alpha("#9E9E9E", 0.10)
-                border.color: Qt.alpha("#9E9E9E", 0.3)
+                color: Qt.alpha(Theme.neutral500, 0.10)
+                border.color: Qt.alpha(Theme.neutral500, 0.3)
                 implicitHeight: fullSelector.implicitHeight + 16
                 Layout.fillWidth: true
                 TextEdit {
@@ -59,19 +82,30 @@ Dialog {
                     selectByMouse: true
                     wrapMode: TextEdit.WrapAnywhere
                     font.family: "monospace"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textSizeSmall
                 }
             }
-            Label { text: "Parsed Structure:"; font.bold: true }
+            Label {
+                text: "Parsed Structure:"
+                font.bold: true
+            }
             Repeater {
                 model: dialog.fieldEntry.parts
                 RowLayout {
                     required property var modelData
                     required property int index
-                    spacing: 4
+                    spacing: Theme.spacingTight
                     Layout.leftMargin: 16 * index
-                    AppIcon { visible: index > 0; name: "subdirectory_arrow_right"; size: 16; color: "#9E9E9E" }
-                    SelectorPartChip { text: modelData.text; kind: modelData.kind }
+                    AppIcon {
+                        visible: index > 0
+                        name: "subdirectory_arrow_right"
+                        size: 16
+                        color: Theme.neutral500
+                    }
+                    SelectorPartChip {
+                        text: modelData.text
+                        kind: modelData.kind
+                    }
                 }
             }
         }
@@ -80,14 +114,14 @@ Dialog {
         Button {
             text: "Copy"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: dialog.copyRequested(dialog.fieldEntry.selector)
         }
         Button {
             objectName: "inspectorClose"
             text: "Close"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             onClicked: dialog.close()
         }
     }

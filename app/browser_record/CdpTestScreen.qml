@@ -15,7 +15,8 @@ Page {
     readonly property bool ready: page.idle && page.screenState.isConnected
 
     objectName: "page:/cdp/test"
-    background: GradientPageBackground {}
+    background: GradientPageBackground {
+    }
     header: appBar
     Keys.onEscapePressed: page.services.navigator.pop()
     StackView.onActivated: connectButton.forceActiveFocus()
@@ -23,10 +24,8 @@ Page {
     Connections {
         target: page.screenState
         function onTestSendConfirmationRequested(title, address) {
-            sendConfirm.message = qsTr("automation.browser.testSendAllFields") + "\n\n"
-                + "Test texts will be written into every mapped field of this tab:\n"
-                + (title.length > 0 ? title : "(untitled)") + "\n" + address
-            sendConfirm.open()
+            sendConfirm.message = qsTr("automation.browser.testSendAllFields") + "\n\n" + "Test texts will be written into every mapped field of this tab:\n" + (title.length > 0 ? title : "(untitled)") + "\n" + address;
+            sendConfirm.open();
         }
     }
 
@@ -63,7 +62,7 @@ Page {
             id: inner
             anchors.left: parent.left
             anchors.right: parent.right
-            spacing: 12
+            spacing: Theme.spacingWide
         }
     }
     component TestButton: IconTextButton {
@@ -80,20 +79,19 @@ Page {
 
         Card {
             objectName: "connectionCard"
-            tint: page.screenState.isConnected ? "#E8F5E9" : "white"
+            tint: page.screenState.isConnected ? Theme.green50 : "white"
             RowLayout {
-                spacing: 12
+                spacing: Theme.spacingWide
                 AppIcon {
                     name: page.screenState.isConnected ? "link" : "link_off"
-                    color: page.screenState.isConnected ? "#2E7D32" : "#9E9E9E"
+                    color: page.screenState.isConnected ? Theme.green800 : Theme.neutral500
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
                     Label {
                         objectName: "connectionStatus"
-                        text: page.screenState.isConnected ? qsTr("automation.browser.connectedToBrowser")
-                                                           : qsTr("automation.browser.notConnected")
+                        text: page.screenState.isConnected ? qsTr("automation.browser.connectedToBrowser") : qsTr("automation.browser.notConnected")
                         font.bold: true
                     }
                     Label {
@@ -107,8 +105,7 @@ Page {
                     id: connectButton
                     objectName: "connectButton"
                     iconName: "refresh"
-                    text: page.screenState.isConnected ? qsTr("automation.browser.reconnect")
-                                                       : qsTr("automation.browser.connectToBrowser")
+                    text: page.screenState.isConnected ? qsTr("automation.browser.reconnect") : qsTr("automation.browser.connectToBrowser")
                     enabled: page.idle
                     onClicked: page.screenState.connect()
                 }
@@ -116,14 +113,17 @@ Page {
         }
 
         Card {
-            Label { text: qsTr("automation.browser.testActions"); font.bold: true }
+            Label {
+                text: qsTr("automation.browser.testActions")
+                font.bold: true
+            }
             Flow {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: Theme.spacingWide
                 TestButton {
                     objectName: "testReadPatientName"
                     iconName: "person"
-                    tone: "#1976D2"
+                    tone: Theme.blue700
                     text: qsTr("automation.browser.testReadPatientName")
                     enabled: page.ready
                     onClicked: page.screenState.testReadPatientName()
@@ -132,7 +132,7 @@ Page {
                     id: sendButton
                     objectName: "testSendAllFields"
                     iconName: "send"
-                    tone: "#388E3C"
+                    tone: Theme.green700
                     text: qsTr("automation.browser.testSendAllFields")
                     enabled: page.ready
                     onClicked: page.screenState.testSend()
@@ -140,7 +140,7 @@ Page {
                 TestButton {
                     objectName: "testClickButton"
                     iconName: "touch_app"
-                    tone: "#F57C00"
+                    tone: Theme.orange700
                     text: qsTr("automation.browser.testClickButton")
                     enabled: page.ready
                     onClicked: page.screenState.testSubmit()
@@ -149,7 +149,7 @@ Page {
                     objectName: "testReadEmail"
                     visible: page.screenState.canReadEmail
                     iconName: "mail"
-                    tone: "#7B1FA2"
+                    tone: Theme.purple700
                     text: "Test Read Email"
                     enabled: page.ready
                     onClicked: page.screenState.testReadEmail()
@@ -161,17 +161,20 @@ Page {
             Layout.fillHeight: true
             Layout.minimumHeight: 240
             RowLayout {
-                spacing: 8
+                spacing: Theme.spacing
                 AppIcon {
                     name: page.screenState.errorMessage.length > 0 ? "error" : "assignment"
-                    color: page.screenState.errorMessage.length > 0 ? "#C62828" : Material.primary
+                    color: page.screenState.errorMessage.length > 0 ? Theme.red800 : Material.primary
                 }
-                Label { text: qsTr("automation.browser.testResults"); font.bold: true }
+                Label {
+                    text: qsTr("automation.browser.testResults")
+                    font.bold: true
+                }
             }
             Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 220
-                border.color: "#E0E0E0"
+                border.color: Theme.neutral300
                 radius: 4
                 BusyIndicator {
                     anchors.centerIn: parent
@@ -188,12 +191,10 @@ Page {
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap
                         font.family: "monospace"
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.textSizeBodyLarge
                         background: null
-                        color: page.screenState.errorMessage.length > 0 ? "#C62828" : Material.foreground
-                        text: page.screenState.errorMessage.length > 0 ? page.screenState.errorMessage
-                              : page.screenState.successMessage.length > 0 ? page.screenState.successMessage
-                              : qsTr("automation.browser.noTestResultsYet")
+                        color: page.screenState.errorMessage.length > 0 ? Theme.red800 : Material.foreground
+                        text: page.screenState.errorMessage.length > 0 ? page.screenState.errorMessage : page.screenState.successMessage.length > 0 ? page.screenState.successMessage : qsTr("automation.browser.noTestResultsYet")
                     }
                 }
             }
@@ -202,8 +203,11 @@ Page {
         Card {
             tint: Qt.rgba(Material.primary.r, Material.primary.g, Material.primary.b, 0.08)
             RowLayout {
-                spacing: 12
-                AppIcon { name: "info"; color: Material.primary }
+                spacing: Theme.spacingWide
+                AppIcon {
+                    name: "info"
+                    color: Material.primary
+                }
                 Label {
                     text: qsTr("automation.browser.edgeDebugCommand")
                     wrapMode: Text.Wrap

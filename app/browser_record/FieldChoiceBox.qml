@@ -16,31 +16,41 @@ Rectangle {
     radius: 6
     color: "transparent"
     border.width: set ? 2 : 1
-    border.color: set ? Material.primary : "#BDBDBD"
+    border.color: set ? Material.primary : Theme.neutral400
     activeFocusOnTab: true
     Keys.onReturnPressed: box.chosen()
     Keys.onEnterPressed: box.chosen()
     Keys.onSpacePressed: box.chosen()
     Accessible.role: Accessible.Button
 
-    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: box.chosen() }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: box.chosen()
+    }
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: 10
         anchors.rightMargin: 4
-        spacing: 4
+        spacing: Theme.spacingTight
         Label {
             visible: !box.set
             text: "Click to select field"
-            color: "#9E9E9E"
+            color: Theme.neutral500
             Layout.fillWidth: true
         }
         FieldDescriptionView {
             visible: box.set
-            description: box.description || ({ chips: [], line: "" })
+            description: box.description || ({
+                    "chips": [],
+                    "line": ""
+                })
             Layout.fillWidth: true
         }
-        AppIcon { name: "arrow_drop_down"; color: Material.hintTextColor }
+        AppIcon {
+            name: "arrow_drop_down"
+            color: Material.hintTextColor
+        }
         IconButton {
             objectName: box.objectName + ":clear"
             visible: box.set

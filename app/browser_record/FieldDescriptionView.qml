@@ -1,11 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // A chosen field as a mapping row shows it: up to two chips, or its selector as one line.
 Item {
     id: view
-    property var description: ({ chips: [], line: "" })
+    property var description: ({
+            "chips": [],
+            "line": ""
+        })
 
     implicitHeight: Math.max(chipRow.implicitHeight, lineLabel.implicitHeight)
     implicitWidth: chipRow.visible ? chipRow.implicitWidth : lineLabel.implicitWidth
@@ -13,7 +17,7 @@ Item {
         id: chipRow
         anchors.fill: parent
         visible: view.description.chips.length > 0
-        spacing: 4
+        spacing: Theme.spacingTight
         Repeater {
             model: view.description.chips
             TextKindChip {
@@ -24,7 +28,9 @@ Item {
                 Layout.maximumWidth: 220
             }
         }
-        Item { Layout.fillWidth: true }
+        Item {
+            Layout.fillWidth: true
+        }
     }
     Label {
         id: lineLabel
@@ -32,7 +38,7 @@ Item {
         visible: !chipRow.visible
         text: view.description.line
         font.family: "monospace"
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizeBody
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }

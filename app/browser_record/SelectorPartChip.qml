@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import Tirva.Ui
 
 // One step of a selector, coloured by what it is (id, class, attribute, pseudo-class, element).
 Rectangle {
     property string text
     property string kind
-    readonly property color tone: TextKinds.colors[kind] || "#757575"
+    readonly property color tone: TextKinds.colors[kind] || Theme.neutral600
 
     implicitWidth: partLabel.implicitWidth + 12
     implicitHeight: partLabel.implicitHeight + 4
@@ -18,6 +19,6 @@ Rectangle {
         text: parent.text
         color: parent.tone
         font.family: "monospace"
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
     }
 }

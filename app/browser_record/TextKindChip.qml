@@ -10,7 +10,7 @@ Rectangle {
     property string text
     property bool emphasised: false
     property int radiusSize: 12
-    readonly property color tone: TextKinds.colors[kind] || "#757575"
+    readonly property color tone: TextKinds.colors[kind] || Theme.neutral600
 
     implicitWidth: row.implicitWidth + (emphasised ? 16 : 12)
     implicitHeight: row.implicitHeight + (emphasised ? 6 : 4)
@@ -23,8 +23,12 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         width: Math.min(implicitWidth, chip.width - (chip.emphasised ? 16 : 12))
-        spacing: 4
-        AppIcon { name: TextKinds.icons[chip.kind] || "label"; size: chip.emphasised ? 14 : 12; color: chip.tone }
+        spacing: Theme.spacingTight
+        AppIcon {
+            name: TextKinds.icons[chip.kind] || "label"
+            size: chip.emphasised ? 14 : 12
+            color: chip.tone
+        }
         Label {
             text: chip.text
             color: chip.tone

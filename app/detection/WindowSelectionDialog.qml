@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The choice among several practice-system windows: one entry per window, the patient read from
 // it (when there is one) above its title. A click on an entry chooses it; cancel, Escape or a
@@ -18,7 +19,7 @@ Dialog {
     header: Label {
         text: qsTr("windowSelection.title")
         font.bold: true
-        font.pixelSize: 18
+        font.pixelSize: Theme.textSizeTitle
         elide: Text.ElideRight
         padding: 24
         bottomPadding: 8
@@ -28,7 +29,7 @@ Dialog {
             objectName: "windowSelectionCancel"
             text: qsTr("common.cancel")
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
         }
     }
     // Every way of closing without a choice ends here; after a choice it does nothing more.
@@ -36,7 +37,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             objectName: "windowSelectionMessage"
             visible: dialog.dialogState.message.length > 0
@@ -68,8 +69,7 @@ Dialog {
                             Label {
                                 objectName: "windowChoicePrimary"
                                 text: entry.modelData.primary
-                                font.weight: entry.modelData.primaryIsPatient ? Font.DemiBold
-                                                                             : Font.Normal
+                                font.weight: entry.modelData.primaryIsPatient ? Font.DemiBold : Font.Normal
                                 maximumLineCount: 2
                                 wrapMode: Text.Wrap
                                 elide: Text.ElideRight
@@ -78,16 +78,16 @@ Dialog {
                             Label {
                                 objectName: "windowChoiceSecondary"
                                 text: entry.modelData.secondary
-                                color: "#5F6368"
-                                font.pixelSize: 12
+                                color: Theme.grey700
+                                font.pixelSize: Theme.textSizeSmall
                                 maximumLineCount: 1
                                 elide: Text.ElideRight
                                 Layout.fillWidth: true
                             }
                         }
                         onClicked: {
-                            dialog.dialogState.choose(index)
-                            dialog.close()
+                            dialog.dialogState.choose(index);
+                            dialog.close();
                         }
                     }
                 }

@@ -9,21 +9,25 @@ RowLayout {
     property string text
     property string help
 
-    spacing: 4
+    spacing: Theme.spacingTight
     Label {
         text: head.text
         font.bold: true
-        color: "#3C4043"
+        color: Theme.grey800
     }
     AppIcon {
         visible: head.help.length > 0
         name: "help_outline"
         size: 16
-        color: "#5F6368"
-        HoverHandler { id: hover }
+        color: Theme.grey700
+        HoverHandler {
+            id: hover
+        }
         ToolTip.visible: hover.hovered
         ToolTip.text: head.help
         ToolTip.delay: 300
     }
-    Item { Layout.fillWidth: true }
+    Item {
+        Layout.fillWidth: true
+    }
 }

@@ -19,7 +19,8 @@ Page {
         onBackRequested: page.services.navigator.pop()
     }
 
-    StackView.onActivated: if (body.item) body.item.focusFirstField()
+    StackView.onActivated: if (body.item)
+        body.item.focusFirstField() // qmllint disable type
 
     // The body needs its state: a shell without the documentation services shows the bar alone.
     Loader {
@@ -32,7 +33,7 @@ Page {
             onLoadedChanged: focusFirstField()
             function focusFirstField() {
                 if (loaded && page.StackView.status === StackView.Active)
-                    userInfo.nameField.forceActiveFocus()
+                    userInfo.nameField.forceActiveFocus();
             }
 
             ScreenColumn {
@@ -44,11 +45,17 @@ Page {
                     id: userInfo
                     screen: page.screenState
                 }
-                WritingStyleCard { screen: page.screenState }
-                FindingsTemplatesCard { section: page.screenState.findings }
+                WritingStyleCard {
+                    screen: page.screenState
+                }
+                FindingsTemplatesCard {
+                    section: page.screenState.findings
+                }
             }
 
-            MessageBar { source: page.screenState.messageBar }
+            MessageBar {
+                source: page.screenState.messageBar
+            }
         }
     }
 }

@@ -16,9 +16,9 @@ Rectangle {
     signal deleteRequested(var entry)
 
     objectName: "templateRow:" + entry.id
-    color: editing ? "#F8FBFF" : "transparent"
+    color: editing ? Theme.blueTint100 : "transparent"
     radius: 8
-    border.color: editing ? "#1A73E8" : "#E8EAED"
+    border.color: editing ? Theme.primary : Theme.grey200
     border.width: editing ? 2 : 1
     implicitHeight: (editing ? editRow.implicitHeight : viewRow.implicitHeight) + 16
     Layout.fillWidth: true
@@ -28,7 +28,7 @@ Rectangle {
         visible: !row.editing
         anchors.fill: parent
         anchors.margins: 8
-        spacing: 12
+        spacing: Theme.spacingWide
         Label {
             objectName: "category"
             text: row.entry.category
@@ -51,7 +51,7 @@ Rectangle {
             maximumLineCount: 2
             elide: Text.ElideRight
             wrapMode: Text.Wrap
-            color: "#3C4043"
+            color: Theme.grey800
             Layout.preferredWidth: 4 * row.unit
         }
         RowLayout {
@@ -62,14 +62,14 @@ Rectangle {
                 iconName: "edit"
                 toolTipText: "Bearbeiten"
                 onClicked: {
-                    row.section.startEdit(row.entry.id)
-                    categoryField.forceActiveFocus()
+                    row.section.startEdit(row.entry.id);
+                    categoryField.forceActiveFocus();
                 }
             }
             IconButton {
                 objectName: "deleteTemplate"
                 iconName: "delete"
-                iconColor: "#B3261E"
+                iconColor: Theme.error
                 toolTipText: "Löschen"
                 onClicked: row.deleteRequested(row.entry)
             }
@@ -81,7 +81,7 @@ Rectangle {
         visible: row.editing
         anchors.fill: parent
         anchors.margins: 8
-        spacing: 12
+        spacing: Theme.spacingWide
         TextField {
             id: categoryField
             objectName: "editCategory"
@@ -103,7 +103,10 @@ Rectangle {
             objectName: "editTemplateText"
             placeholderText: "Vorlage"
             text: row.editing ? row.edit.template : ""
-            onEdited: text => { if (row.editing) row.section.setRowText(row.entry.id, "template", text) }
+            onEdited: text => {
+                if (row.editing)
+                    row.section.setRowText(row.entry.id, "template", text);
+            }
             Layout.preferredWidth: 4 * row.unit
         }
         Item {
@@ -124,14 +127,14 @@ Rectangle {
                 IconButton {
                     objectName: "saveTemplate"
                     iconName: "check"
-                    iconColor: "#2E7D32"
+                    iconColor: Theme.green800
                     toolTipText: "Speichern"
                     onClicked: row.section.saveRow(row.entry.id)
                 }
                 IconButton {
                     objectName: "cancelEditTemplate"
                     iconName: "close"
-                    iconColor: "#E65100"
+                    iconColor: Theme.warning
                     toolTipText: "Abbrechen"
                     onClicked: row.section.cancelEdit(row.entry.id)
                 }

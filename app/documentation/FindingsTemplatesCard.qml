@@ -17,19 +17,22 @@ SectionCard {
     readonly property real unit: Math.max(0, (card.availableWidth - actionsWidth - 3 * 12) / 7)
 
     function confirmDelete(entry) {
-        deleteDialog.entryId = entry.id
-        deleteDialog.category = entry.category
-        deleteDialog.open()
+        deleteDialog.entryId = entry.id;
+        deleteDialog.category = entry.category;
+        deleteDialog.open();
     }
 
     RowLayout {
         spacing: 10
         Layout.fillWidth: true
-        AppIcon { name: "fact_check"; color: "#1A73E8" }
+        AppIcon {
+            name: "fact_check"
+            color: Theme.primary
+        }
         Label {
             text: "Befundkategorien verwalten"
             font.bold: true
-            font.pixelSize: 18
+            font.pixelSize: Theme.textSizeTitle
             Layout.fillWidth: true
         }
         Button {
@@ -39,12 +42,20 @@ SectionCard {
             text: "Neue Kategorie"
             contentItem: RowLayout {
                 spacing: 6
-                AppIcon { name: "add"; size: 20; color: "#1A73E8" }
-                Label { text: "Neue Kategorie"; color: "#1A73E8"; font.bold: true }
+                AppIcon {
+                    name: "add"
+                    size: 20
+                    color: Theme.primary
+                }
+                Label {
+                    text: "Neue Kategorie"
+                    color: Theme.primary
+                    font.bold: true
+                }
             }
             onClicked: {
-                card.section.openNewRow()
-                newCategoryField.forceActiveFocus()
+                card.section.openNewRow();
+                newCategoryField.forceActiveFocus();
             }
         }
     }
@@ -59,11 +70,18 @@ SectionCard {
     ColumnLayout {
         objectName: "templatesError"
         visible: !card.templates.loading && card.templates.errorText.length > 0
-        spacing: 8
+        spacing: Theme.spacing
         Layout.fillWidth: true
-        AppIcon { name: "error_outline"; size: 40; color: "#B3261E"; Layout.alignment: Qt.AlignHCenter }
+        AppIcon {
+            name: "error_outline"
+            size: 40
+            color: Theme.error
+            Layout.alignment: Qt.AlignHCenter
+        }
         Label {
-            text: I18n.withParams(qsTr("error.loadingWithCategory"), { error: card.templates.errorText })
+            text: I18n.withParams(qsTr("error.loadingWithCategory"), {
+                    "error": card.templates.errorText
+                })
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -81,7 +99,12 @@ SectionCard {
         visible: card.ready && card.templates.templates.length === 0 && !card.section.isAddingCategory
         spacing: 6
         Layout.fillWidth: true
-        AppIcon { name: "inbox"; size: 48; color: "#9AA0A6"; Layout.alignment: Qt.AlignHCenter }
+        AppIcon {
+            name: "inbox"
+            size: 48
+            color: Theme.grey500
+            Layout.alignment: Qt.AlignHCenter
+        }
         Label {
             text: qsTr("error.noFindingCategories")
             font.bold: true
@@ -90,7 +113,7 @@ SectionCard {
         }
         Label {
             text: qsTr("error.createFirstCategory")
-            color: "#5F6368"
+            color: Theme.grey700
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
@@ -99,11 +122,11 @@ SectionCard {
     ColumnLayout {
         objectName: "templatesTable"
         visible: card.ready && (card.templates.templates.length > 0 || card.section.isAddingCategory)
-        spacing: 8
+        spacing: Theme.spacing
         Layout.fillWidth: true
 
         RowLayout {
-            spacing: 12
+            spacing: Theme.spacingWide
             Layout.fillWidth: true
             ColumnHead {
                 text: "Kategorie"
@@ -123,7 +146,7 @@ SectionCard {
             Label {
                 text: "Aktionen"
                 font.bold: true
-                color: "#3C4043"
+                color: Theme.grey800
                 horizontalAlignment: Text.AlignHCenter
                 Layout.preferredWidth: card.actionsWidth
             }
@@ -132,9 +155,9 @@ SectionCard {
         Rectangle {
             objectName: "newTemplateRow"
             visible: card.section.isAddingCategory
-            color: "#F8FBFF"
+            color: Theme.blueTint100
             radius: 8
-            border.color: "#1A73E8"
+            border.color: Theme.primary
             border.width: 2
             implicitHeight: newRow.implicitHeight + 16
             Layout.fillWidth: true
@@ -142,7 +165,7 @@ SectionCard {
                 id: newRow
                 anchors.fill: parent
                 anchors.margins: 8
-                spacing: 12
+                spacing: Theme.spacingWide
                 TextField {
                     id: newCategoryField
                     objectName: "newCategoryField"
@@ -173,7 +196,7 @@ SectionCard {
                     IconButton {
                         objectName: "addTemplate"
                         iconName: "check"
-                        iconColor: "#2E7D32"
+                        iconColor: Theme.green800
                         toolTipText: "Hinzufügen"
                         enabled: !card.section.addBusy
                         onClicked: card.section.addNewRow()
@@ -181,7 +204,7 @@ SectionCard {
                     IconButton {
                         objectName: "cancelNewTemplate"
                         iconName: "close"
-                        iconColor: "#E65100"
+                        iconColor: Theme.warning
                         toolTipText: "Abbrechen"
                         onClicked: card.section.cancelNewRow()
                     }
@@ -220,16 +243,16 @@ SectionCard {
                 objectName: "deleteTemplateCancel"
                 flat: true
                 text: "Abbrechen"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
             Button {
                 objectName: "deleteTemplateConfirm"
                 text: "Löschen"
-                palette.button: "#B3261E"
+                palette.button: Theme.error
                 palette.buttonText: "white"
                 highlighted: true
-                Material.accent: "#B3261E"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                Material.accent: Theme.error
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             }
         }
         onAccepted: card.section.deleteRow(entryId, category)

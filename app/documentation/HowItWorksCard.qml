@@ -19,13 +19,13 @@ SectionCard {
             implicitWidth: 24
             implicitHeight: 24
             radius: 12
-            color: "#1A73E8"
+            color: Theme.primary
             Label {
                 anchors.centerIn: parent
                 text: step.number
                 color: "white"
                 font.bold: true
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
             }
         }
         RowLayout {
@@ -38,11 +38,14 @@ SectionCard {
     Label {
         text: qsTr("textbausteine.howItWorks")
         font.bold: true
-        font.pixelSize: 16
+        font.pixelSize: Theme.textSizeSubtitle
     }
     Step {
         number: 1
-        KeyCap { objectName: "hotkeyCap"; text: card.screen.hotkeyLabel }
+        KeyCap {
+            objectName: "hotkeyCap"
+            text: card.screen.hotkeyLabel
+        }
         Label {
             objectName: "step1Text"
             text: qsTr(card.screen.holdToTalk ? "textbausteine.step1.hold" : "textbausteine.step1.toggle")
@@ -69,27 +72,37 @@ SectionCard {
     }
     RowLayout {
         spacing: 6
-        Label { text: qsTr("textbausteine.undoHint"); color: "#5F6368" }
-        KeyCap { text: "Strg" }
-        Label { text: "+"; color: "#5F6368" }
-        KeyCap { text: "Z" }
+        Label {
+            text: qsTr("textbausteine.undoHint")
+            color: Theme.grey700
+        }
+        KeyCap {
+            text: "Strg"
+        }
+        Label {
+            text: "+"
+            color: Theme.grey700
+        }
+        KeyCap {
+            text: "Z"
+        }
     }
     Rectangle {
-        color: "#F8F9FA"
+        color: Theme.grey50
         radius: 8
-        border.color: "#E8EAED"
+        border.color: Theme.grey200
         implicitHeight: example.implicitHeight + 24
         Layout.fillWidth: true
         ColumnLayout {
             id: example
             anchors.fill: parent
             anchors.margins: 12
-            spacing: 4
+            spacing: Theme.spacingTight
             Label {
                 text: qsTr("textbausteine.example.say")
                 font.bold: true
-                font.pixelSize: 11
-                color: "#5F6368"
+                font.pixelSize: Theme.textSizeCaption
+                color: Theme.grey700
             }
             Label {
                 text: "„Normalbefund Audiometrie“"
@@ -98,8 +111,8 @@ SectionCard {
             Label {
                 text: qsTr("textbausteine.example.get")
                 font.bold: true
-                font.pixelSize: 11
-                color: "#5F6368"
+                font.pixelSize: Theme.textSizeCaption
+                color: Theme.grey700
                 Layout.topMargin: 6
             }
             Label {
@@ -116,8 +129,16 @@ SectionCard {
         text: qsTr(card.screen.blockCount > 0 ? "textbausteine.createNew" : "textbausteine.createFirst")
         contentItem: RowLayout {
             spacing: 6
-            AppIcon { name: "add"; size: 20; color: "white" }
-            Label { text: createButton.text; color: "white"; font.bold: true }
+            AppIcon {
+                name: "add"
+                size: 20
+                color: "white"
+            }
+            Label {
+                text: createButton.text
+                color: "white"
+                font.bold: true
+            }
         }
         onClicked: card.createRequested()
     }

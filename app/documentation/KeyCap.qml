@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tirva.Ui
 
 // A key of the keyboard drawn as a small cap, for instructions.
 Rectangle {
@@ -8,14 +9,14 @@ Rectangle {
     implicitWidth: label.implicitWidth + 14
     implicitHeight: label.implicitHeight + 6
     radius: 4
-    color: "#F1F3F4"
-    border.color: "#BDC1C6"
+    color: Theme.grey100
+    border.color: Theme.grey400
 
     Label {
         id: label
         anchors.centerIn: parent
         font.family: "monospace"
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizeBody
         font.bold: true
     }
 }

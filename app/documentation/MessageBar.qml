@@ -18,11 +18,7 @@ Rectangle {
     anchors.bottom: parent.bottom
     height: content.implicitHeight + 28
     z: 100
-    color: source.kind === "error" ? "#B3261E"
-         : source.kind === "warning" ? "#ED6C02"
-         : source.kind === "success" ? "#2E7D32"
-         : source.kind === "primary" ? Material.primary
-         : bar.showsCode ? "#1A73E8" : "#323232"
+    color: source.kind === "error" ? Theme.error : source.kind === "warning" ? Theme.orange850 : source.kind === "success" ? Theme.green800 : source.kind === "primary" ? Material.primary : bar.showsCode ? Theme.primary : Theme.snackbar
 
     AppIcon {
         id: icon
@@ -41,7 +37,7 @@ Rectangle {
         anchors.right: action.visible ? action.left : parent.right
         anchors.leftMargin: icon.visible ? 16 : 24
         anchors.rightMargin: action.visible ? 8 : 24
-        spacing: 4
+        spacing: Theme.spacingTight
 
         Label {
             id: message

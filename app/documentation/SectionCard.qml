@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // One white card of a screen body; its children stack from the top.
 Pane {
@@ -13,12 +14,12 @@ Pane {
     background: Rectangle {
         color: "white"
         radius: 12
-        border.color: "#DADCE0"
+        border.color: Theme.grey300
     }
 
     ColumnLayout {
         id: column
         width: card.availableWidth
-        spacing: 12
+        spacing: Theme.spacingWide
     }
 }

@@ -11,8 +11,7 @@ ScrollView {
     // The text changed; a binding that sets it back to the same value causes no echo.
     signal edited(string text)
 
-    Layout.preferredHeight: Math.max(input.font.pixelSize * 2 * 1.4 + input.topPadding
-                                     + input.bottomPadding, 64)
+    Layout.preferredHeight: Math.max(input.font.pixelSize * 2 * 1.4 + input.topPadding + input.bottomPadding, 64)
     contentWidth: availableWidth
 
     TextArea {
@@ -21,12 +20,12 @@ ScrollView {
         wrapMode: TextEdit.Wrap
         onTextChanged: area.edited(text)
         Keys.onTabPressed: event => {
-            nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-            event.accepted = true
+            nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+            event.accepted = true;
         }
         Keys.onBacktabPressed: event => {
-            nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-            event.accepted = true
+            nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+            event.accepted = true;
         }
     }
 }

@@ -14,40 +14,44 @@ SectionCard {
 
     Label {
         objectName: "editorTitle"
-        text: qsTr(card.screen.hasSelection ? "textbausteine.editor.editTitle"
-                                            : "textbausteine.editor.newTitle")
+        text: qsTr(card.screen.hasSelection ? "textbausteine.editor.editTitle" : "textbausteine.editor.newTitle")
         font.bold: true
-        font.pixelSize: 16
+        font.pixelSize: Theme.textSizeSubtitle
     }
-    Label { text: qsTr("textbausteine.editor.name"); color: "#5F6368" }
+    Label {
+        text: qsTr("textbausteine.editor.name")
+        color: Theme.grey700
+    }
     TextField {
         id: nameField
         objectName: "blockName"
         placeholderText: "z. B. Aufklärung NNH-OP"
         text: card.screen.name
         onTextEdited: card.screen.name = text
-        onAccepted: if (card.screen.canSave) card.screen.saveSnippet()
+        onAccepted: if (card.screen.canSave)
+            card.screen.saveSnippet()
         Layout.fillWidth: true
     }
     Label {
         text: qsTr("textbausteine.namingTip")
-        color: "#5F6368"
-        font.pixelSize: 12
+        color: Theme.grey700
+        font.pixelSize: Theme.textSizeSmall
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
         Layout.fillWidth: true
     }
-    Label { text: qsTr("textbausteine.editor.body"); color: "#5F6368" }
+    Label {
+        text: qsTr("textbausteine.editor.body")
+        color: Theme.grey700
+    }
     ScrollView {
         id: bodyScroll
         readonly property real lineHeight: bodyField.font.pixelSize * 1.4
         // The text wraps at the panel's width; its own width does not widen the panel.
         contentWidth: availableWidth
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(Math.max(bodyField.implicitHeight, 6 * lineHeight
-                                                  + bodyField.topPadding + bodyField.bottomPadding),
-                                         14 * lineHeight + bodyField.topPadding + bodyField.bottomPadding)
+        Layout.preferredHeight: Math.min(Math.max(bodyField.implicitHeight, 6 * lineHeight + bodyField.topPadding + bodyField.bottomPadding), 14 * lineHeight + bodyField.topPadding + bodyField.bottomPadding)
         TextArea {
             id: bodyField
             objectName: "blockBody"
@@ -55,24 +59,24 @@ SectionCard {
             text: card.screen.body
             onTextChanged: card.screen.body = text
             Keys.onTabPressed: event => {
-                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                event.accepted = true
+                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+                event.accepted = true;
             }
             Keys.onBacktabPressed: event => {
-                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                event.accepted = true
+                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+                event.accepted = true;
             }
         }
     }
     Label {
         text: qsTr("textbausteine.editor.boldHint")
-        color: "#5F6368"
-        font.pixelSize: 12
+        color: Theme.grey700
+        font.pixelSize: Theme.textSizeSmall
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
     RowLayout {
-        spacing: 8
+        spacing: Theme.spacing
         Layout.fillWidth: true
         Switch {
             objectName: "editorActive"
@@ -81,13 +85,15 @@ SectionCard {
             checked: card.screen.editorEnabled
             onToggled: card.screen.editorEnabled = checked
         }
-        Item { Layout.fillWidth: true }
+        Item {
+            Layout.fillWidth: true
+        }
         Button {
             objectName: "deleteBlock"
             visible: card.screen.hasSelection
             flat: true
             text: qsTr("textbausteine.editor.delete")
-            Material.foreground: "#B3261E"
+            Material.foreground: Theme.error
             onClicked: card.deleteRequested()
         }
         Button {

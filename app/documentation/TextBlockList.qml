@@ -17,13 +17,13 @@ SectionCard {
         Label {
             text: qsTr("textbausteine.custom.title")
             font.bold: true
-            font.pixelSize: 16
+            font.pixelSize: Theme.textSizeSubtitle
             Layout.fillWidth: true
         }
         IconButton {
             objectName: "newBlockButton"
             iconName: "add"
-            iconColor: "#1A73E8"
+            iconColor: Theme.primary
             toolTipText: qsTr("textbausteine.createNew")
             onClicked: card.createRequested()
         }
@@ -40,7 +40,7 @@ SectionCard {
         AppIcon {
             name: "search"
             size: 20
-            color: "#5F6368"
+            color: Theme.grey700
             anchors.left: parent.left
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
@@ -52,33 +52,32 @@ SectionCard {
         ItemDelegate {
             id: blockRow
             required property var modelData
-            readonly property bool selected: card.screen.hasSelection
-                                             && card.screen.selectedId === modelData.id
+            readonly property bool selected: card.screen.hasSelection && card.screen.selectedId === modelData.id
             objectName: "block:" + modelData.id
             highlighted: selected
             padding: 8
             Layout.fillWidth: true
             background: Rectangle {
                 radius: 8
-                color: blockRow.selected ? "#E8F0FE" : (blockRow.hovered ? "#F1F3F4" : "transparent")
+                color: blockRow.selected ? Theme.primaryContainer : (blockRow.hovered ? Theme.grey100 : "transparent")
             }
             contentItem: RowLayout {
-                spacing: 8
+                spacing: Theme.spacing
                 ColumnLayout {
                     spacing: 2
                     Layout.fillWidth: true
                     Label {
                         text: blockRow.modelData.name
                         font.weight: Font.DemiBold
-                        color: blockRow.modelData.enabled ? "#1B1B1F" : "#9AA0A6"
+                        color: blockRow.modelData.enabled ? Theme.surfaceText : Theme.grey500
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
                     Label {
                         objectName: "preview"
                         text: blockRow.modelData.preview
-                        color: "#5F6368"
-                        font.pixelSize: 12
+                        color: Theme.grey700
+                        font.pixelSize: Theme.textSizeSmall
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         Layout.fillWidth: true
@@ -89,8 +88,8 @@ SectionCard {
                     checked: blockRow.modelData.enabled
                     // The switch shows the stored value until the reload after the write.
                     onToggled: {
-                        card.screen.setSnippetEnabled(blockRow.modelData.id, checked)
-                        checked = Qt.binding(() => blockRow.modelData.enabled)
+                        card.screen.setSnippetEnabled(blockRow.modelData.id, checked);
+                        checked = Qt.binding(() => blockRow.modelData.enabled);
                     }
                 }
             }
@@ -102,7 +101,7 @@ SectionCard {
         objectName: "noBlocks"
         visible: card.screen.blocks.length === 0
         text: qsTr("textbausteine.empty")
-        color: "#9AA0A6"
+        color: Theme.grey500
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }

@@ -20,12 +20,12 @@ SectionCard {
         property bool value
         default property alias extra: texts.data
         signal toggledTo(bool value)
-        spacing: 16
+        spacing: Theme.spacingSection
         Layout.fillWidth: true
 
         ColumnLayout {
             id: texts
-            spacing: 4
+            spacing: Theme.spacingTight
             Layout.fillWidth: true
             Label {
                 text: qsTr(switchRow.titleKey)
@@ -35,7 +35,7 @@ SectionCard {
             }
             Label {
                 text: qsTr(switchRow.subtitleKey)
-                color: "#5F6368"
+                color: Theme.grey700
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -44,8 +44,8 @@ SectionCard {
             objectName: switchRow.name
             checked: switchRow.value
             onToggled: {
-                switchRow.toggledTo(checked)
-                checked = Qt.binding(() => switchRow.value)
+                switchRow.toggledTo(checked);
+                checked = Qt.binding(() => switchRow.value);
             }
             Accessible.name: qsTr(switchRow.titleKey)
         }
@@ -65,14 +65,25 @@ SectionCard {
             leftPadding: 0
             text: qsTr("textbausteine.viewTemplates")
             contentItem: RowLayout {
-                spacing: 4
-                Label { text: viewTemplates.text; color: "#1A73E8" }
-                AppIcon { name: "arrow_forward"; size: 18; color: "#1A73E8" }
+                spacing: Theme.spacingTight
+                Label {
+                    text: viewTemplates.text
+                    color: Theme.primary
+                }
+                AppIcon {
+                    name: "arrow_forward"
+                    size: 18
+                    color: Theme.primary
+                }
             }
             onClicked: card.viewTemplatesRequested()
         }
     }
-    Rectangle { color: "#E8EAED"; Layout.preferredHeight: 1; Layout.fillWidth: true }
+    Rectangle {
+        color: Theme.grey200
+        Layout.preferredHeight: 1
+        Layout.fillWidth: true
+    }
     SwitchRow {
         name: "quickTemplatesSwitch"
         titleKey: "textbausteine.schnellvorlagen.title"

@@ -29,12 +29,11 @@ Page {
         active: page.screenState !== null
         sourceComponent: Item {
             id: content
-            readonly property bool editorOpen: page.screenState.creating
-                                               || page.screenState.hasSelection
+            readonly property bool editorOpen: page.screenState.creating || page.screenState.hasSelection
 
             function startNew() {
-                page.screenState.startNew()
-                editor.item.nameField.forceActiveFocus()
+                page.screenState.startNew();
+                editor.item.nameField.forceActiveFocus();
             }
 
             BusyIndicator {
@@ -94,7 +93,9 @@ Page {
                 }
             }
 
-            MessageBar { source: page.screenState.messageBar }
+            MessageBar {
+                source: page.screenState.messageBar
+            }
 
             Dialog {
                 id: deleteDialog
@@ -106,8 +107,9 @@ Page {
                 title: qsTr("textbausteine.editor.delete")
                 Label {
                     objectName: "deleteBlockQuestion"
-                    text: I18n.withParams(qsTr("textbausteine.deleteConfirm"),
-                                          { name: page.screenState.name.trim() })
+                    text: I18n.withParams(qsTr("textbausteine.deleteConfirm"), {
+                            "name": page.screenState.name.trim()
+                        })
                     wrapMode: Text.Wrap
                     width: deleteDialog.availableWidth
                 }
@@ -116,14 +118,14 @@ Page {
                         objectName: "deleteBlockCancel"
                         flat: true
                         text: qsTr("common.cancel")
-                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
                     }
                     Button {
                         objectName: "deleteBlockConfirm"
                         text: qsTr("textbausteine.editor.delete")
                         highlighted: true
-                        Material.accent: "#B3261E"
-                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                        Material.accent: Theme.error
+                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
                     }
                 }
                 onAccepted: page.screenState.deleteSnippet()

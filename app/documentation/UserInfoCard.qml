@@ -10,14 +10,14 @@ SectionCard {
     readonly property alias nameField: nameField
 
     function specialtyLabel(key) {
-        const text = qsTr("profile.specialty." + key)
-        return text === "profile.specialty." + key ? key : text
+        const text = qsTr("profile.specialty." + key);
+        return text === "profile.specialty." + key ? key : text;
     }
 
     Label {
         text: qsTr("profile.userInformation")
         font.bold: true
-        font.pixelSize: 18
+        font.pixelSize: Theme.textSizeTitle
     }
     BusyIndicator {
         objectName: "userInfoLoading"
@@ -27,10 +27,13 @@ SectionCard {
     }
     ColumnLayout {
         visible: !card.screen.isLoading
-        spacing: 12
+        spacing: Theme.spacingWide
         Layout.fillWidth: true
 
-        Label { text: "Name"; color: "#5F6368" }
+        Label {
+            text: "Name"
+            color: Theme.grey700
+        }
         TextField {
             id: nameField
             objectName: "nameField"
@@ -39,7 +42,10 @@ SectionCard {
             onAccepted: card.screen.saveUserInfo()
             Layout.fillWidth: true
         }
-        Label { text: qsTr("profile.specialty"); color: "#5F6368" }
+        Label {
+            text: qsTr("profile.specialty")
+            color: Theme.grey700
+        }
         ComboBox {
             objectName: "specialtyBox"
             model: card.screen.specialties

@@ -16,9 +16,8 @@ SectionCard {
         required property string style
         required property string titleKey
         required property string exampleKey
-        readonly property string current: section === "anamnese" ? card.mode.outputMode
-                                                                  : card.mode.recommendation
-        spacing: 4
+        readonly property string current: section === "anamnese" ? card.mode.outputMode : card.mode.recommendation
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
 
         RadioButton {
@@ -33,13 +32,13 @@ SectionCard {
             Layout.leftMargin: 44
             Layout.fillWidth: true
             Rectangle {
-                color: "#C4C7C5"
+                color: Theme.slate300
                 Layout.preferredWidth: 2
                 Layout.fillHeight: true
             }
             Label {
                 text: qsTr(option.exampleKey)
-                color: "#5F6368"
+                color: Theme.grey700
                 font.italic: true
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -55,16 +54,16 @@ SectionCard {
         Layout.fillWidth: true
 
         RowLayout {
-            spacing: 12
+            spacing: Theme.spacingWide
             Layout.fillWidth: true
             Label {
                 text: qsTr(block.headingKey).toUpperCase()
                 font.bold: true
                 font.letterSpacing: 0.8
-                color: "#3C4043"
+                color: Theme.grey800
             }
             Rectangle {
-                color: "#DADCE0"
+                color: Theme.grey300
                 Layout.preferredHeight: 1
                 Layout.fillWidth: true
             }
@@ -85,16 +84,19 @@ SectionCard {
 
     RowLayout {
         spacing: 10
-        AppIcon { name: "edit_note"; color: "#1A73E8" }
+        AppIcon {
+            name: "edit_note"
+            color: Theme.primary
+        }
         Label {
             text: qsTr("profile.writingStyle.title")
             font.bold: true
-            font.pixelSize: 18
+            font.pixelSize: Theme.textSizeTitle
         }
     }
     Label {
         text: qsTr("profile.writingStyle.subtitle")
-        color: "#5F6368"
+        color: Theme.grey700
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }

@@ -15,7 +15,8 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: 420 + leftPadding + rightPadding
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onRejected: if (dialog.choice) dialog.choice.abandon()
+    onRejected: if (dialog.choice)
+        dialog.choice.abandon()
 
     ColumnLayout {
         width: 420
@@ -24,13 +25,16 @@ Dialog {
             visible: !!dialog.choice && dialog.choice.busy
             Layout.fillWidth: true
             Layout.preferredHeight: 100
-            BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: parent.visible
+            }
         }
         Label {
             objectName: "backupLoadFailed"
             visible: !!dialog.choice && dialog.choice.errorText !== ""
             text: dialog.choice ? dialog.choice.errorText : ""
-            color: "#D93025"
+            color: Theme.red600
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -49,7 +53,8 @@ Dialog {
             boundsBehavior: Flickable.StopAtBounds
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(contentHeight, 400)
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+            }
             delegate: ItemDelegate {
                 id: row
                 required property var modelData
@@ -59,7 +64,7 @@ Dialog {
                 // The page closes the dialog once the choice is taken.
                 onClicked: dialog.choice.choose(modelData.id)
                 contentItem: RowLayout {
-                    spacing: 16
+                    spacing: Theme.spacingSection
                     AppIcon {
                         name: row.modelData.thisDevice ? "computer" : "devices_other"
                         color: row.modelData.thisDevice ? Material.primary : Material.foreground
@@ -76,8 +81,8 @@ Dialog {
                         Label {
                             objectName: "backupSubtitle"
                             text: row.modelData.subtitle
-                            color: "#5F6368"
-                            font.pixelSize: 12
+                            color: Theme.grey700
+                            font.pixelSize: Theme.textSizeSmall
                             elide: Text.ElideRight
                             Layout.fillWidth: true
                         }
@@ -86,14 +91,14 @@ Dialog {
                         objectName: "thisDeviceChip"
                         visible: row.modelData.thisDevice
                         radius: height / 2
-                        color: "#E8F0FE"
+                        color: Theme.primaryContainer
                         implicitWidth: chipText.implicitWidth + 16
                         implicitHeight: chipText.implicitHeight + 6
                         Label {
                             id: chipText
                             anchors.centerIn: parent
                             text: "This device"
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.textSizeCaption
                             color: Material.primary
                         }
                     }
@@ -102,6 +107,10 @@ Dialog {
         }
     }
     footer: DialogButtonBox {
-        Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        Button {
+            text: "Cancel"
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
+        }
     }
 }

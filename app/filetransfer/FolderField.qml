@@ -14,7 +14,9 @@ ColumnLayout {
     signal picked(string path)
     Layout.fillWidth: true
 
-    Label { text: root.label }
+    Label {
+        text: root.label
+    }
     RowLayout {
         Layout.fillWidth: true
         TextField {
@@ -37,8 +39,8 @@ ColumnLayout {
         title: "Select " + root.label
         onAccepted: {
             // "file:///C:/x" is "C:/x" on Windows, "file:///x" is "/x" elsewhere.
-            const url = selectedFolder.toString()
-            root.picked(decodeURIComponent(url.replace(/^file:\/\/\/([A-Za-z]:)/, "$1").replace(/^file:\/\//, "")))
+            const url = selectedFolder.toString();
+            root.picked(decodeURIComponent(url.replace(/^file:\/\/\/([A-Za-z]:)/, "$1").replace(/^file:\/\//, "")));
         }
     }
 }

@@ -23,20 +23,29 @@ Page {
 
     // The first field once the page is shown and loaded, whichever comes last.
     function focusFirstField() {
-        if (page.StackView.status === StackView.Active && !page.screenState.loading
-                && !page.focusedOnce) {
-            page.focusedOnce = true
-            firstField.forceActiveFocus()
+        if (page.StackView.status === StackView.Active && !page.screenState.loading && !page.focusedOnce) {
+            page.focusedOnce = true;
+            firstField.forceActiveFocus();
         }
     }
     StackView.onActivated: focusFirstField()
     Connections {
         target: page.screenState
-        function onChanged() { page.focusFirstField() }
+        function onChanged() {
+            page.focusFirstField();
+        }
     }
 
-    GradientAppBar { id: appBar; title: qsTr("automation.gdt.configuration"); maxContentWidth: 1000 }
-    BusyIndicator { anchors.centerIn: parent; visible: page.screenState.loading; running: visible }
+    GradientAppBar {
+        id: appBar
+        title: qsTr("automation.gdt.configuration")
+        maxContentWidth: 1000
+    }
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: page.screenState.loading
+        running: visible
+    }
 
     // One of the three extensions; the empty one is "None".
     component ExtensionChoice: TabBar {
@@ -67,7 +76,10 @@ Page {
 
         RowLayout {
             spacing: 10
-            AppIcon { name: "info"; color: "#1A73E8" }
+            AppIcon {
+                name: "info"
+                color: Theme.primary
+            }
             Label {
                 text: qsTr("automation.gdt.configurationDescription")
                 wrapMode: Text.WordWrap
@@ -77,14 +89,31 @@ Page {
         SectionCard {
             title: "Directory Configuration"
             iconName: "folder"
-            FolderField { label: "Import Folder"; hint: "Folder to monitor for incoming GDT files"; value: page.form.importFolder; onPicked: path => page.screenState.setField("importFolder", path) }
-            FolderField { label: "Export Folder"; hint: "Folder to save exported GDT files"; value: page.form.exportFolder; onPicked: path => page.screenState.setField("exportFolder", path) }
-            FolderField { label: "Archive Folder"; hint: "Folder to move processed files"; value: page.form.archiveFolder; onPicked: path => page.screenState.setField("archiveFolder", path) }
+            FolderField {
+                label: "Import Folder"
+                hint: "Folder to monitor for incoming GDT files"
+                value: page.form.importFolder
+                onPicked: path => page.screenState.setField("importFolder", path)
+            }
+            FolderField {
+                label: "Export Folder"
+                hint: "Folder to save exported GDT files"
+                value: page.form.exportFolder
+                onPicked: path => page.screenState.setField("exportFolder", path)
+            }
+            FolderField {
+                label: "Archive Folder"
+                hint: "Folder to move processed files"
+                value: page.form.archiveFolder
+                onPicked: path => page.screenState.setField("archiveFolder", path)
+            }
         }
         SectionCard {
             title: "Import Configuration"
             iconName: "download"
-            Label { text: "Import File Prefix" }
+            Label {
+                text: "Import File Prefix"
+            }
             TextField {
                 id: firstField
                 objectName: "filePrefix"
@@ -93,19 +122,30 @@ Page {
                 onTextEdited: page.screenState.setField("filePrefix", text)
                 Layout.fillWidth: true
             }
-            Label { text: "Import File Extension" }
+            Label {
+                text: "Import File Extension"
+            }
             ExtensionChoice {
                 objectName: "importExtension"
                 value: page.form.importExtension
                 onChosen: value => page.screenState.setField("importExtension", value)
             }
-            Label { text: "Import Pattern" }
-            Label { objectName: "importPattern"; text: page.screenState.importPattern; font.bold: true; font.family: "monospace" }
+            Label {
+                text: "Import Pattern"
+            }
+            Label {
+                objectName: "importPattern"
+                text: page.screenState.importPattern
+                font.bold: true
+                font.family: "monospace"
+            }
         }
         SectionCard {
             title: "Export Configuration"
             iconName: "upload"
-            Label { text: "Export Prefix" }
+            Label {
+                text: "Export Prefix"
+            }
             TextField {
                 objectName: "exportPrefix"
                 text: page.form.exportPrefix
@@ -113,19 +153,30 @@ Page {
                 onTextEdited: page.screenState.setField("exportPrefix", text)
                 Layout.fillWidth: true
             }
-            Label { text: "Export File Extension" }
+            Label {
+                text: "Export File Extension"
+            }
             ExtensionChoice {
                 objectName: "exportExtension"
                 value: page.form.exportExtension
                 onChosen: value => page.screenState.setField("exportExtension", value)
             }
-            Label { text: "Filename Preview" }
-            Label { objectName: "fileNamePreview"; text: page.screenState.fileNamePreview; font.bold: true; font.family: "monospace" }
+            Label {
+                text: "Filename Preview"
+            }
+            Label {
+                objectName: "fileNamePreview"
+                text: page.screenState.fileNamePreview
+                font.bold: true
+                font.family: "monospace"
+            }
         }
         SectionCard {
             title: "Medatix Configuration"
             iconName: "badge"
-            Label { text: "Medatix Empfänger-ID (Receiver)" }
+            Label {
+                text: "Medatix Empfänger-ID (Receiver)"
+            }
             TextField {
                 objectName: "receiverGdtId"
                 text: page.form.receiverGdtId
@@ -133,7 +184,9 @@ Page {
                 onTextEdited: page.screenState.setField("receiverGdtId", text)
                 Layout.fillWidth: true
             }
-            Label { text: "Medatix Sender-ID" }
+            Label {
+                text: "Medatix Sender-ID"
+            }
             TextField {
                 objectName: "senderGdtId"
                 text: page.form.senderGdtId
@@ -142,7 +195,10 @@ Page {
                 Layout.fillWidth: true
             }
             RowLayout {
-                AppIcon { name: "info_outline"; size: 18 }
+                AppIcon {
+                    name: "info_outline"
+                    size: 18
+                }
                 Label {
                     text: "Diese IDs werden in den GDT-Exportfeldern 8315 und 8316 verwendet. Standard-Werte: Empfänger=8315, Sender=8316"
                     wrapMode: Text.WordWrap

@@ -26,7 +26,11 @@ RowLayout {
         opacity: row.checked ? 1 : 0.45
         Layout.fillWidth: true
     }
-    AppIcon { name: "arrow_forward"; size: 18; opacity: row.checked ? 1 : 0.45 }
+    AppIcon {
+        name: "arrow_forward"
+        size: 18
+        opacity: row.checked ? 1 : 0.45
+    }
     TextField {
         objectName: "mappingField:" + row.label
         enabled: row.checked

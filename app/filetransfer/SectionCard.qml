@@ -11,7 +11,11 @@ Frame {
     property string iconName
     default property alias content: column.data
     Layout.fillWidth: true
-    background: Rectangle { color: "white"; radius: 8; border.color: "#DADCE0" }
+    background: Rectangle {
+        color: "white"
+        radius: 8
+        border.color: Theme.grey300
+    }
 
     ColumnLayout {
         id: column
@@ -19,8 +23,16 @@ Frame {
         anchors.right: parent.right
         spacing: 10
         RowLayout {
-            AppIcon { name: card.iconName; color: "#1A73E8" }
-            Label { text: card.title; font.bold: true; font.pixelSize: 16; Layout.fillWidth: true }
+            AppIcon {
+                name: card.iconName
+                color: Theme.primary
+            }
+            Label {
+                text: card.title
+                font.bold: true
+                font.pixelSize: Theme.textSizeSubtitle
+                Layout.fillWidth: true
+            }
         }
     }
 }

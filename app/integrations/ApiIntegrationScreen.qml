@@ -49,19 +49,44 @@ Page {
             Layout.fillWidth: true
             currentIndex: page.screenState.selectedProvider
             onCurrentIndexChanged: page.screenState.selectedProvider = currentIndex
-            TabButton { text: qsTr("fhir.config.title") }
-            TabButton { text: qsTr("api.config.duriaTitle") }
+            TabButton {
+                text: qsTr("fhir.config.title")
+            }
+            TabButton {
+                text: qsTr("api.config.duriaTitle")
+            }
         }
         ColumnLayout {
             visible: page.screenState.selectedProvider === 0
             Layout.fillWidth: true
             RowLayout {
-                AppIcon { name: "local_hospital"; color: "#1A73E8" }
-                Label { text: qsTr("fhir.config.title"); font.weight: Font.Medium; Layout.fillWidth: true }
-                AppIcon { visible: page.screenState.t2medActive; name: "check"; size: 16; color: "#1E8E3E" }
-                Label { objectName: "t2medActiveBadge"; visible: page.screenState.t2medActive; text: qsTr("api.config.active"); color: "#1E8E3E" }
+                AppIcon {
+                    name: "local_hospital"
+                    color: Theme.primary
+                }
+                Label {
+                    text: qsTr("fhir.config.title")
+                    font.weight: Font.Medium
+                    Layout.fillWidth: true
+                }
+                AppIcon {
+                    visible: page.screenState.t2medActive
+                    name: "check"
+                    size: 16
+                    color: Theme.success
+                }
+                Label {
+                    objectName: "t2medActiveBadge"
+                    visible: page.screenState.t2medActive
+                    text: qsTr("api.config.active")
+                    color: Theme.success
+                }
             }
-            Label { text: qsTr("api.config.t2medDescription"); wrapMode: Text.WordWrap; Layout.fillWidth: true }
+            Label {
+                text: qsTr("api.config.t2medDescription")
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
             IconTextButton {
                 objectName: "activateT2med"
                 iconName: "power_settings_new"
@@ -87,11 +112,27 @@ Page {
             visible: page.screenState.selectedProvider === 1
             Layout.fillWidth: true
             RowLayout {
-                AppIcon { name: "cloud_upload"; color: "#1A73E8" }
-                Label { text: qsTr("api.config.duriaTitle"); font.weight: Font.Medium; Layout.fillWidth: true }
-                Label { objectName: "duriaActiveBadge"; visible: page.screenState.duriaActive; text: qsTr("api.config.active"); color: "#1E8E3E" }
+                AppIcon {
+                    name: "cloud_upload"
+                    color: Theme.primary
+                }
+                Label {
+                    text: qsTr("api.config.duriaTitle")
+                    font.weight: Font.Medium
+                    Layout.fillWidth: true
+                }
+                Label {
+                    objectName: "duriaActiveBadge"
+                    visible: page.screenState.duriaActive
+                    text: qsTr("api.config.active")
+                    color: Theme.success
+                }
             }
-            Label { text: qsTr("api.config.duriaDescription"); wrapMode: Text.WordWrap; Layout.fillWidth: true }
+            Label {
+                text: qsTr("api.config.duriaDescription")
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
             Loader {
                 property bool made: false
                 active: made || page.screenState.selectedProvider === 1

@@ -14,11 +14,14 @@ ColumnLayout {
     // Set while the page shows this card: its first field takes the focus once loaded.
     property bool active: false
     readonly property bool ready: active && !section.loading
-    onReadyChanged: if (ready) hostField.forceActiveFocus()
+    onReadyChanged: if (ready)
+        hostField.forceActiveFocus()
 
     Connections {
         target: root.section
-        function onLoginSucceeded() { passwordField.text = "" }
+        function onLoginSucceeded() {
+            passwordField.text = "";
+        }
     }
 
     BusyIndicator {
@@ -32,12 +35,19 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 10
 
-        Label { text: qsTr("api.config.duriaConfigTitle"); font.weight: Font.Medium }
-        Label { text: qsTr("api.config.duriaConfigHint"); wrapMode: Text.WordWrap; Layout.fillWidth: true }
+        Label {
+            text: qsTr("api.config.duriaConfigTitle")
+            font.weight: Font.Medium
+        }
+        Label {
+            text: qsTr("api.config.duriaConfigHint")
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
         RowLayout {
             AppIcon {
                 name: root.section.loggedIn ? "check_circle" : "error_outline"
-                color: root.section.loggedIn ? "#1E8E3E" : "#5F6368"
+                color: root.section.loggedIn ? Theme.success : Theme.grey700
             }
             Label {
                 objectName: "duriaLoginState"
@@ -47,7 +57,10 @@ ColumnLayout {
         RowLayout {
             visible: root.section.lastError !== ""
             Layout.fillWidth: true
-            AppIcon { name: "error_outline"; color: Material.color(Material.Red) }
+            AppIcon {
+                name: "error_outline"
+                color: Material.color(Material.Red)
+            }
             TextEdit {
                 objectName: "duriaLastError"
                 text: root.section.lastError
@@ -60,19 +73,35 @@ ColumnLayout {
             IconButton {
                 iconName: "content_copy"
                 toolTipText: qsTr("common.copy")
-                onClicked: { clip.text = root.section.lastError; clip.selectAll(); clip.copy() }
+                onClicked: {
+                    clip.text = root.section.lastError;
+                    clip.selectAll();
+                    clip.copy();
+                }
             }
-            TextEdit { id: clip; visible: false }
+            TextEdit {
+                id: clip
+                visible: false
+            }
         }
 
-        Label { text: qsTr("api.config.duriaConnectionSection"); font.weight: Font.Medium }
-        Label { text: qsTr("api.config.duriaSystemLabel") }
+        Label {
+            text: qsTr("api.config.duriaConnectionSection")
+            font.weight: Font.Medium
+        }
+        Label {
+            text: qsTr("api.config.duriaSystemLabel")
+        }
         TabBar {
             Layout.fillWidth: true
             currentIndex: root.section.useTestSystem ? 1 : 0
             onCurrentIndexChanged: root.section.useTestSystem = currentIndex === 1
-            TabButton { text: qsTr("api.config.duriaSystemProd") }
-            TabButton { text: qsTr("api.config.duriaSystemTest") }
+            TabButton {
+                text: qsTr("api.config.duriaSystemProd")
+            }
+            TabButton {
+                text: qsTr("api.config.duriaSystemTest")
+            }
         }
         RowLayout {
             Layout.fillWidth: true
@@ -91,14 +120,21 @@ ColumnLayout {
                 placeholderText: "52773"
                 text: root.section.port
                 inputMethodHints: Qt.ImhDigitsOnly
-                validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                validator: RegularExpressionValidator {
+                    regularExpression: /[0-9]*/
+                }
                 onTextEdited: root.section.port = text
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 onAccepted: saveButton.clicked()
             }
         }
-        Label { text: qsTr("api.config.duriaServerHelper"); font.pixelSize: 12; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+        Label {
+            text: qsTr("api.config.duriaServerHelper")
+            font.pixelSize: Theme.textSizeSmall
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
         CheckBox {
             objectName: "duriaInsecure"
             visible: root.section.insecureRemote
@@ -108,7 +144,10 @@ ColumnLayout {
         }
         RowLayout {
             visible: root.section.insecureRemote
-            AppIcon { name: "warning"; color: Material.color(Material.Orange) }
+            AppIcon {
+                name: "warning"
+                color: Material.color(Material.Orange)
+            }
             Label {
                 text: qsTr("api.config.duriaInsecureWarning")
                 color: Material.color(Material.Orange)
@@ -120,11 +159,15 @@ ColumnLayout {
         RowLayout {
             objectName: "duriaPlainHttpCarriedOver"
             visible: root.section.plainHttpCarriedOver.length > 0
-            AppIcon { name: "info"; color: Material.color(Material.Blue) }
+            AppIcon {
+                name: "info"
+                color: Material.color(Material.Blue)
+            }
             Label {
                 objectName: "duriaPlainHttpCarriedOverText"
-                text: I18n.withParams(qsTr("api.config.duriaPlainHttpCarriedOver"),
-                                      { address: root.section.plainHttpCarriedOver })
+                text: I18n.withParams(qsTr("api.config.duriaPlainHttpCarriedOver"), {
+                        "address": root.section.plainHttpCarriedOver
+                    })
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -142,9 +185,17 @@ ColumnLayout {
             onActivated: index => root.section.textEncoding = index
             Layout.fillWidth: true
         }
-        Label { text: qsTr("api.config.duriaTextEncodingHelper"); font.pixelSize: 12; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+        Label {
+            text: qsTr("api.config.duriaTextEncodingHelper")
+            font.pixelSize: Theme.textSizeSmall
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
 
-        Label { text: qsTr("api.config.duriaCredentialsSection"); font.weight: Font.Medium }
+        Label {
+            text: qsTr("api.config.duriaCredentialsSection")
+            font.weight: Font.Medium
+        }
         TextField {
             objectName: "duriaUsername"
             placeholderText: qsTr("api.config.duriaUsernameLabel")
@@ -156,14 +207,18 @@ ColumnLayout {
         TextField {
             id: passwordField
             objectName: "duriaPassword"
-            placeholderText: root.section.passwordStored ? qsTr("api.config.duriaPasswordStored")
-                                                         : qsTr("api.config.duriaPasswordLabel")
+            placeholderText: root.section.passwordStored ? qsTr("api.config.duriaPasswordStored") : qsTr("api.config.duriaPasswordLabel")
             echoMode: TextInput.Password
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
             Layout.fillWidth: true
             onAccepted: saveButton.clicked()
         }
-        Label { text: qsTr("api.config.duriaSecretsHint"); font.pixelSize: 12; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+        Label {
+            text: qsTr("api.config.duriaSecretsHint")
+            font.pixelSize: Theme.textSizeSmall
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
         ComboBox {
             objectName: "duriaPractitioner"
             model: root.section.practitionerOptions
@@ -175,7 +230,7 @@ ColumnLayout {
         Label {
             visible: !root.section.hasPractitioners
             text: qsTr("api.config.duriaPractitionerHelper")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
@@ -184,12 +239,22 @@ ColumnLayout {
             objectName: "duriaSaveConnect"
             text: qsTr("api.config.duriaSaveConnect")
             busy: root.section.saving || root.section.fetching
-            onClicked: if (enabled) root.section.saveAndConnect(passwordField.text)
+            onClicked: if (enabled)
+                root.section.saveAndConnect(passwordField.text)
         }
 
-        MenuSeparator { Layout.fillWidth: true }
-        Label { text: qsTr("api.config.duriaMappingTitle"); font.weight: Font.Medium }
-        Label { text: qsTr("api.config.duriaMappingHint"); wrapMode: Text.WordWrap; Layout.fillWidth: true }
+        MenuSeparator {
+            Layout.fillWidth: true
+        }
+        Label {
+            text: qsTr("api.config.duriaMappingTitle")
+            font.weight: Font.Medium
+        }
+        Label {
+            text: qsTr("api.config.duriaMappingHint")
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
         Label {
             visible: !root.section.hasTopics
             text: qsTr("api.config.duriaMappingNoTopics")
@@ -207,32 +272,37 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 2
                 }
-                AppIcon { name: "arrow_forward" }
+                AppIcon {
+                    name: "arrow_forward"
+                }
                 ComboBox {
-                    model: modelData.unknown ? root.section.topicOptions.concat([modelData.unknown])
-                                             : root.section.topicOptions
+                    model: modelData.unknown ? root.section.topicOptions.concat([modelData.unknown]) : root.section.topicOptions
                     currentIndex: modelData.unknown ? root.section.topicOptions.length : modelData.index
                     onActivated: index => {
                         if (index < root.section.topicOptions.length)
-                            root.section.mapCategory(modelData.key, index)
+                            root.section.mapCategory(modelData.key, index);
                     }
                     Layout.fillWidth: true
                     Layout.preferredWidth: 3
                 }
             }
         }
-        MenuSeparator { Layout.fillWidth: true }
+        MenuSeparator {
+            Layout.fillWidth: true
+        }
         RowLayout {
             objectName: "duriaProtocolStatus"
             visible: root.section.protocolChecked
-            AppIcon { name: "link" }
+            AppIcon {
+                name: "link"
+            }
             Label {
-                text: qsTr("fhir.config.registrationStatus") + ": " +
-                      (root.section.protocolRegistered ? qsTr("fhir.config.registrationRegistered")
-                                                       : qsTr("fhir.config.registrationMissing"))
+                text: qsTr("fhir.config.registrationStatus") + ": " + (root.section.protocolRegistered ? qsTr("fhir.config.registrationRegistered") : qsTr("fhir.config.registrationMissing"))
             }
         }
-        MenuSeparator { Layout.fillWidth: true }
+        MenuSeparator {
+            Layout.fillWidth: true
+        }
         DuriaTestSendSection {
             testSend: root.section.testSend
             Layout.fillWidth: true

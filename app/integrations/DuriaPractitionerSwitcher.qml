@@ -16,7 +16,8 @@ ToolButton {
     objectName: "practitionerSwitcher"
     visible: shown
     width: shown ? implicitWidth : 0
-    Component.onCompleted: if (switcherState) switcherState.keepWith(switcher)
+    Component.onCompleted: if (switcherState)
+        switcherState.keepWith(switcher)
     Accessible.name: qsTr("api.config.duriaSwitcherTooltip")
     ToolTip.visible: hovered && !menu.visible
     ToolTip.text: qsTr("api.config.duriaSwitcherTooltip")
@@ -24,15 +25,21 @@ ToolButton {
     onClicked: menu.open()
 
     contentItem: RowLayout {
-        spacing: 4
-        AppIcon { name: "badge"; size: 20 }
+        spacing: Theme.spacingTight
+        AppIcon {
+            name: "badge"
+            size: 20
+        }
         Label {
             objectName: "practitionerSwitcherLabel"
             text: switcher.switcherState ? switcher.switcherState.label : ""
             elide: Text.ElideRight
             Layout.maximumWidth: 160
         }
-        AppIcon { name: "arrow_drop_down"; size: 20 }
+        AppIcon {
+            name: "arrow_drop_down"
+            size: 20
+        }
     }
 
     Menu {
@@ -47,12 +54,12 @@ ToolButton {
                 objectName: "practitioner:" + modelData.id
                 // Closed first: the choice rebuilds the entries, this one included.
                 onTriggered: {
-                    const id = modelData.id
-                    menu.close()
-                    switcher.switcherState.selectPractitioner(id)
+                    const id = modelData.id;
+                    menu.close();
+                    switcher.switcherState.selectPractitioner(id);
                 }
                 contentItem: RowLayout {
-                    spacing: 8
+                    spacing: Theme.spacing
                     AppIcon {
                         name: "check"
                         size: 18

@@ -8,13 +8,13 @@ import Tirva.Ui
 ColumnLayout {
     id: root
     required property var testSend
-    spacing: 8
+    spacing: Theme.spacing
 
     Connections {
         target: root.testSend
         function onConfirmRequested(question) {
-            confirm.message = question
-            confirm.open()
+            confirm.message = question;
+            confirm.open();
         }
     }
 
@@ -26,15 +26,23 @@ ColumnLayout {
     }
 
     RowLayout {
-        AppIcon { name: "fact_check" }
-        Label { text: "Test Send"; font.weight: Font.Medium }
+        AppIcon {
+            name: "fact_check"
+        }
+        Label {
+            text: "Test Send"
+            font.weight: Font.Medium
+        }
     }
     Label {
         text: "Search a Duria test patient and send mock documentation through the real casefile path. Save the settings once; the app auto-logs-in from stored credentials. This writes real casefile entries into the checked-off topics below."
         wrapMode: Text.WordWrap
         Layout.fillWidth: true
     }
-    BusyIndicator { visible: root.testSend.loading; running: visible }
+    BusyIndicator {
+        visible: root.testSend.loading
+        running: visible
+    }
     Label {
         visible: !root.testSend.loading && root.testSend.topicRows.length === 0
         text: "No category is mapped to a topic yet. Use \"Fetch Topics\" and the category mapping above first."
@@ -44,7 +52,10 @@ ColumnLayout {
     RowLayout {
         visible: root.testSend.topicRows.length > 0
         Layout.fillWidth: true
-        Label { text: "Topics to send"; Layout.fillWidth: true }
+        Label {
+            text: "Topics to send"
+            Layout.fillWidth: true
+        }
         Button {
             flat: true
             text: root.testSend.allTicked ? "Clear all" : "Select all"
@@ -90,11 +101,19 @@ ColumnLayout {
             Layout.fillWidth: true
             onClicked: root.testSend.patientId = modelData.patientId
             contentItem: RowLayout {
-                AppIcon { name: "person" }
+                AppIcon {
+                    name: "person"
+                }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    Label { text: modelData.name }
-                    Label { text: modelData.subtitle; font.pixelSize: 12; color: Material.hintTextColor }
+                    Label {
+                        text: modelData.name
+                    }
+                    Label {
+                        text: modelData.subtitle
+                        font.pixelSize: Theme.textSizeSmall
+                        color: Material.hintTextColor
+                    }
                 }
                 AppIcon {
                     name: modelData.patientId === root.testSend.patientId.trim() ? "check_circle" : "arrow_forward"
@@ -113,7 +132,8 @@ ColumnLayout {
     TextArea {
         placeholderText: "Test text"
         text: root.testSend.text
-        onTextChanged: if (text !== root.testSend.text) root.testSend.text = text
+        onTextChanged: if (text !== root.testSend.text)
+            root.testSend.text = text
         wrapMode: TextEdit.Wrap
         Layout.fillWidth: true
         Layout.maximumHeight: 64
@@ -129,14 +149,18 @@ ColumnLayout {
         Layout.fillWidth: true
         RowLayout {
             AppIcon {
-                name: root.testSend.resultKind === "success" ? "check_circle"
-                    : root.testSend.resultKind === "partial" ? "warning" : "info"
-                color: root.testSend.resultKind === "success" ? "#1E8E3E"
-                     : root.testSend.resultKind === "partial" ? Material.color(Material.Orange) : Material.hintTextColor
+                name: root.testSend.resultKind === "success" ? "check_circle" : root.testSend.resultKind === "partial" ? "warning" : "info"
+                color: root.testSend.resultKind === "success" ? Theme.success : root.testSend.resultKind === "partial" ? Material.color(Material.Orange) : Material.hintTextColor
             }
-            Label { objectName: "duriaResultHeadline"; text: root.testSend.resultHeadline }
+            Label {
+                objectName: "duriaResultHeadline"
+                text: root.testSend.resultHeadline
+            }
         }
-        Label { visible: root.testSend.resultOk !== ""; text: root.testSend.resultOk }
+        Label {
+            visible: root.testSend.resultOk !== ""
+            text: root.testSend.resultOk
+        }
         Repeater {
             model: root.testSend.resultFailures
             delegate: TextEdit {
@@ -151,7 +175,10 @@ ColumnLayout {
     RowLayout {
         visible: root.testSend.lastError !== ""
         Layout.fillWidth: true
-        AppIcon { name: "error_outline"; color: Material.color(Material.Red) }
+        AppIcon {
+            name: "error_outline"
+            color: Material.color(Material.Red)
+        }
         TextEdit {
             text: root.testSend.lastError
             readOnly: true

@@ -11,18 +11,21 @@ ColumnLayout {
     required property var section
     spacing: 10
 
-    readonly property color okColor: "#1E8E3E"
-    readonly property color mutedColor: "#5F6368"
+    readonly property color okColor: Theme.success
+    readonly property color mutedColor: Theme.grey700
     readonly property color errorColor: Material.color(Material.Red)
 
     // Set while the page shows this card: its first field takes the focus once loaded.
     property bool active: false
     readonly property bool ready: active && !section.loading
-    onReadyChanged: if (ready) apiKeyField.forceActiveFocus()
+    onReadyChanged: if (ready)
+        apiKeyField.forceActiveFocus()
 
     Connections {
         target: root.section
-        function onApiKeySaved() { apiKeyField.text = "" }
+        function onApiKeySaved() {
+            apiKeyField.text = "";
+        }
     }
 
     BusyIndicator {
@@ -39,8 +42,7 @@ ColumnLayout {
         TextField {
             id: apiKeyField
             objectName: "fhirApiKey"
-            placeholderText: root.section.apiKeyStored ? qsTr("fhir.config.apiKey") + " \u2022\u2022\u2022\u2022"
-                                                       : qsTr("fhir.config.apiKey")
+            placeholderText: root.section.apiKeyStored ? qsTr("fhir.config.apiKey") + " \u2022\u2022\u2022\u2022" : qsTr("fhir.config.apiKey")
             echoMode: TextInput.Password
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase
             leftPadding: 36
@@ -66,7 +68,7 @@ ColumnLayout {
         }
         Label {
             text: qsTr("fhir.config.trustedHostHint")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.WordWrap
             maximumLineCount: 3
             elide: Text.ElideRight
@@ -82,20 +84,45 @@ ColumnLayout {
             onClicked: root.section.saveApiKey(apiKeyField.text)
         }
 
-        Label { text: qsTr("fhir.config.icdDescriptionMode"); font.weight: Font.Medium }
-        Label { text: qsTr("fhir.config.icdDescriptionModeHint"); font.pixelSize: 12; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+        Label {
+            text: qsTr("fhir.config.icdDescriptionMode")
+            font.weight: Font.Medium
+        }
+        Label {
+            text: qsTr("fhir.config.icdDescriptionModeHint")
+            font.pixelSize: Theme.textSizeSmall
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
         TabBar {
             objectName: "fhirIcdMode"
             Layout.fillWidth: true
             currentIndex: root.section.icdMode
             // The shown segment follows the stored mode, so a failed save leaves it as it was.
-            TabButton { text: qsTr("fhir.config.icdModeBoth"); onClicked: root.section.chooseIcdMode(0) }
-            TabButton { text: qsTr("fhir.config.icdModeDisplayOnly"); onClicked: root.section.chooseIcdMode(1) }
-            TabButton { text: qsTr("fhir.config.icdModeTextOnly"); onClicked: root.section.chooseIcdMode(2) }
+            TabButton {
+                text: qsTr("fhir.config.icdModeBoth")
+                onClicked: root.section.chooseIcdMode(0)
+            }
+            TabButton {
+                text: qsTr("fhir.config.icdModeDisplayOnly")
+                onClicked: root.section.chooseIcdMode(1)
+            }
+            TabButton {
+                text: qsTr("fhir.config.icdModeTextOnly")
+                onClicked: root.section.chooseIcdMode(2)
+            }
         }
 
-        Label { text: qsTr("fhir.config.billingKuerzel"); font.weight: Font.Medium }
-        Label { text: qsTr("fhir.config.billingKuerzelHint"); font.pixelSize: 12; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+        Label {
+            text: qsTr("fhir.config.billingKuerzel")
+            font.weight: Font.Medium
+        }
+        Label {
+            text: qsTr("fhir.config.billingKuerzelHint")
+            font.pixelSize: Theme.textSizeSmall
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
         RowLayout {
             Layout.fillWidth: true
             TextField {
@@ -151,10 +178,8 @@ ColumnLayout {
                 RowLayout {
                     Layout.fillWidth: true
                     AppIcon {
-                        name: root.section.contextRow.kind === "none" ? "hourglass_empty"
-                            : root.section.contextRow.kind === "expired" ? "error" : "check_circle"
-                        color: root.section.contextRow.kind === "none" ? root.mutedColor
-                             : root.section.contextRow.kind === "expired" ? root.errorColor : root.okColor
+                        name: root.section.contextRow.kind === "none" ? "hourglass_empty" : root.section.contextRow.kind === "expired" ? "error" : "check_circle"
+                        color: root.section.contextRow.kind === "none" ? root.mutedColor : root.section.contextRow.kind === "expired" ? root.errorColor : root.okColor
                     }
                     Label {
                         objectName: "fhirDiagContext"
@@ -166,10 +191,8 @@ ColumnLayout {
                 RowLayout {
                     Layout.fillWidth: true
                     AppIcon {
-                        name: root.section.exportRow.kind === "none" ? "info"
-                            : root.section.exportRow.kind === "failed" ? "error" : "check_circle"
-                        color: root.section.exportRow.kind === "none" ? root.mutedColor
-                             : root.section.exportRow.kind === "failed" ? root.errorColor : root.okColor
+                        name: root.section.exportRow.kind === "none" ? "info" : root.section.exportRow.kind === "failed" ? "error" : "check_circle"
+                        color: root.section.exportRow.kind === "none" ? root.mutedColor : root.section.exportRow.kind === "failed" ? root.errorColor : root.okColor
                     }
                     TextEdit {
                         objectName: "fhirDiagExport"
@@ -210,7 +233,9 @@ ColumnLayout {
             }
         }
 
-        MenuSeparator { Layout.fillWidth: true }
+        MenuSeparator {
+            Layout.fillWidth: true
+        }
         FhirTestSendSection {
             testSend: root.section.testSend
             Layout.fillWidth: true

@@ -9,16 +9,16 @@ import Tirva.Ui
 ColumnLayout {
     id: root
     required property var testSend
-    spacing: 8
+    spacing: Theme.spacing
 
-    readonly property color okColor: "#1E8E3E"
+    readonly property color okColor: Theme.success
     readonly property color errorColor: Material.color(Material.Red)
 
     Connections {
         target: root.testSend
         function onConfirmRequested(question) {
-            confirm.message = question
-            confirm.open()
+            confirm.message = question;
+            confirm.open();
         }
     }
 
@@ -30,8 +30,13 @@ ColumnLayout {
     }
 
     RowLayout {
-        AppIcon { name: "science" }
-        Label { text: "Test Send"; font.weight: Font.Medium }
+        AppIcon {
+            name: "science"
+        }
+        Label {
+            text: "Test Send"
+            font.weight: Font.Medium
+        }
     }
     Label {
         text: "Builds mock documentation for the checked categories through the real FHIR bundle path. Dry run (default) only reports the bundle contents. Live mode POSTs the bundle and writes REAL entries into the chart of the patient currently open in T2Med."
@@ -83,7 +88,10 @@ ColumnLayout {
     RowLayout {
         visible: root.testSend.categoryRows.length > 0
         Layout.fillWidth: true
-        Label { text: "Categories to send"; Layout.fillWidth: true }
+        Label {
+            text: "Categories to send"
+            Layout.fillWidth: true
+        }
         Button {
             flat: true
             text: root.testSend.allTicked ? "Clear all" : "Select all"
@@ -103,7 +111,8 @@ ColumnLayout {
         objectName: "fhirTestText"
         placeholderText: "Test text"
         text: root.testSend.text
-        onTextChanged: if (text !== root.testSend.text) root.testSend.text = text
+        onTextChanged: if (text !== root.testSend.text)
+            root.testSend.text = text
         wrapMode: TextEdit.Wrap
         Layout.fillWidth: true
         Layout.maximumHeight: 64
@@ -112,7 +121,7 @@ ColumnLayout {
     }
     Label {
         text: "icd is sent as a coded test diagnosis (J06.9+G) with this text as its description."
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
         wrapMode: Text.WordWrap
         maximumLineCount: 2
         Layout.fillWidth: true
@@ -121,11 +130,13 @@ ColumnLayout {
         Layout.fillWidth: true
         ColumnLayout {
             Layout.fillWidth: true
-            Label { text: "Dry run (build bundle only, no network)" }
+            Label {
+                text: "Dry run (build bundle only, no network)"
+            }
             Label {
                 text: root.testSend.dryRun ? "Safe: nothing is sent." : "LIVE: the send writes into the open patient's chart!"
                 color: root.testSend.dryRun ? Material.hintTextColor : root.errorColor
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
             }
         }
         Switch {
@@ -148,7 +159,10 @@ ColumnLayout {
     RowLayout {
         visible: root.testSend.resultText !== ""
         Layout.fillWidth: true
-        AppIcon { name: "check_circle"; color: root.okColor }
+        AppIcon {
+            name: "check_circle"
+            color: root.okColor
+        }
         TextEdit {
             objectName: "fhirTestResult"
             text: root.testSend.resultText
@@ -168,7 +182,10 @@ ColumnLayout {
     RowLayout {
         visible: root.testSend.errorText !== ""
         Layout.fillWidth: true
-        AppIcon { name: "error"; color: root.errorColor }
+        AppIcon {
+            name: "error"
+            color: root.errorColor
+        }
         TextEdit {
             objectName: "fhirTestError"
             text: root.testSend.errorText

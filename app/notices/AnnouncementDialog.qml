@@ -13,13 +13,12 @@ Dialog {
     objectName: "announcementDialog"
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 488, 440 + leftPadding
-                    + rightPadding)
+    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 488, 440 + leftPadding + rightPadding)
     height: Math.min(implicitHeight, Overlay.overlay ? Overlay.overlay.height - 48 : implicitHeight)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: {
-        dialog.notice.opened()
-        gotItButton.forceActiveFocus()
+        dialog.notice.opened();
+        gotItButton.forceActiveFocus();
     }
 
     header: Item {
@@ -36,7 +35,7 @@ Dialog {
                 implicitWidth: 32
                 implicitHeight: 32
                 radius: 8
-                color: "#E8EEFC"
+                color: Theme.blueTint190
                 AppIcon {
                     anchors.centerIn: parent
                     name: "campaign"
@@ -48,7 +47,7 @@ Dialog {
                 objectName: "announcementTitle"
                 text: dialog.notice.title
                 font.bold: true
-                font.pixelSize: 18
+                font.pixelSize: Theme.textSizeTitle
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -61,13 +60,12 @@ Dialog {
         contentWidth: availableWidth
         ColumnLayout {
             width: scroller.availableWidth
-            spacing: 16
+            spacing: Theme.spacingSection
             Item {
                 objectName: "announcementPicture"
                 visible: dialog.notice.hasImage
                 Layout.fillWidth: true
-                Layout.preferredHeight: picture.status === Image.Error
-                                        || dialog.notice.imageUrl.length === 0 ? 90 : 170
+                Layout.preferredHeight: picture.status === Image.Error || dialog.notice.imageUrl.length === 0 ? 90 : 170
                 Image {
                     id: picture
                     anchors.fill: parent
@@ -89,11 +87,11 @@ Dialog {
                     anchors.fill: parent
                     visible: picture.status === Image.Error || dialog.notice.imageUrl.length === 0
                     radius: 10
-                    color: "#F1F3F4"
+                    color: Theme.grey100
                     Label {
                         anchors.centerIn: parent
                         text: qsTr("announcement.imageError")
-                        color: "#5F6368"
+                        color: Theme.grey700
                     }
                 }
             }
@@ -114,11 +112,10 @@ Dialog {
             highlighted: true
             Material.foreground: "white"
             iconName: "play_arrow"
-            text: dialog.notice.ctaLabel.length > 0 ? dialog.notice.ctaLabel
-                                                    : qsTr("announcement.watchVideo")
+            text: dialog.notice.ctaLabel.length > 0 ? dialog.notice.ctaLabel : qsTr("announcement.watchVideo")
             onClicked: {
-                dialog.notice.openVideo()
-                dialog.close()
+                dialog.notice.openVideo();
+                dialog.close();
             }
         }
         Button {

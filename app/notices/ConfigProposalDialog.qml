@@ -19,21 +19,22 @@ Dialog {
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 480, 480)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: acceptButton.forceActiveFocus()
-    onClosed: if (dialog.notices.dialog) dialog.notices.abandon()
+    onClosed: if (dialog.notices.dialog)
+        dialog.notices.abandon()
 
     Connections {
         target: dialog.notices
         function onDialogChanged() {
             if (dialog.notices.dialog)
-                dialog.open()
+                dialog.open();
             else
-                dialog.close()
+                dialog.close();
         }
     }
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             objectName: "proposalNote"
             text: dialog.notices.note
@@ -44,7 +45,7 @@ Dialog {
         Label {
             objectName: "proposalDetails"
             text: dialog.notices.detailLine
-            color: "#5F6368"
+            color: Theme.grey700
             Layout.fillWidth: true
         }
         Label {
@@ -55,8 +56,9 @@ Dialog {
         Label {
             objectName: "proposalSwitchesMode"
             visible: dialog.notices.modeLabelKey.length > 0
-            text: I18n.withParams(qsTr("configProposal.switchesMode"),
-                                  { mode: qsTr(dialog.notices.modeLabelKey) })
+            text: I18n.withParams(qsTr("configProposal.switchesMode"), {
+                    "mode": qsTr(dialog.notices.modeLabelKey)
+                })
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -91,18 +93,20 @@ Dialog {
         ColumnLayout {
             objectName: "proposalPlainHttp"
             visible: !!dialog.proposal && dialog.proposal.plainHttpAddress.length > 0
-            spacing: 4
+            spacing: Theme.spacingTight
             Layout.fillWidth: true
             RowLayout {
                 spacing: 6
                 Layout.fillWidth: true
-                AppIcon { name: "warning"; color: Material.color(Material.Orange) }
+                AppIcon {
+                    name: "warning"
+                    color: Material.color(Material.Orange)
+                }
                 Label {
                     objectName: "proposalPlainHttpAddress"
-                    text: dialog.proposal
-                          ? I18n.withParams(qsTr("configProposal.plainHttpAddress"),
-                                            { address: dialog.proposal.plainHttpAddress })
-                          : ""
+                    text: dialog.proposal ? I18n.withParams(qsTr("configProposal.plainHttpAddress"), {
+                            "address": dialog.proposal.plainHttpAddress
+                        }) : ""
                     font.bold: true
                     wrapMode: Text.WrapAnywhere
                     Layout.fillWidth: true
@@ -124,8 +128,7 @@ Dialog {
         }
         ErrorLine {
             objectName: "proposalError"
-            text: dialog.proposal && dialog.proposal.errorText.length > 0
-                  ? qsTr(dialog.proposal.errorText) : ""
+            text: dialog.proposal && dialog.proposal.errorText.length > 0 ? qsTr(dialog.proposal.errorText) : ""
         }
     }
 
@@ -159,7 +162,7 @@ Dialog {
                     visible: !acceptButton.busy
                     text: acceptButton.text
                     font: acceptButton.font
-                    color: acceptButton.enabled ? "white" : "#5F6368"
+                    color: acceptButton.enabled ? "white" : Theme.grey700
                 }
                 BusyIndicator {
                     objectName: "proposalAcceptBusy"

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The dialogs of the home screen's notices; they open when their notice is ready.
 Item {
@@ -18,8 +17,8 @@ Item {
         onAboutToHide: root.showing--
         notice: root.notices.update
         onInstallRequested: {
-            progressDialog.open()
-            root.notices.update.install()
+            progressDialog.open();
+            root.notices.update.install();
         }
     }
     UpdateProgressDialog {
@@ -48,18 +47,24 @@ Item {
 
     Connections {
         target: root.notices.update
-        function onOffered() { updateDialog.open() }
+        function onOffered() {
+            updateDialog.open();
+        }
         function onInstallFailed() {
-            progressDialog.close()
-            root.messageRequested("error", qsTr("error.update"))
+            progressDialog.close();
+            root.messageRequested("error", qsTr("error.update"));
         }
     }
     Connections {
         target: root.notices.announcement
-        function onReady() { announcementDialog.open() }
+        function onReady() {
+            announcementDialog.open();
+        }
     }
     Connections {
         target: root.notices.referral
-        function onReady() { referralDialog.open() }
+        function onReady() {
+            referralDialog.open();
+        }
     }
 }

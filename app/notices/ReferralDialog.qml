@@ -19,8 +19,8 @@ Dialog {
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: {
-        dialog.notice.opened()
-        emailButton.forceActiveFocus()
+        dialog.notice.opened();
+        emailButton.forceActiveFocus();
     }
 
     background: Rectangle {
@@ -33,7 +33,7 @@ Dialog {
 
         Rectangle {
             objectName: "referralHeader"
-            color: "#E3EDFD"
+            color: Theme.blueTint240
             radius: 16
             clip: true
             Layout.fillWidth: true
@@ -50,16 +50,55 @@ Dialog {
 
             // Confetti at fixed places: round dots and tilted squares.
             Repeater {
-                model: [
-                    { x: 0.08, y: 0.22, size: 8, color: "#1A73E8", square: false },
-                    { x: 0.20, y: 0.70, size: 7, color: "#F9AB00", square: true },
-                    { x: 0.31, y: 0.12, size: 6, color: "#34A853", square: true },
-                    { x: 0.70, y: 0.14, size: 7, color: "#EA4335", square: false },
-                    { x: 0.80, y: 0.64, size: 8, color: "#1A73E8", square: true },
-                    { x: 0.90, y: 0.30, size: 6, color: "#F9AB00", square: false },
-                    { x: 0.12, y: 0.48, size: 5, color: "#EA4335", square: true },
-                    { x: 0.62, y: 0.80, size: 5, color: "#34A853", square: false }
-                ]
+                model: [{
+                        "x": 0.08,
+                        "y": 0.22,
+                        "size": 8,
+                        "color": Theme.primary,
+                        "square": false
+                    }, {
+                        "x": 0.20,
+                        "y": 0.70,
+                        "size": 7,
+                        "color": Theme.yellow600,
+                        "square": true
+                    }, {
+                        "x": 0.31,
+                        "y": 0.12,
+                        "size": 6,
+                        "color": Theme.green500,
+                        "square": true
+                    }, {
+                        "x": 0.70,
+                        "y": 0.14,
+                        "size": 7,
+                        "color": Theme.red500,
+                        "square": false
+                    }, {
+                        "x": 0.80,
+                        "y": 0.64,
+                        "size": 8,
+                        "color": Theme.primary,
+                        "square": true
+                    }, {
+                        "x": 0.90,
+                        "y": 0.30,
+                        "size": 6,
+                        "color": Theme.yellow600,
+                        "square": false
+                    }, {
+                        "x": 0.12,
+                        "y": 0.48,
+                        "size": 5,
+                        "color": Theme.red500,
+                        "square": true
+                    }, {
+                        "x": 0.62,
+                        "y": 0.80,
+                        "size": 5,
+                        "color": Theme.green500,
+                        "square": false
+                    }]
                 Rectangle {
                     required property var modelData
                     x: modelData.x * parent.width
@@ -88,14 +127,14 @@ Dialog {
                         anchors.centerIn: parent
                         name: "groups"
                         size: 36
-                        color: "#1A73E8"
+                        color: Theme.primary
                     }
                 }
                 Label {
                     objectName: "referralTitle"
                     visible: !dialog.atMilestone
                     text: qsTr("referral.title")
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.textSizeHeadline
                     font.bold: true
                     Layout.alignment: Qt.AlignHCenter
                 }
@@ -107,19 +146,19 @@ Dialog {
                         text: dialog.notice.milestone.toLocaleString(Qt.locale(), "f", 0)
                         font.pixelSize: 44
                         font.bold: true
-                        color: "#1A73E8"
+                        color: Theme.primary
                     }
                     Label {
                         text: "+"
                         font.pixelSize: 26
                         font.bold: true
-                        color: "#1A73E8"
+                        color: Theme.primary
                     }
                 }
                 Label {
                     visible: dialog.atMilestone
                     text: qsTr("referral.milestoneSubline")
-                    color: "#3C4043"
+                    color: Theme.grey800
                     Layout.alignment: Qt.AlignHCenter
                 }
             }
@@ -138,7 +177,7 @@ Dialog {
         }
 
         ColumnLayout {
-            spacing: 12
+            spacing: Theme.spacingWide
             Layout.fillWidth: true
             Layout.margins: 24
 
@@ -157,7 +196,7 @@ Dialog {
             }
             Rectangle {
                 radius: height / 2
-                color: "#E8F5E9"
+                color: Theme.green50
                 Layout.fillWidth: true
                 implicitHeight: pill.implicitHeight + 12
                 RowLayout {
@@ -165,15 +204,15 @@ Dialog {
                     anchors.fill: parent
                     anchors.leftMargin: 12
                     anchors.rightMargin: 12
-                    spacing: 8
+                    spacing: Theme.spacing
                     AppIcon {
                         name: "groups"
                         size: 18
-                        color: "#2E7D32"
+                        color: Theme.green800
                     }
                     Label {
                         text: qsTr("referral.rewardPill")
-                        color: "#2E7D32"
+                        color: Theme.green800
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -183,28 +222,28 @@ Dialog {
                 id: emailButton
                 objectName: "referralEmail"
                 highlighted: true
-                Material.accent: "#1A73E8"
+                Material.accent: Theme.primary
                 Material.foreground: "white"
                 iconName: "mail"
                 text: qsTr("referral.ctaEmail")
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 onClicked: {
-                    dialog.notice.openReferralEmail()
-                    dialog.close()
+                    dialog.notice.openReferralEmail();
+                    dialog.close();
                 }
             }
             Button {
                 objectName: "referralMore"
                 flat: true
-                Material.foreground: "#5F6368"
+                Material.foreground: Theme.grey700
                 text: qsTr("referral.ctaMore")
                 Layout.fillWidth: true
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: {
-                    dialog.notice.openProgrammePage()
-                    dialog.close()
+                    dialog.notice.openProgrammePage();
+                    dialog.close();
                 }
             }
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tirva.Core
+import Tirva.Ui
 
 // The update offered in the user's version row: version and notes, "later" or "install now";
 // where this installation cannot install it, where the update is to be had instead.
@@ -20,12 +21,13 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             objectName: "updateVersionLine"
             visible: dialog.notice.versionName.length > 0
-            text: I18n.withParams(qsTr("update.versionAvailable"),
-                                  { version: dialog.notice.versionName })
+            text: I18n.withParams(qsTr("update.versionAvailable"), {
+                    "version": dialog.notice.versionName
+                })
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -39,14 +41,13 @@ Dialog {
         TextEdit {
             objectName: "updateManualInstall"
             visible: !dialog.notice.installable
-            text: dialog.notice.downloadAddress.length > 0
-                  ? I18n.withParams(qsTr("update.manualInstall"),
-                                    { address: dialog.notice.downloadAddress })
-                  : qsTr("update.manualInstallUnknown")
+            text: dialog.notice.downloadAddress.length > 0 ? I18n.withParams(qsTr("update.manualInstall"), {
+                    "address": dialog.notice.downloadAddress
+                }) : qsTr("update.manualInstallUnknown")
             readOnly: true
             selectByMouse: true
             wrapMode: Text.Wrap
-            color: "#3C4043"
+            color: Theme.grey800
             Layout.fillWidth: true
         }
     }
@@ -68,8 +69,8 @@ Dialog {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: {
-                dialog.close()
-                dialog.installRequested()
+                dialog.close();
+                dialog.installRequested();
             }
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // While the installer downloads and its signature is checked; only the outcome closes it.
 Dialog {
@@ -13,7 +14,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 16
+        spacing: Theme.spacingSection
         BusyIndicator {
             running: dialog.visible
             Layout.alignment: Qt.AlignHCenter

@@ -13,19 +13,18 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 480, 480)
-    closePolicy: screenState.isAdding ? Popup.NoAutoClose
-                                      : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: screenState.isAdding ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onAboutToShow: {
-        screenState.beginAdd()
-        idField.text = ""
+        screenState.beginAdd();
+        idField.text = "";
     }
     onOpened: idField.forceActiveFocus()
 
     header: Label {
         text: qsTr("patients.addDialog.title")
         font.bold: true
-        font.pixelSize: 20
+        font.pixelSize: Theme.textSizeHeadline
         horizontalAlignment: Text.AlignHCenter
         topPadding: 24
         bottomPadding: 8
@@ -36,8 +35,8 @@ Dialog {
         spacing: 6
         Label {
             text: qsTr("patients.addDialog.idLabel")
-            color: "#5F6368"
-            font.pixelSize: 12
+            color: Theme.grey700
+            font.pixelSize: Theme.textSizeSmall
         }
         TextField {
             id: idField
@@ -49,7 +48,10 @@ Dialog {
             Accessible.name: qsTr("patients.addDialog.idLabel")
             Layout.fillWidth: true
         }
-        FieldError { objectName: "patientIdError"; key: dialog.screenState.addError }
+        FieldError {
+            objectName: "patientIdError"
+            key: dialog.screenState.addError
+        }
     }
 
     footer: DialogButtonBox {
@@ -67,10 +69,9 @@ Dialog {
             objectName: "addSubmit"
             highlighted: true
             enabled: !dialog.screenState.isAdding
-            text: dialog.screenState.isAdding ? qsTr("patients.addDialog.adding")
-                                              : qsTr("patients.addDialog.add")
+            text: dialog.screenState.isAdding ? qsTr("patients.addDialog.adding") : qsTr("patients.addDialog.add")
             contentItem: RowLayout {
-                spacing: 8
+                spacing: Theme.spacing
                 BusyIndicator {
                     visible: dialog.screenState.isAdding
                     running: visible
@@ -85,7 +86,7 @@ Dialog {
                 }
                 Label {
                     text: addButton.text
-                    color: addButton.enabled ? "white" : "#5F6368"
+                    color: addButton.enabled ? "white" : Theme.grey700
                     font.bold: true
                     // The style's case for buttons, which the dialog's other button draws. Stated,
                     // not read from a button's font: the compiled binding of a release build
@@ -101,6 +102,8 @@ Dialog {
 
     Connections {
         target: dialog.screenState
-        function onAddFinished() { dialog.close() }
+        function onAddFinished() {
+            dialog.close();
+        }
     }
 }

@@ -13,21 +13,25 @@ Item {
         anchors.centerIn: parent
         width: Math.min(view.width - 32, 480)
         padding: 24
-        background: Rectangle { color: "white"; radius: 12; border.color: "#DADCE0" }
+        background: Rectangle {
+            color: "white"
+            radius: 12
+            border.color: Theme.grey300
+        }
 
         ColumnLayout {
             anchors.fill: parent
-            spacing: 12
+            spacing: Theme.spacingWide
             AppIcon {
                 name: "error"
                 size: 48
-                color: "#B3261E"
+                color: Theme.error
                 Layout.alignment: Qt.AlignHCenter
             }
             Label {
                 text: qsTr("error.loadingDataError")
                 font.bold: true
-                font.pixelSize: 18
+                font.pixelSize: Theme.textSizeTitle
                 Layout.alignment: Qt.AlignHCenter
             }
             Label {
@@ -43,9 +47,17 @@ Item {
                 // A fixed text, the same in every language.
                 text: "Erneut versuchen"
                 contentItem: RowLayout {
-                    spacing: 8
-                    AppIcon { name: "refresh"; size: 20; color: "white" }
-                    Label { text: "Erneut versuchen"; color: "white"; font.bold: true }
+                    spacing: Theme.spacing
+                    AppIcon {
+                        name: "refresh"
+                        size: 20
+                        color: "white"
+                    }
+                    Label {
+                        text: "Erneut versuchen"
+                        color: "white"
+                        font.bold: true
+                    }
                 }
                 onClicked: view.retry()
                 Layout.alignment: Qt.AlignHCenter

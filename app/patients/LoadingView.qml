@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // A centred progress indicator, with the message 16 px below it when there is one.
 Item {
@@ -8,7 +9,7 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        spacing: 16
+        spacing: Theme.spacingSection
         BusyIndicator {
             running: parent.visible
             Layout.alignment: Qt.AlignHCenter
@@ -17,7 +18,7 @@ Item {
             objectName: "loadingMessage"
             visible: text.length > 0
             text: message
-            color: "#5F6368"
+            color: Theme.grey700
             horizontalAlignment: Text.AlignHCenter
             Layout.alignment: Qt.AlignHCenter
         }

@@ -11,17 +11,17 @@ Rectangle {
     property string message
 
     function show(newKind, newMessage) {
-        kind = newKind
-        message = newMessage
-        visible = true
-        expiry.restart()
+        kind = newKind;
+        message = newMessage;
+        visible = true;
+        expiry.restart();
     }
 
     objectName: "messageBar"
     visible: false
     z: 100
     radius: 8
-    color: kind === "success" ? "#2E7D32" : "#B3261E"
+    color: kind === "success" ? Theme.green800 : Theme.error
     width: Math.min(parent.width - 32, row.implicitWidth + 32)
     height: row.implicitHeight + 24
     anchors.horizontalCenter: parent.horizontalCenter
@@ -32,7 +32,7 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         width: Math.min(implicitWidth, bar.parent.width - 64)
-        spacing: 12
+        spacing: Theme.spacingWide
         AppIcon {
             name: bar.kind === "success" ? "check_circle" : "error"
             size: 20

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tirva.Core
 import Tirva.Notices
 import Tirva.Ui
@@ -16,7 +15,7 @@ Page {
     readonly property bool listShown: !failed && patients.count > 0
 
     function escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
     }
 
     objectName: "page:/home"
@@ -24,10 +23,7 @@ Page {
     header: GradientAppBar {
         // The greeting's waving hand is the set's icon "waving_hand" (code point E766) inside
         // the title's rich text, where ligatures do not apply.
-        title: escaped(qsTr("greeting.hello")
-                       + (page.screenState.greetingName.length > 0
-                          ? " " + page.screenState.greetingName : ""))
-               + " <font face=\"" + IconFont.family + "\">\ue766</font>"
+        title: escaped(qsTr("greeting.hello") + (page.screenState.greetingName.length > 0 ? " " + page.screenState.greetingName : "")) + " <font face=\"" + IconFont.family + "\">\ue766</font>"
         maxContentWidth: 800
         showBackButton: false
         // The first action: what the run puts in the home screen's app bar (the practitioner
@@ -35,11 +31,13 @@ Page {
         Loader {
             id: barPart
             objectName: "homeAppBarPart"
-            visible: item !== null && item.shown
+            visible: item !== null && item.shown // qmllint disable type
             Component.onCompleted: {
-                const url = page.services.pagePart("homeAppBar")
+                const url = page.services.pagePart("homeAppBar");
                 if (url.length > 0)
-                    setSource(url, { services: page.services })
+                    setSource(url, {
+                            "services": page.services
+                        });
             }
         }
         IconButton {
@@ -84,8 +82,9 @@ Page {
             objectName: "loadErrorView"
             anchors.fill: parent
             visible: page.failed
-            message: I18n.withParams(qsTr("patients.errorLoadingWithReason"),
-                                     { error: page.screenState.loadError })
+            message: I18n.withParams(qsTr("patients.errorLoadingWithReason"), {
+                    "error": page.screenState.loadError
+                })
             onRetry: page.screenState.reloadPatients()
         }
         ListView {
@@ -98,7 +97,8 @@ Page {
             activeFocusOnTab: true
             keyNavigationEnabled: true
             model: page.patients
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+            }
             delegate: PatientRow {
                 onOpenRequested: page.screenState.openPatient(index)
                 onDeleteRequested: page.screenState.deletePatient(index)
@@ -111,7 +111,7 @@ Page {
             width: parent.width - 48
             visible: !page.screenState.loading && !page.failed && page.patients.count === 0
             text: qsTr("patients.emptyAddPrompt")
-            color: "#5F6368"
+            color: Theme.grey700
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
@@ -127,14 +127,19 @@ Page {
         anchors.rightMargin: 16
         anchors.bottom: parent.bottom
         anchors.bottomMargin: (page.Window.window ? page.Window.window.height : page.height) * 0.33
-        contentItem: AppIcon { name: "add"; color: "white" }
+        contentItem: AppIcon {
+            name: "add"
+            color: "white"
+        }
         Accessible.name: qsTr("patients.addDialog.title")
         ToolTip.visible: hovered
         ToolTip.text: qsTr("patients.addDialog.title")
         onClicked: addDialog.open()
     }
 
-    MessageBar { id: messageBar }
+    MessageBar {
+        id: messageBar
+    }
 
     AddPatientDialog {
         id: addDialog
@@ -169,22 +174,24 @@ Page {
     Binding {
         target: page.screenState.notices
         property: "coveredByDialog"
-        value: addDialog.visible || logoutDialog.visible || deleteDialog.visible
-               || noticeDialogs.anyOpen
+        value: addDialog.visible || logoutDialog.visible || deleteDialog.visible || noticeDialogs.anyOpen
     }
 
     Connections {
         target: page.screenState
-        function onMessageRequested(kind, text) { messageBar.show(kind, text) }
+        function onMessageRequested(kind, text) {
+            messageBar.show(kind, text);
+        }
         function onDeleteConfirmationRequested(name) {
-            deleteDialog.message = I18n.withParams(qsTr("patients.deleteConfirmMessage"),
-                                                   { name: name })
-            deleteDialog.open()
+            deleteDialog.message = I18n.withParams(qsTr("patients.deleteConfirmMessage"), {
+                    "name": name
+                });
+            deleteDialog.open();
         }
     }
 
     StackView.onActivated: {
-        list.forceActiveFocus()
-        page.screenState.pageActivated()
+        list.forceActiveFocus();
+        page.screenState.pageActivated();
     }
 }

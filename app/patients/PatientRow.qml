@@ -34,19 +34,23 @@ SwipeDelegate {
     swipe.enabled: valid
     Accessible.name: nameText.text
 
-    Component.onCompleted: if (valid && nameState === "pending") nameRequested()
-    onClicked: if (valid) openRequested()
-    Keys.onReturnPressed: if (valid) openRequested()
-    Keys.onEnterPressed: if (valid) openRequested()
+    Component.onCompleted: if (valid && nameState === "pending")
+        nameRequested()
+    onClicked: if (valid)
+        openRequested()
+    Keys.onReturnPressed: if (valid)
+        openRequested()
+    Keys.onEnterPressed: if (valid)
+        openRequested()
     swipe.onCompleted: {
-        row.deleteRequested()
-        swipe.close()
+        row.deleteRequested();
+        swipe.close();
     }
 
     background: Rectangle {
-        color: row.down ? "#F1F3F4" : "white"
+        color: row.down ? Theme.grey100 : "white"
         radius: 8
-        border.color: row.visualFocus ? Material.accent : "#E0E3E7"
+        border.color: row.visualFocus ? Material.accent : Theme.slate200
         border.width: row.visualFocus ? 2 : 1
     }
 
@@ -57,7 +61,7 @@ SwipeDelegate {
         width: parent.width
         height: parent.height - row.topInset - row.bottomInset
         radius: 8
-        color: "#B3261E"
+        color: Theme.error
         AppIcon {
             name: "delete"
             color: "white"
@@ -68,20 +72,17 @@ SwipeDelegate {
     }
 
     contentItem: RowLayout {
-        spacing: 12
+        spacing: Theme.spacingWide
         ColumnLayout {
-            spacing: 4
+            spacing: Theme.spacingTight
             Layout.fillWidth: true
             Label {
                 id: nameText
                 objectName: "patientName"
-                text: !row.valid ? qsTr("patients.invalidData")
-                      : row.nameState === "named" ? row.name
-                      : row.nameState === "failed" ? qsTr(row.failureKey)
-                      : qsTr("ui.decrypting")
+                text: !row.valid ? qsTr("patients.invalidData") : row.nameState === "named" ? row.name : row.nameState === "failed" ? qsTr(row.failureKey) : qsTr("ui.decrypting")
                 font.bold: row.nameState === "named"
-                font.pixelSize: 16
-                color: row.nameState === "failed" ? "#B25E00" : "#1B1B1F"
+                font.pixelSize: Theme.textSizeSubtitle
+                color: row.nameState === "failed" ? Theme.amberDark : Theme.surfaceText
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -89,7 +90,7 @@ SwipeDelegate {
                 objectName: "createdLabel"
                 visible: row.valid
                 text: row.createdLabel
-                color: "#5F6368"
+                color: Theme.grey700
                 Layout.fillWidth: true
             }
         }
@@ -97,19 +98,23 @@ SwipeDelegate {
             objectName: "sentChip"
             visible: row.valid && row.sent
             radius: height / 2
-            color: "#E6F4EA"
+            color: Theme.greenTint100
             implicitWidth: chipRow.implicitWidth + 20
             implicitHeight: chipRow.implicitHeight + 8
             RowLayout {
                 id: chipRow
                 anchors.centerIn: parent
-                spacing: 4
-                AppIcon { name: "check"; size: 18; color: "#1E8E3E" }
+                spacing: Theme.spacingTight
+                AppIcon {
+                    name: "check"
+                    size: 18
+                    color: Theme.success
+                }
                 Label {
                     objectName: "sentChipText"
                     text: row.pickedUp ? qsTr("patients.pickedUp") : qsTr("patients.sent")
-                    color: "#1E8E3E"
-                    font.pixelSize: 12
+                    color: Theme.success
+                    font.pixelSize: Theme.textSizeSmall
                 }
             }
         }
@@ -128,9 +133,16 @@ SwipeDelegate {
                     objectName: "deleteAction"
                     text: qsTr("patients.deleteAction")
                     contentItem: RowLayout {
-                        spacing: 12
-                        AppIcon { name: "delete"; size: 20; color: "#B3261E" }
-                        Label { text: qsTr("patients.deleteAction"); color: "#B3261E" }
+                        spacing: Theme.spacingWide
+                        AppIcon {
+                            name: "delete"
+                            size: 20
+                            color: Theme.error
+                        }
+                        Label {
+                            text: qsTr("patients.deleteAction")
+                            color: Theme.error
+                        }
                     }
                     onTriggered: row.deleteRequested()
                 }

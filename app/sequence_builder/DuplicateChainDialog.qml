@@ -22,19 +22,33 @@ Dialog {
 
     Connections {
         target: dialog.dialogState
-        function onClosed() { dialog.close() }
+        function onClosed() {
+            dialog.close();
+        }
     }
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 8
-        Label { text: "Select the actions you want to duplicate as a chain:" }
+        spacing: Theme.spacing
+        Label {
+            text: "Select the actions you want to duplicate as a chain:"
+        }
         RowLayout {
-            Label { text: "Mode:" }
+            Label {
+                text: "Mode:"
+            }
             TabBar {
                 currentIndex: dialog.state.chainsMode ? 0 : 1
-                TabButton { text: "Chains"; width: implicitWidth; onClicked: dialog.state.chainsMode = true }
-                TabButton { text: "Individual"; width: implicitWidth; onClicked: dialog.state.chainsMode = false }
+                TabButton {
+                    text: "Chains"
+                    width: implicitWidth
+                    onClicked: dialog.state.chainsMode = true
+                }
+                TabButton {
+                    text: "Individual"
+                    width: implicitWidth
+                    onClicked: dialog.state.chainsMode = false
+                }
             }
         }
         RowLayout {
@@ -44,7 +58,11 @@ Dialog {
                 checked: dialog.state.allSelected
                 onClicked: dialog.state.toggleSelectAll()
             }
-            Label { text: dialog.state.countText; elide: Text.ElideRight; Layout.fillWidth: true }
+            Label {
+                text: dialog.state.countText
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
         }
         ScrollView {
             Layout.fillWidth: true
@@ -64,7 +82,11 @@ Dialog {
                         }
                         Repeater {
                             model: modelData.actions
-                            Label { required property var modelData; text: "• " + modelData; leftPadding: 32 }
+                            Label {
+                                required property var modelData
+                                text: "• " + modelData
+                                leftPadding: 32
+                            }
                         }
                     }
                 }
@@ -89,22 +111,37 @@ Dialog {
                 }
             }
         }
-        Label { text: "Number of Duplicates" }
+        Label {
+            text: "Number of Duplicates"
+        }
         ComboBox {
             objectName: "copyCount"
-            model: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map(n => n + " time" + (n > 1 ? "s" : ""))
+            model: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map(n => n + " time" + (n > 1 ? "s" : "")) // qmllint disable type
             currentIndex: dialog.state.copyCount - 1
-            onActivated: function(index) { dialog.state.copyCount = index + 1 }
+            onActivated: function (index) {
+                dialog.state.copyCount = index + 1;
+            }
         }
-        Label { text: "How many times to duplicate the selected actions"; font.pixelSize: 12 }
-        MenuSeparator { visible: editableActions.count > 0; Layout.fillWidth: true }
+        Label {
+            text: "How many times to duplicate the selected actions"
+            font.pixelSize: Theme.textSizeSmall
+        }
+        MenuSeparator {
+            visible: editableActions.count > 0
+            Layout.fillWidth: true
+        }
         RowLayout {
             visible: editableActions.count > 0
-            Label { text: "Edit Parameters (applied to all duplicates)"; font.bold: true }
+            Label {
+                text: "Edit Parameters (applied to all duplicates)"
+                font.bold: true
+            }
             AppIcon {
                 name: "info"
                 size: 18
-                HoverHandler { id: parametersHint }
+                HoverHandler {
+                    id: parametersHint
+                }
                 ToolTip.visible: parametersHint.hovered
                 ToolTip.text: "Changes made here will be applied uniformly to all duplicate copies"
             }
@@ -115,7 +152,10 @@ Dialog {
             ColumnLayout {
                 required property var modelData
                 Layout.fillWidth: true
-                Label { text: "Action " + (modelData.index + 1) + ": " + modelData.typeLabel; font.bold: true }
+                Label {
+                    text: "Action " + (modelData.index + 1) + ": " + modelData.typeLabel
+                    font.bold: true
+                }
                 RowLayout {
                     visible: modelData.paste
                     Layout.fillWidth: true
@@ -133,7 +173,10 @@ Dialog {
                         onInserted: dialog.state.setTextOverride(modelData.index, pasteText.text)
                     }
                 }
-                Label { visible: modelData.skip; text: "Skip Condition" }
+                Label {
+                    visible: modelData.skip
+                    text: "Skip Condition"
+                }
                 TextField {
                     visible: modelData.skip
                     Layout.fillWidth: true
@@ -144,17 +187,21 @@ Dialog {
                 Label {
                     visible: modelData.skip
                     text: "Use {placeholder} or {placeholder[index]} format"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textSizeSmall
                 }
             }
         }
         RowLayout {
             visible: dialog.state.validationMessage.length > 0
-            AppIcon { name: "warning"; color: "#B3261E"; size: 18 }
+            AppIcon {
+                name: "warning"
+                color: Theme.error
+                size: 18
+            }
             Label {
                 objectName: "validationMessage"
                 text: dialog.state.validationMessage
-                color: "#B3261E"
+                color: Theme.error
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -162,7 +209,11 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button { text: "Cancel"; flat: true; onClicked: dialog.close() }
+        Button {
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.close()
+        }
         Button {
             objectName: "confirmDuplicate"
             text: "Duplicate Chain"

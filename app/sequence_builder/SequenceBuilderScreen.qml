@@ -18,8 +18,8 @@ Page {
     Keys.onEscapePressed: page.services.navigator.pop()
     background: null
     StackView.onActivated: {
-        (page.model.count === 0 ? firstAddButton : addButton).forceActiveFocus()
-        page.screenState.pageActivated()
+        (page.model.count === 0 ? firstAddButton : addButton).forceActiveFocus();
+        page.screenState.pageActivated();
     }
     header: GradientAppBar {
         title: "Sequence Builder"
@@ -35,9 +35,13 @@ Page {
 
     Connections {
         target: page.screenState
-        function onActionEditorOpened(editor) { actionEditor.openFor(editor) }
+        function onActionEditorOpened(editor) {
+            actionEditor.openFor(editor);
+        }
     }
-    ActionEditorDialog { id: actionEditor }
+    ActionEditorDialog {
+        id: actionEditor
+    }
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -55,12 +59,12 @@ Page {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: visible ? 12 : 0
-        spacing: 4
-        ErrorLine { text: page.screenState.loadError }
+        spacing: Theme.spacingTight
+        ErrorLine {
+            text: page.screenState.loadError
+        }
         Label {
-            text: "The stored sequence was left unchanged, and nothing changed here is saved. "
-                  + "The setup page can replace it (Restore from Cloud, or your practice "
-                  + "system's preset); then load it again."
+            text: "The stored sequence was left unchanged, and nothing changed here is saved. " + "The setup page can replace it (Restore from Cloud, or your practice " + "system's preset); then load it again."
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -84,10 +88,21 @@ Page {
     ColumnLayout {
         visible: !page.screenState.loading && page.model.count === 0
         anchors.centerIn: parent
-        spacing: 12
-        AppIcon { name: "list_alt"; size: 48; Layout.alignment: Qt.AlignHCenter }
-        Label { text: "No Actions in Sequence"; font.bold: true; Layout.alignment: Qt.AlignHCenter }
-        Label { text: "Add your first action to get started"; Layout.alignment: Qt.AlignHCenter }
+        spacing: Theme.spacingWide
+        AppIcon {
+            name: "list_alt"
+            size: 48
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            text: "No Actions in Sequence"
+            font.bold: true
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            text: "Add your first action to get started"
+            Layout.alignment: Qt.AlignHCenter
+        }
         Button {
             id: firstAddButton
             objectName: "addFirstAction"
@@ -105,11 +120,11 @@ Page {
         anchors.top: loadErrorBox.bottom
         anchors.bottom: parent.bottom
         anchors.topMargin: 12
-        spacing: 8
+        spacing: Theme.spacing
 
         Flow {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacing
             IconTextButton {
                 id: addButton
                 objectName: "addAction"
@@ -147,7 +162,8 @@ Page {
                 objectName: "adjustDelays"
                 iconName: "timer"
                 text: "Adjust Delays"
-                onClicked: if (page.screenState.openDelayAdjustment()) delayDialog.open()
+                onClicked: if (page.screenState.openDelayAdjustment())
+                    delayDialog.open()
             }
         }
 
@@ -170,12 +186,18 @@ Page {
                 height: page.rowHeight
 
                 contentItem: RowLayout {
-                    spacing: 8
+                    spacing: Theme.spacing
                     Rectangle {
                         visible: !row.separator
-                        width: 28; height: 28; radius: 14
+                        width: 28
+                        height: 28
+                        radius: 14
                         color: Material.accentColor
-                        Label { anchors.centerIn: parent; text: row.index + 1; color: "white" }
+                        Label {
+                            anchors.centerIn: parent
+                            text: row.index + 1
+                            color: "white"
+                        }
                     }
                     ColumnLayout {
                         visible: !row.separator
@@ -191,14 +213,14 @@ Page {
                             Label {
                                 visible: row.skipIfEmpty
                                 text: "Skip if empty"
-                                font.pixelSize: 11
-                                color: "#E65100"
+                                font.pixelSize: Theme.textSizeCaption
+                                color: Theme.warning
                             }
                         }
                         Label {
                             text: row.subtitle
                             elide: Text.ElideRight
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.textSizeSmall
                             color: Material.hintTextColor
                             Layout.fillWidth: true
                         }
@@ -214,11 +236,10 @@ Page {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.SizeVerCursor
-                            onReleased: function(mouse) {
-                                const y = mapToItem(list.contentItem, mouse.x, mouse.y).y
-                                const to = Math.max(0, Math.min(page.model.count,
-                                                                Math.round(y / page.rowHeight)))
-                                page.screenState.reorderAction(row.index, to)
+                            onReleased: function (mouse) {
+                                const y = mapToItem(list.contentItem, mouse.x, mouse.y).y;
+                                const to = Math.max(0, Math.min(page.model.count, Math.round(y / page.rowHeight)));
+                                page.screenState.reorderAction(row.index, to);
                             }
                         }
                     }
@@ -259,7 +280,14 @@ Page {
 
     footer: Pane {
         padding: 6
-        background: Rectangle { color: "white"; Rectangle { width: parent.width; height: 1; color: "#DADCE0" } }
+        background: Rectangle {
+            color: "white"
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Theme.grey300
+            }
+        }
         RowLayout {
             anchors.fill: parent
             Button {
@@ -268,7 +296,9 @@ Page {
                 text: "Back to Setup"
                 onClicked: page.screenState.backToSetup()
             }
-            Item { Layout.fillWidth: true }
+            Item {
+                Layout.fillWidth: true
+            }
             Button {
                 objectName: "nextGroupConfiguration"
                 highlighted: true
@@ -292,12 +322,19 @@ Page {
             text: "Are you sure you want to remove all actions from the sequence? This action cannot be undone."
         }
         footer: DialogButtonBox {
-            Button { text: "Cancel"; flat: true; onClicked: clearDialog.close() }
+            Button {
+                text: "Cancel"
+                flat: true
+                onClicked: clearDialog.close()
+            }
             Button {
                 objectName: "confirmClearAll"
                 text: "Confirm"
                 flat: true
-                onClicked: { clearDialog.close(); page.screenState.clearAll() }
+                onClicked: {
+                    clearDialog.close();
+                    page.screenState.clearAll();
+                }
             }
         }
     }
@@ -309,13 +346,15 @@ Page {
         modal: true
         anchors.centerIn: Overlay.overlay
         width: 460
-        readonly property var factors: [["×1.2", 1.2], ["×1.5", 1.5], ["×2", 2.0],
-                                        ["÷1.2", 0.8333333333333334],
-                                        ["÷1.5", 0.6666666666666666], ["÷2", 0.5]]
+        readonly property var factors: [["×1.2", 1.2], ["×1.5", 1.5], ["×2", 2.0], ["÷1.2", 0.8333333333333334], ["÷1.5", 0.6666666666666666], ["÷2", 0.5]]
         ColumnLayout {
             width: parent.width
-            spacing: 8
-            Label { text: "This will adjust all delays except delimiters (ending in 23ms)."; wrapMode: Text.Wrap; Layout.fillWidth: true }
+            spacing: Theme.spacing
+            Label {
+                text: "This will adjust all delays except delimiters (ending in 23ms)."
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
             Label {
                 readonly property int n: page.screenState.adjustableDelayCount
                 text: n + " delay" + (n > 1 ? "s" : "") + " will be adjusted"
@@ -324,25 +363,31 @@ Page {
                 readonly property int n: page.screenState.delimiterDelayCount
                 text: n + " delimiter" + (n > 1 ? "s" : "") + " will be skipped"
             }
-            Label { text: "Select adjustment factor:" }
+            Label {
+                text: "Select adjustment factor:"
+            }
             Flow {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Theme.spacing
                 Repeater {
                     model: delayDialog.factors
                     Button {
                         required property var modelData
                         text: modelData[0]
                         onClicked: {
-                            delayDialog.close()
-                            page.screenState.adjustDelays(modelData[1])
+                            delayDialog.close();
+                            page.screenState.adjustDelays(modelData[1]);
                         }
                     }
                 }
             }
         }
         footer: DialogButtonBox {
-            Button { text: "Cancel"; flat: true; onClicked: delayDialog.close() }
+            Button {
+                text: "Cancel"
+                flat: true
+                onClicked: delayDialog.close()
+            }
         }
     }
 }

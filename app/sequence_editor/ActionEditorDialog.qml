@@ -12,26 +12,27 @@ ActionEditorDialogFrame {
     id: dialog
     property var editor: null
     signal actionSaved(var action, int index)
-    readonly property color warningColor: "#E65100"
+    readonly property color warningColor: Theme.warning
 
     objectName: "actionEditorDialog"
     editing: editor ? editor.editing : false
     valid: editor ? editor.formValid : false
 
     function openFor(newEditor) {
-        editor = newEditor
-        open()
+        editor = newEditor;
+        open();
     }
 
     onOpened: typeBox.forceActiveFocus()
     onSaveRequested: editor.save()
-    onRejected: if (editor) editor.cancel()
+    onRejected: if (editor)
+        editor.cancel()
 
     Connections {
         target: dialog.editor
         function onSavedAsJson(action, index) {
-            dialog.actionSaved(action, index)
-            dialog.accept()
+            dialog.actionSaved(action, index);
+            dialog.accept();
         }
     }
 
@@ -56,15 +57,17 @@ ActionEditorDialogFrame {
     }
 
     ColumnLayout {
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
-        SectionLabel { text: "Action Type" }
+        SectionLabel {
+            text: "Action Type"
+        }
         ComboBox {
             id: typeBox
             objectName: "actionTypeInput"
             model: dialog.editor ? dialog.editor.actionTypeNames : []
             currentIndex: dialog.editor ? dialog.editor.typeIndex : -1
-            onActivated: (index) => dialog.editor.typeIndex = index
+            onActivated: index => dialog.editor.typeIndex = index
             Accessible.name: "Action Type"
             Layout.fillWidth: true
         }
@@ -77,7 +80,7 @@ ActionEditorDialogFrame {
     ColumnLayout {
         objectName: "targetSection"
         visible: dialog.editor ? dialog.editor.requiresTarget : false
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
         readonly property bool loading: dialog.editor ? dialog.editor.targetsLoading : false
         readonly property bool hasTargets: dialog.editor ? dialog.editor.targetNames.length > 0 : false
@@ -96,7 +99,7 @@ ActionEditorDialogFrame {
             visible: !parent.loading && parent.hasTargets
             model: dialog.editor ? dialog.editor.targetNames : []
             currentIndex: dialog.editor ? dialog.editor.targetIndex : -1
-            onActivated: (index) => dialog.editor.targetIndex = index
+            onActivated: index => dialog.editor.targetIndex = index
             Accessible.name: "Target"
             Layout.fillWidth: true
         }
@@ -118,16 +121,17 @@ ActionEditorDialogFrame {
         delegate: ActionParameterInput {
             editor: dialog.editor
             field: modelData
-            onSubmitRequested: if (dialog.valid) dialog.saveRequested()
+            onSubmitRequested: if (dialog.valid)
+                dialog.saveRequested()
         }
     }
 
     ColumnLayout {
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
         Label {
             text: "Skip Configuration"
-            font.pixelSize: 16
+            font.pixelSize: Theme.textSizeSubtitle
             font.weight: Font.Bold
         }
         Switch {
@@ -138,7 +142,7 @@ ActionEditorDialogFrame {
         }
         Label {
             text: "Skip this action when the specified placeholder is empty"
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             color: Material.hintTextColor
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -154,13 +158,14 @@ ActionEditorDialogFrame {
             placeholderText: "e.g., {medication[3]} or {icd[2]}"
             text: dialog.editor ? dialog.editor.skipExpression : ""
             onTextEdited: dialog.editor.skipExpression = text
-            onAccepted: if (dialog.valid) dialog.saveRequested()
+            onAccepted: if (dialog.valid)
+                dialog.saveRequested()
             Layout.fillWidth: true
         }
         Label {
             visible: skipField.visible && skipError.key.length === 0
             text: "Use {placeholder} or {placeholder[index]} format"
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             color: Material.hintTextColor
             Layout.fillWidth: true
         }
@@ -174,7 +179,9 @@ ActionEditorDialogFrame {
 
     Loader {
         active: dialog.editor !== null
-        sourceComponent: PreprocessingConfigPanel { panel: dialog.editor.preprocessing }
+        sourceComponent: PreprocessingConfigPanel {
+            panel: dialog.editor.preprocessing
+        }
         Layout.fillWidth: true
     }
 }

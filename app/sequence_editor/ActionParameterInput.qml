@@ -17,7 +17,7 @@ ColumnLayout {
     // Text and number checks show once the user has typed.
     property bool touched: false
 
-    spacing: 4
+    spacing: Theme.spacingTight
     Layout.fillWidth: true
 
     Label {
@@ -32,7 +32,7 @@ ColumnLayout {
         // The state may go before its dialog has let go of it.
         model: input.editor ? input.editor.keyLabels : []
         currentIndex: input.editor ? (input.editor.revision, input.editor.keyIndex()) : -1
-        onActivated: (index) => input.editor.chooseKeyIndex(index)
+        onActivated: index => input.editor.chooseKeyIndex(index)
         Accessible.name: "Key"
         Layout.fillWidth: true
     }
@@ -43,12 +43,14 @@ ColumnLayout {
         TextField {
             id: numberField
             objectName: "numberInput_" + input.key
-            validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+            validator: RegularExpressionValidator {
+                regularExpression: /[0-9]*/
+            }
             inputMethodHints: Qt.ImhDigitsOnly
             Component.onCompleted: text = input.editor.numberTextOf(input.key)
             onTextEdited: {
-                input.touched = true
-                input.editor.setNumberText(input.key, text)
+                input.touched = true;
+                input.editor.setNumberText(input.key, text);
             }
             onAccepted: input.submitRequested()
             Layout.fillWidth: true
@@ -65,21 +67,20 @@ ColumnLayout {
         Layout.fillWidth: true
         Loader {
             id: textLoader
-            sourceComponent: input.field.kind !== "text" ? null
-                             : input.field.multiLine ? areaComponent : lineComponent
+            sourceComponent: input.field.kind !== "text" ? null : input.field.multiLine ? areaComponent : lineComponent
             Layout.fillWidth: true
-            Layout.preferredHeight: item ? item.implicitHeight : 0
+            Layout.preferredHeight: item ? item.implicitHeight : 0 // qmllint disable type
         }
         PlaceholderInsertMenu {
             visible: input.field.placeholderMenu
-            field: textLoader.item
+            field: textLoader.item // qmllint disable type
             Layout.alignment: Qt.AlignTop
         }
     }
     Label {
         visible: input.field.kind === "text" && input.field.placeholderMenu
         text: "Tip: Use the + button to insert mock data placeholders"
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
         color: Material.hintTextColor
         wrapMode: Text.Wrap
         Layout.fillWidth: true
@@ -89,13 +90,13 @@ ColumnLayout {
         objectName: "fieldError_" + input.key
         key: {
             if (!input.editor)
-                return ""
-            input.editor.revision
+                return "";
+            input.editor.revision;
             if (input.field.kind === "key")
-                return input.editor.fieldError(input.key)
+                return input.editor.fieldError(input.key);
             if (!input.touched)
-                return ""
-            return input.editor.fieldError(input.key, numberField.text)
+                return "";
+            return input.editor.fieldError(input.key, numberField.text);
         }
     }
 
@@ -106,7 +107,8 @@ ColumnLayout {
             persistentSelection: true
             Component.onCompleted: text = input.editor.textOf(input.key)
             onTextChanged: input.storeText(text)
-            onActiveFocusChanged: if (activeFocus) input.editor.textFieldFocused()
+            onActiveFocusChanged: if (activeFocus)
+                input.editor.textFieldFocused()
             onAccepted: input.submitRequested()
         }
     }
@@ -117,26 +119,26 @@ ColumnLayout {
             persistentSelection: true
             wrapMode: TextEdit.Wrap
             // Three lines high, growing with the text.
-            implicitHeight: Math.max(contentHeight, 3 * font.pixelSize * 1.4) + topPadding
-                            + bottomPadding
+            implicitHeight: Math.max(contentHeight, 3 * font.pixelSize * 1.4) + topPadding + bottomPadding
             Component.onCompleted: text = input.editor.textOf(input.key)
             onTextChanged: input.storeText(text)
-            onActiveFocusChanged: if (activeFocus) input.editor.textFieldFocused()
+            onActiveFocusChanged: if (activeFocus)
+                input.editor.textFieldFocused()
         }
     }
 
     function storeText(text) {
         if (text !== editor.textOf(key))
-            touched = true
-        editor.setText(key, text)
+            touched = true;
+        editor.setText(key, text);
     }
     // The field that takes the focus first.
     function focusInput() {
         if (field.kind === "key")
-            keyBox.forceActiveFocus()
+            keyBox.forceActiveFocus();
         else if (field.kind === "number")
-            numberField.forceActiveFocus()
+            numberField.forceActiveFocus();
         else if (textLoader.item)
-            textLoader.item.forceActiveFocus()
+            textLoader.item.forceActiveFocus();
     }
 }

@@ -20,20 +20,23 @@ IconButton {
     focusPolicy: Qt.NoFocus
     onClicked: menu.open()
 
+    // The field is a TextField or a TextArea; the two share these properties but no type.
+    // qmllint disable type
     function insert(name) {
-        const start = fieldHadCursor ? Math.min(field.selectionStart, field.selectionEnd) : -1
-        const end = fieldHadCursor ? Math.max(field.selectionStart, field.selectionEnd) : -1
-        const result = SequencePlaceholders.insert(field.text, start, end, name)
-        field.text = result.text
-        field.cursorPosition = result.cursor
-        inserted()
+        const start = fieldHadCursor ? Math.min(field.selectionStart, field.selectionEnd) : -1;
+        const end = fieldHadCursor ? Math.max(field.selectionStart, field.selectionEnd) : -1;
+        const result = SequencePlaceholders.insert(field.text, start, end, name);
+        field.text = result.text;
+        field.cursorPosition = result.cursor;
+        inserted();
     }
 
+    // qmllint enable type
     Connections {
         target: menuButton.field
         function onActiveFocusChanged() {
             if (menuButton.field.activeFocus)
-                menuButton.fieldHadCursor = true
+                menuButton.fieldHadCursor = true;
         }
     }
 

@@ -9,15 +9,15 @@ import Tirva.Ui
 ColumnLayout {
     id: root
     property var panel
-    readonly property color errorColor: "#B3261E"
-    readonly property color warningColor: "#E65100"
+    readonly property color errorColor: Theme.error
+    readonly property color warningColor: Theme.warning
     readonly property color normalAccent: Material.accent
     readonly property bool typeChosen: panel.enabled && panel.transformationType.length > 0
     readonly property bool showFields: typeChosen && panel.compatibilityError.length === 0
     readonly property bool fieldInError: panel.validationError.length > 0
 
     objectName: "preprocessingPanel"
-    spacing: 8
+    spacing: Theme.spacing
     Layout.fillWidth: true
 
     component Box: Rectangle {
@@ -37,7 +37,7 @@ ColumnLayout {
         }
     }
     component Hint: Label {
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
         color: Material.hintTextColor
         wrapMode: Text.Wrap
         Layout.fillWidth: true
@@ -50,7 +50,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Label {
             text: "Preprocessing Configuration"
-            font.pixelSize: 16
+            font.pixelSize: Theme.textSizeSubtitle
             font.weight: Font.Bold
             Layout.fillWidth: true
         }
@@ -61,7 +61,9 @@ ColumnLayout {
             onToggled: root.panel.enabled = checked
         }
     }
-    Hint { text: "Configure data transformations to be applied during sequence building." }
+    Hint {
+        text: "Configure data transformations to be applied during sequence building."
+    }
 
     FieldLabel {
         visible: root.panel.enabled
@@ -73,12 +75,15 @@ ColumnLayout {
         visible: root.panel.enabled
         textRole: "text"
         valueRole: "value"
-        model: [
-            { text: "Newline Replacement", value: "newline_replacement" },
-            { text: "Join JSON Keys", value: "join_json_keys" }
-        ]
+        model: [{
+                "text": "Newline Replacement",
+                "value": "newline_replacement"
+            }, {
+                "text": "Join JSON Keys",
+                "value": "join_json_keys"
+            }]
         currentIndex: indexOfValue(root.panel.transformationType)
-        onActivated: (index) => root.panel.transformationType = valueAt(index)
+        onActivated: index => root.panel.transformationType = valueAt(index)
         Accessible.name: "Transformation Type"
         Layout.fillWidth: true
     }
@@ -97,9 +102,11 @@ ColumnLayout {
     // Newline replacement.
     ColumnLayout {
         visible: root.showFields && root.panel.transformationType === "newline_replacement"
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
-        FieldLabel { text: "Replacement Text" }
+        FieldLabel {
+            text: "Replacement Text"
+        }
         TextField {
             objectName: "preprocessingReplacement"
             placeholderText: "Enter text to replace newlines with (e.g., \" \")"
@@ -108,15 +115,19 @@ ColumnLayout {
             Material.accent: root.fieldInError ? root.errorColor : root.normalAccent
             Layout.fillWidth: true
         }
-        Hint { text: "This will replace all newline characters (\\n) with the specified text." }
+        Hint {
+            text: "This will replace all newline characters (\\n) with the specified text."
+        }
     }
 
     // Joining of JSON keys.
     ColumnLayout {
         visible: root.showFields && root.panel.transformationType === "join_json_keys"
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
-        FieldLabel { text: "Prefix (optional)" }
+        FieldLabel {
+            text: "Prefix (optional)"
+        }
         TextField {
             objectName: "preprocessingPrefix"
             placeholderText: "Text inserted before the joined output (e.g., \"L : \")"
@@ -124,7 +135,9 @@ ColumnLayout {
             onTextEdited: root.panel.prefix = text
             Layout.fillWidth: true
         }
-        FieldLabel { text: "Delimiter" }
+        FieldLabel {
+            text: "Delimiter"
+        }
         TextField {
             objectName: "preprocessingDelimiter"
             placeholderText: "Enter delimiter to join keys with (e.g., \", \")"
@@ -133,14 +146,18 @@ ColumnLayout {
             Material.accent: root.fieldInError ? root.errorColor : root.normalAccent
             Layout.fillWidth: true
         }
-        Hint { text: "Extracts JSON keys from valid JSON or placeholders (e.g., {icd}) that resolve to JSON." }
+        Hint {
+            text: "Extracts JSON keys from valid JSON or placeholders (e.g., {icd}) that resolve to JSON."
+        }
         Hint {
             objectName: "preprocessingEmptyDelimiterNote"
             visible: root.panel.delimiter.length === 0
             text: "Note: Empty delimiter will join keys without separation."
             color: root.warningColor
         }
-        FieldLabel { text: "Suffix (optional)" }
+        FieldLabel {
+            text: "Suffix (optional)"
+        }
         TextField {
             objectName: "preprocessingSuffix"
             placeholderText: "Text appended after the joined output (e.g., \" (codes)\")"
@@ -148,22 +165,31 @@ ColumnLayout {
             onTextEdited: root.panel.suffix = text
             Layout.fillWidth: true
         }
-        FieldLabel { text: "ICD suffix handling" }
+        FieldLabel {
+            text: "ICD suffix handling"
+        }
         ComboBox {
             objectName: "preprocessingIcdSuffix"
             textRole: "text"
             valueRole: "value"
-            model: [
-                { text: "None", value: "none" },
-                { text: "Add + before G/Z/V/A", value: "addPlus" },
-                { text: "Strip trailing G/Z/V/A", value: "strip" }
-            ]
+            model: [{
+                    "text": "None",
+                    "value": "none"
+                }, {
+                    "text": "Add + before G/Z/V/A",
+                    "value": "addPlus"
+                }, {
+                    "text": "Strip trailing G/Z/V/A",
+                    "value": "strip"
+                }]
             currentIndex: indexOfValue(root.panel.icdSuffixMode)
-            onActivated: (index) => root.panel.icdSuffixMode = valueAt(index)
+            onActivated: index => root.panel.icdSuffixMode = valueAt(index)
             Accessible.name: "ICD suffix handling"
             Layout.fillWidth: true
         }
-        Hint { text: "Applied to each code after JSON keys are extracted, before joining." }
+        Hint {
+            text: "Applied to each code after JSON keys are extracted, before joining."
+        }
     }
 
     Box {
@@ -182,7 +208,7 @@ ColumnLayout {
     ColumnLayout {
         objectName: "preprocessingPreview"
         visible: root.panel.previewShown
-        spacing: 4
+        spacing: Theme.spacingTight
         Layout.fillWidth: true
         Label {
             text: "Preview"
@@ -190,9 +216,9 @@ ColumnLayout {
             color: root.panel.warning.length > 0 ? root.warningColor : Material.foreground
         }
         Rectangle {
-            color: "#F5F5F5"
+            color: Theme.neutral100
             radius: 4
-            border.color: "#E0E0E0"
+            border.color: Theme.neutral300
             implicitHeight: previewLabel.implicitHeight + 16
             Layout.fillWidth: true
             Label {

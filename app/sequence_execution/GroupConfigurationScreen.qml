@@ -28,8 +28,8 @@ Page {
         }
     }
     footer: ToolBar {
-        Material.background: "#FFFFFF"
-        Material.foreground: "#1B1B1F"
+        Material.background: Theme.white
+        Material.foreground: Theme.surfaceText
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
@@ -40,7 +40,9 @@ Page {
                 flat: true
                 onClicked: page.screenState.backToSequenceBuilder()
             }
-            Item { Layout.fillWidth: true }
+            Item {
+                Layout.fillWidth: true
+            }
             Button {
                 objectName: "cancelGroupConfiguration"
                 text: "Cancel"
@@ -64,12 +66,15 @@ Page {
         Pane {
             Layout.fillWidth: true
             padding: 16
-            background: Rectangle { radius: 12; color: "#E8F0FE" }
+            background: Rectangle {
+                radius: 12
+                color: Theme.primaryContainer
+            }
             ColumnLayout {
                 width: parent.width
                 Label {
                     text: "Configure Group Multi-Send Settings"
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.textSizeSubtitle
                     font.weight: Font.DemiBold
                 }
                 Label {
@@ -84,7 +89,7 @@ Page {
             objectName: "noGroups"
             visible: page.ready && page.screenState.groups.length === 0
             text: "No action groups found"
-            color: "#5F6368"
+            color: Theme.grey700
         }
 
         Repeater {
@@ -99,14 +104,17 @@ Page {
                 Material.elevation: 1
                 ColumnLayout {
                     width: parent.width
-                    spacing: 8
+                    spacing: Theme.spacing
                     RowLayout {
                         Label {
                             text: "Group " + (card.group + 1)
-                            color: "#1A73E8"
+                            color: Theme.primary
                             font.weight: Font.DemiBold
                         }
-                        Label { text: card.modelData.actionCount; color: "#5F6368" }
+                        Label {
+                            text: card.modelData.actionCount
+                            color: Theme.grey700
+                        }
                     }
                     Label {
                         text: card.modelData.summary
@@ -114,14 +122,23 @@ Page {
                         Layout.fillWidth: true
                     }
                     RowLayout {
-                        Label { text: "Execution:" }
+                        Label {
+                            text: "Execution:"
+                        }
                         ComboBox {
                             objectName: "executionType:" + card.group
                             textRole: "label"
                             valueRole: "value"
-                            model: [{ label: "None", value: "none" },
-                                    { label: "Split Long Text", value: "split_long_text" },
-                                    { label: "Send Each JSON Key", value: "send_each_json_key" }]
+                            model: [{
+                                    "label": "None",
+                                    "value": "none"
+                                }, {
+                                    "label": "Split Long Text",
+                                    "value": "split_long_text"
+                                }, {
+                                    "label": "Send Each JSON Key",
+                                    "value": "send_each_json_key"
+                                }]
                             Layout.preferredWidth: 240
                             Component.onCompleted: currentIndex = indexOfValue(card.modelData.executionType)
                             onActivated: page.screenState.setExecutionType(card.group, currentValue)
@@ -129,15 +146,21 @@ Page {
                     }
                     RowLayout {
                         visible: card.modelData.executionType === "split_long_text"
-                        Label { text: "Max Length:" }
+                        Label {
+                            text: "Max Length:"
+                        }
                         TextField {
                             objectName: "maxLength:" + card.group
                             text: card.modelData.maxLength
-                            validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                            validator: RegularExpressionValidator {
+                                regularExpression: /[0-9]*/
+                            }
                             Layout.preferredWidth: 100
                             onTextEdited: page.screenState.setMaxLengthText(card.group, text)
                         }
-                        Label { text: "characters" }
+                        Label {
+                            text: "characters"
+                        }
                     }
                     ColumnLayout {
                         visible: card.modelData.executionType === "send_each_json_key"
@@ -160,14 +183,17 @@ Page {
                             onToggled: page.screenState.setFlag(card.group, "albisIcdFormat", checked)
                         }
                     }
-                    Label { text: "Skip group if empty:" }
+                    Label {
+                        text: "Skip group if empty:"
+                    }
                     RowLayout {
                         Layout.fillWidth: true
                         TextField {
                             id: skipField
                             // Never focused: no selection, so a placeholder is appended.
                             property bool touched: false
-                            onActiveFocusChanged: if (activeFocus) touched = true
+                            onActiveFocusChanged: if (activeFocus)
+                                touched = true
                             objectName: "skipExpression:" + card.group
                             text: card.modelData.skipExpression
                             placeholderText: "e.g., {therapy}, {findings[0]}"
@@ -190,13 +216,9 @@ Page {
                                         text: modelData
                                         font.family: "monospace"
                                         onTriggered: {
-                                            const edited = page.screenState.insertPlaceholder(
-                                                card.group, skipField.text,
-                                                skipField.touched ? skipField.selectionStart : -1,
-                                                skipField.touched ? skipField.cursorPosition : -1,
-                                                modelData)
-                                            skipField.text = edited.text
-                                            skipField.cursorPosition = edited.cursor
+                                            const edited = page.screenState.insertPlaceholder(card.group, skipField.text, skipField.touched ? skipField.selectionStart : -1, skipField.touched ? skipField.cursorPosition : -1, modelData);
+                                            skipField.text = edited.text;
+                                            skipField.cursorPosition = edited.cursor;
                                         }
                                     }
                                 }

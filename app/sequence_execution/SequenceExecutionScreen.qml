@@ -25,7 +25,7 @@ Page {
     }
 
     Keys.onEscapePressed: event => {
-        event.accepted = page.ready && page.screenState.handleEscape()
+        event.accepted = page.ready && page.screenState.handleEscape();
     }
     StackView.onActivated: playButton.visible ? playButton.forceActiveFocus() : page.forceActiveFocus()
 
@@ -41,16 +41,13 @@ Page {
             Material.elevation: 1
             RowLayout {
                 width: parent.width
-                spacing: 12
+                spacing: Theme.spacingWide
                 AppIcon {
-                    name: !page.ready ? "play_circle"
-                        : page.screenState.state === "failed" ? "error"
-                        : page.screenState.state === "completed" ? "check_circle" : "play_circle"
-                    color: page.ready && page.screenState.state === "failed" ? "#C62828" : "#1A73E8"
+                    name: !page.ready ? "play_circle" : page.screenState.state === "failed" ? "error" : page.screenState.state === "completed" ? "check_circle" : "play_circle"
+                    color: page.ready && page.screenState.state === "failed" ? Theme.red800 : Theme.primary
                 }
                 BusyIndicator {
-                    running: page.ready && (page.screenState.state === "initializing"
-                                            || page.screenState.state === "executing")
+                    running: page.ready && (page.screenState.state === "initializing" || page.screenState.state === "executing")
                     visible: running
                     Layout.preferredHeight: 28
                     Layout.preferredWidth: 28
@@ -59,7 +56,7 @@ Page {
                     objectName: "statusText"
                     text: page.ready ? page.screenState.statusText : ""
                     wrapMode: Text.Wrap
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.textSizeSubtitle
                     Layout.fillWidth: true
                 }
             }
@@ -73,7 +70,7 @@ Page {
             Material.elevation: 1
             ColumnLayout {
                 width: parent.width
-                spacing: 8
+                spacing: Theme.spacing
                 RowLayout {
                     Layout.fillWidth: true
                     Label {
@@ -101,7 +98,7 @@ Page {
                         id: groupRow
                         required property var modelData
                         Layout.fillWidth: true
-                        spacing: 8
+                        spacing: Theme.spacing
                         CheckBox {
                             objectName: "groupCheck:" + groupRow.modelData.index
                             checked: groupRow.modelData.selected
@@ -109,7 +106,7 @@ Page {
                         }
                         Label {
                             text: "Group " + (groupRow.modelData.index + 1)
-                            color: "#1A73E8"
+                            color: Theme.primary
                             font.weight: Font.DemiBold
                         }
                         Label {
@@ -119,7 +116,7 @@ Page {
                         }
                         Label {
                             text: groupRow.modelData.actionCount
-                            color: "#5F6368"
+                            color: Theme.grey700
                         }
                     }
                 }
@@ -152,8 +149,10 @@ Page {
         ColumnLayout {
             visible: page.ready && page.screenState.logShown
             Layout.fillWidth: true
-            spacing: 4
-            Label { text: "Logs saved to:" }
+            spacing: Theme.spacingTight
+            Label {
+                text: "Logs saved to:"
+            }
             ItemDelegate {
                 objectName: "logPathBox"
                 Layout.fillWidth: true
@@ -163,8 +162,8 @@ Page {
             }
             Label {
                 text: "Click to open in Notepad"
-                color: "#5F6368"
-                font.pixelSize: 12
+                color: Theme.grey700
+                font.pixelSize: Theme.textSizeSmall
             }
         }
 
@@ -176,7 +175,9 @@ Page {
                 text: "Back to Configuration"
                 onClicked: page.screenState.backToConfiguration()
             }
-            Item { Layout.fillWidth: true }
+            Item {
+                Layout.fillWidth: true
+            }
             Button {
                 objectName: "backToAutomation"
                 text: "Back to Automatisierung"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // A white card of the settings pages; its content is laid out by the caller.
 Pane {
@@ -10,6 +11,6 @@ Pane {
         radius: 12
         color: "white"
         border.width: 1
-        border.color: "#E1E5EE"
+        border.color: Theme.slate150
     }
 }

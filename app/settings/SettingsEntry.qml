@@ -15,7 +15,7 @@ ItemDelegate {
     property string trailingText
     property bool link: true
     property bool destructive: false
-    readonly property color accentColor: destructive ? "#B3261E" : "#1A73E8"
+    readonly property color accentColor: destructive ? Theme.error : Theme.primary
 
     focusPolicy: Qt.StrongFocus
     padding: 14
@@ -29,13 +29,13 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 12
-        color: entry.down ? "#E8EEFB" : (entry.hovered ? "#F5F8FE" : "white")
+        color: entry.down ? Theme.blueTint200 : (entry.hovered ? Theme.blueTint120 : "white")
         border.width: entry.visualFocus ? 2 : 1
-        border.color: entry.visualFocus ? entry.accentColor : "#E1E5EE"
+        border.color: entry.visualFocus ? entry.accentColor : Theme.slate150
     }
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingSection
         AppIcon {
             name: entry.iconName
             color: entry.accentColor
@@ -45,17 +45,17 @@ ItemDelegate {
             Layout.fillWidth: true
             Label {
                 text: entry.title
-                font.pixelSize: 15
+                font.pixelSize: Theme.textSizeLead
                 font.weight: Font.Medium
-                color: entry.destructive ? entry.accentColor : "#1B1B1F"
+                color: entry.destructive ? entry.accentColor : Theme.surfaceText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             Label {
                 visible: text.length > 0
                 text: entry.subtitle
-                font.pixelSize: 13
-                color: "#5F6368"
+                font.pixelSize: Theme.textSizeBody
+                color: Theme.grey700
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -69,7 +69,7 @@ ItemDelegate {
         AppIcon {
             visible: entry.link
             name: "chevron_right"
-            color: "#5F6368"
+            color: Theme.grey700
         }
     }
 }

@@ -24,47 +24,47 @@ SwitchDelegate {
     Layout.fillWidth: true
     Accessible.description: subtitle
     onToggled: {
-        entry.changedByUser(entry.checked)
-        entry.checked = Qt.binding(() => entry.value)
+        entry.changedByUser(entry.checked);
+        entry.checked = Qt.binding(() => entry.value);
     }
     Keys.onReturnPressed: entry.flip()
     Keys.onEnterPressed: entry.flip()
 
     // What Space does, for Enter too.
     function flip() {
-        entry.toggle()
-        entry.toggled()
+        entry.toggle();
+        entry.toggled();
     }
 
     background: Rectangle {
         radius: 12
-        color: entry.hovered ? "#F5F8FE" : "white"
+        color: entry.hovered ? Theme.blueTint120 : "white"
         border.width: entry.visualFocus ? 2 : 1
-        border.color: entry.visualFocus ? "#1A73E8" : "#E1E5EE"
+        border.color: entry.visualFocus ? Theme.primary : Theme.slate150
     }
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingSection
         AppIcon {
             name: entry.iconName
-            color: "#1A73E8"
+            color: Theme.primary
         }
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true
             Label {
                 text: entry.title
-                font.pixelSize: 15
+                font.pixelSize: Theme.textSizeLead
                 font.weight: Font.Medium
-                color: "#1B1B1F"
+                color: Theme.surfaceText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             Label {
                 visible: text.length > 0
                 text: entry.subtitle
-                font.pixelSize: 13
-                color: "#5F6368"
+                font.pixelSize: Theme.textSizeBody
+                color: Theme.grey700
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

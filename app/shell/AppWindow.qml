@@ -22,56 +22,71 @@ ApplicationWindow {
     visible: true
     title: "Tirva"
     // The frame's locale follows the language ("de" or "fr"): the toolkit's texts and formats.
-    locale: window.services ? window.services.locale : Qt.locale("de")
+    locale: window.services ? window.services.locale : Qt.locale("de") // qmllint disable type
 
     // Pages made in code, by route name: their component and initial properties.
     readonly property var screens: ({
-        "/": function (args) {
-            return window.authGateFactory
-                ? { component: authGate,
-                    properties: { gate: window.authGateFactory.create(), navigator: window.navigator } }
-                : null
-        }
-    })
+            "/": function (args) {
+                return window.authGateFactory ? {
+                    "component": authGate,
+                    "properties": {
+                        "gate": window.authGateFactory.create(),
+                        "navigator": window.navigator
+                    }
+                } : null;
+            }
+        })
 
     function pageFor(name, args) {
-        const make = window.screens[name]
-        const made = make ? make(args) : null
+        const make = window.screens[name];
+        const made = make ? make(args) : null;
         if (made)
-            return made
+            return made;
         // The route table names the screen and its file (the group configuration without its
         // arguments shows the sequence builder's). A screen whose state nobody provides (a
         // screen test composing only some screens) shows the placeholder, not a broken page.
-        const screen = window.navigator ? window.navigator.screenFor(name, args) : ""
-        const url = window.navigator ? window.navigator.pageFor(name, args) : ""
+        const screen = window.navigator ? window.navigator.screenFor(name, args) : "";
+        const url = window.navigator ? window.navigator.pageFor(name, args) : "";
         if (url && window.services && window.services.hasScreen(screen)) {
-            const component = Qt.createComponent(url)
+            const component = Qt.createComponent(url);
             if (component.status === Component.Ready)
-                return { component: component,
-                         properties: { services: window.services, routeArguments: args } }
-            console.warn("Cannot load " + url + ": " + component.errorString())
+                return {
+                    "component": component,
+                    "properties": {
+                        "services": window.services,
+                        "routeArguments": args
+                    }
+                };
+            console.warn("Cannot load " + url + ": " + component.errorString());
         }
-        return { component: placeholder,
-                 properties: { routeName: name, screenName: window.navigator.screenFor(name, args) } }
+        return {
+            "component": placeholder,
+            "properties": {
+                "routeName": name,
+                "screenName": window.navigator.screenFor(name, args)
+            }
+        };
     }
 
     // Puts the route's page on the stack with `place` and ties its state to the page.
     function show(place, name, args) {
-        const made = window.pageFor(name, args)
-        const page = place(made.component, made.properties)
-        const state = made.properties.gate || page.screenState
+        const made = window.pageFor(name, args);
+        const page = place(made.component, made.properties);
+        const state = made.properties.gate || page.screenState;
         if (state)
-            PageStates.keepWithPage(state, page)
+            PageStates.keepWithPage(state, page);
     }
 
     Component {
         id: authGate
-        AuthGate {}
+        AuthGate {
+        }
     }
 
     Component {
         id: placeholder
-        PlaceholderPage {}
+        PlaceholderPage {
+        }
     }
 
     GradientPageBackground {
@@ -84,7 +99,9 @@ ApplicationWindow {
         }
     }
 
-    ToastHost { services: window.services }
+    ToastHost {
+        services: window.services
+    }
 
     DialogHost {
         anchors.fill: parent
@@ -99,21 +116,20 @@ ApplicationWindow {
     Connections {
         target: window.navigator
         function onPushed(name, args) {
-            window.show((component, properties) => stack.push(component, properties), name, args)
+            window.show((component, properties) => stack.push(component, properties), name, args);
         }
         function onReplacedTop(name, args) {
-            window.show((component, properties) => stack.replace(component, properties), name, args)
+            window.show((component, properties) => stack.replace(component, properties), name, args);
         }
         function onReplacedRoutes(count, name, args) {
-            window.show((component, properties) =>
-                            stack.replace(stack.get(stack.depth - count, StackView.ForceLoad),
-                                          component, properties),
-                        name, args)
+            window.show((component, properties) => stack.replace(stack.get(stack.depth - count, StackView.ForceLoad), component, properties), name, args);
         }
-        function onPoppedTop() { stack.pop() }
+        function onPoppedTop() {
+            stack.pop();
+        }
         function onReplacedAll(name, args) {
-            stack.clear()
-            window.show((component, properties) => stack.push(component, properties), name, args)
+            stack.clear();
+            window.show((component, properties) => stack.push(component, properties), name, args);
         }
     }
 }

@@ -12,9 +12,9 @@ Item {
     property var openDialogs: []
 
     function release(entry) {
-        openDialogs = openDialogs.filter(open => open !== entry)
-        entry.dialog.closed.disconnect(entry.onClosed)
-        host.services.releaseDialogState(entry.dialogState)
+        openDialogs = openDialogs.filter(open => open !== entry);
+        entry.dialog.closed.disconnect(entry.onClosed);
+        host.services.releaseDialogState(entry.dialogState);
     }
 
     Component.onDestruction: openDialogs.forEach(entry => release(entry))
@@ -22,22 +22,26 @@ Item {
     Connections {
         target: host.services
         function onDialogRequested(dialogState, qmlFile) {
-            const component = Qt.createComponent(qmlFile)
+            const component = Qt.createComponent(qmlFile);
             if (component.status !== Component.Ready) {
-                console.warn("Cannot load " + qmlFile + ": " + component.errorString())
-                dialogState.dismiss()
-                host.services.releaseDialogState(dialogState)
-                return
+                console.warn("Cannot load " + qmlFile + ": " + component.errorString());
+                dialogState.dismiss();
+                host.services.releaseDialogState(dialogState);
+                return;
             }
-            const entry = { dialog: component.createObject(host, { dialogState: dialogState }),
-                            dialogState: dialogState }
+            const entry = {
+                "dialog": component.createObject(host, {
+                        "dialogState": dialogState
+                    }),
+                "dialogState": dialogState
+            };
             entry.onClosed = () => {
-                release(entry)
-                entry.dialog.destroy()
-            }
-            entry.dialog.closed.connect(entry.onClosed)
-            openDialogs = openDialogs.concat([entry])
-            entry.dialog.open()
+                release(entry);
+                entry.dialog.destroy();
+            };
+            entry.dialog.closed.connect(entry.onClosed);
+            openDialogs = openDialogs.concat([entry]);
+            entry.dialog.open();
         }
     }
 }

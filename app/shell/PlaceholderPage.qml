@@ -19,7 +19,7 @@ Page {
     Label {
         anchors.centerIn: parent
         text: page.screenName
-        font.pixelSize: 18
-        color: "#5F6368"
+        font.pixelSize: Theme.textSizeTitle
+        color: Theme.grey700
     }
 }

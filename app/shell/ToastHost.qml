@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tirva.Ui
 
 // Toasts in the window's bottom right corner: information, success, warning or error, each for
 // its own duration; the title in bold with the text, when there is one, beneath it. They stack
@@ -17,13 +18,23 @@ Item {
         target: host.services
         ignoreUnknownSignals: true
         function onToastRequested(kind, title, text, durationMs) {
-            const uid = host.nextId++
-            toasts.append({ kind: kind, title: title, text: text, uid: uid })
-            expiry.createObject(host, { interval: durationMs, uid: uid })
+            const uid = host.nextId++;
+            toasts.append({
+                    "kind": kind,
+                    "title": title,
+                    "text": text,
+                    "uid": uid
+                });
+            expiry.createObject(host, {
+                    "interval": durationMs,
+                    "uid": uid
+                });
         }
     }
 
-    ListModel { id: toasts }
+    ListModel {
+        id: toasts
+    }
 
     Component {
         id: expiry
@@ -32,9 +43,12 @@ Item {
             running: true
             onTriggered: {
                 for (let i = 0; i < toasts.count; ++i) {
-                    if (toasts.get(i).uid === uid) { toasts.remove(i); break }
+                    if (toasts.get(i).uid === uid) {
+                        toasts.remove(i);
+                        break;
+                    }
                 }
-                destroy()
+                destroy();
             }
         }
     }
@@ -45,7 +59,7 @@ Item {
         anchors.bottomMargin: 16
         anchors.right: parent.right
         anchors.rightMargin: 16
-        spacing: 8
+        spacing: Theme.spacing
         Repeater {
             model: toasts
             Rectangle {
@@ -60,9 +74,7 @@ Item {
                 width: Math.min(maxWidth, toastLines.implicitWidth + 40)
                 height: toastLines.implicitHeight + 24
                 radius: 8
-                color: kind === "success" ? "#2E7D32"
-                     : kind === "warning" ? "#ED6C02"
-                     : kind === "info" ? "#1565C0" : "#B3261E"
+                color: kind === "success" ? Theme.green800 : kind === "warning" ? Theme.orange850 : kind === "info" ? Theme.blue800 : Theme.error
                 Column {
                     id: toastLines
                     anchors.centerIn: parent

@@ -9,16 +9,18 @@ Item {
     Connections {
         target: host.presenter
         function onOpened(dialogState) {
-            const component = Qt.createComponent("qrc:/Tirva/Detection/WindowSelectionDialog.qml")
+            const component = Qt.createComponent("qrc:/Tirva/Detection/WindowSelectionDialog.qml");
             if (component.status !== Component.Ready) {
-                console.warn("Cannot load the window selection: " + component.errorString())
-                dialogState.dismiss()
-                return
+                console.warn("Cannot load the window selection: " + component.errorString());
+                dialogState.dismiss();
+                return;
             }
-            const dialog = component.createObject(host, { objectName: "windowSelectionDialog",
-                                                          dialogState: dialogState })
-            dialog.closed.connect(() => dialog.destroy())
-            dialog.open()
+            const dialog = component.createObject(host, {
+                    "objectName": "windowSelectionDialog",
+                    "dialogState": dialogState
+                });
+            dialog.closed.connect(() => dialog.destroy());
+            dialog.open();
         }
     }
 }

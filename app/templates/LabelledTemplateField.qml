@@ -17,13 +17,13 @@ ColumnLayout {
     signal edited(string text)
     signal accepted
 
-    spacing: 4
+    spacing: Theme.spacingTight
 
     Label {
         text: labelled.label
         font.bold: true
-        font.pixelSize: 12
-        color: "#3C4043"
+        font.pixelSize: Theme.textSizeSmall
+        color: Theme.grey800
     }
     TextField {
         id: line
@@ -36,7 +36,7 @@ ColumnLayout {
         rightPadding: 12
         background: Rectangle {
             radius: 8
-            color: "#F1F3F4"
+            color: Theme.grey100
             border.width: line.activeFocus ? 2 : 0
             border.color: line.Material.accentColor
         }
@@ -51,11 +51,10 @@ ColumnLayout {
         readonly property real textPadding: area.topPadding + area.bottomPadding
         contentWidth: availableWidth
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(Math.max(area.implicitHeight, 2 * lineHeight + textPadding),
-                                         6 * lineHeight + textPadding)
+        Layout.preferredHeight: Math.min(Math.max(area.implicitHeight, 2 * lineHeight + textPadding), 6 * lineHeight + textPadding)
         background: Rectangle {
             radius: 8
-            color: "#F1F3F4"
+            color: Theme.grey100
             border.width: area.activeFocus ? 2 : 0
             border.color: area.Material.accentColor
         }
@@ -69,17 +68,20 @@ ColumnLayout {
             leftPadding: 12
             rightPadding: 12
             background: null
-            onTextChanged: if (activeFocus) labelled.edited(text)
+            onTextChanged: if (activeFocus)
+                labelled.edited(text)
             // Tab leaves the field, as in the single-line fields.
             Keys.onTabPressed: event => {
-                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                event.accepted = true
+                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+                event.accepted = true;
             }
             Keys.onBacktabPressed: event => {
-                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                event.accepted = true
+                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+                event.accepted = true;
             }
-            StyledTextController { target: area }
+            StyledTextController {
+                target: area
+            }
         }
     }
 }

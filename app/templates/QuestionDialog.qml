@@ -16,10 +16,10 @@ ConfirmDialog {
 
     onQuestionChanged: {
         if (question.id) {
-            answering = question.id
-            open()
+            answering = question.id;
+            open();
         } else if (opened) {
-            close()
+            close();
         }
     }
     onConfirmed: answered(answering, true)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tirva.Ui
 
 // One template on the bar: an outlined chip with its name on one line (cut with an ellipsis,
 // at most 200 px wide). A tap applies it; a secondary click asks for its menu.
@@ -12,7 +13,7 @@ AbstractButton {
     implicitWidth: Math.min(200, label.implicitWidth + leftPadding + rightPadding)
     leftPadding: 14
     rightPadding: 14
-    font.pixelSize: 13
+    font.pixelSize: Theme.textSizeBody
     font.weight: Font.Medium
     hoverEnabled: true
     Accessible.name: text
@@ -27,8 +28,8 @@ AbstractButton {
     }
     background: Rectangle {
         radius: 8
-        color: chip.down ? "#E8EAED" : (chip.hovered || chip.visualFocus ? "#F1F3F4" : "white")
-        border.color: chip.visualFocus ? chip.Material.accentColor : "#C4C7C5"
+        color: chip.down ? Theme.grey200 : (chip.hovered || chip.visualFocus ? Theme.grey100 : "white")
+        border.color: chip.visualFocus ? chip.Material.accentColor : Theme.slate300
     }
 
     TapHandler {

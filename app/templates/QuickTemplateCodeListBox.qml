@@ -13,7 +13,7 @@ Rectangle {
 
     implicitHeight: content.implicitHeight + 24
     radius: 10
-    color: "#F3F6FC"
+    color: Theme.blueTint140
 
     ColumnLayout {
         id: content
@@ -24,8 +24,8 @@ Rectangle {
         Label {
             text: box.codeList.title
             font.bold: true
-            font.pixelSize: 12
-            color: "#3C4043"
+            font.pixelSize: Theme.textSizeSmall
+            color: Theme.grey800
         }
         Repeater {
             model: box.codeList.rows
@@ -47,7 +47,7 @@ Rectangle {
             flat: true
             iconName: "add"
             text: qsTr("schnellvorlagen.addEntry")
-            font.pixelSize: 13
+            font.pixelSize: Theme.textSizeBody
             onClicked: box.codeList.addRow()
         }
     }

@@ -21,10 +21,14 @@ Dialog {
     height: Math.min(implicitHeight, windowHeight * 0.85)
     padding: 0
     closePolicy: Popup.CloseOnEscape
-    background: Rectangle { color: "white"; radius: 16 }
+    background: Rectangle {
+        color: "white"
+        radius: 16
+    }
 
     Component.onCompleted: open()
-    onOpened: if (editorState.creating) nameField.input.forceActiveFocus()
+    onOpened: if (editorState.creating)
+        nameField.input.forceActiveFocus()
     onClosed: editorState.close()
 
     header: ColumnLayout {
@@ -38,7 +42,7 @@ Dialog {
             Label {
                 objectName: "editorTitle"
                 text: qsTr(dialog.editorState.titleKey)
-                font.pixelSize: 18
+                font.pixelSize: Theme.textSizeTitle
                 font.weight: Font.Medium
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -50,7 +54,11 @@ Dialog {
                 onClicked: dialog.close()
             }
         }
-        Rectangle { color: "#DADCE0"; implicitHeight: 1; Layout.fillWidth: true }
+        Rectangle {
+            color: Theme.grey300
+            implicitHeight: 1
+            Layout.fillWidth: true
+        }
     }
 
     contentItem: ScrollView {
@@ -66,7 +74,7 @@ Dialog {
             x: 24
             y: 20
             width: body.availableWidth - 48
-            spacing: 16
+            spacing: Theme.spacingSection
 
             LabelledTemplateField {
                 id: nameField
@@ -92,7 +100,7 @@ Dialog {
                 Layout.fillWidth: true
 
                 ColumnLayout {
-                    spacing: 12
+                    spacing: Theme.spacingWide
                     Layout.alignment: Qt.AlignTop
                     Layout.fillWidth: true
                     Layout.preferredWidth: form.twoColumns ? (form.width - 20) * 5 / 9 : form.width
@@ -110,7 +118,7 @@ Dialog {
                     }
                 }
                 ColumnLayout {
-                    spacing: 12
+                    spacing: Theme.spacingWide
                     Layout.alignment: Qt.AlignTop
                     Layout.fillWidth: true
                     Layout.preferredWidth: form.twoColumns ? (form.width - 20) * 4 / 9 : form.width
@@ -130,17 +138,21 @@ Dialog {
 
     footer: ColumnLayout {
         spacing: 0
-        Rectangle { color: "#DADCE0"; implicitHeight: 1; Layout.fillWidth: true }
+        Rectangle {
+            color: Theme.grey300
+            implicitHeight: 1
+            Layout.fillWidth: true
+        }
         RowLayout {
-            spacing: 8
+            spacing: Theme.spacing
             Layout.fillWidth: true
             Layout.margins: 12
             Layout.leftMargin: 24
             Label {
                 objectName: "editorError"
                 text: dialog.editorState.errorText
-                color: "#B3261E"
-                font.pixelSize: 12
+                color: Theme.error
+                font.pixelSize: Theme.textSizeSmall
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

@@ -16,7 +16,9 @@ RowLayout {
 
     spacing: 6
 
-    HoverHandler { id: hover }
+    HoverHandler {
+        id: hover
+    }
 
     component CompactField: TextField {
         id: compact
@@ -25,7 +27,7 @@ RowLayout {
         bottomPadding: 6
         leftPadding: 8
         rightPadding: 8
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizeBody
         background: Rectangle {
             radius: 6
             color: "white"
@@ -57,21 +59,22 @@ RowLayout {
         bottomPadding: 6
         leftPadding: 8
         rightPadding: 8
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizeBody
         background: Rectangle {
             radius: 6
             color: "white"
             border.width: description.activeFocus ? 1 : 0
             border.color: description.Material.accentColor
         }
-        onTextChanged: if (activeFocus) row.descriptionEdited(text)
+        onTextChanged: if (activeFocus)
+            row.descriptionEdited(text)
         Keys.onTabPressed: event => {
-            nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-            event.accepted = true
+            nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+            event.accepted = true;
         }
         Keys.onBacktabPressed: event => {
-            nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-            event.accepted = true
+            nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+            event.accepted = true;
         }
         Layout.alignment: Qt.AlignTop
         Layout.fillWidth: true
@@ -81,10 +84,14 @@ RowLayout {
         objectName: "entryDelete"
         iconName: "close"
         iconSize: 18
-        iconColor: "#B3261E"
+        iconColor: Theme.error
         toolTipText: qsTr("common.delete")
         opacity: hover.hovered || activeFocus ? 1 : 0.15
-        Behavior on opacity { NumberAnimation { duration: 120 } }
+        Behavior on opacity  {
+            NumberAnimation {
+                duration: 120
+            }
+        }
         onClicked: row.deleteRequested()
         Layout.preferredHeight: description.implicitHeight
         Layout.alignment: Qt.AlignTop

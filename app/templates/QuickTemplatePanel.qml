@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Tirva.Core
 import Tirva.Ui
 import Tirva.Documentation
 
@@ -22,22 +21,23 @@ Item {
 
     objectName: "quickTemplatePanel"
     implicitHeight: 48
-    Component.onCompleted: if (panelState) panelState.keepWith(panel)
+    Component.onCompleted: if (panelState)
+        panelState.keepWith(panel)
 
     function openMenu(templateId) {
-        menuTemplateId = templateId
-        templateMenu.popup()
+        menuTemplateId = templateId;
+        templateMenu.popup();
     }
 
     FontMetrics {
         id: chipFont
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizeBody
         font.weight: Font.Medium
     }
 
     RowLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         RecategorizeButton {
             objectName: "recategorizeButton"
@@ -48,7 +48,7 @@ Item {
         Rectangle {
             implicitWidth: 1
             implicitHeight: 24
-            color: "#DADCE0"
+            color: Theme.grey300
         }
         Item {
             id: area
@@ -56,11 +56,11 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             readonly property var chips: panel.panelState ? panel.panelState.chips : []
-            readonly property var widths: chips.map(chip => Math.min(
-                Math.ceil(chipFont.advanceWidth(chip.name)), 170) + 30)
-            readonly property var row: panel.panelState && !panel.panelState.loading
-                                       ? panel.panelState.chipRow(widths, width)
-                                       : ({ chips: 0, showSearch: false })
+            readonly property var widths: chips.map(chip => Math.min(Math.ceil(chipFont.advanceWidth(chip.name)), 170) + 30)
+            readonly property var row: panel.panelState && !panel.panelState.loading ? panel.panelState.chipRow(widths, width) : ({
+                    "chips": 0,
+                    "showSearch": false
+                })
 
             BusyIndicator {
                 objectName: "templatesLoading"
@@ -72,7 +72,7 @@ Item {
             }
             Row {
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: Theme.spacing
                 visible: panel.panelState && !panel.panelState.loading
                 Repeater {
                     model: area.chips.slice(0, area.row.chips)
@@ -115,7 +115,7 @@ Item {
             objectName: "clearFormButton"
             enabled: !!panel.panelState
             iconName: "delete"
-            iconColor: "#B3261E"
+            iconColor: Theme.error
             toolTipText: qsTr("schnellvorlagen.deleteDataTitle")
             onClicked: panel.panelState.clearOrRestoreForm()
         }
@@ -128,9 +128,15 @@ Item {
             objectName: "editTemplate"
             text: qsTr("common.edit")
             contentItem: RowLayout {
-                spacing: 12
-                AppIcon { name: "edit"; size: 20 }
-                Label { text: qsTr("common.edit"); Layout.fillWidth: true }
+                spacing: Theme.spacingWide
+                AppIcon {
+                    name: "edit"
+                    size: 20
+                }
+                Label {
+                    text: qsTr("common.edit")
+                    Layout.fillWidth: true
+                }
             }
             onTriggered: panel.panelState.openEditor(panel.menuTemplateId)
         }
@@ -138,9 +144,17 @@ Item {
             objectName: "deleteTemplate"
             text: qsTr("common.delete")
             contentItem: RowLayout {
-                spacing: 12
-                AppIcon { name: "delete"; size: 20; color: "#B3261E" }
-                Label { text: qsTr("common.delete"); color: "#B3261E"; Layout.fillWidth: true }
+                spacing: Theme.spacingWide
+                AppIcon {
+                    name: "delete"
+                    size: 20
+                    color: Theme.error
+                }
+                Label {
+                    text: qsTr("common.delete")
+                    color: Theme.error
+                    Layout.fillWidth: true
+                }
             }
             onTriggered: panel.panelState.confirmDeleteTemplate(panel.menuTemplateId)
         }

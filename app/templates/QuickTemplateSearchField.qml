@@ -20,29 +20,35 @@ TextField {
     selectByMouse: true
 
     function choose(index, byKey) {
-        const option = options[index]
-        if (!option) return
-        text = option.name
-        popup.close()
-        panelState.applyQuickTemplate(option.id)
+        const option = options[index];
+        if (!option)
+            return;
+        text = option.name;
+        popup.close();
+        panelState.applyQuickTemplate(option.id);
         if (byKey) {
-            text = ""
-            focus = false
+            text = "";
+            focus = false;
         }
     }
 
     onTextEdited: {
-        highlighted = 0
-        if (text.trim().length > 0) popup.open()
-        else popup.close()
+        highlighted = 0;
+        if (text.trim().length > 0)
+            popup.open();
+        else
+            popup.close();
     }
     Keys.onDownPressed: highlighted = Math.min(highlighted + 1, options.length - 1)
     Keys.onUpPressed: highlighted = Math.max(highlighted - 1, 0)
     Keys.onEscapePressed: event => {
-        if (popup.visible) popup.close()
-        else event.accepted = false
+        if (popup.visible)
+            popup.close();
+        else
+            event.accepted = false;
     }
-    onAccepted: if (popup.visible) choose(highlighted, true)
+    onAccepted: if (popup.visible)
+        choose(highlighted, true)
 
     AppIcon {
         name: "search"
@@ -59,8 +65,7 @@ TextField {
         y: field.height
         width: 260
         readonly property real rowHeight: 40
-        height: Math.min(320, Math.max(field.options.length, 1) * rowHeight + topPadding
-                         + bottomPadding)
+        height: Math.min(320, Math.max(field.options.length, 1) * rowHeight + topPadding + bottomPadding)
         padding: 4
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
@@ -79,7 +84,7 @@ TextField {
                 text: modelData.name
                 font.bold: index === field.highlighted
                 background: Rectangle {
-                    color: index === field.highlighted ? "#E8F0FE" : "transparent"
+                    color: index === field.highlighted ? Theme.primaryContainer : "transparent"
                     radius: 4
                 }
                 onClicked: field.choose(index, false)

@@ -29,10 +29,20 @@ Dialog {
     height: Math.min(implicitHeight, screenHeight * 0.8)
     closePolicy: Popup.CloseOnEscape
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 100 }
+        NumberAnimation {
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: 100
+        }
     }
     exit: Transition {
-        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
+        NumberAnimation {
+            property: "opacity"
+            from: 1
+            to: 0
+            duration: 100
+        }
     }
 
     header: Rectangle {
@@ -51,7 +61,7 @@ Dialog {
             anchors.fill: parent
             anchors.leftMargin: 16
             anchors.rightMargin: 4
-            spacing: 12
+            spacing: Theme.spacingWide
             AppIcon {
                 objectName: "actionEditorIcon"
                 name: frame.editing ? "edit" : "add"
@@ -61,7 +71,7 @@ Dialog {
                 objectName: "actionEditorTitle"
                 text: frame.titleText
                 color: "white"
-                font.pixelSize: 18
+                font.pixelSize: Theme.textSizeTitle
                 font.weight: Font.Bold
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -90,14 +100,14 @@ Dialog {
                 x: 16
                 y: 16
                 width: parent.width - 32
-                spacing: 16
+                spacing: Theme.spacingSection
             }
         }
     }
 
     footer: Rectangle {
         implicitHeight: buttons.implicitHeight + 16
-        color: "#F5F5F5"
+        color: Theme.neutral100
         radius: 4
         Rectangle {
             anchors.left: parent.left
@@ -111,7 +121,7 @@ Dialog {
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 12
+            spacing: Theme.spacingWide
             Button {
                 objectName: "actionEditorCancel"
                 flat: true

@@ -11,8 +11,10 @@ Button {
     Layout.fillWidth: true
     Layout.preferredHeight: 48
     // The form's submit button: Enter presses it, as in the fields above it.
-    Keys.onReturnPressed: if (enabled) clicked()
-    Keys.onEnterPressed: if (enabled) clicked()
+    Keys.onReturnPressed: if (enabled)
+        clicked()
+    Keys.onEnterPressed: if (enabled)
+        clicked()
     contentItem: Item {
         implicitHeight: 24
         Label {
@@ -20,7 +22,7 @@ Button {
             visible: !button.busy
             text: button.text
             font.bold: true
-            color: button.enabled ? "white" : "#5F6368"
+            color: button.enabled ? "white" : Theme.grey700
         }
         BusyIndicator {
             anchors.centerIn: parent

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 
 // A question with "cancel" and a confirming button, red for a destructive answer, else in the
 // accent colour. `confirmed` fires for the confirming button; every other way of closing
@@ -48,7 +47,7 @@ Dialog {
             text: dialog.confirmText
             contentItem: Label {
                 text: dialog.confirmText
-                color: dialog.destructive ? "#B3261E" : dialog.Material.accentColor
+                color: dialog.destructive ? Theme.error : dialog.Material.accentColor
                 font.bold: true
                 // The style's case for buttons, which the cancel button draws. Stated, not read
                 // from a button's font: the compiled binding of a release build fails on that.
@@ -58,7 +57,10 @@ Dialog {
             }
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
-            onClicked: { dialog.answered = true; dialog.close() }
+            onClicked: {
+                dialog.answered = true;
+                dialog.close();
+            }
         }
     }
 }

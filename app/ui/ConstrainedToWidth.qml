@@ -3,7 +3,7 @@ import QtQuick
 // Its content centred and at most `maxWidth` wide, as tall as itself.
 Item {
     id: constrained
-    property real maxWidth: Number.POSITIVE_INFINITY
+    property real maxWidth: Infinity
     default property alias content: inner.data
     readonly property alias contentWidth: inner.width
 

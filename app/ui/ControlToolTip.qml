@@ -6,14 +6,14 @@ import QtQuick.Controls
 // toolbar's controls.
 ToolTip {
     id: tip
-    required property Item control  // a button: it has `hovered`
+    required property Item control // a button: it has `hovered`
     property bool below: false
 
     parent: control
-    visible: control.hovered && text.length > 0
+    visible: control.hovered && text.length > 0 // qmllint disable type
     delay: 500
 
-    Binding on y {
+    Binding on y  {
         when: tip.below
         value: tip.control.height + 4
     }

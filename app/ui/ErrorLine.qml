@@ -5,7 +5,7 @@ import QtQuick.Layouts
 // A screen's error message: centred, bold, in the error colour; absent when empty.
 Label {
     visible: text.length > 0
-    color: "#B3261E"
+    color: Theme.error
     font.bold: true
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap

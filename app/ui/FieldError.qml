@@ -7,8 +7,8 @@ Label {
     property string key
     visible: key.length > 0
     text: key.length > 0 ? qsTr(key) : ""
-    color: "#B3261E"
-    font.pixelSize: 12
+    color: Theme.error
+    font.pixelSize: Theme.textSizeSmall
     wrapMode: Text.Wrap
     Layout.fillWidth: true
 }

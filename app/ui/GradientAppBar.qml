@@ -9,7 +9,7 @@ import QtQuick.Layouts
 ToolBar {
     id: bar
     property string title
-    property real maxContentWidth: Number.POSITIVE_INFINITY
+    property real maxContentWidth: Infinity
     // The automatic back button: shown whenever the window's navigator can go back. Only the
     // home screen turns it off. A press first tells the page (backRequested); when the page
     // does not navigate itself, the bar goes back.
@@ -22,26 +22,34 @@ ToolBar {
     default property alias actions: actionRow.data
     signal backRequested
 
-    readonly property var navigator: ApplicationWindow.window ? ApplicationWindow.window.navigator : null
+    // The window is the app's AppWindow, whose `navigator` the lint cannot see through the
+    // attached property's type.
+    readonly property var navigator: ApplicationWindow.window ? ApplicationWindow.window.navigator : null // qmllint disable type
     readonly property bool backShown: showBackButton && !!navigator && navigator.depth > 1
 
     height: 56
 
     function goBack() {
-        const depth = bar.navigator.depth
-        const route = bar.navigator.currentRoute
-        bar.backRequested()
+        const depth = bar.navigator.depth;
+        const route = bar.navigator.currentRoute;
+        bar.backRequested();
         if (bar.backPops && bar.navigator.depth === depth && bar.navigator.currentRoute === route)
-            bar.navigator.pop()
+            bar.navigator.pop();
     }
     // Dark text and icons on the light gradient, whatever the theme's primary colour.
-    Material.foreground: "#1B1B1F"
+    Material.foreground: Theme.surfaceText
     padding: 0
     background: Rectangle {
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#FFFFFF" }
-            GradientStop { position: 1; color: "#ECF1FC" }
+            GradientStop {
+                position: 0
+                color: Theme.white
+            }
+            GradientStop {
+                position: 1
+                color: Theme.blueTint170
+            }
         }
     }
 
@@ -65,22 +73,21 @@ ToolBar {
         RowLayout {
             anchors.fill: parent
             // In line with the page's content, and clear of the back button.
-            anchors.leftMargin: bar.backShown
-                ? Math.max(16, back.x + back.width + 8 - (bar.width - constrained.contentWidth) / 2) : 16
+            anchors.leftMargin: bar.backShown ? Math.max(16, back.x + back.width + 8 - (bar.width - constrained.contentWidth) / 2) : 16
             anchors.rightMargin: 8
-            spacing: 8
+            spacing: Theme.spacing
 
             Label {
                 objectName: "appBarTitle"
                 text: bar.title
-                font.pixelSize: 20
+                font.pixelSize: Theme.textSizeHeadline
                 font.weight: Font.Medium
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
             Row {
                 id: actionRow
-                spacing: 4
+                spacing: Theme.spacingTight
             }
         }
     }

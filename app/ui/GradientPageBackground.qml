@@ -12,15 +12,35 @@ Item {
         ShapePath {
             strokeWidth: -1
             fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: background.width; y2: background.height
-                GradientStop { position: 0; color: "#FFFFFF" }
-                GradientStop { position: 1; color: "#ECF1FC" }
+                x1: 0
+                y1: 0
+                x2: background.width
+                y2: background.height
+                GradientStop {
+                    position: 0
+                    color: Theme.white
+                }
+                GradientStop {
+                    position: 1
+                    color: Theme.blueTint170
+                }
             }
-            PathLine { x: background.width; y: 0 }
-            PathLine { x: background.width; y: background.height }
-            PathLine { x: 0; y: background.height }
-            PathLine { x: 0; y: 0 }
+            PathLine {
+                x: background.width
+                y: 0
+            }
+            PathLine {
+                x: background.width
+                y: background.height
+            }
+            PathLine {
+                x: 0
+                y: background.height
+            }
+            PathLine {
+                x: 0
+                y: 0
+            }
         }
     }
     Item {

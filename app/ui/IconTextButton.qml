@@ -11,11 +11,13 @@ Button {
     property bool busy: false
     readonly property color contentColor: enabled ? Material.foreground : Material.hintTextColor
 
-    Keys.onReturnPressed: if (enabled) clicked()
-    Keys.onEnterPressed: if (enabled) clicked()
+    Keys.onReturnPressed: if (enabled)
+        clicked()
+    Keys.onEnterPressed: if (enabled)
+        clicked()
 
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Theme.spacing
         AppIcon {
             visible: !button.busy
             name: button.iconName

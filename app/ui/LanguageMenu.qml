@@ -5,20 +5,26 @@ import QtQuick.Controls
 IconTextButton {
     id: button
     required property var services
-    readonly property var languages: [
-        { code: "de", label: "Deutsch" },
-        { code: "fr", label: "Français" },
-        { code: "en", label: "English" }
-    ]
+    readonly property var languages: [{
+            "code": "de",
+            "label": "Deutsch"
+        }, {
+            "code": "fr",
+            "label": "Français"
+        }, {
+            "code": "en",
+            "label": "English"
+        }]
 
     objectName: "languageMenuButton"
     flat: true
     iconName: "language"
     text: {
         for (const entry of languages) {
-            if (entry.code === services.language) return entry.label
+            if (entry.code === services.language)
+                return entry.label;
         }
-        return services.language
+        return services.language;
     }
     onClicked: menu.open()
 

@@ -14,30 +14,34 @@ Flickable {
 
     // Scrolls `item` into view when it is part of the column; answers whether it is.
     function reveal(item) {
-        let ancestor = item
+        let ancestor = item;
         while (ancestor && ancestor !== flick.contentItem)
-            ancestor = ancestor.parent
+            ancestor = ancestor.parent;
         if (!ancestor)
-            return false
-        const top = item.mapToItem(flick.contentItem, 0, 0).y - 12
-        const bottom = top + item.height + 24
+            return false;
+        const top = item.mapToItem(flick.contentItem, 0, 0).y - 12;
+        const bottom = top + item.height + 24;
         if (top < flick.contentY)
-            flick.contentY = Math.max(0, top)
+            flick.contentY = Math.max(0, top);
         else if (bottom > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height)
-        return true
+            flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height);
+        return true;
     }
 
     clip: true
     contentWidth: width
     contentHeight: column.implicitHeight + 48
     boundsBehavior: Flickable.DragOverBounds
-    ScrollBar.vertical: ScrollBar {}
-    onDragEnded: if (contentY < -64) flick.pulledDown()
+    ScrollBar.vertical: ScrollBar {
+    }
+    onDragEnded: if (contentY < -64)
+        flick.pulledDown()
 
     Connections {
         target: flick.followsFocus ? flick.Window.window : null
-        function onActiveFocusItemChanged() { flick.reveal(flick.Window.activeFocusItem) }
+        function onActiveFocusItemChanged() {
+            flick.reveal(flick.Window.activeFocusItem);
+        }
     }
 
     ConstrainedToWidth {

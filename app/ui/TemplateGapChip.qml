@@ -10,7 +10,7 @@ Item {
     id: chip
     property string label
     property string kind: "open"
-    property color textColor: "#1B1B1F"
+    property color textColor: Theme.surfaceText
     property var tapAction: null
     // A filled chip's check mark; off on all but the last piece of a value shown word by word.
     property bool showsCheck: true
@@ -29,9 +29,9 @@ Item {
         objectName: "gapBackground"
         anchors.fill: parent
         radius: chip.boxed ? 6 : 3
-        color: !chip.highlighted ? "transparent" : (chip.kind === "filled" ? "#EEF9F4" : "#FDF3D9")
+        color: !chip.highlighted ? "transparent" : (chip.kind === "filled" ? Theme.greenTint50 : Theme.sand100)
         border.width: chip.highlighted && chip.kind === "option" ? 1 : 0
-        border.color: "#BA7517"
+        border.color: Theme.ochre600
     }
     DashedBorder {
         anchors.fill: parent
@@ -45,7 +45,7 @@ Item {
         anchors.bottom: parent.bottom
         height: 2
         dashed: chip.kind === "open" && !chip.highlighted
-        color: chip.kind === "filled" ? "#8FD4B8" : (chip.highlighted ? "#BA7517" : "#CBC3B2")
+        color: chip.kind === "filled" ? Theme.mint300 : (chip.highlighted ? Theme.ochre600 : Theme.sand300)
     }
 
     Label {
@@ -60,9 +60,7 @@ Item {
         font.weight: Font.Medium
         elide: Text.ElideRight
         maximumLineCount: 1
-        color: chip.kind === "filled" ? chip.textColor
-             : chip.kind === "gender" ? "#A49A86"
-             : chip.highlighted ? "#8A5C10" : "#8A7B5C"
+        color: chip.kind === "filled" ? chip.textColor : chip.kind === "gender" ? Theme.sand500 : chip.highlighted ? Theme.ochre700 : Theme.sand700
     }
     AppIcon {
         id: check
@@ -71,7 +69,7 @@ Item {
         anchors.verticalCenter: gapText.verticalCenter
         name: "check"
         size: 12
-        color: "#0F6E56"
+        color: Theme.green900
     }
 
     MouseArea {
@@ -80,6 +78,6 @@ Item {
         enabled: chip.tappable
         hoverEnabled: chip.tappable
         cursorShape: chip.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: chip.tapAction()
+        onClicked: chip.tapAction() // qmllint disable type
     }
 }

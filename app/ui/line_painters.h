@@ -26,7 +26,8 @@ private:
 
 // The connector lines in front of a row of a tree: a vertical line at half the width (to half
 // the height for the last child) and a horizontal line from the middle to the right edge.
-class TreeConnector : public ColoredLineItem {
+// The base is named with its namespace so that the QML type description knows it.
+class TreeConnector : public tirva::ColoredLineItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool lastChild READ lastChild WRITE setLastChild NOTIFY lastChildChanged)
@@ -54,7 +55,7 @@ public:
 };
 
 // A line along the bottom edge: dashed 1 px or solid 2 px, centred half a stroke above it.
-class Underline : public ColoredLineItem {
+class Underline : public tirva::ColoredLineItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool dashed READ dashed WRITE setDashed NOTIFY dashedChanged)

@@ -14,7 +14,8 @@ namespace tirva {
 // set from outside) is no edit of a placeholder: only the selection is snapped then. With
 // `markupHidden` a placeholder shows only its label, as a chip would: for editors that are no
 // template's author's.
-class PlaceholderTextController : public TextFieldController {
+// The base is named with its namespace so that the QML type description knows it.
+class PlaceholderTextController : public tirva::TextFieldController {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool markupHidden READ markupHidden WRITE setMarkupHidden NOTIFY markupHiddenChanged)

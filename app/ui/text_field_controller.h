@@ -46,7 +46,8 @@ private:
 
 // Ordinary editing; "**" and "*" emphasis markers are drawn faded and the text between them bold
 // ("**": also underlined).
-class StyledTextController : public TextFieldController {
+// The base is named with its namespace so that the QML type description knows it.
+class StyledTextController : public tirva::TextFieldController {
   Q_OBJECT
   QML_ELEMENT
 public:

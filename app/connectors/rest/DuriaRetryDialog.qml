@@ -18,8 +18,8 @@ Dialog {
     title: qsTr("api.duriaRetry.title")
 
     function choose(action) {
-        action()
-        dialog.close()
+        action();
+        dialog.close();
     }
 
     onOpened: retryButton.forceActiveFocus()
@@ -28,10 +28,10 @@ Dialog {
 
     RowLayout {
         anchors.fill: parent
-        spacing: 12
+        spacing: Theme.spacingWide
         AppIcon {
             name: "warning"
-            color: "#B06000"
+            color: Theme.warningText
             Layout.alignment: Qt.AlignTop
         }
         Label {

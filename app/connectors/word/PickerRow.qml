@@ -15,14 +15,12 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 6
-        color: row.isDefault ? Qt.rgba(row.Material.accentColor.r, row.Material.accentColor.g,
-                                       row.Material.accentColor.b, 0.12)
-                             : row.hovered ? "#F1F3F4" : "transparent"
+        color: row.isDefault ? Qt.rgba(row.Material.accentColor.r, row.Material.accentColor.g, row.Material.accentColor.b, 0.12) : row.hovered ? Theme.grey100 : "transparent"
     }
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Theme.spacing
         ColumnLayout {
-            spacing: 4
+            spacing: Theme.spacingTight
             Layout.fillWidth: true
             Label {
                 objectName: "pickerRowLabel"
@@ -35,18 +33,15 @@ ItemDelegate {
                 objectName: "pickerRowChip"
                 visible: row.chipText.length > 0
                 text: row.chipText
-                font.pixelSize: 12
-                color: row.chipTinted ? row.Material.accentColor : "#5F6368"
+                font.pixelSize: Theme.textSizeSmall
+                color: row.chipTinted ? row.Material.accentColor : Theme.grey700
                 leftPadding: 8
                 rightPadding: 8
                 topPadding: 2
                 bottomPadding: 2
                 background: Rectangle {
                     radius: 10
-                    color: row.chipTinted ? Qt.rgba(row.Material.accentColor.r,
-                                                    row.Material.accentColor.g,
-                                                    row.Material.accentColor.b, 0.15)
-                                          : "#E8EAED"
+                    color: row.chipTinted ? Qt.rgba(row.Material.accentColor.r, row.Material.accentColor.g, row.Material.accentColor.b, 0.15) : Theme.grey200
                 }
             }
         }

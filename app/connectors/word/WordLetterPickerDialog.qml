@@ -17,8 +17,9 @@ Dialog {
     width: Math.min(460, (parent ? parent.width : 460) - 32)
 
     function choose(row) {
-        dialog.dialogState.choose(row)
-        if (!dialog.dialogState.open) dialog.close()
+        dialog.dialogState.choose(row);
+        if (!dialog.dialogState.open)
+            dialog.close();
     }
 
     onOpened: search.forceActiveFocus()
@@ -26,7 +27,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         Label {
             text: qsTr("wordCom.letterPicker.hint")
@@ -69,8 +70,7 @@ Dialog {
                         Layout.fillWidth: true
                         isDefault: index === 0
                         label: modelData.label
-                        chipText: modelData.hasTemplate ? modelData.templateName
-                                                        : qsTr("wordCom.letterPicker.noTemplate")
+                        chipText: modelData.hasTemplate ? modelData.templateName : qsTr("wordCom.letterPicker.noTemplate")
                         chipTinted: modelData.hasTemplate
                         onClicked: dialog.choose(index)
                     }

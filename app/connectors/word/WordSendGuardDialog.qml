@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // Which of the letter's sections the send may overwrite. Sections edited by hand in the letter
 // carry a badge and start unticked. Confirm (also Enter) needs at least one ticked section;
@@ -16,21 +17,23 @@ Dialog {
     width: Math.min(460, (parent ? parent.width : 460) - 32)
 
     function confirm() {
-        if (!dialog.dialogState.canConfirm) return
-        dialog.dialogState.confirm()
-        dialog.close()
+        if (!dialog.dialogState.canConfirm)
+            return;
+        dialog.dialogState.confirm();
+        dialog.close();
     }
 
     onOpened: {
-        const first = sections.itemAt(0)
-        if (first) first.box.forceActiveFocus()
+        const first = sections.itemAt(0);
+        if (first)
+            first.box.forceActiveFocus();
     }
     // Every way of closing without confirming ends here; after a confirm it does nothing more.
     onClosed: dialogState.dismiss()
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             text: qsTr("wordCom.sendGuard.hint")
             wrapMode: Text.Wrap
@@ -69,11 +72,14 @@ Dialog {
                             objectName: "sendGuardModified:" + row.modelData.category
                             visible: row.modelData.modified
                             text: qsTr("wordCom.sendGuard.modifiedBadge")
-                            color: "#B06000"
-                            font.pixelSize: 12
+                            color: Theme.warningText
+                            font.pixelSize: Theme.textSizeSmall
                             font.bold: true
                             padding: 4
-                            background: Rectangle { color: "#FEF7E0"; radius: 4 }
+                            background: Rectangle {
+                                color: Theme.yellow50
+                                radius: 4
+                            }
                         }
                     }
                 }
@@ -82,7 +88,7 @@ Dialog {
         Label {
             text: qsTr("wordCom.sendGuard.keyboardHelp")
             color: dialog.Material.hintTextColor
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -18,7 +18,8 @@ Dialog {
     width: Math.min(360, (parent ? parent.width : 360) - 32)
 
     function closeIfChosen() {
-        if (!dialog.dialogState.open) dialog.close()
+        if (!dialog.dialogState.open)
+            dialog.close();
     }
 
     onOpened: search.forceActiveFocus()
@@ -26,11 +27,10 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         Label {
-            text: dialog.dialogState.hasGeneralTemplate ? qsTr("wordCom.templatePickerHint")
-                                                        : qsTr("wordCom.templatePickerHintNoFallback")
+            text: dialog.dialogState.hasGeneralTemplate ? qsTr("wordCom.templatePickerHint") : qsTr("wordCom.templatePickerHintNoFallback")
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -41,8 +41,8 @@ Dialog {
             Layout.fillWidth: true
             onTextEdited: dialog.dialogState.searchText = text
             onAccepted: {
-                dialog.dialogState.chooseDefault()
-                dialog.closeIfChosen()
+                dialog.dialogState.chooseDefault();
+                dialog.closeIfChosen();
             }
         }
         Label {
@@ -74,8 +74,8 @@ Dialog {
                         isDefault: index === 0 && dialog.dialogState.firstRowIsDefault
                         label: modelData
                         onClicked: {
-                            dialog.dialogState.choose(index)
-                            dialog.closeIfChosen()
+                            dialog.dialogState.choose(index);
+                            dialog.closeIfChosen();
                         }
                     }
                 }

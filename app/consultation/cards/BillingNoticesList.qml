@@ -17,7 +17,7 @@ Item {
         width: parent.width
         implicitHeight: lines.implicitHeight + 20
         radius: 6
-        color: "#FFF8E6"
+        color: Theme.amberTint100
         border.width: 1
         border.color: Qt.rgba(0.96, 0.62, 0.04, 0.5)
         clip: true
@@ -25,7 +25,7 @@ Item {
         Rectangle {
             width: 3
             height: parent.height
-            color: "#F59E0B"
+            color: Theme.amber500
         }
 
         ColumnLayout {
@@ -33,15 +33,19 @@ Item {
             x: 14
             y: 10
             width: parent.width - 26
-            spacing: 4
+            spacing: Theme.spacingTight
 
             RowLayout {
                 spacing: 6
-                AppIcon { name: "info"; size: 16; color: "#B45309" }
+                AppIcon {
+                    name: "info"
+                    size: 16
+                    color: Theme.amber800
+                }
                 Label {
                     text: qsTr("conversation.billingNotices")
-                    color: "#B45309"
-                    font.pixelSize: 12
+                    color: Theme.amber800
+                    font.pixelSize: Theme.textSizeSmall
                     font.weight: Font.DemiBold
                 }
             }
@@ -50,20 +54,20 @@ Item {
                 delegate: RowLayout {
                     required property string modelData
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Theme.spacing
                     Rectangle {
                         width: 4
                         height: 4
                         radius: 2
-                        color: "#5D4037"
+                        color: Theme.brown700
                         Layout.alignment: Qt.AlignTop
                         Layout.topMargin: 7
                     }
                     Label {
                         objectName: "billingNotice"
                         text: modelData
-                        color: "#5D4037"
-                        font.pixelSize: 13
+                        color: Theme.brown700
+                        font.pixelSize: Theme.textSizeBody
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }

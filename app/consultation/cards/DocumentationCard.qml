@@ -18,7 +18,7 @@ FocusScope {
     readonly property bool editing: card.editing
     readonly property string key: card.categoryKey
     readonly property string voiceBanner: card.voiceBanner
-    readonly property color accentDark: voiceBanner === "directed" ? "#0B4EA2" : "#B45309"
+    readonly property color accentDark: voiceBanner === "directed" ? Theme.liveBlueDark : Theme.amber800
 
     objectName: "card:" + key
     implicitHeight: content.implicitHeight + 24
@@ -28,7 +28,10 @@ FocusScope {
     property real swipeX: 0
     readonly property bool showsLiveTranscript: card.liveTranscript !== ""
     onSwipeXChanged: card.dictation.onSwipeUpdate(width > 0 ? swipeX / width : 0)
-    Translate { id: swipeShift; x: root.swipeX }
+    Translate {
+        id: swipeShift
+        x: root.swipeX
+    }
     NumberAnimation {
         id: springBack
         target: root
@@ -43,10 +46,13 @@ FocusScope {
         target: null
         enabled: !root.editing
         yAxis.enabled: false
-        onTranslationChanged: if (active) root.swipeX = Math.max(0, translation.x)
+        onTranslationChanged: if (active)
+            root.swipeX = Math.max(0, translation.x)
         onActiveChanged: {
-            if (active) springBack.stop()
-            else springBack.start()
+            if (active)
+                springBack.stop();
+            else
+                springBack.start();
         }
     }
     Rectangle {
@@ -58,14 +64,20 @@ FocusScope {
         readonly property real share: root.width > 0 ? root.swipeX / root.width : 0
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Qt.rgba(0.10, 0.45, 0.91, strip.share) }
-            GradientStop { position: 1; color: Qt.rgba(0.10, 0.45, 0.91, strip.share / 2) }
+            GradientStop {
+                position: 0
+                color: Qt.rgba(0.10, 0.45, 0.91, strip.share)
+            }
+            GradientStop {
+                position: 1
+                color: Qt.rgba(0.10, 0.45, 0.91, strip.share / 2)
+            }
         }
         Row {
             anchors.left: parent.left
             anchors.leftMargin: 20
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: Theme.spacing
             AppIcon {
                 name: "mic"
                 size: 20
@@ -75,7 +87,7 @@ FocusScope {
             Label {
                 text: root.card.dictating ? "Aufnahme läuft..." : "Nach rechts wischen zum Aufnehmen"
                 color: "white"
-                font.pixelSize: 14
+                font.pixelSize: Theme.textSizeBodyLarge
                 font.weight: 700
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -92,75 +104,117 @@ FocusScope {
 
     // Opens the editor on the card's text; the caret goes to the end once it is shown.
     function beginEditing() {
-        editor.text = card.editorText
+        editor.text = card.editorText;
         Qt.callLater(function () {
-            if (!root.card.editing) return
-            if (root.card.structured) {
-                codeEditor.forceActiveFocus()
-            } else {
-                editor.forceActiveFocus()
-                editor.cursorPosition = editor.length
-            }
-        })
+                if (!root.card.editing)
+                    return;
+                if (root.card.structured) {
+                    codeEditor.forceActiveFocus();
+                } else {
+                    editor.forceActiveFocus();
+                    editor.cursorPosition = editor.length;
+                }
+            });
     }
     function finishIfLeft() {
-        if (!root.activeFocus && root.card.editing) root.card.finishEditing()
+        if (!root.activeFocus && root.card.editing)
+            root.card.finishEditing();
     }
-    onActiveFocusChanged: if (!activeFocus && card.editing) Qt.callLater(finishIfLeft)
+    onActiveFocusChanged: if (!activeFocus && card.editing)
+        Qt.callLater(finishIfLeft)
 
     Connections {
         target: root.card
         function onEditingChanged() {
-            if (root.card.editing) root.beginEditing()
+            if (root.card.editing)
+                root.beginEditing();
         }
         function onEditorTextChanged() {
             if (root.card.editing && editor.text !== root.card.editorText)
-                editor.text = root.card.editorText
+                editor.text = root.card.editorText;
         }
         function onGapValueRequested(label, prefill) {
-            gapDialog.ask(label, prefill)
+            gapDialog.ask(label, prefill);
         }
     }
 
-    HoverHandler { id: hover }
+    HoverHandler {
+        id: hover
+    }
 
     Rectangle {
         anchors.fill: parent
-        transform: swipeShift
+        transform: swipeShift // qmllint disable type
         visible: root.voiceBanner === "" || root.swipeX > 0
         radius: 14
-        color: root.swipeX > 0 ? "white"
-             : root.hovered || root.editing ? "#F4F7FC"
-             : root.card.hasContent ? "transparent" : "#FAFBFD"
+        color: root.swipeX > 0 ? "white" : root.hovered || root.editing ? Theme.blueTint130 : root.card.hasContent ? "transparent" : Theme.blueTint60
     }
     // The tint of a voice command at this card: a diagonal gradient of its accent.
     Shape {
         id: voiceTint
         readonly property real r: 14
         anchors.fill: parent
-        transform: swipeShift
+        transform: swipeShift // qmllint disable type
         visible: root.voiceBanner !== ""
         ShapePath {
             strokeWidth: 1
-            strokeColor: root.voiceBanner === "directed" ? "#C6DBFA" : "#F8D3AE"
+            strokeColor: root.voiceBanner === "directed" ? Theme.blueTint340 : Theme.amberTint300
             fillGradient: LinearGradient {
                 x1: 0
                 y1: 0
                 x2: voiceTint.width
                 y2: voiceTint.height
-                GradientStop { position: 0; color: root.voiceBanner === "directed" ? "#E1EDFD" : "#FFE9D2" }
-                GradientStop { position: 1; color: root.voiceBanner === "directed" ? "#F8FBFF" : "#FFF9F2" }
+                GradientStop {
+                    position: 0
+                    color: root.voiceBanner === "directed" ? Theme.blueTint250 : Theme.amberTint200
+                }
+                GradientStop {
+                    position: 1
+                    color: root.voiceBanner === "directed" ? Theme.blueTint100 : Theme.amberTint50
+                }
             }
             startX: voiceTint.r
             startY: 0
-            PathLine { x: voiceTint.width - voiceTint.r; y: 0 }
-            PathArc { x: voiceTint.width; y: voiceTint.r; radiusX: voiceTint.r; radiusY: voiceTint.r }
-            PathLine { x: voiceTint.width; y: voiceTint.height - voiceTint.r }
-            PathArc { x: voiceTint.width - voiceTint.r; y: voiceTint.height; radiusX: voiceTint.r; radiusY: voiceTint.r }
-            PathLine { x: voiceTint.r; y: voiceTint.height }
-            PathArc { x: 0; y: voiceTint.height - voiceTint.r; radiusX: voiceTint.r; radiusY: voiceTint.r }
-            PathLine { x: 0; y: voiceTint.r }
-            PathArc { x: voiceTint.r; y: 0; radiusX: voiceTint.r; radiusY: voiceTint.r }
+            PathLine {
+                x: voiceTint.width - voiceTint.r
+                y: 0
+            }
+            PathArc {
+                x: voiceTint.width
+                y: voiceTint.r
+                radiusX: voiceTint.r
+                radiusY: voiceTint.r
+            }
+            PathLine {
+                x: voiceTint.width
+                y: voiceTint.height - voiceTint.r
+            }
+            PathArc {
+                x: voiceTint.width - voiceTint.r
+                y: voiceTint.height
+                radiusX: voiceTint.r
+                radiusY: voiceTint.r
+            }
+            PathLine {
+                x: voiceTint.r
+                y: voiceTint.height
+            }
+            PathArc {
+                x: 0
+                y: voiceTint.height - voiceTint.r
+                radiusX: voiceTint.r
+                radiusY: voiceTint.r
+            }
+            PathLine {
+                x: 0
+                y: voiceTint.r
+            }
+            PathArc {
+                x: voiceTint.r
+                y: 0
+                radiusX: voiceTint.r
+                radiusY: voiceTint.r
+            }
         }
     }
 
@@ -168,7 +222,7 @@ FocusScope {
         id: content
         x: 14
         y: 12
-        transform: swipeShift
+        transform: swipeShift // qmllint disable type
         width: parent.width - 28
         spacing: 6
 
@@ -202,20 +256,22 @@ FocusScope {
                     delegate: Loader {
                         required property var modelData
                         readonly property var piece: modelData
-                        sourceComponent: modelData.kind === "chip" ? chipPiece
-                                       : modelData.kind === "break" ? breakPiece : wordPiece
+                        sourceComponent: modelData.kind === "chip" ? chipPiece : modelData.kind === "break" ? breakPiece : wordPiece
                     }
                 }
             }
+            // Each piece reads its loader's `piece`, which the lint cannot see through the
+            // item's parent.
+            // qmllint disable type
             Component {
                 id: wordPiece
                 Text {
                     text: parent.piece.text
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.textSizeLead
                     font.bold: parent.piece.bold
                     font.underline: parent.piece.underlined
                     lineHeight: 1.65
-                    color: parent.piece.muted ? "#9AA0A6" : "#202124"
+                    color: parent.piece.muted ? Theme.grey500 : Theme.grey900
                 }
             }
             Component {
@@ -228,7 +284,7 @@ FocusScope {
             }
             FontMetrics {
                 id: wordMetrics
-                font.pixelSize: 15
+                font.pixelSize: Theme.textSizeLead
             }
             Component {
                 id: chipPiece
@@ -246,12 +302,14 @@ FocusScope {
                         label: chipSlot.parent.piece.text
                         kind: chipSlot.parent.piece.chipKind
                         showsCheck: chipSlot.parent.piece.check
-                        textColor: "#202124"
-                        tapAction: chipSlot.gap >= 0 ? function() { root.card.activateGap(chipSlot.gap) }
-                                                     : null
+                        textColor: Theme.grey900
+                        tapAction: chipSlot.gap >= 0 ? function () {
+                            root.card.activateGap(chipSlot.gap);
+                        } : null
                     }
                 }
             }
+            // qmllint enable type
         }
         // The dictation's live text stands in for the field's while it runs.
         Text {
@@ -261,28 +319,28 @@ FocusScope {
             text: root.card.liveTranscript
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 15
+            font.pixelSize: Theme.textSizeLead
             font.italic: true
             opacity: 0.6
-            color: "#202124"
+            color: Theme.grey900
         }
         CodeEntryList {
             objectName: "card:" + root.key + ":entries"
-            visible: !root.editing && root.card.structured && root.card.rows.count > 0
-                     && !root.showsLiveTranscript
+            visible: !root.editing && root.card.structured && root.card.rows.count > 0 && !root.showsLiveTranscript
             card: root.card
             Layout.fillWidth: true
-            TapHandler { onTapped: root.card.startEditing() }
+            TapHandler {
+                onTapped: root.card.startEditing()
+            }
         }
         // An empty code field offers its first row at once.
         IconTextButton {
             objectName: "card:" + root.key + ":addFirstEntry"
-            visible: !root.editing && root.card.structured && root.card.rows.count === 0
-                     && root.card.codeField
+            visible: !root.editing && root.card.structured && root.card.rows.count === 0 && root.card.codeField
             flat: true
             iconName: "add"
             text: qsTr("schnellvorlagen.addEntry")
-            font.pixelSize: 13
+            font.pixelSize: Theme.textSizeBody
             onClicked: codeEditor.add()
         }
         TextArea {
@@ -292,19 +350,23 @@ FocusScope {
             Layout.fillWidth: true
             wrapMode: TextEdit.Wrap
             selectByMouse: true
-            font.pixelSize: 15
+            font.pixelSize: Theme.textSizeLead
             padding: 0
             background: null
-            onTextChanged: if (root.editing && text !== root.card.editorText) root.card.editorText = text
+            onTextChanged: if (root.editing && text !== root.card.editorText)
+                root.card.editorText = text
             // The doctor reads the gaps as the chips showed them: their labels, no brackets.
-            PlaceholderTextController { target: editor; markupHidden: true }
+            PlaceholderTextController {
+                target: editor
+                markupHidden: true
+            }
             Keys.onTabPressed: event => {
-                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                event.accepted = true
+                nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+                event.accepted = true;
             }
             Keys.onBacktabPressed: event => {
-                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                event.accepted = true
+                nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+                event.accepted = true;
             }
         }
         CodeEntryEditor {
@@ -322,19 +384,18 @@ FocusScope {
                 text: root.voiceBanner === "directed" ? "Diktiermodus" : "Korrigiermodus"
                 color: root.accentDark
                 font.weight: Font.DemiBold
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSizeBody
             }
             Label {
                 text: " - "
                 color: root.accentDark
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSizeBody
             }
             Label {
-                text: qsTr(root.voiceBanner === "directed" ? "voice_mode.exit_directed"
-                                                           : "voice_mode.exit_editing")
+                text: qsTr(root.voiceBanner === "directed" ? "voice_mode.exit_directed" : "voice_mode.exit_editing")
                 color: root.accentDark
                 font.italic: true
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSizeBody
             }
         }
     }
@@ -349,21 +410,25 @@ FocusScope {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
-        transform: swipeShift
+        transform: swipeShift // qmllint disable type
     }
     Rectangle {
         objectName: "card:" + root.key + ":corrected"
         visible: opacity > 0
         opacity: root.card.corrected ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 300 } }
+        Behavior on opacity  {
+            NumberAnimation {
+                duration: 300
+            }
+        }
         width: 20
         height: 20
         radius: 10
-        color: "#1E8E3E"
+        color: Theme.success
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
-        transform: swipeShift
+        transform: swipeShift // qmllint disable type
         AppIcon {
             anchors.centerIn: parent
             name: "check"
@@ -385,7 +450,9 @@ FocusScope {
         id: clearDialog
         objectName: "clearCategoryDialog"
         title: qsTr("category.clearConfirmTitle")
-        message: I18n.withParams(qsTr("category.clearConfirmMessage"), { name: root.card.title })
+        message: I18n.withParams(qsTr("category.clearConfirmMessage"), {
+                "name": root.card.title
+            })
         confirmText: qsTr("common.delete")
         onConfirmed: root.card.clearField()
     }

@@ -16,7 +16,7 @@ Item {
     // The pointer is over the card.
     required property bool hovered
     // The clear action was pressed: the card asks first.
-    signal clearRequested()
+    signal clearRequested
 
     objectName: "card:" + key + ":header"
     implicitHeight: Math.max(header.implicitHeight, 32)
@@ -34,10 +34,10 @@ Item {
 
         Label {
             text: root.card.title.toUpperCase()
-            font.pixelSize: 13
+            font.pixelSize: Theme.textSizeBody
             font.weight: 600
             font.letterSpacing: 0.8
-            color: "#3C4043"
+            color: Theme.grey800
             elide: Text.ElideRight
             Layout.maximumWidth: header.width / 2
         }
@@ -48,7 +48,7 @@ Item {
             implicitWidth: gapsRow.implicitWidth + 16
             implicitHeight: 20
             radius: height / 2
-            color: "#FDF0D5"
+            color: Theme.amberTint150
             Row {
                 id: gapsRow
                 anchors.centerIn: parent
@@ -57,20 +57,23 @@ Item {
                     width: 6
                     height: 6
                     radius: 3
-                    color: "#D97706"
+                    color: Theme.amber700
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {
                     objectName: "card:" + root.key + ":openGapsText"
-                    text: I18n.withParams(qsTr("conversation.openGapsCount"),
-                                          { count: String(root.card.openGaps) })
-                    color: "#8A5A00"
-                    font.pixelSize: 12
+                    text: I18n.withParams(qsTr("conversation.openGapsCount"), {
+                            "count": String(root.card.openGaps)
+                        })
+                    color: Theme.ochre800
+                    font.pixelSize: Theme.textSizeSmall
                     font.weight: Font.DemiBold
                 }
             }
         }
-        Item { Layout.fillWidth: true }
+        Item {
+            Layout.fillWidth: true
+        }
 
         // The actions, only while not editing; the group resizes smoothly.
         Item {
@@ -78,8 +81,11 @@ Item {
             clip: true
             implicitHeight: actions.implicitHeight
             implicitWidth: actions.implicitWidth
-            Behavior on implicitWidth {
-                NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+            Behavior on implicitWidth  {
+                NumberAnimation {
+                    duration: 200
+                    easing.type: Easing.InOutQuad
+                }
             }
             RowLayout {
                 id: actions
@@ -92,16 +98,16 @@ Item {
                     visible: root.card.hasPendingAiVersion
                     flat: true
                     text: qsTr("fieldProtection.acceptAiVersion")
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textSizeSmall
                     topInset: 4
                     bottomInset: 4
                     background: Rectangle {
                         radius: 8
                         color: "transparent"
                         border.width: 1
-                        border.color: "#1A73E8"
+                        border.color: Theme.primary
                     }
-                    Material.foreground: "#1A73E8"
+                    Material.foreground: Theme.primary
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
                     ToolTip.text: qsTr("fieldProtection.acceptAiVersionTooltip")
@@ -113,7 +119,11 @@ Item {
                     implicitWidth: 36
                     implicitHeight: 36
                     opacity: root.card.retryBusy || root.hovered ? 1 : 0
-                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                    Behavior on opacity  {
+                        NumberAnimation {
+                            duration: 200
+                        }
+                    }
                     BusyIndicator {
                         anchors.centerIn: parent
                         width: 18

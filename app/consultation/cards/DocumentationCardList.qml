@@ -18,19 +18,23 @@ Pane {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         RowLayout {
             objectName: "formError"
             visible: !!area.screenState && area.screenState.errorMessage.length > 0
             Layout.fillWidth: true
             Layout.margins: 12
-            spacing: 8
-            AppIcon { name: "warning"; size: 20; color: "#B3261E" }
+            spacing: Theme.spacing
+            AppIcon {
+                name: "warning"
+                size: 20
+                color: Theme.error
+            }
             Label {
                 objectName: "formErrorText"
                 text: area.screenState ? area.screenState.errorMessage : ""
-                color: "#B3261E"
+                color: Theme.error
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -47,7 +51,7 @@ Pane {
             objectName: "categoriesError"
             visible: !!area.cards && area.cards.loadError.length > 0
             text: "Error loading categories: " + (area.cards ? area.cards.loadError : "")
-            color: "#B3261E"
+            color: Theme.error
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -78,7 +82,7 @@ Pane {
                     height: Math.max(column.implicitHeight + 24, scroll.availableHeight - 40)
                     radius: 16
                     color: "white"
-                    border.color: "#E3E7EF"
+                    border.color: Theme.slate140
 
                     Column {
                         id: column
@@ -107,7 +111,7 @@ Pane {
                                         anchors.centerIn: parent
                                         width: parent.width - 28
                                         height: 1
-                                        color: "#ECEFF3"
+                                        color: Theme.slate90
                                     }
                                 }
                                 Loader {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tirva.Ui
 
 // What the documentation area shows while it has no card: the listening animation during a
 // recording, else a short note (nothing recorded yet, or the recording's documentation is
@@ -25,8 +26,8 @@ Item {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, empty.width - 48)
         text: empty.messageKey.length > 0 ? qsTr(empty.messageKey) : ""
-        font.pixelSize: 14
-        color: "#5F6368"
+        font.pixelSize: Theme.textSizeBodyLarge
+        color: Theme.grey700
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
     }

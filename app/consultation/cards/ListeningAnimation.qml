@@ -9,29 +9,44 @@ import Tirva.Ui
 // clocks start from 0 each time it is shown.
 Item {
     id: animation
-    property real pulse: 0
-    property real wave: 0
+    property real pulse
+    property real wave
     property bool running: visible
-    readonly property color accent: "#0A84FF"
+    readonly property color accent: Theme.liveBlue
 
     // 0 at the clock's start and end, 1 half-way.
-    function level(phase) { return 0.5 - 0.5 * Math.cos(2 * Math.PI * phase) }
-    function haloOpacity(pulseValue) { return (0.7 + 0.3 * level(pulseValue)) * 0.18 }
-    function haloScale(pulseValue) { return 1 + 0.18 * level(pulseValue) }
-    function barHeight(waveValue, bar) { return 6 + 26 * level((waveValue + 0.05 * bar) % 1) }
+    function level(phase) {
+        return 0.5 - 0.5 * Math.cos(2 * Math.PI * phase);
+    }
+    function haloOpacity(pulseValue) {
+        return (0.7 + 0.3 * level(pulseValue)) * 0.18;
+    }
+    function haloScale(pulseValue) {
+        return 1 + 0.18 * level(pulseValue);
+    }
+    function barHeight(waveValue, bar) {
+        return 6 + 26 * level((waveValue + 0.05 * bar) % 1);
+    }
 
     objectName: "listeningAnimation"
     implicitWidth: column.implicitWidth + 48
     implicitHeight: column.implicitHeight + 64
-    onRunningChanged: if (running) { pulse = 0; wave = 0 }
+    onRunningChanged: if (running) {
+        pulse = 0;
+        wave = 0;
+    }
 
-    NumberAnimation on pulse {
-        from: 0; to: 1; duration: 3600
+    NumberAnimation on pulse  {
+        from: 0
+        to: 1
+        duration: 3600
         loops: Animation.Infinite
         running: animation.running
     }
-    NumberAnimation on wave {
-        from: 0; to: 1; duration: 1600
+    NumberAnimation on wave  {
+        from: 0
+        to: 1
+        duration: 1600
         loops: Animation.Infinite
         running: animation.running
     }
@@ -54,12 +69,27 @@ Item {
                 ShapePath {
                     strokeWidth: -1
                     fillGradient: RadialGradient {
-                        centerX: 55; centerY: 55; centerRadius: 55
-                        focalX: 55; focalY: 55
-                        GradientStop { position: 0; color: animation.accent }
-                        GradientStop { position: 1; color: "transparent" }
+                        centerX: 55
+                        centerY: 55
+                        centerRadius: 55
+                        focalX: 55
+                        focalY: 55
+                        GradientStop {
+                            position: 0
+                            color: animation.accent
+                        }
+                        GradientStop {
+                            position: 1
+                            color: "transparent"
+                        }
                     }
-                    PathAngleArc { centerX: 55; centerY: 55; radiusX: 55; radiusY: 55; sweepAngle: 360 }
+                    PathAngleArc {
+                        centerX: 55
+                        centerY: 55
+                        radiusX: 55
+                        radiusY: 55
+                        sweepAngle: 360
+                    }
                 }
             }
             Rectangle {
@@ -67,12 +97,23 @@ Item {
                 width: 66
                 height: 66
                 radius: 33
-                border.color: "#BBD7FF"
+                border.color: Theme.blueTint400
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "#FFFFFF" }
-                    GradientStop { position: 1; color: "#EAF2FF" }
+                    GradientStop {
+                        position: 0
+                        color: Theme.white
+                    }
+                    GradientStop {
+                        position: 1
+                        color: Theme.blueTint180
+                    }
                 }
-                AppIcon { anchors.centerIn: parent; name: "mic"; size: 36; color: animation.accent }
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: "mic"
+                    size: 36
+                    color: animation.accent
+                }
             }
         }
         Row {
@@ -95,7 +136,7 @@ Item {
         }
         Label {
             text: qsTr("conversation.recordingEmptyTitle")
-            font.pixelSize: 18
+            font.pixelSize: Theme.textSizeTitle
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
             Layout.topMargin: 28
@@ -103,8 +144,8 @@ Item {
         }
         Label {
             text: qsTr("conversation.recordingEmptySubtitle")
-            font.pixelSize: 13
-            color: "#5F6368"
+            font.pixelSize: Theme.textSizeBody
+            color: Theme.grey700
             horizontalAlignment: Text.AlignHCenter
             Layout.topMargin: 8
             Layout.alignment: Qt.AlignHCenter

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // Asks for the value of one template gap: its label, a one-line input and a short help. Enter
 // answers the trimmed input (an empty one counts as no answer); any other close answers none.
@@ -17,10 +18,10 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     function ask(label, prefill) {
-        dialog.label = label
-        input.text = prefill
-        answer = ""
-        open()
+        dialog.label = label;
+        input.text = prefill;
+        answer = "";
+        open();
     }
 
     onOpened: input.forceActiveFocus()
@@ -28,7 +29,7 @@ Dialog {
 
     ColumnLayout {
         width: parent.width
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             visible: dialog.label.length > 0
             text: dialog.label
@@ -42,14 +43,14 @@ Dialog {
             selectByMouse: true
             Layout.fillWidth: true
             onAccepted: {
-                dialog.answer = text.trim()
-                dialog.close()
+                dialog.answer = text.trim();
+                dialog.close();
             }
         }
         Label {
             text: qsTr("templateGap.inputHelp")
-            color: "#5F6368"
-            font.pixelSize: 12
+            color: Theme.grey700
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -18,15 +18,16 @@ ColumnLayout {
     spacing: 6
 
     function focusCode(row) {
-        focusRow = row
+        focusRow = row;
         Qt.callLater(function () {
-            const item = repeater.itemAt(editor.focusRow)
-            if (item) item.focusCode()
-            editor.focusRow = -1
-        })
+                const item = repeater.itemAt(editor.focusRow);
+                if (item)
+                    item.focusCode();
+                editor.focusRow = -1;
+            });
     }
     function add() {
-        focusCode(editor.card.addEntry())
+        focusCode(editor.card.addEntry());
     }
 
     RowLayout {
@@ -34,26 +35,28 @@ ColumnLayout {
         spacing: 6
         Label {
             text: "CODE"
-            font.pixelSize: 11
+            font.pixelSize: Theme.textSizeCaption
             font.weight: 600
-            color: "#5F6368"
+            color: Theme.grey700
             Layout.fillWidth: true
             Layout.preferredWidth: 2
         }
         Label {
             text: "BESCHREIBUNG"
-            font.pixelSize: 11
+            font.pixelSize: Theme.textSizeCaption
             font.weight: 600
-            color: "#5F6368"
+            color: Theme.grey700
             Layout.fillWidth: true
             Layout.preferredWidth: 4
         }
-        Item { implicitWidth: 36 }
+        Item {
+            implicitWidth: 36
+        }
     }
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: 1
-        color: "#E0E3E7"
+        color: Theme.slate200
     }
 
     Repeater {
@@ -72,9 +75,10 @@ ColumnLayout {
             ebmCipher: model.ebmCipher
             notInRegister: model.notInRegister
             onDeleteRequested: {
-                const next = Math.min(index, editor.rows.count - 2)
-                editor.card.deleteEntry(index)
-                if (editor.card.editing && next >= 0) editor.focusCode(next)
+                const next = Math.min(index, editor.rows.count - 2);
+                editor.card.deleteEntry(index);
+                if (editor.card.editing && next >= 0)
+                    editor.focusCode(next);
             }
             Layout.fillWidth: true
         }
@@ -84,7 +88,7 @@ ColumnLayout {
         flat: true
         iconName: "add"
         text: "Hinzufügen"
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizeBody
         onClicked: editor.add()
     }
 }

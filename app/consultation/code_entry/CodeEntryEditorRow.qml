@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Core
 import Tirva.Ui
@@ -22,7 +20,7 @@ RowLayout {
     spacing: 6
 
     function focusCode() {
-        codeInput.forceActiveFocus(Qt.TabFocusReason)
+        codeInput.forceActiveFocus(Qt.TabFocusReason);
     }
 
     CodeSuggestionField {
@@ -34,7 +32,8 @@ RowLayout {
         onEdited: value => entry.card.editEntryCode(entry.row, value)
         onChosen: (code, description) => entry.card.replaceEntry(entry.row, code, description)
         onAccepted: entry.card.normalizeEntryCode(entry.row)
-        onActiveFocusChanged: if (!activeFocus) entry.card.normalizeEntryCode(entry.row)
+        onActiveFocusChanged: if (!activeFocus)
+            entry.card.normalizeEntryCode(entry.row)
         Layout.fillWidth: true
         Layout.preferredWidth: 2
     }
@@ -52,9 +51,9 @@ RowLayout {
     CodeEntryMark {
         objectName: "icd_provenance_badge_" + entry.code
         visible: entry.autoAdded
-        text: entry.ebmCipher !== ""
-              ? I18n.withParams(qsTr("icd.autoAddedBadgeEbm"), { cipher: entry.ebmCipher })
-              : qsTr("icd.autoAddedBadge")
+        text: entry.ebmCipher !== "" ? I18n.withParams(qsTr("icd.autoAddedBadgeEbm"), {
+                "cipher": entry.ebmCipher
+            }) : qsTr("icd.autoAddedBadge")
         toolTipText: qsTr("icd.autoAddedTooltip")
     }
     CodeEntryMark {
@@ -68,7 +67,7 @@ RowLayout {
         objectName: "entryDelete"
         iconName: "close"
         iconSize: 18
-        iconColor: "#B3261E"
+        iconColor: Theme.error
         toolTipText: "Delete entry"
         onClicked: entry.deleteRequested()
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tirva.Core
 import Tirva.Ui
@@ -30,30 +29,31 @@ ColumnLayout {
             visible: !hidden
             spacing: 0
 
-            HoverHandler { id: rowHover }
+            HoverHandler {
+                id: rowHover
+            }
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Theme.spacing
                 Text {
                     Layout.fillWidth: true
                     textFormat: Text.StyledText
                     text: "<b>" + escaped(entryRow.code) + "</b>: " + escaped(entryRow.description)
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.textSizeBodyLarge
                     lineHeight: 1.4
                     wrapMode: Text.Wrap
-                    color: "#202124"
+                    color: Theme.grey900
                     function escaped(value) {
-                        return value.replace(/&/g, "&amp;").replace(/</g, "&lt;")
+                        return value.replace(/&/g, "&amp;").replace(/</g, "&lt;");
                     }
                 }
                 CodeEntryMark {
                     objectName: "icd_provenance_badge_" + entryRow.code
                     visible: entryRow.autoAdded
-                    text: entryRow.ebmCipher !== ""
-                          ? I18n.withParams(qsTr("icd.autoAddedBadgeEbm"),
-                                            { cipher: entryRow.ebmCipher })
-                          : qsTr("icd.autoAddedBadge")
+                    text: entryRow.ebmCipher !== "" ? I18n.withParams(qsTr("icd.autoAddedBadgeEbm"), {
+                            "cipher": entryRow.ebmCipher
+                        }) : qsTr("icd.autoAddedBadge")
                     toolTipText: qsTr("icd.autoAddedTooltip")
                 }
                 CodeEntryMark {
@@ -67,17 +67,21 @@ ColumnLayout {
                     objectName: "card:" + list.card.categoryKey + ":deleteRow:" + entryRow.index
                     iconName: "close"
                     iconSize: 16
-                    iconColor: rowHover.hovered ? "#B3261E" : "#5F6368"
+                    iconColor: rowHover.hovered ? Theme.error : Theme.grey700
                     toolTipText: "Delete entry"
                     opacity: rowHover.hovered ? 1 : 0.3
-                    Behavior on opacity { NumberAnimation { duration: 150 } }
+                    Behavior on opacity  {
+                        NumberAnimation {
+                            duration: 150
+                        }
+                    }
                     onClicked: list.card.deleteEntry(entryRow.index)
                 }
             }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 1
-                color: "#ECEEF1"
+                color: Theme.slate100
                 visible: entryRow.index < list.rows.count - 1
             }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tirva.Ui
 
 // A code or description input of a code row: while the doctor types, the field's catalogue
 // offers its entries in a list below (a code's start finds the code, words find descriptions and
@@ -14,27 +15,34 @@ CodeInputField {
     signal chosen(string code, string description)
 
     function choose(index) {
-        const option = options[index]
-        if (!option) return
-        popup.close()
-        chosen(option.code, option.description)
+        const option = options[index];
+        if (!option)
+            return;
+        popup.close();
+        chosen(option.code, option.description);
     }
 
     onTextEdited: {
-        edited(text)
-        options = text.trim().length > 0 ? card.suggestions(text) : []
-        highlighted = 0
-        if (options.length > 0) popup.open()
-        else popup.close()
+        edited(text);
+        options = text.trim().length > 0 ? card.suggestions(text) : [];
+        highlighted = 0;
+        if (options.length > 0)
+            popup.open();
+        else
+            popup.close();
     }
-    onActiveFocusChanged: if (!activeFocus) popup.close()
+    onActiveFocusChanged: if (!activeFocus)
+        popup.close()
     Keys.onDownPressed: highlighted = Math.min(highlighted + 1, options.length - 1)
     Keys.onUpPressed: highlighted = Math.max(highlighted - 1, 0)
     Keys.onEscapePressed: event => {
-        if (popup.visible) popup.close()
-        else event.accepted = false
+        if (popup.visible)
+            popup.close();
+        else
+            event.accepted = false;
     }
-    onAccepted: if (popup.visible) choose(highlighted)
+    onAccepted: if (popup.visible)
+        choose(highlighted)
 
     Popup {
         id: popup
@@ -51,7 +59,7 @@ CodeInputField {
             radius: 6
             color: "white"
             border.width: 1
-            border.color: "#E0E3E7"
+            border.color: Theme.slate200
         }
 
         ListView {
@@ -72,19 +80,18 @@ CodeInputField {
                 focusPolicy: Qt.NoFocus
                 onClicked: field.choose(index)
                 contentItem: Row {
-                    spacing: 12
+                    spacing: Theme.spacingWide
                     Label {
-                        width: option.width - codeLabel.width - 12 - option.leftPadding
-                               - option.rightPadding
+                        width: option.width - codeLabel.width - 12 - option.leftPadding - option.rightPadding
                         text: option.modelData.description
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.textSizeBody
                         elide: Text.ElideRight
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
                         id: codeLabel
                         text: option.modelData.code
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.textSizeSmall
                         font.weight: 600
                         color: field.Material.accentColor
                         anchors.verticalCenter: parent.verticalCenter

@@ -20,19 +20,22 @@ Dialog {
     title: qsTr("report.emailDialogTitle")
 
     onOpened: emailField.forceActiveFocus()
-    onClosed: if (dialogState.opened) dialogState.cancel()
+    onClosed: if (dialogState.opened)
+        dialogState.cancel()
 
     Connections {
         target: dialog.dialogState
         function onOpenChanged() {
-            if (dialog.dialogState.opened) dialog.open()
-            else dialog.close()
+            if (dialog.dialogState.opened)
+                dialog.open();
+            else
+                dialog.close();
         }
     }
 
     ColumnLayout {
         width: parent.width
-        spacing: 12
+        spacing: Theme.spacingWide
 
         Rectangle {
             objectName: "lastReportBox"
@@ -40,34 +43,46 @@ Dialog {
             Layout.fillWidth: true
             implicitHeight: lastReport.implicitHeight + 24
             radius: 8
-            color: "#F1F6FE"
-            border.color: "#C9DAF8"
+            color: Theme.blueTint150
+            border.color: Theme.blueTint330
 
             ColumnLayout {
                 id: lastReport
                 anchors.fill: parent
                 anchors.margins: 12
-                spacing: 4
+                spacing: Theme.spacingTight
                 RowLayout {
-                    spacing: 8
-                    AppIcon { name: "mark_email_read"; size: 20; color: "#1A73E8" }
-                    Label { text: qsTr("report.alreadySentTitle"); font.bold: true }
+                    spacing: Theme.spacing
+                    AppIcon {
+                        name: "mark_email_read"
+                        size: 20
+                        color: Theme.primary
+                    }
+                    Label {
+                        text: qsTr("report.alreadySentTitle")
+                        font.bold: true
+                    }
                 }
                 Label {
                     objectName: "lastReportEmail"
                     visible: dialog.dialogState.lastSentEmail.length > 0
-                    text: I18n.withParams(qsTr("report.alreadySentTo"),
-                                          { email: dialog.dialogState.lastSentEmail })
+                    text: I18n.withParams(qsTr("report.alreadySentTo"), {
+                            "email": dialog.dialogState.lastSentEmail
+                        })
                     Layout.fillWidth: true
                     wrapMode: Text.WrapAnywhere
                 }
                 Label {
                     objectName: "lastReportTime"
                     visible: dialog.dialogState.lastSentTime.length > 0
-                    text: I18n.withParams(qsTr("report.alreadySentOn"),
-                                          { date: dialog.dialogState.lastSentTime })
+                    text: I18n.withParams(qsTr("report.alreadySentOn"), {
+                            "date": dialog.dialogState.lastSentTime
+                        })
                 }
-                Label { text: qsTr("report.passwordLabel"); topPadding: 4 }
+                Label {
+                    text: qsTr("report.passwordLabel")
+                    topPadding: 4
+                }
                 TextEdit {
                     objectName: "lastReportPassword"
                     text: dialog.dialogState.lastPassword
@@ -81,11 +96,19 @@ Dialog {
             }
         }
 
-        Label { text: qsTr("report.emailLabel"); font.pixelSize: 12; color: "#5F6368" }
+        Label {
+            text: qsTr("report.emailLabel")
+            font.pixelSize: Theme.textSizeSmall
+            color: Theme.grey700
+        }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
-            AppIcon { name: "email"; size: 20; color: "#5F6368" }
+            spacing: Theme.spacing
+            AppIcon {
+                name: "email"
+                size: 20
+                color: Theme.grey700
+            }
             TextField {
                 id: emailField
                 objectName: "reportEmailField"
@@ -101,17 +124,25 @@ Dialog {
             objectName: "reportEmailError"
             visible: dialog.dialogState.emailInvalid
             text: qsTr("report.invalidEmail")
-            color: "#B3261E"
-            font.pixelSize: 12
+            color: Theme.error
+            font.pixelSize: Theme.textSizeSmall
             Layout.fillWidth: true
             wrapMode: Text.Wrap
         }
 
-        Label { text: qsTr("report.doctorNameLabel"); font.pixelSize: 12; color: "#5F6368" }
+        Label {
+            text: qsTr("report.doctorNameLabel")
+            font.pixelSize: Theme.textSizeSmall
+            color: Theme.grey700
+        }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
-            AppIcon { name: "person"; size: 20; color: "#5F6368" }
+            spacing: Theme.spacing
+            AppIcon {
+                name: "person"
+                size: 20
+                color: Theme.grey700
+            }
             TextField {
                 objectName: "reportDoctorField"
                 Layout.fillWidth: true
@@ -151,7 +182,7 @@ Dialog {
         RowLayout {
             objectName: "reportConsentRow"
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingTight
             CheckBox {
                 objectName: "reportConsent"
                 checked: dialog.dialogState.consent
@@ -162,7 +193,9 @@ Dialog {
                 text: qsTr("report.consentCheckbox")
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                TapHandler { onTapped: dialog.dialogState.consent = !dialog.dialogState.consent }
+                TapHandler {
+                    onTapped: dialog.dialogState.consent = !dialog.dialogState.consent
+                }
             }
         }
     }
@@ -184,13 +217,12 @@ Dialog {
                 AppIcon {
                     name: "send"
                     size: 18
-                    color: sendButton.enabled ? "white" : "#9AA0A6"
+                    color: sendButton.enabled ? "white" : Theme.grey500
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {
-                    text: qsTr(dialog.dialogState.hasLastSent ? "report.sendAgainButton"
-                                                             : "report.sendButton")
-                    color: sendButton.enabled ? "white" : "#9AA0A6"
+                    text: qsTr(dialog.dialogState.hasLastSent ? "report.sendAgainButton" : "report.sendButton")
+                    color: sendButton.enabled ? "white" : Theme.grey500
                     font.weight: Font.Medium
                     anchors.verticalCenter: parent.verticalCenter
                 }

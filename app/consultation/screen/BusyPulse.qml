@@ -1,4 +1,5 @@
 import QtQuick
+import Tirva.Ui
 
 // The busy mark of a running recording: a dot with a ring that grows and fades out once per
 // 1400 ms; the whole mark fades out in 250 ms when the recording ends.
@@ -6,7 +7,7 @@ Item {
     id: pulse
     property bool busy: false
     property real dotSize: 7
-    property color color: "#0A84FF"
+    property color color: Theme.liveBlue
     // 0 to 1 along one cycle, eased out.
     property real ringProgress: 0
 
@@ -14,7 +15,12 @@ Item {
     implicitHeight: 21
     opacity: busy ? 1 : 0
     visible: opacity > 0
-    Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.Linear } }
+    Behavior on opacity  {
+        NumberAnimation {
+            duration: 250
+            easing.type: Easing.Linear
+        }
+    }
 
     NumberAnimation {
         id: cycle
@@ -32,10 +38,10 @@ Item {
     Component.onCompleted: follow()
     function follow() {
         if (busy && !cycle.running) {
-            cycle.start()
+            cycle.start();
         } else if (!busy && cycle.running) {
-            cycle.stop()
-            ringProgress = 0
+            cycle.stop();
+            ringProgress = 0;
         }
     }
 

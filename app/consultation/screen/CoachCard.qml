@@ -12,8 +12,8 @@ Rectangle {
     implicitWidth: Math.min(360, row.implicitWidth + 24)
     implicitHeight: row.implicitHeight + 20
     radius: 12
-    color: "#F8FAFF"
-    border.color: "#D5DEF0"
+    color: Theme.blueTint110
+    border.color: Theme.slate250
 
     RowLayout {
         id: row
@@ -26,9 +26,14 @@ Rectangle {
             implicitHeight: 32
             radius: 16
             color: "white"
-            border.color: "#D5DEF0"
+            border.color: Theme.slate250
             Layout.alignment: Qt.AlignTop
-            AppIcon { anchors.centerIn: parent; name: "mic_none"; size: 18; color: "#0A84FF" }
+            AppIcon {
+                anchors.centerIn: parent
+                name: "mic_none"
+                size: 18
+                color: Theme.liveBlue
+            }
         }
         ColumnLayout {
             spacing: 2
@@ -36,8 +41,8 @@ Rectangle {
             Layout.maximumWidth: 360 - 32 - 24 - 44
             Label {
                 text: qsTr("coachCard.intro")
-                color: "#5F6368"
-                font.pixelSize: 12
+                color: Theme.grey700
+                font.pixelSize: Theme.textSizeSmall
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -46,8 +51,8 @@ Rectangle {
                 Label {
                     required property string modelData
                     text: qsTr(modelData)
-                    color: "#1B1B1F"
-                    font.pixelSize: 12
+                    color: Theme.surfaceText
+                    font.pixelSize: Theme.textSizeSmall
                     font.weight: Font.DemiBold
                     font.italic: true
                     wrapMode: Text.Wrap

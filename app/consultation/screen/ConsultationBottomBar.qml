@@ -16,25 +16,30 @@ Pane {
     padding: 8
     background: Rectangle {
         color: "white"
-        Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: "#DADCE0" }
+        Rectangle {
+            anchors.top: parent.top
+            width: parent.width
+            height: 1
+            color: Theme.grey300
+        }
     }
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         SidebarNotice {
             objectName: "patientNumberNotice"
             visible: !!bar.send && bar.send.patientNumberMissing
             iconName: "warning"
             text: qsTr("send.noPatientNumber") + "\n" + qsTr("export.patientNumberHint")
-            tint: "#E65100"
+            tint: Theme.warning
             Layout.fillWidth: true
             Layout.leftMargin: 0
             Layout.rightMargin: 0
         }
         RowLayout {
-            spacing: 8
+            spacing: Theme.spacing
             Layout.fillWidth: true
 
             IconTextButton {
@@ -42,15 +47,21 @@ Pane {
                 flat: true
                 iconName: "delete"
                 text: qsTr("common.delete")
-                Material.foreground: "#B3261E"
+                Material.foreground: Theme.error
                 onClicked: bar.deleteRequested()
             }
-            Item { Layout.fillWidth: true }
+            Item {
+                Layout.fillWidth: true
+            }
             SendControl {
                 screenState: bar.screenState
             }
-            Item { Layout.fillWidth: true }
-            Item { implicitWidth: 72 }
+            Item {
+                Layout.fillWidth: true
+            }
+            Item {
+                implicitWidth: 72
+            }
         }
     }
 }

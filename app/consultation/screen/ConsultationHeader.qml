@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tirva.Ui
 
 // The consultation's header: back to the home screen (after leaving the consultation), the
@@ -16,17 +15,23 @@ GradientAppBar {
     // The feedback dialog, the run's part for this place (it belongs to the settings); made
     // afresh for each opening, so each starts with an empty message.
     function openFeedback() {
-        const url = header.services ? header.services.pagePart("consultationFeedback") : ""
-        if (url.length === 0 || !header.screenState) return
-        feedbackDialog.setSource(url, { parent: header, services: header.services,
-                                        patientId: header.screenState.patientId })
-        if (feedbackDialog.item) feedbackDialog.item.open()
+        const url = header.services ? header.services.pagePart("consultationFeedback") : "";
+        if (url.length === 0 || !header.screenState)
+            return;
+        feedbackDialog.setSource(url, {
+                "parent": header,
+                "services": header.services,
+                "patientId": header.screenState.patientId
+            });
+        if (feedbackDialog.item)
+            feedbackDialog.item.open();
     }
 
     title: screenState ? screenState.titleText : ""
     backToolTipText: qsTr("conversation.back")
     backPops: !screenState
-    onBackRequested: if (header.screenState) header.screenState.goHome()
+    onBackRequested: if (header.screenState)
+        header.screenState.goHome()
 
     CheckBox {
         id: consent
@@ -35,13 +40,14 @@ GradientAppBar {
         anchors.verticalCenter: parent.verticalCenter
         checked: !!header.screenState && header.screenState.consentGiven
         text: qsTr("conversation.consentGiven")
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSizeSmall
         onToggled: header.screenState.consentGiven = checked
     }
     ToolButton {
         objectName: "feedbackButton"
         anchors.verticalCenter: parent.verticalCenter
-        contentItem: FeedbackIcon {}
+        contentItem: FeedbackIcon {
+        }
         Accessible.name: qsTr("feedback.tooltip")
         ToolTip.visible: hovered
         ToolTip.text: qsTr("feedback.tooltip")
@@ -52,7 +58,9 @@ GradientAppBar {
         id: feedbackDialog
         Connections {
             target: feedbackDialog.item
-            function onClosed() { Qt.callLater(() => feedbackDialog.source = "") }
+            function onClosed() {
+                Qt.callLater(() => feedbackDialog.source = ""); // qmllint disable type
+            }
         }
     }
     SegmentedToggle {
@@ -61,8 +69,15 @@ GradientAppBar {
         anchors.verticalCenter: parent.verticalCenter
         toolTipText: qsTr("conversation.patientGender.tooltip")
         // The female segment shows "w" but stands for "f".
-        segments: [{ value: "m", text: "m", accessibleName: qsTr("conversation.patientGender.male") },
-                   { value: "f", text: "w", accessibleName: qsTr("conversation.patientGender.female") }]
+        segments: [{
+                "value": "m",
+                "text": "m",
+                "accessibleName": qsTr("conversation.patientGender.male")
+            }, {
+                "value": "f",
+                "text": "w",
+                "accessibleName": qsTr("conversation.patientGender.female")
+            }]
         selected: header.ui ? header.ui.patientGender : ""
         animationDuration: 150
         onChosen: value => header.screenState.chooseGender(value)
@@ -71,8 +86,15 @@ GradientAppBar {
         objectName: "patientTypeToggle"
         visible: !!header.screenState && header.screenState.patientTypeControlVisible
         anchors.verticalCenter: parent.verticalCenter
-        segments: [{ value: "gkv", text: "GKV", accessibleName: "GKV" },
-                   { value: "privat", text: "Privat", accessibleName: "Privat" }]
+        segments: [{
+                "value": "gkv",
+                "text": "GKV",
+                "accessibleName": "GKV"
+            }, {
+                "value": "privat",
+                "text": "Privat",
+                "accessibleName": "Privat"
+            }]
         selected: header.ui ? (header.ui.isPrivate ? "privat" : "gkv") : ""
         animationDuration: 200
         onChosen: value => header.screenState.choosePatientType(value)

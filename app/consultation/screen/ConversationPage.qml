@@ -38,12 +38,16 @@ Page {
             Layout.fillWidth: true
             onDemoRequested: {
                 if (page.screenState.formHasContent)
-                    overwriteDialog.open()
+                    overwriteDialog.open();
                 else
-                    page.screenState.loadDemoConsultation()
+                    page.screenState.loadDemoConsultation();
             }
         }
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#DADCE0" }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.grey300
+        }
 
         RowLayout {
             objectName: "consultationBody"
@@ -87,14 +91,19 @@ Page {
             onDeleteRequested: deleteDialog.open()
         }
     }
-    SendDialogs { screenState: page.screenState }
+    SendDialogs {
+        screenState: page.screenState
+    }
 
     MessageBar {
         // The embedded quick-template panel has a message bar of its own.
         objectName: "pageMessageBar"
         // Above the bottom bar: a message never covers the send control.
         anchors.bottomMargin: bottomBar.height
-        source: page.screenState ? page.screenState.messageBar : { text: "", kind: "" }
+        source: page.screenState ? page.screenState.messageBar : {
+            "text": "",
+            "kind": ""
+        }
     }
 
     ConfirmDialog {
@@ -126,24 +135,28 @@ Page {
     Connections {
         target: page.screenState
         function onReplaceConfirmationRequested(text) {
-            replaceDialog.message = text
-            replaceDialog.open()
+            replaceDialog.message = text;
+            replaceDialog.open();
         }
     }
 
     Keys.onEscapePressed: event => {
-        if (page.screenState) page.screenState.cancelRunningSequence()
-        event.accepted = false
+        if (page.screenState)
+            page.screenState.cancelRunningSequence();
+        event.accepted = false;
     }
     // A back request of the platform leaves the consultation first, then closes the screen.
     Keys.onBackPressed: event => {
-        if (page.screenState) page.screenState.requestBack()
-        event.accepted = true
+        if (page.screenState)
+            page.screenState.requestBack();
+        event.accepted = true;
     }
 
     StackView.onActivated: {
-        recordingBar.focusRecordButton()
-        if (page.screenState) page.screenState.pageActivated()
+        recordingBar.focusRecordButton();
+        if (page.screenState)
+            page.screenState.pageActivated();
     }
-    StackView.onDeactivated: if (page.screenState) page.screenState.pageDeactivated()
+    StackView.onDeactivated: if (page.screenState)
+        page.screenState.pageDeactivated()
 }

@@ -7,7 +7,7 @@ import Tirva.Ui
 AbstractButton {
     id: button
     property string toolTipText
-    property color iconColor: "#5F6368"
+    property color iconColor: Theme.grey700
 
     implicitWidth: 24
     implicitHeight: 24
@@ -19,14 +19,16 @@ AbstractButton {
         radius: 12
         color: button.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
         border.width: button.visualFocus ? 2 : 0
-        border.color: "#1B1B1F"
+        border.color: Theme.surfaceText
     }
     contentItem: AppIcon {
         name: "close"
         size: 18
         color: button.iconColor
     }
-    HoverHandler { cursorShape: Qt.PointingHandCursor }
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
     ToolTip.visible: hovered && toolTipText.length > 0
     ToolTip.text: toolTipText
     ToolTip.delay: 500

@@ -12,22 +12,22 @@ Item {
     readonly property var easeIn: [0.42, 0, 1, 1, 1, 1]
 
     function fade(animation, shown) {
-        animation.stop()
-        animation.to = shown ? 1 : 0
-        animation.easing.bezierCurve = shown ? easeOut : easeIn
-        animation.start()
+        animation.stop();
+        animation.to = shown ? 1 : 0;
+        animation.easing.bezierCurve = shown ? easeOut : easeIn;
+        animation.start();
     }
 
     objectName: "hintSlot"
     implicitWidth: Math.max(coach.implicitWidth, wrapUp.implicitWidth)
     implicitHeight: Math.max(coach.implicitHeight, wrapUp.implicitHeight)
     onHintChanged: {
-        fade(coachFade, hint === "coachCard")
-        fade(wrapUpFade, hint === "wrapUpToast")
+        fade(coachFade, hint === "coachCard");
+        fade(wrapUpFade, hint === "wrapUpToast");
     }
     Component.onCompleted: {
-        coach.opacity = hint === "coachCard" ? 1 : 0
-        wrapUp.opacity = hint === "wrapUpToast" ? 1 : 0
+        coach.opacity = hint === "coachCard" ? 1 : 0;
+        wrapUp.opacity = hint === "wrapUpToast" ? 1 : 0;
     }
 
     CoachCard {

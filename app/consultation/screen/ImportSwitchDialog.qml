@@ -23,7 +23,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             objectName: "importSwitchPatient"
             text: dialog.dialogState.patientName
@@ -37,11 +37,11 @@ Dialog {
             Layout.fillWidth: true
         }
         RowLayout {
-            spacing: 12
+            spacing: Theme.spacingWide
             Layout.fillWidth: true
             AppIcon {
                 name: "warning"
-                color: "#B06000"
+                color: Theme.warningText
                 Layout.alignment: Qt.AlignTop
             }
             Label {
@@ -68,8 +68,8 @@ Dialog {
             text: qsTr("import.switch.open")
             flat: true
             onClicked: {
-                dialog.dialogState.confirm()
-                dialog.close()
+                dialog.dialogState.confirm();
+                dialog.close();
             }
         }
     }

@@ -20,9 +20,10 @@ Menu {
         implicitWidth: 280
         color: "white"
         radius: 4
-        border.color: "#DADCE0"
+        border.color: Theme.grey300
     }
-    onAboutToShow: if (microphones) microphones.logMenu()
+    onAboutToShow: if (microphones)
+        microphones.logMenu()
 
     component SourceItem: MenuItem {
         id: source
@@ -30,16 +31,15 @@ Menu {
         property bool available: true
         height: visible ? 48 : 0
         contentItem: RowLayout {
-            spacing: 12
+            spacing: Theme.spacingWide
             AppIcon {
                 name: source.chosen ? "check" : (source.available ? "mic" : "mic_off")
                 size: 20
-                color: source.chosen ? source.Material.primaryColor
-                     : source.available ? "#5F6368" : "#BDC1C6"
+                color: source.chosen ? source.Material.primaryColor : source.available ? Theme.grey700 : Theme.grey400
             }
             Label {
                 text: source.text
-                color: source.available ? "#1B1B1F" : "#BDC1C6"
+                color: source.available ? Theme.surfaceText : Theme.grey400
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -52,9 +52,9 @@ Menu {
         height: 32
         contentItem: Label {
             text: qsTr("microphone.header")
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             font.bold: true
-            color: "#5F6368"
+            color: Theme.grey700
             verticalAlignment: Text.AlignVCenter
         }
     }
@@ -92,9 +92,16 @@ Menu {
         height: 48
         text: qsTr("form.testData")
         contentItem: RowLayout {
-            spacing: 12
-            AppIcon { name: "mic"; size: 20; color: "#5F6368" }
-            Label { text: qsTr("form.testData"); Layout.fillWidth: true }
+            spacing: Theme.spacingWide
+            AppIcon {
+                name: "mic"
+                size: 20
+                color: Theme.grey700
+            }
+            Label {
+                text: qsTr("form.testData")
+                Layout.fillWidth: true
+            }
         }
         onTriggered: microphoneMenu.demoRequested()
     }

@@ -13,17 +13,21 @@ Rectangle {
     implicitWidth: visible ? row.implicitWidth + 16 : 0
     implicitHeight: 32
     radius: 8
-    color: "#F9DEDC"
+    color: Theme.errorContainer
 
     RowLayout {
         id: row
         anchors.centerIn: parent
         spacing: 6
-        AppIcon { name: "volume_off"; size: 18; color: "#410E0B" }
+        AppIcon {
+            name: "volume_off"
+            size: 18
+            color: Theme.errorContainerText
+        }
         Label {
             text: qsTr("noAudio.indicator")
-            color: "#410E0B"
-            font.pixelSize: 13
+            color: Theme.errorContainerText
+            font.pixelSize: Theme.textSizeBody
             font.weight: Font.Medium
         }
     }

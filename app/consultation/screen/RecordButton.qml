@@ -10,7 +10,7 @@ import Tirva.Ui
 Button {
     id: button
     property string labelText
-    property color stateColor: "#16A34A"
+    property color stateColor: Theme.recording
     property string iconName: "mic"
     property bool showsElapsed: false
     property string elapsedText
@@ -28,7 +28,7 @@ Button {
     Material.foreground: "white"
     opacity: 1
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Theme.spacing
         AppIcon {
             objectName: "recordIcon"
             name: button.iconName
@@ -55,15 +55,15 @@ Button {
         implicitWidth: button.showsElapsed ? 138 : 0
         color: button.stateColor
         border.width: button.visualFocus ? 2 : 0
-        border.color: "#1B1B1F"
+        border.color: Theme.surfaceText
     }
     onPressed: pressStopsAtPress = pressStops
     onCanceled: pressStopsAtPress = null
     // A click without a press of its own (a key) takes what the button offers now.
     onClicked: {
-        const stop = pressStopsAtPress === null ? pressStops : pressStopsAtPress
-        pressStopsAtPress = null
-        pressedFor(stop)
+        const stop = pressStopsAtPress === null ? pressStops : pressStopsAtPress;
+        pressStopsAtPress = null;
+        pressedFor(stop);
     }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()

@@ -16,23 +16,23 @@ Pane {
     readonly property var microphones: screenState ? screenState.microphones : null
     signal demoRequested
 
-    function focusRecordButton() { recordButton.forceActiveFocus() }
+    function focusRecordButton() {
+        recordButton.forceActiveFocus();
+    }
 
     padding: 8
     background: null
 
     RowLayout {
         anchors.fill: parent
-        spacing: 12
+        spacing: Theme.spacingWide
 
         Flow {
             objectName: "recordingControls"
-            spacing: 12
+            spacing: Theme.spacingWide
             // Its children side by side: a Flow's own implicit width lags behind a child that
             // grows (the record button with its elapsed time), which wrapped the chip early.
-            Layout.preferredWidth: recordButton.implicitWidth + spacing
-                                   + (noAudioHolder.visible ? noAudioHolder.width + spacing : 0)
-                                   + microphoneChip.implicitWidth
+            Layout.preferredWidth: recordButton.implicitWidth + spacing + (noAudioHolder.visible ? noAudioHolder.width + spacing : 0) + microphoneChip.implicitWidth
             Layout.maximumWidth: bar.availableWidth / 2
             Layout.alignment: Qt.AlignVCenter
 
@@ -40,7 +40,7 @@ Pane {
                 id: recordButton
                 enabled: !!bar.screenState && bar.screenState.recordEnabled
                 labelText: bar.screenState ? qsTr(bar.screenState.recordLabelKey) : ""
-                stateColor: bar.screenState ? bar.screenState.recordColor : "#16A34A"
+                stateColor: bar.screenState ? bar.screenState.recordColor : Theme.recording
                 iconName: bar.screenState ? bar.screenState.recordIcon : "mic"
                 showsElapsed: !!bar.screenState && bar.screenState.showsElapsed
                 elapsedText: bar.screenState ? bar.screenState.elapsedText : ""
@@ -63,20 +63,19 @@ Pane {
                 id: microphoneChip
                 objectName: "microphoneChip"
                 enabled: !!bar.microphones
-                readonly property bool hasMicrophone: !!bar.microphones
-                    && (bar.microphones.selectedId.length > 0 || bar.microphones.microphones.length > 0)
+                readonly property bool hasMicrophone: !!bar.microphones && (bar.microphones.selectedId.length > 0 || bar.microphones.microphones.length > 0)
                 contentItem: Row {
                     spacing: 2
                     AppIcon {
                         name: microphoneChip.hasMicrophone ? "mic" : "mic_off"
                         size: 20
-                        color: microphoneChip.hasMicrophone ? "#1A73E8" : "#9AA0A6"
+                        color: microphoneChip.hasMicrophone ? Theme.primary : Theme.grey500
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     AppIcon {
                         name: "arrow_drop_down"
                         size: 20
-                        color: "#5F6368"
+                        color: Theme.grey700
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
@@ -85,19 +84,17 @@ Pane {
                     radius: 8
                     color: "transparent"
                     border.width: microphoneChip.visualFocus ? 2 : 1
-                    border.color: microphoneChip.visualFocus ? "#1B1B1F" : "#DADCE0"
+                    border.color: microphoneChip.visualFocus ? Theme.surfaceText : Theme.grey300
                 }
-                readonly property string deviceText: !bar.microphones ? ""
-                    : bar.microphones.selectedLabel.length > 0 ? bar.microphones.selectedLabel
-                    : bar.microphones.microphones.length > 0 ? qsTr("microphone.systemDefault")
-                    : qsTr("microphone.notFound")
+                readonly property string deviceText: !bar.microphones ? "" : bar.microphones.selectedLabel.length > 0 ? bar.microphones.selectedLabel : bar.microphones.microphones.length > 0 ? qsTr("microphone.systemDefault") : qsTr("microphone.notFound")
                 Accessible.name: toolTip.text
                 ToolTip {
                     id: toolTip
                     visible: microphoneChip.hovered
                     delay: 500
-                    text: I18n.withParams(qsTr("microphone.tooltip"),
-                                          { device: microphoneChip.deviceText })
+                    text: I18n.withParams(qsTr("microphone.tooltip"), {
+                            "device": microphoneChip.deviceText
+                        })
                 }
                 onClicked: microphoneMenu.open()
 

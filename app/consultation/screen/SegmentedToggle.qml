@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tirva.Ui
 
 // A bordered box of two or more segments of which at most one is selected: filled in the
 // accent blue with white text, the others unfilled with grey text. Each segment is a button
@@ -21,9 +22,11 @@ Rectangle {
     implicitHeight: 32
     radius: 8
     color: "white"
-    border.color: "#DADCE0"
+    border.color: Theme.grey300
 
-    HoverHandler { id: hover }
+    HoverHandler {
+        id: hover
+    }
     ToolTip.visible: hover.hovered && toolTipText.length > 0
     ToolTip.text: toolTipText
     ToolTip.delay: 500
@@ -50,10 +53,10 @@ Rectangle {
                 Accessible.checked: isSelected
                 background: Rectangle {
                     radius: 6
-                    color: segment.isSelected ? "#0A84FF" : "transparent"
+                    color: segment.isSelected ? Theme.liveBlue : "transparent"
                     border.width: segment.visualFocus ? 2 : 0
-                    border.color: "#1B1B1F"
-                    Behavior on color {
+                    border.color: Theme.surfaceText
+                    Behavior on color  {
                         ColorAnimation {
                             duration: segmented.animationDuration
                             easing.type: Easing.Bezier
@@ -64,13 +67,15 @@ Rectangle {
                 contentItem: Label {
                     id: label
                     text: segment.modelData.text
-                    color: segment.isSelected ? "white" : "#5F6368"
-                    font.pixelSize: 13
+                    color: segment.isSelected ? "white" : Theme.grey700
+                    font.pixelSize: Theme.textSizeBody
                     font.weight: Font.Medium
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: segmented.chosen(modelData.value)

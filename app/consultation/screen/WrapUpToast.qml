@@ -12,8 +12,8 @@ Rectangle {
     implicitWidth: Math.min(360, row.implicitWidth + 24)
     implicitHeight: row.implicitHeight + 20
     radius: 12
-    color: "#EDF7EE"
-    border.color: "#81C784"
+    color: Theme.greenTint60
+    border.color: Theme.green300
 
     RowLayout {
         id: row
@@ -27,7 +27,12 @@ Rectangle {
             radius: 16
             color: "white"
             Layout.alignment: Qt.AlignTop
-            AppIcon { anchors.centerIn: parent; name: "check_circle"; size: 18; color: "#2E7D32" }
+            AppIcon {
+                anchors.centerIn: parent
+                name: "check_circle"
+                size: 18
+                color: Theme.green800
+            }
         }
         ColumnLayout {
             spacing: 2
@@ -35,16 +40,16 @@ Rectangle {
             Layout.maximumWidth: 360 - 32 - 24 - 44
             Label {
                 text: qsTr("wrapUpToast.title")
-                color: "#1B1B1F"
-                font.pixelSize: 14
+                color: Theme.surfaceText
+                font.pixelSize: Theme.textSizeBodyLarge
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             Label {
                 text: qsTr("wrapUpToast.subtitle")
-                color: "#2E7D32"
-                font.pixelSize: 12
+                color: Theme.green800
+                font.pixelSize: Theme.textSizeSmall
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -52,7 +57,7 @@ Rectangle {
         DismissIconButton {
             objectName: "dismissWrapUpToast"
             toolTipText: qsTr("wrapUpToast.dismiss")
-            iconColor: "#2E7D32"
+            iconColor: Theme.green800
             Layout.alignment: Qt.AlignTop
             onClicked: toast.dismissed()
         }

@@ -12,10 +12,14 @@ Item {
     property var screenState: null
     readonly property var send: screenState ? screenState.send : null
     readonly property bool filled: !!send && send.hasSendableDocumentation
-    readonly property color accent: "#0A84FF"
+    readonly property color accent: Theme.liveBlue
     // The strip and the button's shift follow the progress with a short animation.
     property real shownProgress: send ? send.slideProgress : 0
-    Behavior on shownProgress { NumberAnimation { duration: 100 } }
+    Behavior on shownProgress  {
+        NumberAnimation {
+            duration: 100
+        }
+    }
 
     objectName: "sendControl"
     implicitWidth: Math.max(button.implicitWidth, slideText.implicitWidth + 32)
@@ -31,13 +35,11 @@ Item {
             orientation: Gradient.Horizontal
             GradientStop {
                 position: 0
-                color: Qt.rgba(control.accent.r, control.accent.g, control.accent.b,
-                               Math.round(control.shownProgress * 200) / 255)
+                color: Qt.rgba(control.accent.r, control.accent.g, control.accent.b, Math.round(control.shownProgress * 200) / 255)
             }
             GradientStop {
                 position: 1
-                color: Qt.rgba(control.accent.r, control.accent.g, control.accent.b,
-                               Math.round(control.shownProgress * 100) / 255)
+                color: Qt.rgba(control.accent.r, control.accent.g, control.accent.b, Math.round(control.shownProgress * 100) / 255)
             }
         }
 
@@ -47,7 +49,7 @@ Item {
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: Theme.spacing
             AppIcon {
                 name: "forward_to_inbox"
                 size: 20
@@ -74,10 +76,10 @@ Item {
         rightPadding: 24
         focusPolicy: Qt.StrongFocus
         Accessible.name: qsTr("conversation.sendDocumentation")
-        readonly property color content: control.filled ? "white" : "#5F6368"
+        readonly property color content: control.filled ? "white" : Theme.grey700
 
         contentItem: Row {
-            spacing: 8
+            spacing: Theme.spacing
             AppIcon {
                 objectName: "sendIcon"
                 name: "send"
@@ -86,7 +88,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 transform: Scale {
                     origin.x: 10
-                    xScale: Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1
+                    xScale: Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1 // qmllint disable type
                 }
             }
             Label {
@@ -102,7 +104,7 @@ Item {
             radius: height / 2
             color: control.filled ? control.accent : "white"
             border.width: control.filled ? 0 : 1
-            border.color: "#C4C7C5"
+            border.color: Theme.slate300
 
             Rectangle {
                 objectName: "sendFocusRing"
@@ -110,17 +112,23 @@ Item {
                 radius: height / 2
                 color: "transparent"
                 border.width: 2
-                border.color: control.filled ? "#0056B3" : control.accent
+                border.color: control.filled ? Theme.liveBlueBorder : control.accent
                 opacity: button.activeFocus ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 200 } }
+                Behavior on opacity  {
+                    NumberAnimation {
+                        duration: 200
+                    }
+                }
             }
         }
 
-        onClicked: if (control.send) control.send.press()
+        onClicked: if (control.send)
+            control.send.press()
         // Only the main Enter key sends from here; the keypad's Enter and repeats do not.
         Keys.onPressed: event => {
-            event.accepted = event.key === Qt.Key_Return && !event.isAutoRepeat && !!control.send
-            if (event.accepted) control.send.press()
+            event.accepted = event.key === Qt.Key_Return && !event.isAutoRepeat && !!control.send;
+            if (event.accepted)
+                control.send.press();
         }
 
         DragHandler {
@@ -129,21 +137,27 @@ Item {
             target: null
             yAxis.enabled: false
             onActiveChanged: {
-                if (!active || !control.send) return
-                lastX = centroid.scenePressPosition.x
-                moved()
+                if (!active || !control.send)
+                    return;
+                lastX = centroid.scenePressPosition.x;
+                moved();
             }
-            onCentroidChanged: if (active) moved()
+            onCentroidChanged: if (active)
+                moved()
             // A release ends the drag; a grab taken by something else cancels it.
             onGrabChanged: (transition, point) => {
-                if (!control.send) return
-                if (transition === PointerDevice.UngrabExclusive) control.send.endDrag()
-                else if (transition === PointerDevice.CancelGrabExclusive) control.send.cancelDrag()
+                if (!control.send)
+                    return;
+                if (transition === PointerDevice.UngrabExclusive)
+                    control.send.endDrag();
+                else if (transition === PointerDevice.CancelGrabExclusive)
+                    control.send.cancelDrag();
             }
             function moved() {
-                if (!control.send) return
-                control.send.dragBy(centroid.scenePosition.x - lastX)
-                lastX = centroid.scenePosition.x
+                if (!control.send)
+                    return;
+                control.send.dragBy(centroid.scenePosition.x - lastX);
+                lastX = centroid.scenePosition.x;
             }
         }
     }

@@ -21,43 +21,46 @@ Dialog {
     header: Label {
         text: qsTr("conversation.sendDocumentationTitle")
         font.bold: true
-        font.pixelSize: 20
+        font.pixelSize: Theme.textSizeHeadline
         padding: 24
         bottomPadding: 8
     }
 
     onOpened: content.forceActiveFocus()
-    onClosed: if (dialogState.opened) dialogState.dismiss()
+    onClosed: if (dialogState.opened)
+        dialogState.dismiss()
 
     Connections {
         target: dialog.dialogState
         function onOpenChanged() {
-            if (dialog.dialogState.opened) dialog.open()
-            else dialog.close()
+            if (dialog.dialogState.opened)
+                dialog.open();
+            else
+                dialog.close();
         }
     }
 
     contentItem: ColumnLayout {
         id: content
-        spacing: 12
+        spacing: Theme.spacingWide
         focus: true
         Keys.onPressed: event => {
-            event.accepted = event.key === Qt.Key_Return && !event.isAutoRepeat
-                && dialog.dialogState.sendAllowed
-            if (event.accepted) dialog.dialogState.send()
+            event.accepted = event.key === Qt.Key_Return && !event.isAutoRepeat && dialog.dialogState.sendAllowed;
+            if (event.accepted)
+                dialog.dialogState.send();
         }
 
         Rectangle {
             objectName: "insuranceBadge"
             radius: 12
-            color: dialog.privatePatient ? "#FFF8E1" : "#E8F0FE"
+            color: dialog.privatePatient ? Theme.amberTint90 : Theme.primaryContainer
             implicitWidth: badge.implicitWidth + 20
             implicitHeight: badge.implicitHeight + 8
             Row {
                 id: badge
                 anchors.centerIn: parent
                 spacing: 6
-                readonly property color tint: dialog.privatePatient ? "#E65100" : "#1A73E8"
+                readonly property color tint: dialog.privatePatient ? Theme.warning : Theme.primary
                 AppIcon {
                     name: dialog.privatePatient ? "workspace_premium" : "health_and_safety"
                     size: 18
@@ -66,8 +69,7 @@ Dialog {
                 }
                 Label {
                     objectName: "insuranceBadgeText"
-                    text: qsTr(dialog.privatePatient ? "conversation.patientTypePrivate"
-                                                     : "conversation.patientTypeGKV")
+                    text: qsTr(dialog.privatePatient ? "conversation.patientTypePrivate" : "conversation.patientTypeGKV")
                     color: badge.tint
                     font.weight: Font.Medium
                     anchors.verticalCenter: parent.verticalCenter
@@ -83,21 +85,25 @@ Dialog {
 
         Flow {
             Layout.fillWidth: true
-            Label { text: qsTr("conversation.patientLabel") }
+            Label {
+                text: qsTr("conversation.patientLabel")
+            }
             Label {
                 objectName: "sendPatientName"
                 text: dialog.dialogState.patientName
                 font.bold: true
             }
-            Label { text: qsTr("conversation.withICDCode") }
+            Label {
+                text: qsTr("conversation.withICDCode")
+            }
         }
 
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: icd.implicitHeight + 16
             radius: 4
-            color: "#F8F9FA"
-            border.color: "#DADCE0"
+            color: Theme.grey50
+            border.color: Theme.grey300
             Label {
                 id: icd
                 objectName: "sendIcdLine"
@@ -115,23 +121,23 @@ Dialog {
             Layout.fillWidth: true
             implicitHeight: warning.implicitHeight + 16
             radius: 4
-            color: "#FFF3E0"
-            border.color: "#FB8C00"
+            color: Theme.orange50
+            border.color: Theme.orange600
             RowLayout {
                 id: warning
                 anchors.fill: parent
                 anchors.margins: 8
-                spacing: 8
+                spacing: Theme.spacing
                 AppIcon {
                     name: "warning"
                     size: 20
-                    color: "#E65100"
+                    color: Theme.warning
                     Layout.alignment: Qt.AlignTop
                 }
                 Label {
                     objectName: "sendWarningText"
                     text: dialog.dialogState.warningText
-                    color: "#E65100"
+                    color: Theme.warning
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -160,7 +166,7 @@ Dialog {
             text: qsTr("conversation.sendButton")
             // Pressable in both looks: while sending is not allowed a press is only logged.
             readonly property bool allowedLook: dialog.dialogState.sendAllowed
-            Material.background: allowedLook ? "#0A84FF" : "#BDBDBD"
+            Material.background: allowedLook ? Theme.liveBlue : Theme.neutral400
             Material.foreground: "white"
             onClicked: dialog.dialogState.send()
             Keys.onReturnPressed: clicked()

@@ -18,11 +18,15 @@ Rectangle {
 
     objectName: "consultationSidebar"
     implicitWidth: collapsed ? 56 : (sidebarState ? sidebarState.panelWidth : 450)
-    color: "#FAFBFE"
+    color: Theme.blueTint50
     clip: true
 
-    Behavior on implicitWidth {
-        NumberAnimation { duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
+    Behavior on implicitWidth  {
+        NumberAnimation {
+            duration: 220
+            easing.type: Easing.Bezier
+            easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+        }
     }
 
     Rectangle {
@@ -30,7 +34,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.right: parent.right
         width: 1
-        color: "#DADCE0"
+        color: Theme.grey300
     }
 
     ColumnLayout {
@@ -38,7 +42,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.topMargin: 8
-        spacing: 4
+        spacing: Theme.spacingTight
 
         IconButton {
             objectName: "sidebarExpand"
@@ -63,7 +67,7 @@ Rectangle {
         anchors.rightMargin: 1
         active: !sidebar.collapsed && !!sidebar.translation
         sourceComponent: ColumnLayout {
-            spacing: 8
+            spacing: Theme.spacing
 
             RowLayout {
                 Layout.fillWidth: true
@@ -74,7 +78,7 @@ Rectangle {
 
                 Label {
                     text: qsTr("conversation.transcriptHeader")
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.textSizeSubtitle
                     font.bold: true
                     elide: Text.ElideRight
                     Layout.fillWidth: true
@@ -103,7 +107,7 @@ Rectangle {
                 objectName: "testAudioIndicator"
                 visible: sidebar.sidebarState.useTestAudio
                 text: qsTr("audio.testAudio.activeIndicator")
-                tint: "#1565C0"
+                tint: Theme.blue800
                 Layout.fillWidth: true
             }
             SidebarNotice {
@@ -111,14 +115,14 @@ Rectangle {
                 visible: sidebar.sidebarState.showsAudioQualityTag
                 iconName: "warning"
                 text: sidebar.sidebarState.audioQualityTagText
-                tint: "#E65100"
+                tint: Theme.warning
                 Layout.fillWidth: true
             }
             SidebarNotice {
                 objectName: "translationUnavailable"
                 visible: sidebar.translation.active && sidebar.translation.unavailable
                 text: qsTr("conversation.translate.unavailable")
-                tint: "#E65100"
+                tint: Theme.warning
                 Layout.fillWidth: true
             }
 
@@ -130,8 +134,7 @@ Rectangle {
 
                 Loader {
                     width: body.availableWidth
-                    sourceComponent: sidebar.translation.showsTranslation ? translationView
-                                                                          : transcriptPanel
+                    sourceComponent: sidebar.translation.showsTranslation ? translationView : transcriptPanel
                 }
             }
         }
@@ -157,6 +160,8 @@ Rectangle {
     }
     Connections {
         target: sidebar.sidebarState
-        function onNoAudioNoticeRequested() { noAudioDialog.open() }
+        function onNoAudioNoticeRequested() {
+            noAudioDialog.open();
+        }
     }
 }

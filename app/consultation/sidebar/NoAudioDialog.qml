@@ -21,7 +21,7 @@ Dialog {
         spacing: 10
         AppIcon {
             name: "warning"
-            color: "#B3261E"
+            color: Theme.error
             Layout.leftMargin: 24
             Layout.topMargin: 20
             Layout.alignment: Qt.AlignTop
@@ -29,7 +29,7 @@ Dialog {
         Label {
             objectName: "noAudioTitle"
             text: qsTr("noAudio.title")
-            font.pixelSize: 18
+            font.pixelSize: Theme.textSizeTitle
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -40,7 +40,7 @@ Dialog {
 
     ColumnLayout {
         width: parent.width
-        spacing: 12
+        spacing: Theme.spacingWide
         Label {
             text: qsTr("noAudio.body")
             wrapMode: Text.Wrap
@@ -49,7 +49,7 @@ Dialog {
         Label {
             text: qsTr("noAudio.stillRecording")
             font.weight: Font.DemiBold
-            color: "#B3261E"
+            color: Theme.error
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -9,7 +9,7 @@ Rectangle {
     id: notice
     property string text
     property string iconName
-    property color tint: "#1565C0"
+    property color tint: Theme.blue800
 
     Layout.leftMargin: 16
     Layout.rightMargin: 16
@@ -35,7 +35,7 @@ Rectangle {
             objectName: notice.objectName + ":text"
             text: notice.text
             color: notice.tint
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSizeSmall
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

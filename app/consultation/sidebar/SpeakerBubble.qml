@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import Tirva.Ui
 
 // One speaker turn of the translation: the speaker's label in semi-bold, then the selectable
 // text, on a light-blue wash that fades out towards the right.
@@ -10,8 +10,7 @@ Item {
     property bool partial: false
 
     function escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                   .replace(/\n/g, "<br/>")
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/\n/g, "<br/>");
     }
 
     implicitHeight: content.implicitHeight + 16
@@ -26,8 +25,14 @@ Item {
         opacity: bubble.partial ? 0.5 : 1
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: "#D6E8FB" }
-            GradientStop { position: 0.7; color: "#00D6E8FB" }
+            GradientStop {
+                position: 0.0
+                color: Theme.blueTint300
+            }
+            GradientStop {
+                position: 0.7
+                color: Theme.blueTint300Clear
+            }
         }
     }
     TextEdit {
@@ -41,11 +46,9 @@ Item {
         activeFocusOnTab: false
         wrapMode: TextEdit.Wrap
         textFormat: TextEdit.RichText
-        font.pixelSize: 14
+        font.pixelSize: Theme.textSizeBodyLarge
         font.italic: bubble.partial
-        color: bubble.partial ? "#9E9E9E" : "#424242"
-        text: (bubble.speaker.length > 0
-               ? "<span style=\"font-weight:600\">" + bubble.escaped(bubble.speaker) + ": </span>"
-               : "") + bubble.escaped(bubble.text)
+        color: bubble.partial ? Theme.neutral500 : Theme.neutral800
+        text: (bubble.speaker.length > 0 ? "<span style=\"font-weight:600\">" + bubble.escaped(bubble.speaker) + ": </span>" : "") + bubble.escaped(bubble.text)
     }
 }

@@ -19,12 +19,12 @@ Pane {
 
     ColumnLayout {
         width: parent.width
-        spacing: 8
+        spacing: Theme.spacing
 
         RowLayout {
             visible: panel.hasText
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingTight
 
             TextField {
                 id: searchField
@@ -41,7 +41,7 @@ Pane {
                     radius: height / 2
                     color: "white"
                     border.width: searchField.activeFocus ? 2 : 1
-                    border.color: searchField.activeFocus ? searchField.Material.accentColor : "#DADCE0"
+                    border.color: searchField.activeFocus ? searchField.Material.accentColor : Theme.grey300
                 }
                 onTextChanged: panel.textState.query = text
                 onAccepted: panel.textState.nextMatch()
@@ -49,7 +49,7 @@ Pane {
                 AppIcon {
                     name: "search"
                     size: 18
-                    color: "#757575"
+                    color: Theme.neutral600
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
@@ -73,8 +73,8 @@ Pane {
                 objectName: "transcriptMatchCounter"
                 visible: panel.matchCount > 0
                 text: (panel.textState.currentMatch + 1) + " / " + panel.matchCount
-                font.pixelSize: 12
-                color: "#5F6368"
+                font.pixelSize: Theme.textSizeSmall
+                color: Theme.grey700
                 Layout.leftMargin: 4
             }
             IconButton {
@@ -116,10 +116,11 @@ Pane {
                     readonly property int openLines: 8
 
                     function cutEarlierLines() {
-                        if (!paragraphEnd || width <= 0 || lineCount < cutLines) return
-                        const lineHeight = contentHeight / lineCount
-                        const start = positionAt(0, lineHeight * (lineCount - openLines) + lineHeight / 2)
-                        panel.textState.segments.cutAt(index, start)
+                        if (!paragraphEnd || width <= 0 || lineCount < cutLines)
+                            return;
+                        const lineHeight = contentHeight / lineCount;
+                        const start = positionAt(0, lineHeight * (lineCount - openLines) + lineHeight / 2);
+                        panel.textState.segments.cutAt(index, start);
                     }
 
                     width: rows.width
@@ -128,15 +129,15 @@ Pane {
                     activeFocusOnTab: false
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.RichText
-                    font.pixelSize: 14
-                    selectionColor: "#BBDEFB"
-                    selectedTextColor: "#1D1B20"
+                    font.pixelSize: Theme.textSizeBodyLarge
+                    selectionColor: Theme.blue100
+                    selectedTextColor: Theme.selectedText
                     text: richText
                     // Once text and width have settled; a new text or width may leave the
                     // count of lines as it was.
-                    onLineCountChanged: Qt.callLater(row.cutEarlierLines)
-                    onRichTextChanged: Qt.callLater(row.cutEarlierLines)
-                    onWidthChanged: Qt.callLater(row.cutEarlierLines)
+                    onLineCountChanged: Qt.callLater(row.cutEarlierLines) // qmllint disable type
+                    onRichTextChanged: Qt.callLater(row.cutEarlierLines) // qmllint disable type
+                    onWidthChanged: Qt.callLater(row.cutEarlierLines) // qmllint disable type
                 }
             }
         }
@@ -160,11 +161,10 @@ Pane {
         }
         Label {
             objectName: "transcriptListening"
-            visible: !panel.hasText && !panel.sidebarState.isLoading
-                     && panel.sidebarState.awaitingSpeech
+            visible: !panel.hasText && !panel.sidebarState.isLoading && panel.sidebarState.awaitingSpeech
             text: qsTr("ui.listening")
             font.italic: true
-            color: "#5F6368"
+            color: Theme.grey700
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
             Layout.topMargin: 24

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tirva.Ui
 
 // The switch between the transcript as spoken and its German translation.
 Row {
@@ -8,8 +9,15 @@ Row {
     required property var translation
 
     Repeater {
-        model: [{ german: false, key: "conversation.translate.viewOriginal", name: "viewOriginal" },
-                { german: true, key: "conversation.translate.viewGerman", name: "viewGerman" }]
+        model: [{
+                "german": false,
+                "key": "conversation.translate.viewOriginal",
+                "name": "viewOriginal"
+            }, {
+                "german": true,
+                "key": "conversation.translate.viewGerman",
+                "name": "viewGerman"
+            }]
         delegate: AbstractButton {
             id: segment
             required property var modelData
@@ -23,14 +31,14 @@ Row {
                 radius: 13
                 color: segment.selected ? segment.Material.primary : "transparent"
                 border.width: segment.visualFocus ? 2 : 0
-                border.color: "#1B1B1F"
+                border.color: Theme.surfaceText
             }
             contentItem: Label {
                 id: label
                 text: qsTr(segment.modelData.key)
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
                 font.weight: segment.selected ? Font.DemiBold : Font.Normal
-                color: segment.selected ? "white" : "#757575"
+                color: segment.selected ? "white" : Theme.neutral600
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

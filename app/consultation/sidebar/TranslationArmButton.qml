@@ -18,16 +18,19 @@ AbstractButton {
 
     background: Rectangle {
         radius: 8
-        color: button.translation.armed ? "#E3F2FD" : "transparent"
+        color: button.translation.armed ? Theme.blue50 : "transparent"
         border.width: button.visualFocus ? 2 : 0
-        border.color: "#1B1B1F"
-        Behavior on color { ColorAnimation { duration: 200 } }
+        border.color: Theme.surfaceText
+        Behavior on color  {
+            ColorAnimation {
+                duration: 200
+            }
+        }
     }
     contentItem: AppIcon {
         name: "translate"
         size: button.iconSize
-        color: button.translation.armed ? button.Material.primary
-             : button.translation.armBusy ? "#BDBDBD" : "#757575"
+        color: button.translation.armed ? button.Material.primary : button.translation.armBusy ? Theme.neutral400 : Theme.neutral600
     }
     // Under the button: both its places lie right under the recording bar.
     ControlToolTip {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The live German translation as a column of speaker bubbles: the confirmed text first, then
 // the still changing tail in light italics.
@@ -19,7 +20,7 @@ Pane {
             visible: view.translation.placeholderText.length > 0
             text: view.translation.placeholderText
             font.italic: true
-            color: "#757575"
+            color: Theme.neutral600
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -27,11 +28,10 @@ Pane {
         }
         Label {
             objectName: "translationSourceLanguage"
-            visible: view.translation.placeholderText.length === 0
-                     && view.translation.sourceLanguageText.length > 0
+            visible: view.translation.placeholderText.length === 0 && view.translation.sourceLanguageText.length > 0
             text: view.translation.sourceLanguageText
-            font.pixelSize: 12
-            color: "#757575"
+            font.pixelSize: Theme.textSizeSmall
+            color: Theme.neutral600
         }
         // The bubbles change with every update: their Repeater sits in a Column of its own, since
         // a layout that holds a Repeater's delegates directly can keep one that was destroyed.

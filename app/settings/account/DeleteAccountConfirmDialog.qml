@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tirva.Core
+import Tirva.Ui
 
 // The second step of deleting the account: the user types a phrase with their address. The
 // final button works only while the typed text is the phrase exactly (same case, no trimming);
@@ -10,8 +11,9 @@ import Tirva.Core
 Dialog {
     id: dialog
     property string email
-    readonly property string phrase: I18n.withParams(qsTr("settings.deleteConfirmPhrase"),
-                                                     { email: dialog.email })
+    readonly property string phrase: I18n.withParams(qsTr("settings.deleteConfirmPhrase"), {
+            "email": dialog.email
+        })
     readonly property bool phraseTyped: phraseField.text === dialog.phrase
     signal confirmed
 
@@ -25,16 +27,16 @@ Dialog {
 
     function confirm() {
         if (!dialog.phraseTyped)
-            return
-        dialog.close()
-        dialog.confirmed()
+            return;
+        dialog.close();
+        dialog.confirmed();
     }
 
     header: Label {
         text: qsTr("settings.deleteAccountConfirmTitle")
-        color: "#B3261E"
+        color: Theme.error
         font.bold: true
-        font.pixelSize: 20
+        font.pixelSize: Theme.textSizeHeadline
         wrapMode: Text.Wrap
         padding: 24
         bottomPadding: 8
@@ -42,7 +44,7 @@ Dialog {
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 12
+        spacing: Theme.spacingWide
         Label {
             text: qsTr("settings.deleteAccountConfirmMessage")
             wrapMode: Text.Wrap
@@ -56,8 +58,8 @@ Dialog {
         }
         Rectangle {
             radius: 8
-            color: "#FAFAFA"
-            border.color: "#DADCE0"
+            color: Theme.neutral50
+            border.color: Theme.grey300
             Layout.fillWidth: true
             implicitHeight: phraseText.implicitHeight + 20
             Label {
@@ -76,13 +78,13 @@ Dialog {
             placeholderText: qsTr("settings.deleteConfirmHint")
             Layout.fillWidth: true
             // Typed only: every way of pasting does nothing.
-            Keys.onPressed: (event) => {
+            Keys.onPressed: event => {
                 if (event.matches(StandardKey.Paste))
-                    event.accepted = true
+                    event.accepted = true;
             }
-            Keys.onShortcutOverride: (event) => {
+            Keys.onShortcutOverride: event => {
                 if (event.matches(StandardKey.Paste))
-                    event.accepted = true
+                    event.accepted = true;
             }
             Keys.onReturnPressed: dialog.confirm()
             Keys.onEnterPressed: dialog.confirm()
@@ -110,7 +112,7 @@ Dialog {
             opacity: enabled ? 1 : 0.4
             text: qsTr("settings.finalDeleteConfirm")
             highlighted: true
-            Material.accent: "#B3261E"
+            Material.accent: Theme.error
             Material.foreground: "white"
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()

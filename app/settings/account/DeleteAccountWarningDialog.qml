@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The first step of deleting the account: what will be lost. `proceed` fires after the red
 // button closed the dialog; every other way of closing ends the deletion.
@@ -22,7 +23,7 @@ Dialog {
         spacing: 10
         Label {
             text: qsTr("settings.deleteAccountWarning")
-            color: "#B3261E"
+            color: Theme.error
             font.bold: true
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -34,9 +35,7 @@ Dialog {
             Layout.fillWidth: true
         }
         Repeater {
-            model: [qsTr("settings.userAccount"), qsTr("settings.allPatientData"),
-                    qsTr("settings.savedTemplates"), qsTr("settings.integrationConfigs"),
-                    qsTr("settings.localSettings")]
+            model: [qsTr("settings.userAccount"), qsTr("settings.allPatientData"), qsTr("settings.savedTemplates"), qsTr("settings.integrationConfigs"), qsTr("settings.localSettings")]
             Label {
                 required property string modelData
                 text: "• " + modelData
@@ -60,13 +59,13 @@ Dialog {
             objectName: "deleteWarningProceed"
             flat: true
             text: qsTr("settings.deleteAccount")
-            Material.foreground: "#B3261E"
+            Material.foreground: Theme.error
             font.bold: true
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: {
-                dialog.close()
-                dialog.proceed()
+                dialog.close();
+                dialog.proceed();
             }
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // Shown while the account is being deleted; nothing closes it but the end of the deletion.
 Dialog {
@@ -11,7 +12,7 @@ Dialog {
     closePolicy: Popup.NoAutoClose
 
     RowLayout {
-        spacing: 16
+        spacing: Theme.spacingSection
         BusyIndicator {
             running: dialog.visible
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // How many minutes after a send the patient is deleted. Opens on the stored value; Enter or
 // the save button stores it, a failed save keeps the dialog open and says so.
@@ -17,21 +18,24 @@ Dialog {
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 420, 420)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Component.onCompleted: dialog.dialogState.keepWith(dialog)
-    onOpened: if (!dialog.dialogState.loading) minutesField.forceActiveFocus()
+    onOpened: if (!dialog.dialogState.loading)
+        minutesField.forceActiveFocus()
 
     function save() {
         if (!dialog.dialogState.loading)
-            dialog.dialogState.save()
+            dialog.dialogState.save();
     }
 
     Connections {
         target: dialog.dialogState
-        function onSaved() { dialog.close() }
+        function onSaved() {
+            dialog.close();
+        }
     }
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 8
+        spacing: Theme.spacing
 
         BusyIndicator {
             objectName: "expiryLoading"
@@ -47,10 +51,13 @@ Dialog {
             text: dialog.dialogState.text
             placeholderText: "720"
             inputMethodHints: Qt.ImhDigitsOnly
-            validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+            validator: RegularExpressionValidator {
+                regularExpression: /[0-9]*/
+            }
             Layout.preferredWidth: 140
             onTextEdited: dialog.dialogState.text = text
-            onVisibleChanged: if (visible && dialog.opened) forceActiveFocus()
+            onVisibleChanged: if (visible && dialog.opened)
+                forceActiveFocus()
             Keys.onReturnPressed: dialog.save()
             Keys.onEnterPressed: dialog.save()
         }
@@ -58,8 +65,8 @@ Dialog {
             objectName: "expiryExplanation"
             visible: !dialog.dialogState.loading
             text: dialog.dialogState.explanation
-            font.pixelSize: 12
-            color: "#5F6368"
+            font.pixelSize: Theme.textSizeSmall
+            color: Theme.grey700
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -67,8 +74,8 @@ Dialog {
             objectName: "expirySaveError"
             visible: dialog.dialogState.saveFailed
             text: qsTr("settings.expiration.saveError")
-            font.pixelSize: 12
-            color: "#B3261E"
+            font.pixelSize: Theme.textSizeSmall
+            color: Theme.error
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -19,17 +19,21 @@ Dialog {
     title: editor ? editor.title : ""
 
     function openFor(newEditor) {
-        editor = newEditor
-        open()
+        editor = newEditor;
+        open();
     }
 
     onOpened: enableSwitch.forceActiveFocus()
-    onRejected: if (editor) editor.cancel()
+    onRejected: if (editor)
+        editor.cancel()
     onClosed: editor = null
 
     Connections {
         target: dialog.editor
-        function onFinished() { dialog.editor = null; dialog.close() }
+        function onFinished() {
+            dialog.editor = null;
+            dialog.close();
+        }
     }
 
     contentItem: ScrollView {
@@ -55,7 +59,7 @@ Dialog {
             }
             Label {
                 text: qsTr("billingLinkages.editorEnableHint")
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
                 color: Material.hintTextColor
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -105,13 +109,13 @@ Dialog {
                     }
                     Label {
                         text: qsTr("billingLinkages.prefixesHelp")
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.textSizeSmall
                         color: Material.hintTextColor
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
                     RowLayout {
-                        spacing: 8
+                        spacing: Theme.spacing
                         TextField {
                             objectName: "billingRuleIcd" + form.index
                             placeholderText: qsTr("billingLinkages.fieldIcd")
@@ -150,7 +154,7 @@ Dialog {
             }
             Label {
                 text: qsTr("billingLinkages.cacheHint")
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizeSmall
                 color: Material.hintTextColor
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -230,8 +234,8 @@ Dialog {
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: {
-                    revertDialog.close()
-                    dialog.editor.confirmRevert()
+                    revertDialog.close();
+                    dialog.editor.confirmRevert();
                 }
             }
         }

@@ -29,9 +29,9 @@ Page {
             id: content
 
             function edit(index) {
-                const editor = page.screenState.openEditor(index)
+                const editor = page.screenState.openEditor(index);
                 if (editor)
-                    editorDialog.openFor(editor)
+                    editorDialog.openFor(editor);
             }
 
             LoadingView {
@@ -53,19 +53,19 @@ Page {
                 ColumnLayout {
                     anchors.fill: parent
                     anchors.margins: 24
-                    spacing: 12
+                    spacing: Theme.spacingWide
 
                     SettingsCard {
                         RowLayout {
                             anchors.fill: parent
-                            spacing: 12
+                            spacing: Theme.spacingWide
                             AppIcon {
                                 name: "info"
-                                color: "#1A73E8"
+                                color: Theme.primary
                                 Layout.alignment: Qt.AlignTop
                             }
                             ColumnLayout {
-                                spacing: 4
+                                spacing: Theme.spacingTight
                                 Layout.fillWidth: true
                                 Label {
                                     text: qsTr("billingLinkages.howItWorksTitle")
@@ -78,7 +78,7 @@ Page {
                                 }
                                 Label {
                                     text: qsTr("billingLinkages.cacheHint")
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.textSizeSmall
                                     color: Material.hintTextColor
                                     wrapMode: Text.Wrap
                                     Layout.fillWidth: true
@@ -94,7 +94,7 @@ Page {
                         leftPadding: 40
                         rightPadding: clearButton.visible ? 44 : 12
                         onTextEdited: page.screenState.query = text
-                        Component.onCompleted: Qt.callLater(() => search.forceActiveFocus())
+                        Component.onCompleted: Qt.callLater(() => search.forceActiveFocus()) // qmllint disable type
                         Keys.onDownPressed: entries.forceActiveFocus()
                         Layout.fillWidth: true
                         AppIcon {
@@ -115,19 +115,17 @@ Page {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             onClicked: {
-                                search.clear()
-                                page.screenState.query = ""
-                                search.forceActiveFocus()
+                                search.clear();
+                                page.screenState.query = "";
+                                search.forceActiveFocus();
                             }
                         }
                     }
 
                     RowLayout {
-                        spacing: 8
+                        spacing: Theme.spacing
                         Repeater {
-                            model: [qsTr("billingLinkages.filterAll"),
-                                    qsTr("billingLinkages.filterCustom"),
-                                    qsTr("billingLinkages.filterDisabled")]
+                            model: [qsTr("billingLinkages.filterAll"), qsTr("billingLinkages.filterCustom"), qsTr("billingLinkages.filterDisabled")]
                             delegate: Button {
                                 required property string modelData
                                 required property int index
@@ -155,21 +153,22 @@ Page {
                         objectName: "billingEntries"
                         visible: count > 0
                         clip: true
-                        spacing: 8
+                        spacing: Theme.spacing
                         model: page.screenState.visibleEntries
                         keyNavigationEnabled: true
                         activeFocusOnTab: true
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        ScrollBar.vertical: ScrollBar {}
+                        ScrollBar.vertical: ScrollBar {
+                        }
                         Keys.onReturnPressed: editCurrent()
                         Keys.onEnterPressed: editCurrent()
                         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0)
-                                                  currentIndex = 0
+                            currentIndex = 0
 
                         function editCurrent() {
                             if (currentItem)
-                                content.edit(currentItem.modelData.index)
+                                content.edit(currentItem.modelData.index); // qmllint disable type
                         }
 
                         delegate: ItemDelegate {
@@ -181,20 +180,19 @@ Page {
                             focusPolicy: Qt.NoFocus
                             padding: 14
                             onClicked: {
-                                entries.currentIndex = index
-                                content.edit(modelData.index)
+                                entries.currentIndex = index;
+                                content.edit(modelData.index);
                             }
                             background: Rectangle {
                                 radius: 12
-                                color: card.hovered ? "#F5F8FE" : "white"
+                                color: card.hovered ? Theme.blueTint120 : "white"
                                 border.width: card.ListView.isCurrentItem && entries.activeFocus ? 2 : 1
-                                border.color: card.ListView.isCurrentItem && entries.activeFocus
-                                              ? "#1A73E8" : "#E1E5EE"
+                                border.color: card.ListView.isCurrentItem && entries.activeFocus ? Theme.primary : Theme.slate150
                             }
                             contentItem: ColumnLayout {
                                 spacing: 6
                                 RowLayout {
-                                    spacing: 8
+                                    spacing: Theme.spacing
                                     Label {
                                         objectName: "billingEntryLabel" + card.index
                                         text: card.modelData.label
@@ -204,19 +202,16 @@ Page {
                                     }
                                     Label {
                                         visible: card.modelData.source !== "global"
-                                        text: card.modelData.source === "user"
-                                              ? qsTr("billingLinkages.sourceUser")
-                                              : qsTr("billingLinkages.sourceDisabled")
+                                        text: card.modelData.source === "user" ? qsTr("billingLinkages.sourceUser") : qsTr("billingLinkages.sourceDisabled")
                                         color: "white"
-                                        font.pixelSize: 12
+                                        font.pixelSize: Theme.textSizeSmall
                                         leftPadding: 8
                                         rightPadding: 8
                                         topPadding: 2
                                         bottomPadding: 2
                                         background: Rectangle {
                                             radius: 8
-                                            color: card.modelData.source === "user"
-                                                   ? "#1A73E8" : "#B3261E"
+                                            color: card.modelData.source === "user" ? Theme.primary : Theme.error
                                         }
                                     }
                                     IconButton {
@@ -231,13 +226,12 @@ Page {
                                 Label {
                                     visible: card.modelData.source === "disabled"
                                     text: qsTr("billingLinkages.disabledNotice")
-                                    color: "#B3261E"
+                                    color: Theme.error
                                     wrapMode: Text.Wrap
                                     Layout.fillWidth: true
                                 }
                                 Repeater {
-                                    model: card.modelData.source === "disabled" ? []
-                                                                               : card.modelData.rules
+                                    model: card.modelData.source === "disabled" ? [] : card.modelData.rules
                                     delegate: BillingRuleCard {
                                         required property var modelData
                                         rule: modelData
@@ -252,7 +246,7 @@ Page {
             BillingLinkageEditorDialog {
                 id: editorDialog
                 parent: Overlay.overlay
-                onClosed: Qt.callLater(() => entries.forceActiveFocus())
+                onClosed: Qt.callLater(() => entries.forceActiveFocus()) // qmllint disable type
             }
         }
     }

@@ -20,13 +20,12 @@ ColumnLayout {
     Label {
         textFormat: Text.StyledText
         // The texts are the user's and the backend's: escaped before they are styled.
-        text: escaped(rule.condition) + "  →  <b>" + escaped(rule.icd) + "</b>"
-              + (rule.description !== "" ? "  " + escaped(rule.description) : "")
+        text: escaped(rule.condition) + "  →  <b>" + escaped(rule.icd) + "</b>" + (rule.description !== "" ? "  " + escaped(rule.description) : "")
         wrapMode: Text.Wrap
         Layout.fillWidth: true
 
         function escaped(value) {
-            return value.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+            return value.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
         }
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // Waits for one key combination: modifiers first, then the main key. Escape or "cancel" close
 // it without a key; a click outside does not. A refused combination says why and waits on.
@@ -20,7 +21,7 @@ Dialog {
 
     ColumnLayout {
         width: parent.width
-        spacing: 12
+        spacing: Theme.spacingWide
 
         Label {
             text: qsTr("hotkey.capture.description")
@@ -46,15 +47,15 @@ Dialog {
             Layout.fillWidth: true
             Keys.onShortcutOverride: event => event.accepted = true
             Keys.onPressed: event => {
-                event.accepted = true
+                event.accepted = true;
                 if (event.isAutoRepeat)
-                    return
+                    return;
                 if (event.key === Qt.Key_Escape && event.modifiers === Qt.NoModifier) {
-                    dialog.cancel()
-                    return
+                    dialog.cancel();
+                    return;
                 }
                 if (dialog.screenState.captureKey(event.key, event.modifiers))
-                    dialog.close()
+                    dialog.close();
             }
         }
     }
@@ -70,7 +71,7 @@ Dialog {
     }
 
     function cancel() {
-        dialog.screenState.cancelCapture()
-        dialog.close()
+        dialog.screenState.cancelCapture();
+        dialog.close();
     }
 }

@@ -15,7 +15,8 @@ Page {
     objectName: "page:/settings/hotkeys"
     Keys.onEscapePressed: page.services.navigator.pop()
     // A page pushed over this one (the hotkey's consultation) ends a capture and its dialog.
-    StackView.onDeactivated: if (page.screenState) page.screenState.pageDeactivated()
+    StackView.onDeactivated: if (page.screenState)
+        page.screenState.pageDeactivated()
     background: null
     header: GradientAppBar {
         title: qsTr("settings.hotkeys.title")
@@ -36,24 +37,25 @@ Page {
         signal changeRequested
 
         function focusButton() {
-            focusWhenFree = capturing
-            changeButton.forceActiveFocus()
+            focusWhenFree = capturing;
+            changeButton.forceActiveFocus();
         }
-        onCapturingChanged: if (!capturing && focusWhenFree) focusButton()
+        onCapturingChanged: if (!capturing && focusWhenFree)
+            focusButton()
 
         RowLayout {
             anchors.fill: parent
-            spacing: 16
+            spacing: Theme.spacingSection
             AppIcon {
                 name: row.iconName
-                color: "#1A73E8"
+                color: Theme.primary
             }
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
                 Label {
                     text: row.title
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.textSizeLead
                     font.weight: Font.Medium
                     Layout.fillWidth: true
                 }
@@ -88,8 +90,12 @@ Page {
 
             Connections {
                 target: page.screenState
-                function onCaptureStarted() { captureDialog.open() }
-                function onCaptureEnded() { captureDialog.close() }
+                function onCaptureStarted() {
+                    captureDialog.open();
+                }
+                function onCaptureEnded() {
+                    captureDialog.close();
+                }
             }
 
             ScreenColumn {
@@ -105,8 +111,8 @@ Page {
                     label: page.screenState.transferLabel
                     capturing: page.screenState.capturingTransfer
                     onChangeRequested: {
-                        body.lastRow = transferRow
-                        page.screenState.changeTransferHotkey()
+                        body.lastRow = transferRow;
+                        page.screenState.changeTransferHotkey();
                     }
                 }
                 HotkeyRow {
@@ -117,30 +123,30 @@ Page {
                     label: page.screenState.dictationLabel
                     capturing: page.screenState.capturingDictation
                     onChangeRequested: {
-                        body.lastRow = dictationRow
-                        page.screenState.changeDictationHotkey()
+                        body.lastRow = dictationRow;
+                        page.screenState.changeDictationHotkey();
                     }
                 }
 
                 SettingsCard {
                     RowLayout {
                         anchors.fill: parent
-                        spacing: 16
+                        spacing: Theme.spacingSection
                         AppIcon {
                             name: "touch_app"
-                            color: "#1A73E8"
+                            color: Theme.primary
                         }
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
                             Label {
                                 text: qsTr("settings.speechToCursor.triggerMode")
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.textSizeLead
                                 font.weight: Font.Medium
                             }
                             Label {
                                 text: qsTr("settings.speechToCursor.triggerMode.subtitle")
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.textSizeSmall
                                 color: Material.hintTextColor
                                 wrapMode: Text.Wrap
                                 Layout.fillWidth: true
@@ -148,8 +154,7 @@ Page {
                         }
                         ComboBox {
                             objectName: "triggerModeChoice"
-                            model: [qsTr("settings.speechToCursor.triggerMode.holdToTalk"),
-                                    qsTr("settings.speechToCursor.triggerMode.pressToToggle")]
+                            model: [qsTr("settings.speechToCursor.triggerMode.holdToTalk"), qsTr("settings.speechToCursor.triggerMode.pressToToggle")]
                             currentIndex: page.screenState.triggerMode
                             onActivated: index => page.screenState.chooseTriggerMode(index)
                             implicitContentWidthPolicy: ComboBox.WidestText
@@ -163,7 +168,7 @@ Page {
                 screenState: page.screenState
                 parent: Overlay.overlay
                 // After the popup has handed the focus back.
-                onClosed: Qt.callLater(() => body.lastRow.focusButton())
+                onClosed: Qt.callLater(() => body.lastRow.focusButton()) // qmllint disable type
             }
         }
     }

@@ -13,17 +13,17 @@ SettingsCard {
 
     ColumnLayout {
         width: parent.width
-        spacing: 8
+        spacing: Theme.spacing
 
         RowLayout {
             spacing: 10
             AppIcon {
                 name: "tune"
-                color: "#1A73E8"
+                color: Theme.primary
             }
             Label {
                 text: qsTr("automation.generalSettings.title")
-                font.pixelSize: 16
+                font.pixelSize: Theme.textSizeSubtitle
                 font.weight: Font.DemiBold
             }
         }
@@ -45,7 +45,7 @@ SettingsCard {
         RowLayout {
             objectName: "testAudioChoice"
             visible: card.general.useTestAudio && card.general.samples.length >= 2
-            spacing: 16
+            spacing: Theme.spacingSection
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Label {
@@ -63,10 +63,9 @@ SettingsCard {
                 // `count` makes it look again once the list is filled.
                 currentIndex: count > 0 ? indexOfValue(card.general.selectedTestAudio) : -1
                 onActivated: {
-                    card.general.selectTestAudio(currentValue)
+                    card.general.selectTestAudio(currentValue);
                     // Follows the stored choice again, which a failed write leaves unchanged.
-                    currentIndex = Qt.binding(
-                        () => count > 0 ? indexOfValue(card.general.selectedTestAudio) : -1)
+                    currentIndex = Qt.binding(() => count > 0 ? indexOfValue(card.general.selectedTestAudio) : -1);
                 }
                 delegate: ItemDelegate {
                     required property var modelData
@@ -78,13 +77,13 @@ SettingsCard {
                         spacing: 2
                         Label {
                             text: modelData.label
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.textSizeBodyLarge
                             font.weight: Font.Medium
                         }
                         Label {
                             text: modelData.description
-                            font.pixelSize: 11
-                            color: "#5F6368"
+                            font.pixelSize: Theme.textSizeCaption
+                            color: Theme.grey700
                         }
                     }
                 }
@@ -92,8 +91,7 @@ SettingsCard {
         }
         ColumnLayout {
             objectName: "testAudioInfo"
-            visible: card.general.useTestAudio && card.general.samples.length < 2
-                     && card.general.audioInfo.filename !== undefined
+            visible: card.general.useTestAudio && card.general.samples.length < 2 && card.general.audioInfo.filename !== undefined
             spacing: 2
             Layout.leftMargin: 16
             Label {
@@ -109,8 +107,7 @@ SettingsCard {
             }
             Label {
                 objectName: "testAudioDuration"
-                text: "• Duration: " + Number(card.general.audioInfo.durationSeconds || 0).toFixed(1)
-                      + "s"
+                text: "• Duration: " + Number(card.general.audioInfo.durationSeconds || 0).toFixed(1) + "s"
             }
         }
         SettingsSwitch {

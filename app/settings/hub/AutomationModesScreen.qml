@@ -43,23 +43,23 @@ Page {
             Layout.fillWidth: true
             background: Rectangle {
                 radius: 12
-                color: "#E8F0FE"
+                color: Theme.primaryContainer
                 border.width: 1
-                border.color: "#C6DAFC"
+                border.color: Theme.blueTint350
             }
             ColumnLayout {
                 width: parent.width
                 spacing: 6
                 Label {
                     text: qsTr("pvsTemplate.firstRunTitle")
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.textSizeSubtitle
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
                 Label {
                     text: qsTr("pvsTemplate.firstRunBody")
-                    color: "#3C4043"
+                    color: Theme.grey800
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -85,7 +85,7 @@ Page {
         Connections {
             target: page.screenState
             function onChanged() {
-                tabs.currentIndex = page.screenState.currentIndex
+                tabs.currentIndex = page.screenState.currentIndex;
             }
         }
 
@@ -104,17 +104,17 @@ Page {
                     height: 56
                     focusPolicy: Qt.StrongFocus
                     contentItem: RowLayout {
-                        spacing: 8
+                        spacing: Theme.spacing
                         AppIcon {
                             name: modelData.icon
                             size: 20
-                            color: tabs.currentIndex === index ? "#1A73E8" : "#5F6368"
+                            color: tabs.currentIndex === index ? Theme.primary : Theme.grey700
                         }
                         // Five titles side by side: a narrow window shortens them rather than
                         // letting one run into the next.
                         Label {
                             text: qsTr(modelData.titleKey)
-                            color: tabs.currentIndex === index ? "#1A73E8" : "#3C4043"
+                            color: tabs.currentIndex === index ? Theme.primary : Theme.grey800
                             font.weight: Font.Medium
                             elide: Text.ElideRight
                             Layout.fillWidth: true
@@ -140,11 +140,12 @@ Page {
                 xAxis.enabled: true
                 yAxis.enabled: false
                 onActiveChanged: {
-                    if (active) return
-                    const step = translation.x < -80 ? 1 : translation.x > 80 ? -1 : 0
-                    const next = tabPages.currentIndex + step
+                    if (active)
+                        return;
+                    const step = translation.x < -80 ? 1 : translation.x > 80 ? -1 : 0;
+                    const next = tabPages.currentIndex + step;
                     if (step !== 0 && next >= 0 && next < tabPages.count)
-                        page.screenState.showTab(next)
+                        page.screenState.showTab(next);
                 }
             }
             Repeater {
@@ -159,14 +160,14 @@ Page {
                         Layout.fillWidth: true
                         background: Rectangle {
                             radius: 12
-                            color: "#F1F3F4"
+                            color: Theme.grey100
                         }
                         RowLayout {
                             width: parent.width
-                            spacing: 12
+                            spacing: Theme.spacingWide
                             AppIcon {
                                 name: "info"
-                                color: "#1A73E8"
+                                color: Theme.primary
                                 Layout.alignment: Qt.AlignTop
                             }
                             Label {
@@ -193,7 +194,9 @@ Page {
                             }
                         }
                     }
-                    Item { Layout.fillHeight: true }
+                    Item {
+                        Layout.fillHeight: true
+                    }
                 }
             }
         }

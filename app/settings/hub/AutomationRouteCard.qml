@@ -23,28 +23,28 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 12
-        color: card.down ? "#E8EEFB" : (card.hovered ? "#F5F8FE" : "white")
+        color: card.down ? Theme.blueTint200 : (card.hovered ? Theme.blueTint120 : "white")
         border.width: card.visualFocus ? 2 : 1
-        border.color: card.visualFocus ? "#1A73E8" : "#E1E5EE"
+        border.color: card.visualFocus ? Theme.primary : Theme.slate150
     }
 
     contentItem: ColumnLayout {
-        spacing: 8
+        spacing: Theme.spacing
         AppIcon {
             name: card.iconName
             size: 28
-            color: "#1A73E8"
+            color: Theme.primary
         }
         Label {
             text: card.title
-            font.pixelSize: 15
+            font.pixelSize: Theme.textSizeLead
             font.weight: Font.Bold
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         Label {
             text: card.description
-            color: "#5F6368"
+            color: Theme.grey700
             wrapMode: Text.Wrap
             maximumLineCount: 4
             elide: Text.ElideRight

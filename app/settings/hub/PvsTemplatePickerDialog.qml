@@ -19,25 +19,26 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 488, 488)
-    closePolicy: dialogState.busy && !confirming ? Popup.NoAutoClose
-                                                 : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: dialogState.busy && !confirming ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: cancelButton.forceActiveFocus()
     onClosed: dialogState.dismiss()
 
     Connections {
         target: dialog.dialogState
-        function onClosed() { dialog.close() }
+        function onClosed() {
+            dialog.close();
+        }
         function onConfirmationChanged() {
             if (dialog.confirming)
-                confirmDialog.open()
+                confirmDialog.open();
             else
-                confirmDialog.close()
+                confirmDialog.close();
         }
     }
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
 
         BusyIndicator {
             objectName: "pvsTemplateLoading"
@@ -55,7 +56,7 @@ Dialog {
         }
         ColumnLayout {
             visible: (!dialog.dialogState.busy || dialog.confirming) && templates.count > 0
-            spacing: 8
+            spacing: Theme.spacing
             Layout.fillWidth: true
             Label {
                 text: qsTr("pvsTemplate.pickerIntro")
@@ -64,8 +65,7 @@ Dialog {
             }
             ErrorLine {
                 objectName: "pvsTemplateError"
-                text: dialog.dialogState.errorText.length > 0
-                      ? qsTr(dialog.dialogState.errorText) : ""
+                text: dialog.dialogState.errorText.length > 0 ? qsTr(dialog.dialogState.errorText) : ""
             }
             ScrollView {
                 id: scroller
@@ -90,10 +90,10 @@ Dialog {
                             Keys.onEnterPressed: clicked()
                             onClicked: dialog.dialogState.choose(index)
                             contentItem: RowLayout {
-                                spacing: 12
+                                spacing: Theme.spacingWide
                                 AppIcon {
                                     name: "settings_suggest"
-                                    color: "#1A73E8"
+                                    color: Theme.primary
                                 }
                                 ColumnLayout {
                                     spacing: 2
@@ -107,8 +107,8 @@ Dialog {
                                     Label {
                                         visible: !!modelData.description
                                         text: modelData.description || ""
-                                        font.pixelSize: 12
-                                        color: "#5F6368"
+                                        font.pixelSize: Theme.textSizeSmall
+                                        color: Theme.grey700
                                         wrapMode: Text.Wrap
                                         Layout.fillWidth: true
                                     }
@@ -146,29 +146,30 @@ Dialog {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         property bool accepted: false
         onAboutToShow: {
-            accepted = false
-            plainHttpAllowed.checked = false
+            accepted = false;
+            plainHttpAllowed.checked = false;
         }
         onOpened: confirmAccept.forceActiveFocus()
         onClosed: if (dialog.confirming)
-                      dialog.dialogState.answerConfirmation(accepted, plainHttpAllowed.checked)
+            dialog.dialogState.answerConfirmation(accepted, plainHttpAllowed.checked)
 
         ColumnLayout {
             anchors.fill: parent
-            spacing: 8
+            spacing: Theme.spacing
             Label {
                 objectName: "pvsTemplateConfirmBody"
-                text: I18n.withParams(qsTr("pvsTemplate.confirmBody"),
-                                      { name: dialog.confirmation.name || "" })
+                text: I18n.withParams(qsTr("pvsTemplate.confirmBody"), {
+                        "name": dialog.confirmation.name || ""
+                    })
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             Label {
                 objectName: "pvsTemplateSwitchesMode"
                 visible: !!dialog.confirmation.modeTitleKey
-                text: visible ? I18n.withParams(qsTr("configProposal.switchesMode"),
-                                                { mode: qsTr(dialog.confirmation.modeTitleKey) })
-                              : ""
+                text: visible ? I18n.withParams(qsTr("configProposal.switchesMode"), {
+                        "mode": qsTr(dialog.confirmation.modeTitleKey)
+                    }) : ""
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -210,16 +211,20 @@ Dialog {
             ColumnLayout {
                 objectName: "pvsTemplatePlainHttp"
                 visible: !!dialog.confirmation.plainHttpAddress
-                spacing: 4
+                spacing: Theme.spacingTight
                 Layout.fillWidth: true
                 RowLayout {
                     spacing: 6
                     Layout.fillWidth: true
-                    AppIcon { name: "warning"; color: Material.color(Material.Orange) }
+                    AppIcon {
+                        name: "warning"
+                        color: Material.color(Material.Orange)
+                    }
                     Label {
                         objectName: "pvsTemplatePlainHttpAddress"
-                        text: I18n.withParams(qsTr("configProposal.plainHttpAddress"),
-                                              { address: dialog.confirmation.plainHttpAddress || "" })
+                        text: I18n.withParams(qsTr("configProposal.plainHttpAddress"), {
+                                "address": dialog.confirmation.plainHttpAddress || ""
+                            })
                         font.bold: true
                         wrapMode: Text.WrapAnywhere
                         Layout.fillWidth: true
@@ -255,8 +260,8 @@ Dialog {
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: {
-                    confirmDialog.accepted = true
-                    confirmDialog.close()
+                    confirmDialog.accepted = true;
+                    confirmDialog.close();
                 }
             }
         }

@@ -27,18 +27,18 @@ Page {
             padding: 20
             ColumnLayout {
                 width: parent.width
-                spacing: 16
+                spacing: Theme.spacingSection
                 RowLayout {
-                    spacing: 12
+                    spacing: Theme.spacingWide
                     Layout.fillWidth: true
                     AppIcon {
                         name: "description"
-                        color: "#1A73E8"
+                        color: Theme.primary
                     }
                     Label {
                         objectName: "wordComNoConfiguration"
                         text: qsTr("wordCom.settings.noConfiguration")
-                        font.pixelSize: 18
+                        font.pixelSize: Theme.textSizeTitle
                         font.weight: Font.DemiBold
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The hint to upload the practice's ICD register, so that diagnoses reach the practice system
 // in the register's exact wording. Closing it without an answer brings it back next time.
@@ -19,7 +20,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             text: qsTr("icdRegisterNudge.body")
             wrapMode: Text.Wrap
@@ -27,8 +28,8 @@ Dialog {
         }
         Label {
             text: qsTr("icdRegisterNudge.laterHint")
-            font.pixelSize: 12
-            color: "#5F6368"
+            font.pixelSize: Theme.textSizeSmall
+            color: Theme.grey700
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -42,8 +43,8 @@ Dialog {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: {
-                dialog.dialogState.later()
-                dialog.close()
+                dialog.dialogState.later();
+                dialog.close();
             }
         }
         Button {
@@ -54,8 +55,8 @@ Dialog {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: {
-                dialog.dialogState.upload()
-                dialog.close()
+                dialog.dialogState.upload();
+                dialog.close();
             }
         }
     }

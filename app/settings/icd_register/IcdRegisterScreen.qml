@@ -26,7 +26,7 @@ Page {
         active: page.screenState !== null
         focus: true
         sourceComponent: Item {
-            Component.onCompleted: Qt.callLater(() => pickButton.forceActiveFocus())
+            Component.onCompleted: Qt.callLater(() => pickButton.forceActiveFocus()) // qmllint disable type
 
             FileDialog {
                 id: fileDialog
@@ -44,14 +44,14 @@ Page {
                 SettingsCard {
                     ColumnLayout {
                         anchors.fill: parent
-                        spacing: 12
+                        spacing: Theme.spacingWide
                         Label {
                             text: qsTr("icdRegister.explainer")
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
                         }
                         RowLayout {
-                            spacing: 12
+                            spacing: Theme.spacingWide
                             IconTextButton {
                                 id: pickButton
                                 objectName: "icdRegisterPick"
@@ -71,7 +71,7 @@ Page {
                                 objectName: "icdRegisterBusyLabel"
                                 visible: page.screenState.busy
                                 text: page.screenState.busyLabel
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.textSizeSmall
                             }
                         }
                         TextEdit {
@@ -103,7 +103,7 @@ Page {
                     objectName: "icdRegisterStatusHeader"
                     visible: page.screenState.uploads.length > 0
                     text: qsTr("icdRegister.statusHeader")
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.textSizeSubtitle
                     font.weight: Font.Medium
                     Layout.topMargin: 8
                 }
@@ -116,15 +116,10 @@ Page {
                         objectName: "icdRegisterUpload" + index
                         RowLayout {
                             anchors.fill: parent
-                            spacing: 16
+                            spacing: Theme.spacingSection
                             AppIcon {
-                                name: modelData.status === "enabled" ? "check_circle"
-                                    : modelData.status === "failed" ? "error"
-                                    : modelData.status === "seeded" ? "pending"
-                                    : "upload_file"
-                                color: modelData.status === "failed"
-                                       ? Material.color(Material.Red)
-                                       : Qt.rgba(0.102, 0.451, 0.910, 0.7)
+                                name: modelData.status === "enabled" ? "check_circle" : modelData.status === "failed" ? "error" : modelData.status === "seeded" ? "pending" : "upload_file"
+                                color: modelData.status === "failed" ? Material.color(Material.Red) : Qt.rgba(0.102, 0.451, 0.910, 0.7)
                             }
                             ColumnLayout {
                                 spacing: 2
@@ -146,13 +141,10 @@ Page {
                                 objectName: "icdRegisterAction" + index
                                 visible: modelData.action !== "" && !page.screenState.busy
                                 highlighted: true
-                                text: modelData.action === "seed" ? qsTr("icdRegister.seedAction")
-                                                                  : qsTr("icdRegister.enableAction")
+                                text: modelData.action === "seed" ? qsTr("icdRegister.seedAction") : qsTr("icdRegister.enableAction")
                                 Keys.onReturnPressed: clicked()
                                 Keys.onEnterPressed: clicked()
-                                onClicked: modelData.action === "seed"
-                                           ? page.screenState.seedUpload(modelData.id)
-                                           : page.screenState.enableUpload(modelData.id)
+                                onClicked: modelData.action === "seed" ? page.screenState.seedUpload(modelData.id) : page.screenState.enableUpload(modelData.id)
                             }
                         }
                     }

@@ -13,7 +13,7 @@ Rectangle {
 
     radius: 12
     color: "white"
-    border.color: "#E1E5EE"
+    border.color: Theme.slate150
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight
 
@@ -38,25 +38,25 @@ Rectangle {
             Keys.onEnterPressed: clicked()
             background: Rectangle {
                 radius: 12
-                color: toggle.hovered ? "#F5F8FE" : "transparent"
+                color: toggle.hovered ? Theme.blueTint120 : "transparent"
                 border.width: toggle.visualFocus ? 2 : 0
-                border.color: "#1A73E8"
+                border.color: Theme.primary
             }
             contentItem: RowLayout {
-                spacing: 16
+                spacing: Theme.spacingSection
                 AppIcon {
                     name: "tune"
-                    color: "#1A73E8"
+                    color: Theme.primary
                 }
                 Label {
                     text: qsTr("settings.section.advanced")
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.textSizeLead
                     font.weight: Font.Medium
                     Layout.fillWidth: true
                 }
                 AppIcon {
                     name: card.expanded ? "expand_less" : "expand_more"
-                    color: "#5F6368"
+                    color: Theme.grey700
                 }
             }
         }

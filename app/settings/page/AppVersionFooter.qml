@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tirva.Ui
 
 // The version line at the foot of the settings, centred and muted; taps are counted by the
 // page (five unlock the developer options of a development build).
@@ -17,8 +18,8 @@ AbstractButton {
     contentItem: Label {
         objectName: "versionText"
         text: footer.versionText
-        color: "#80868B"
-        font.pixelSize: 12
+        color: Theme.grey600
+        font.pixelSize: Theme.textSizeSmall
         horizontalAlignment: Text.AlignHCenter
     }
 }

@@ -9,17 +9,24 @@ import Tirva.Ui
 Rectangle {
     id: card
     required property var screenState
-    readonly property var modes: [
-        { name: "production", label: "Prod" },
-        { name: "staging", label: "Staging" },
-        { name: "dev", label: "Dev" },
-        { name: "local", label: "Local" }
-    ]
+    readonly property var modes: [{
+            "name": "production",
+            "label": "Prod"
+        }, {
+            "name": "staging",
+            "label": "Staging"
+        }, {
+            "name": "dev",
+            "label": "Dev"
+        }, {
+            "name": "local",
+            "label": "Local"
+        }]
 
     objectName: "developerOptions"
     radius: 12
-    color: "#FFF3E0"
-    border.color: "#FFB74D"
+    color: Theme.orange50
+    border.color: Theme.orange300
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 32
 
@@ -27,19 +34,19 @@ Rectangle {
         id: column
         anchors.fill: parent
         anchors.margins: 16
-        spacing: 8
+        spacing: Theme.spacing
 
         RowLayout {
-            spacing: 8
+            spacing: Theme.spacing
             AppIcon {
                 name: "developer_mode"
-                color: "#E65100"
+                color: Theme.warning
             }
             Label {
                 text: "Developer Options"
-                font.pixelSize: 15
+                font.pixelSize: Theme.textSizeLead
                 font.bold: true
-                color: "#E65100"
+                color: Theme.warning
             }
         }
         Label {
@@ -49,8 +56,8 @@ Rectangle {
         Label {
             objectName: "serverModeLabel"
             text: card.screenState.serverModeLabel
-            font.pixelSize: 12
-            color: "#5F6368"
+            font.pixelSize: Theme.textSizeSmall
+            color: Theme.grey700
         }
         RowLayout {
             spacing: 6
@@ -72,27 +79,31 @@ Rectangle {
                     Keys.onEnterPressed: clicked()
                     onClicked: card.screenState.selectServerMode(modelData.name)
                     background: Rectangle {
-                        color: segment.selected ? "#FFE0B2" : (segment.hovered ? "#FFF8EE" : "white")
-                        border.color: segment.visualFocus ? "#E65100" : "#FFB74D"
+                        color: segment.selected ? Theme.orange100 : (segment.hovered ? Theme.amberTint80 : "white")
+                        border.color: segment.visualFocus ? Theme.warning : Theme.orange300
                         border.width: segment.visualFocus ? 2 : 1
                         radius: 18
                         implicitHeight: 36
                     }
                     contentItem: RowLayout {
-                        spacing: 4
-                        Item { Layout.fillWidth: true }
+                        spacing: Theme.spacingTight
+                        Item {
+                            Layout.fillWidth: true
+                        }
                         AppIcon {
                             visible: segment.selected
                             name: "check"
                             size: 18
-                            color: "#E65100"
+                            color: Theme.warning
                         }
                         Label {
                             text: segment.modelData.label
                             font.weight: segment.selected ? Font.DemiBold : Font.Normal
-                            color: segment.enabled ? "#1B1B1F" : "#9AA0A6"
+                            color: segment.enabled ? Theme.surfaceText : Theme.grey500
                         }
-                        Item { Layout.fillWidth: true }
+                        Item {
+                            Layout.fillWidth: true
+                        }
                     }
                 }
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tirva.Ui
 
 // Feedback about the open patient's consultation for the maker, optionally with the
 // documentation as it stands. The consultation screen places it and sets `patientId`.
@@ -16,8 +17,7 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 500, 500)
-    closePolicy: dialog.dialogState.sending ? Popup.NoAutoClose
-                                            : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: dialog.dialogState.sending ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Component.onCompleted: dialog.dialogState.keepWith(dialog)
     onOpened: messageField.forceActiveFocus()
 
@@ -35,32 +35,31 @@ Dialog {
     Connections {
         target: dialog.dialogState
         function onSent() {
-            messageField.clear()
-            dialog.close()
+            messageField.clear();
+            dialog.close();
         }
     }
 
     function submit() {
-        dialog.dialogState.submit(messageField.text)
+        dialog.dialogState.submit(messageField.text);
     }
 
     header: Label {
         text: qsTr("feedback.title")
         font.bold: true
-        font.pixelSize: 20
-        color: "#1A73E8"
+        font.pixelSize: Theme.textSizeHeadline
+        color: Theme.primary
         padding: 24
         bottomPadding: 8
     }
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 12
+        spacing: Theme.spacingWide
 
         ScrollView {
             Layout.fillWidth: true
-            Layout.preferredHeight: messageMetrics.height * 5 + messageField.topPadding
-                                    + messageField.bottomPadding
+            Layout.preferredHeight: messageMetrics.height * 5 + messageField.topPadding + messageField.bottomPadding
             TextArea {
                 id: messageField
                 objectName: "feedbackMessage"
@@ -71,16 +70,15 @@ Dialog {
                     radius: 8
                     color: "white"
                     border.width: messageField.activeFocus ? 2 : 1
-                    border.color: messageField.activeFocus ? "#1A73E8" : "#BDC1C6"
+                    border.color: messageField.activeFocus ? Theme.primary : Theme.grey400
                 }
                 // Tab leaves the field instead of typing a tab character.
                 KeyNavigation.priority: KeyNavigation.BeforeItem
                 KeyNavigation.tab: includeOutputBox
-                Keys.onPressed: (event) => {
-                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                            && (event.modifiers & Qt.ControlModifier)) {
-                        event.accepted = true
-                        dialog.submit()
+                Keys.onPressed: event => {
+                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier)) {
+                        event.accepted = true;
+                        dialog.submit();
                     }
                 }
             }
@@ -116,7 +114,7 @@ Dialog {
             objectName: "feedbackSubmit"
             enabled: !dialog.dialogState.sending
             highlighted: true
-            Material.accent: "#1A73E8"
+            Material.accent: Theme.primary
             Material.foreground: "white"
             text: qsTr("feedback.submit")
             Keys.onReturnPressed: clicked()

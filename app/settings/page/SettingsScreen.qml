@@ -43,22 +43,23 @@ Page {
             property Item lastFocused: profileEntry
 
             function focusEntry() {
-                (list.lastFocused && list.lastFocused.visible ? list.lastFocused : profileEntry)
-                    .forceActiveFocus()
+                (list.lastFocused && list.lastFocused.visible ? list.lastFocused : profileEntry).forceActiveFocus(); // qmllint disable type
             }
 
             Connections {
                 target: page
-                function onLogoutRequested() { logoutDialog.open() }
+                function onLogoutRequested() {
+                    logoutDialog.open();
+                }
             }
 
             // Tab moves through the entries; the one with the focus scrolls into view.
             Connections {
                 target: page.Window.window
                 function onActiveFocusItemChanged() {
-                    const focused = page.Window.activeFocusItem
+                    const focused = page.Window.activeFocusItem;
                     if (body.reveal(focused))
-                        list.lastFocused = focused
+                        list.lastFocused = focused;
                 }
             }
 
@@ -68,7 +69,9 @@ Page {
                 anchors.fill: parent
                 maxWidth: 800
 
-                SettingsHeading { text: qsTr("settings.section.profile") }
+                SettingsHeading {
+                    text: qsTr("settings.section.profile")
+                }
                 SettingsEntry {
                     id: profileEntry
                     objectName: "profileEntry"
@@ -85,7 +88,9 @@ Page {
                     onClicked: referralDialog.open()
                 }
 
-                SettingsHeading { text: qsTr("settings.section.operation") }
+                SettingsHeading {
+                    text: qsTr("settings.section.operation")
+                }
                 SettingsEntry {
                     objectName: "hotkeysEntry"
                     iconName: "keyboard"
@@ -107,7 +112,7 @@ Page {
                     title: qsTr("settings.autoRecordTitle")
                     subtitle: qsTr("settings.autoRecordSubtitle")
                     value: page.screenState.autoRecordOnHotkey
-                    onChangedByUser: (checked) => page.screenState.setAutoRecordOnHotkey(checked)
+                    onChangedByUser: checked => page.screenState.setAutoRecordOnHotkey(checked)
                 }
                 SettingsSwitch {
                     objectName: "maximizeSwitch"
@@ -115,10 +120,12 @@ Page {
                     title: qsTr("settings.maximizeTirva")
                     subtitle: qsTr("settings.maximizeTirvaDescription")
                     value: page.screenState.maximizeWindow
-                    onChangedByUser: (checked) => page.screenState.setMaximizeWindow(checked)
+                    onChangedByUser: checked => page.screenState.setMaximizeWindow(checked)
                 }
 
-                SettingsHeading { text: qsTr("settings.section.billing") }
+                SettingsHeading {
+                    text: qsTr("settings.section.billing")
+                }
                 SettingsEntry {
                     objectName: "billingEntry"
                     iconName: "link"
@@ -134,7 +141,7 @@ Page {
                     Rectangle {
                         radius: 12
                         color: "white"
-                        border.color: "#E1E5EE"
+                        border.color: Theme.slate150
                         Layout.fillWidth: true
                         implicitHeight: languageRow.implicitHeight + 20
                         RowLayout {
@@ -142,36 +149,39 @@ Page {
                             anchors.fill: parent
                             anchors.leftMargin: 16
                             anchors.rightMargin: 12
-                            spacing: 16
+                            spacing: Theme.spacingSection
                             AppIcon {
                                 name: "language"
-                                color: "#1A73E8"
+                                color: Theme.primary
                             }
                             Label {
                                 text: qsTr("settings.language")
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.textSizeLead
                                 font.weight: Font.Medium
                                 Layout.fillWidth: true
                             }
                             ComboBox {
                                 id: languageChoice
-                                readonly property var languages: [
-                                    { value: "de", text: "DE Deutsch" },
-                                    { value: "fr", text: "FR Francais" },
-                                    { value: "en", text: "EN English" }
-                                ]
+                                readonly property var languages: [{
+                                        "value": "de",
+                                        "text": "DE Deutsch"
+                                    }, {
+                                        "value": "fr",
+                                        "text": "FR Francais"
+                                    }, {
+                                        "value": "en",
+                                        "text": "EN English"
+                                    }]
                                 objectName: "languageChoice"
                                 model: languages
                                 textRole: "text"
                                 valueRole: "value"
-                                currentIndex: languages.findIndex(
-                                                  entry => entry.value === page.screenState.language)
+                                currentIndex: languages.findIndex(entry => entry.value === page.screenState.language)
                                 Layout.preferredWidth: 180
                                 Accessible.name: qsTr("settings.language")
-                                onActivated: (index) => {
-                                    page.screenState.setLanguage(languages[index].value)
-                                    currentIndex = Qt.binding(() => languages.findIndex(
-                                        entry => entry.value === page.screenState.language))
+                                onActivated: index => {
+                                    page.screenState.setLanguage(languages[index].value);
+                                    currentIndex = Qt.binding(() => languages.findIndex(entry => entry.value === page.screenState.language));
                                 }
                             }
                         }
@@ -182,7 +192,7 @@ Page {
                         title: qsTr("noAudio.settingTitle")
                         subtitle: qsTr("noAudio.settingHint")
                         value: page.screenState.noAudioWarning
-                        onChangedByUser: (checked) => page.screenState.setNoAudioWarning(checked)
+                        onChangedByUser: checked => page.screenState.setNoAudioWarning(checked)
                     }
                     SettingsSwitch {
                         objectName: "consentSwitch"
@@ -190,7 +200,7 @@ Page {
                         title: qsTr("settings.consentCheckbox")
                         subtitle: qsTr("settings.consentCheckboxDescription")
                         value: page.screenState.consentCheckbox
-                        onChangedByUser: (checked) => page.screenState.setConsentCheckbox(checked)
+                        onChangedByUser: checked => page.screenState.setConsentCheckbox(checked)
                     }
                     SettingsSwitch {
                         objectName: "durationSwitch"
@@ -198,8 +208,7 @@ Page {
                         title: qsTr("settings.durationDocumentation")
                         subtitle: qsTr("settings.durationDocumentationDescription")
                         value: page.screenState.durationDocumentation
-                        onChangedByUser: (checked) =>
-                                         page.screenState.setDurationDocumentation(checked)
+                        onChangedByUser: checked => page.screenState.setDurationDocumentation(checked)
                     }
                     SettingsEntry {
                         objectName: "expiryEntry"
@@ -225,7 +234,9 @@ Page {
                     }
                 }
 
-                SettingsHeading { text: qsTr("settings.section.accountSecurity") }
+                SettingsHeading {
+                    text: qsTr("settings.section.accountSecurity")
+                }
                 SettingsEntry {
                     objectName: "mfaEntry"
                     iconName: "security"
@@ -283,17 +294,21 @@ Page {
                 active: false
                 sourceComponent: PatientExpiryDialog {
                     services: page.services
-                    onClosed: Qt.callLater(() => { expiryDialog.active = false })
+                    // qmllint disable type
+                    onClosed: Qt.callLater(() => {
+                            expiryDialog.active = false;
+                        })
+                    // qmllint enable type
                 }
-                onLoaded: item.open()
+                onLoaded: item.open() // qmllint disable type
             }
         }
     }
 
     StackView.onActivated: {
         if (!page.screenState)
-            return
-        page.screenState.pageActivated()
-        content.item.focusEntry()
+            return;
+        page.screenState.pageActivated();
+        content.item.focusEntry(); // qmllint disable type
     }
 }
