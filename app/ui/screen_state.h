@@ -75,12 +75,6 @@ protected:
   // (also those kept in lists and maps); then its route-observer subscription.
   virtual void disposeState() {}
 
-  // The same question for an older member coroutine that keeps a QPointer; new coroutines take
-  // a StateGuard.
-  template <typename State>
-  static bool shown(const QPointer<State>& self) {
-    return self && self->isShown();
-  }
   AppStrings strings() const;
   ScreenNavigation& navigation() const { return navigation_; }
 
