@@ -19,8 +19,9 @@ class BackupDialogState : public QObject {
 public:
   using QObject::QObject;
 
-  // Open: not yet closed with a result.
-  bool isShown() const { return outcome_.isOpen(); }
+  bool isOpen() const { return outcome_.isOpen(); }
+  // The guard's question: a dialog is shown until it closed with its result.
+  bool isShown() const { return isOpen(); }
   bool busy() const { return busy_; }
   // A translation key or a fixed text of the dialog; empty when there is no error.
   const QString& errorText() const { return errorText_; }

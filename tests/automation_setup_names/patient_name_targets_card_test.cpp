@@ -78,7 +78,7 @@ TEST_F(PatientNameCardTest, TheSavedChoicePreviewsTheJoinedNameAndKeepsTheSetup)
   writeConfig(config({{"nachname", nameTarget("txtLast")}, {"vorname", nameTarget("txtFirst")}}));
   practiceWindow();
   runTask(PatientNameTargetsCardState::load(&card));
-  QCoro::Task<> editing = card.editTargets();
+  QCoro::Task<> editing = PatientNameTargetsCardState::editTargets(&card);
   ASSERT_TRUE(dialogs.dialog);
   EXPECT_EQ(dialogs.file, PatientNameTargetsDialogState::kDialogFile);
   dialogs.dialog->add("nachname");
