@@ -382,13 +382,13 @@ void SetupScreenState::editTarget(const QString& id) {
   auto* dialog = new TargetEditDialogState(
       nameOf(id, *entry), (*entry)["nativeTarget"],
       [this, id](const TargetEdit& edit) { return validateEdit(id, edit); }, this);
-  QPointer<SetupScreenState> self(this);
+  const Self self(this);
   connect(dialog, &TargetEditDialogState::invalidNumbers, this, [self] {
     if (self)
       self->toast("error", QStringLiteral("Please enter valid numeric values"), kLongToastMs);
   });
   connect(dialog, &TargetEditDialogState::saved, this, [self, id](const TargetEdit& edit) {
-    if (self) applyEdit(self.data(), id, edit);
+    if (self) applyEdit(self, id, edit);
   });
   const QString type = jsonText(*entry, "type", QString());
   connect(dialog, &TargetEditDialogState::reRecordRequested, this, [self, type] {
