@@ -167,9 +167,12 @@ QCoro::Task<> SendControlState::runOnce(Self self, bool SendControlState::*busy,
   } catch (...) {
     if (self) self->showUnexpectedError(std::current_exception());
   }
-  if (!self) co_return;
-  self.get()->*busy = false;
-  emit self->busyChanged();
+  // The flag goes off while the state lives, also when the send left the page: it is still
+  // asked until the page goes.
+  SendControlState* state = self.get();
+  if (!state) co_return;
+  state->*busy = false;
+  emit state->busyChanged();
 }
 
 QCoro::Task<> SendControlState::handOver(Self self, ConsultationSendFlow& flow) {
