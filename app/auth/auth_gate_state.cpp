@@ -3,7 +3,6 @@
 #include "app/platform/base/log.h"
 #include "app/ui/screen_navigation.h"
 
-#include <QPointer>
 #include <QQmlEngine>
 #include <QVariantList>
 #include <QVariantMap>
@@ -15,37 +14,35 @@ AuthGateState::AuthGateState(HostedClient& client, SecureStore& secureStore,
     : QObject(parent), client_(client), auth_(client, secureStore, localData) {}
 
 void AuthGateState::start() {
-  determineRoute();
+  determineRoute(this);
 }
 
-QCoro::Task<> AuthGateState::determineRoute() {
-  QPointer<AuthGateState> self(this);
+QCoro::Task<> AuthGateState::determineRoute(Self self) {
   try {
-    co_await decide();
+    co_await decide(self);
   } catch (...) {
     if (!self) co_return;
     logWarning(QStringLiteral("Error determining route: ") +
                describeError(std::current_exception()));
-    targetRoute_ = QStringLiteral("/login");
-    routeArguments_ = QVariant();
+    self->targetRoute_ = QStringLiteral("/login");
+    self->routeArguments_ = QVariant();
   }
   if (!self) co_return;
-  isLoading_ = false;
-  emit decided();
+  self->isLoading_ = false;
+  emit self->decided();
 }
 
-QCoro::Task<> AuthGateState::decide() {
-  QPointer<AuthGateState> self(this);
-  if (!client_.auth().currentSession()) {
-    targetRoute_ = QStringLiteral("/login");
+QCoro::Task<> AuthGateState::decide(Self self) {
+  if (!self->client_.auth().currentSession()) {
+    self->targetRoute_ = QStringLiteral("/login");
     co_return;
   }
   // A copy (it holds only references): a call still running when the gate goes completes.
-  AuthService auth = auth_;
+  AuthService auth = self->auth_;
   const AssuranceLevel level = co_await auth.assuranceLevel();
   if (!self) co_return;
   if (level.currentLevel == QLatin1String("aal2")) {
-    targetRoute_ = QStringLiteral("/home");
+    self->targetRoute_ = QStringLiteral("/home");
     co_return;
   }
   const std::vector<HostedFactor> factors = co_await auth.listFactors();
@@ -57,15 +54,15 @@ QCoro::Task<> AuthGateState::decide() {
     verified.append(QVariantMap{{QStringLiteral("id"), factor.id}, {QStringLiteral("name"), name}});
   }
   if (verified.isEmpty()) {
-    targetRoute_ = QStringLiteral("/mfa-setup");
+    self->targetRoute_ = QStringLiteral("/mfa-setup");
     co_return;
   }
   const QVariantMap first = verified.first().toMap();
   QVariantMap arguments{{QStringLiteral("factorId"), first.value(QStringLiteral("id"))},
                         {QStringLiteral("factorName"), first.value(QStringLiteral("name"))}};
   if (verified.size() >= 2) arguments.insert(QStringLiteral("allFactors"), verified);
-  targetRoute_ = QStringLiteral("/mfa");
-  routeArguments_ = arguments;
+  self->targetRoute_ = QStringLiteral("/mfa");
+  self->routeArguments_ = arguments;
 }
 
 void AuthGateState::leave(QObject* navigatorObject) const {

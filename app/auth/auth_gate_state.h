@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/auth/auth_service.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +30,8 @@ public:
 
   // Runs determineRoute without waiting (the page calls it when it is created).
   Q_INVOKABLE void start();
-  QCoro::Task<> determineRoute();
+  using Self = StateGuard<AuthGateState>;
+  static QCoro::Task<> determineRoute(Self self);
   // Replaces the gate's route with the decision; `navigator` is the shell's navigator.
   Q_INVOKABLE void leave(QObject* navigator) const;
 
@@ -37,7 +39,7 @@ signals:
   void decided();
 
 private:
-  QCoro::Task<> decide();
+  static QCoro::Task<> decide(Self self);
 
   HostedClient& client_;
   AuthService auth_;

@@ -10,8 +10,6 @@
 #include "app/platform/base/log.h"
 #include "app/ui/screen_navigation.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -37,7 +35,7 @@ QVariantMap mfaRouteArguments(const HostedFactor& chosen, const std::vector<Host
 }
 
 LoginScreenState::LoginScreenState(SignInServices& services) : SignInScreenState(services) {
-  if (services_.updates()) checkForUpdate();
+  if (services_.updates()) checkForUpdate(this);
 }
 
 QString LoginScreenState::updateTitle() const {
@@ -65,12 +63,11 @@ QVariantList LoginScreenState::factorChoices() const {
   return list;
 }
 
-QCoro::Task<> LoginScreenState::checkForUpdate() {
-  QPointer<LoginScreenState> self(this);
-  std::optional<UpdateInfo> info = co_await services_.updates()->fetchPublicUpdate();
-  if (!shown(self) || !info) co_return;
-  updateInfo_ = std::move(info);
-  emit changed();
+QCoro::Task<> LoginScreenState::checkForUpdate(Self self) {
+  std::optional<UpdateInfo> info = co_await self->services_.updates()->fetchPublicUpdate();
+  if (!self || !info) co_return;
+  self->updateInfo_ = std::move(info);
+  emit self->changed();
 }
 
 void LoginScreenState::dismissUpdate() {
@@ -110,42 +107,41 @@ bool LoginScreenState::validate() {
 
 void LoginScreenState::signIn() {
   if (isLoading_ || !validate()) return;
-  runSignIn();
+  runSignIn(this);
 }
 
-QCoro::Task<> LoginScreenState::runSignIn() {
-  QPointer<LoginScreenState> self(this);
+QCoro::Task<> LoginScreenState::runSignIn(Self self) {
   // The sign-in goes on when the screen goes meanwhile: it reaches no member after an await.
-  SignInServices& services = services_;
-  isLoading_ = true;
-  errorMessage_.clear();
-  emit changed();
-  const QString email = email_.trimmed();
-  const QString password = password_;
+  SignInServices& services = self->services_;
+  self->isLoading_ = true;
+  self->errorMessage_.clear();
+  emit self->changed();
+  const QString email = self->email_.trimmed();
+  const QString password = self->password_;
   try {
     const AuthResponse answer = co_await services.auth().signIn(email, password);
-    if (!shown(self)) co_return;
+    if (!self) co_return;
     if (!answer.user) {
-      errorMessage_ = strings().tr(QStringLiteral("auth.loginFailed"));
+      self->errorMessage_ = self->strings().tr(QStringLiteral("auth.loginFailed"));
     } else {
       co_await storeHashedPassword(services.secureStore(), sha256Hex(password));
       logInfo(QStringLiteral("[LoginScreen] Loading category configurations after login"));
       if (services.hooks().reloadCategories) co_await services.hooks().reloadCategories();
       const std::vector<HostedFactor> factors = co_await services.auth().listFactors();
-      if (!shown(self)) co_return;
+      if (!self) co_return;
       std::vector<HostedFactor> totp;
       for (const HostedFactor& factor : factors) {
         if (factor.factorType == QLatin1String("totp")) totp.push_back(factor);
       }
-      routeByFactors(totp);
+      self->routeByFactors(totp);
       co_return;
     }
   } catch (...) {
-    if (shown(self)) finishWithError(std::current_exception());
+    if (self) self->finishWithError(std::current_exception());
   }
-  if (!shown(self)) co_return;
-  isLoading_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->isLoading_ = false;
+  emit self->changed();
 }
 
 void LoginScreenState::finishWithError(const std::exception_ptr& error) {

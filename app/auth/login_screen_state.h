@@ -64,8 +64,9 @@ signals:
   void factorChoicesChanged();
 
 private:
-  QCoro::Task<> checkForUpdate();
-  QCoro::Task<> runSignIn();
+  using Self = StateGuard<LoginScreenState>;
+  static QCoro::Task<> checkForUpdate(Self self);
+  static QCoro::Task<> runSignIn(Self self);
   bool validate();
   void routeByFactors(const std::vector<HostedFactor>& totpFactors);
   void finishWithError(const std::exception_ptr& error);

@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QPointer>
 #include <QSvgRenderer>
 #include <QUrl>
 
@@ -67,26 +66,25 @@ void MfaManageScreenState::fail(const char* prefixKey, const std::exception_ptr&
 void MfaManageScreenState::becomeIdle() {
   isLoading_ = false;
   emit changed();
-  if (!pendingRemovals_.isEmpty()) runRemoveFactor(pendingRemovals_.takeFirst());
+  if (!pendingRemovals_.isEmpty()) runRemoveFactor(this, pendingRemovals_.takeFirst());
 }
 
 void MfaManageScreenState::loadFactors() {
-  runLoadFactors();
+  runLoadFactors(this);
 }
 
-QCoro::Task<> MfaManageScreenState::runLoadFactors() {
-  QPointer<MfaManageScreenState> self(this);
-  isLoading_ = true;
-  emit changed();
+QCoro::Task<> MfaManageScreenState::runLoadFactors(Self self) {
+  self->isLoading_ = true;
+  emit self->changed();
   try {
-    std::vector<HostedFactor> factors = co_await services_.auth().listFactors();
-    if (!shown(self)) co_return;
-    factors_ = std::move(factors);
+    std::vector<HostedFactor> factors = co_await self->services_.auth().listFactors();
+    if (!self) co_return;
+    self->factors_ = std::move(factors);
   } catch (...) {
-    if (!shown(self)) co_return;
-    fail("error.load", std::current_exception());
+    if (!self) co_return;
+    self->fail("error.load", std::current_exception());
   }
-  becomeIdle();
+  self->becomeIdle();
 }
 
 void MfaManageScreenState::openAddForm() {
@@ -105,28 +103,27 @@ void MfaManageScreenState::closeAddForm() {
 void MfaManageScreenState::startEnrollment() {
   if (isLoading_) return;
   const QString name = friendlyName_.trimmed();
-  runStartEnrollment(name.isEmpty() ? QStringLiteral("My Authenticator") : name);
+  runStartEnrollment(this, name.isEmpty() ? QStringLiteral("My Authenticator") : name);
 }
 
-QCoro::Task<> MfaManageScreenState::runStartEnrollment(QString friendlyName) {
-  QPointer<MfaManageScreenState> self(this);
-  isLoading_ = true;
-  errorMessage_.clear();
-  enrollment_.reset();
-  qrImage_.clear();
-  showAddForm_ = false;
-  emit changed();
+QCoro::Task<> MfaManageScreenState::runStartEnrollment(Self self, QString friendlyName) {
+  self->isLoading_ = true;
+  self->errorMessage_.clear();
+  self->enrollment_.reset();
+  self->qrImage_.clear();
+  self->showAddForm_ = false;
+  emit self->changed();
   try {
-    TotpEnrollment enrollment = co_await services_.auth().enrollTotp(friendlyName);
-    if (!shown(self)) co_return;
-    setEnrollment(std::move(enrollment));
-    enrolling_ = true;
+    TotpEnrollment enrollment = co_await self->services_.auth().enrollTotp(friendlyName);
+    if (!self) co_return;
+    self->setEnrollment(std::move(enrollment));
+    self->enrolling_ = true;
   } catch (...) {
-    if (!shown(self)) co_return;
-    fail("error.create", std::current_exception());
-    showAddForm_ = false;
+    if (!self) co_return;
+    self->fail("error.create", std::current_exception());
+    self->showAddForm_ = false;
   }
-  becomeIdle();
+  self->becomeIdle();
 }
 
 void MfaManageScreenState::setEnrollment(TotpEnrollment enrollment) {
@@ -159,29 +156,29 @@ void MfaManageScreenState::verifyEnrollment() {
     emit changed();
     return;
   }
-  runVerifyEnrollment(enrollment_->factorId, code_.trimmed());
+  runVerifyEnrollment(this, enrollment_->factorId, code_.trimmed());
 }
 
-QCoro::Task<> MfaManageScreenState::runVerifyEnrollment(QString factorId, QString code) {
-  QPointer<MfaManageScreenState> self(this);
-  isLoading_ = true;
-  errorMessage_.clear();
-  emit changed();
+QCoro::Task<> MfaManageScreenState::runVerifyEnrollment(Self self, QString factorId, QString code) {
+  self->isLoading_ = true;
+  self->errorMessage_.clear();
+  emit self->changed();
   try {
-    co_await services_.auth().verifyEnrollment(factorId, code);
-    if (!shown(self)) co_return;
-    setupComplete_ = true;
-    isLoading_ = false;
-    emit changed();
-    services_.showToast(QStringLiteral("success"),
-                        strings().tr(QStringLiteral("mfa.factorEnabledSuccess")), kToastDurationMs);
-    loadFactors();
+    co_await self->services_.auth().verifyEnrollment(factorId, code);
+    if (!self) co_return;
+    self->setupComplete_ = true;
+    self->isLoading_ = false;
+    emit self->changed();
+    self->services_.showToast(QStringLiteral("success"),
+                              self->strings().tr(QStringLiteral("mfa.factorEnabledSuccess")),
+                              kToastDurationMs);
+    self->loadFactors();
     co_return;
   } catch (...) {
-    if (!shown(self)) co_return;
-    fail("error.update", std::current_exception());
+    if (!self) co_return;
+    self->fail("error.update", std::current_exception());
   }
-  becomeIdle();
+  self->becomeIdle();
 }
 
 void MfaManageScreenState::cancelSetup() {
@@ -196,56 +193,55 @@ void MfaManageScreenState::cancelSetup() {
 }
 
 void MfaManageScreenState::finishSetup() {
-  runFinishSetup();
+  runFinishSetup(this);
 }
 
-QCoro::Task<> MfaManageScreenState::runFinishSetup() {
-  QPointer<MfaManageScreenState> self(this);
+QCoro::Task<> MfaManageScreenState::runFinishSetup(Self self) {
   bool profileSetUp = false;
   try {
-    if (services_.hooks().isProfileSetUp)
-      profileSetUp = co_await services_.hooks().isProfileSetUp();
+    if (self->services_.hooks().isProfileSetUp)
+      profileSetUp = co_await self->services_.hooks().isProfileSetUp();
   } catch (...) {
     logWarning(QStringLiteral("Error checking profile setup: ") +
                describeError(std::current_exception()));
   }
-  if (!shown(self)) co_return;
-  services_.navigator().replaceAll(profileSetUp ? QStringLiteral("/home")
-                                                : QStringLiteral("/profile"));
-  cancelSetup();
+  if (!self) co_return;
+  self->services_.navigator().replaceAll(profileSetUp ? QStringLiteral("/home")
+                                                      : QStringLiteral("/profile"));
+  self->cancelSetup();
 }
 
 void MfaManageScreenState::removeFactor(const QString& factorId) {
   if (!isLoading_) {
-    runRemoveFactor(factorId);
+    runRemoveFactor(this, factorId);
   } else if (!pendingRemovals_.contains(factorId)) {
     pendingRemovals_.append(factorId);
   }
 }
 
-QCoro::Task<> MfaManageScreenState::runRemoveFactor(QString factorId) {
-  QPointer<MfaManageScreenState> self(this);
-  isLoading_ = true;
-  emit changed();
+QCoro::Task<> MfaManageScreenState::runRemoveFactor(Self self, QString factorId) {
+  self->isLoading_ = true;
+  emit self->changed();
   try {
-    co_await services_.auth().unenrollFactor(factorId);
-    if (!shown(self)) co_return;
-    isLoading_ = false;
-    errorMessage_.clear();
-    emit changed();
-    services_.showToast(QStringLiteral("warning"),
-                        strings().tr(QStringLiteral("mfa.factorRemoved")), kToastDurationMs);
-    loadFactors();
+    co_await self->services_.auth().unenrollFactor(factorId);
+    if (!self) co_return;
+    self->isLoading_ = false;
+    self->errorMessage_.clear();
+    emit self->changed();
+    self->services_.showToast(QStringLiteral("warning"),
+                              self->strings().tr(QStringLiteral("mfa.factorRemoved")),
+                              kToastDurationMs);
+    self->loadFactors();
     co_return;
   } catch (...) {
-    if (!shown(self)) co_return;
-    fail("error.delete", std::current_exception());
+    if (!self) co_return;
+    self->fail("error.delete", std::current_exception());
   }
-  becomeIdle();
+  self->becomeIdle();
 }
 
 void MfaManageScreenState::logout() {
-  signOutAndShowLogin();
+  signOutAndShowLogin(this);
 }
 
 }  // namespace tirva

@@ -65,11 +65,12 @@ signals:
   void changed();
 
 private:
-  QCoro::Task<> runLoadFactors();
-  QCoro::Task<> runStartEnrollment(QString friendlyName);
-  QCoro::Task<> runVerifyEnrollment(QString factorId, QString code);
-  QCoro::Task<> runFinishSetup();
-  QCoro::Task<> runRemoveFactor(QString factorId);
+  using Self = StateGuard<MfaManageScreenState>;
+  static QCoro::Task<> runLoadFactors(Self self);
+  static QCoro::Task<> runStartEnrollment(Self self, QString friendlyName);
+  static QCoro::Task<> runVerifyEnrollment(Self self, QString factorId, QString code);
+  static QCoro::Task<> runFinishSetup(Self self);
+  static QCoro::Task<> runRemoveFactor(Self self, QString factorId);
   void setEnrollment(TotpEnrollment enrollment);
   void fail(const char* prefixKey, const std::exception_ptr& error);
   // The end of a call that starts no other: not busy, then the next waiting removal.

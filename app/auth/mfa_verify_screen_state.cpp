@@ -6,8 +6,6 @@
 #include "app/platform/base/log.h"
 #include "app/ui/screen_navigation.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -98,30 +96,30 @@ void MfaVerifyScreenState::verify() {
     emit changed();
     return;
   }
-  runVerification();
+  runVerification(this);
 }
 
-QCoro::Task<> MfaVerifyScreenState::runVerification() {
-  QPointer<MfaVerifyScreenState> self(this);
-  isLoading_ = true;
-  errorMessage_.clear();
-  emit changed();
-  const QString code = digits_.join(QString());
+QCoro::Task<> MfaVerifyScreenState::runVerification(Self self) {
+  self->isLoading_ = true;
+  self->errorMessage_.clear();
+  emit self->changed();
+  const QString code = self->digits_.join(QString());
   try {
-    const AuthResponse answer = co_await services_.auth().verifyMfa(selectedFactorId_, code);
-    if (!shown(self)) co_return;
+    const AuthResponse answer =
+        co_await self->services_.auth().verifyMfa(self->selectedFactorId_, code);
+    if (!self) co_return;
     const bool verified = answer.session && answer.user;
     if (!verified) logWarning(QStringLiteral("[MfaVerifyScreen] Verification answered no session"));
-    onResult(verified);
-    if (!verified && shown(self)) failWith(strings().tr(QStringLiteral("mfa.invalidCode")));
+    self->onResult(verified);
+    if (!verified && self) self->failWith(self->strings().tr(QStringLiteral("mfa.invalidCode")));
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     // The backend's text only: the code itself is a secret.
     logWarning(QStringLiteral("[MfaVerifyScreen] Verification failed: ") + describeError(error));
-    if (!shown(self)) co_return;
+    if (!self) co_return;
     // A wrong or expired code ends here too: the hosted project's text says which it was.
-    failWith(strings().tr(QStringLiteral("error.unexpected")) + QStringLiteral(": ") +
-             describeError(error));
+    self->failWith(self->strings().tr(QStringLiteral("error.unexpected")) + QStringLiteral(": ") +
+                   describeError(error));
   }
 }
 
@@ -159,7 +157,7 @@ void MfaVerifyScreenState::cancel() {
 }
 
 void MfaVerifyScreenState::logout() {
-  signOutAndShowLogin();
+  signOutAndShowLogin(this);
 }
 
 }  // namespace tirva

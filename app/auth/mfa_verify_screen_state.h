@@ -58,7 +58,8 @@ signals:
   void focusRequested(int index);
 
 private:
-  QCoro::Task<> runVerification();
+  using Self = StateGuard<MfaVerifyScreenState>;
+  static QCoro::Task<> runVerification(Self self);
   void onResult(bool verified);
   void failWith(const QString& message);
 

@@ -8,8 +8,6 @@
 #include "app/platform/base/log.h"
 #include "app/ui/screen_navigation.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 void PasswordResetScreenState::setEmail(const QString& email) {
@@ -20,29 +18,28 @@ void PasswordResetScreenState::sendResetLink() {
   if (isLoading_) return;
   emailError_ = emailFieldError(email_);
   emit changed();
-  if (emailError_.isEmpty()) runReset();
+  if (emailError_.isEmpty()) runReset(this);
 }
 
 void PasswordResetScreenState::backToLogin() {
   if (isShown()) services_.navigator().pop();
 }
 
-QCoro::Task<> PasswordResetScreenState::runReset() {
-  QPointer<PasswordResetScreenState> self(this);
-  isLoading_ = true;
-  errorMessage_.clear();
-  emit changed();
+QCoro::Task<> PasswordResetScreenState::runReset(Self self) {
+  self->isLoading_ = true;
+  self->errorMessage_.clear();
+  emit self->changed();
   try {
-    co_await services_.auth().resetPassword(email_.trimmed());
-    if (!shown(self)) co_return;
-    emailSent_ = true;
+    co_await self->services_.auth().resetPassword(self->email_.trimmed());
+    if (!self) co_return;
+    self->emailSent_ = true;
   } catch (...) {
     logWarning(QStringLiteral("Password reset error: ") + describeError(std::current_exception()));
-    if (!shown(self)) co_return;
-    errorMessage_ = localizedErrorMessage(strings(), std::current_exception());
+    if (!self) co_return;
+    self->errorMessage_ = localizedErrorMessage(self->strings(), std::current_exception());
   }
-  isLoading_ = false;
-  emit changed();
+  self->isLoading_ = false;
+  emit self->changed();
 }
 
 }  // namespace tirva

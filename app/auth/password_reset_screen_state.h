@@ -30,7 +30,8 @@ signals:
   void changed();
 
 private:
-  QCoro::Task<> runReset();
+  using Self = StateGuard<PasswordResetScreenState>;
+  static QCoro::Task<> runReset(Self self);
 
   QString email_;
   QString emailError_;

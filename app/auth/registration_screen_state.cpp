@@ -9,8 +9,6 @@
 #include "app/platform/base/log.h"
 #include "app/ui/screen_navigation.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -56,23 +54,22 @@ bool RegistrationScreenState::validate() {
 
 void RegistrationScreenState::registerAccount() {
   if (isLoading_ || !validate()) return;
-  runRegistration();
+  runRegistration(this);
 }
 
 void RegistrationScreenState::backToLogin() {
   if (isShown()) services_.navigator().pop();
 }
 
-QCoro::Task<> RegistrationScreenState::runRegistration() {
-  QPointer<RegistrationScreenState> self(this);
-  isLoading_ = true;
-  errorMessage_.clear();
-  emit changed();
-  const QString password = password_;
+QCoro::Task<> RegistrationScreenState::runRegistration(Self self) {
+  self->isLoading_ = true;
+  self->errorMessage_.clear();
+  emit self->changed();
+  const QString password = self->password_;
   try {
     const AuthResponse answer =
-        co_await services_.auth().signUp(Json::object(), email_.trimmed(), password);
-    if (!shown(self)) co_return;
+        co_await self->services_.auth().signUp(Json::object(), self->email_.trimmed(), password);
+    if (!self) co_return;
     const bool hasSession = answer.session && !answer.session->accessToken.isEmpty();
     logInfo(QStringLiteral("Registration response - User: ") +
             (answer.user ? answer.user->id : QStringLiteral("null")));
@@ -82,30 +79,31 @@ QCoro::Task<> RegistrationScreenState::runRegistration() {
             (answer.user && answer.user->emailConfirmedAt ? *answer.user->emailConfirmedAt
                                                           : QStringLiteral("null")));
     if (!answer.user) {
-      errorMessage_ =
+      self->errorMessage_ =
           QStringLiteral("Registrierung fehlgeschlagen. Bitte versuchen Sie es erneut.");
     } else {
-      co_await storeHashedPassword(services_.secureStore(), sha256Hex(password));
-      if (!shown(self)) co_return;
+      co_await storeHashedPassword(self->services_.secureStore(), sha256Hex(password));
+      if (!self) co_return;
       if (!answer.session) {
-        services_.showToast(QStringLiteral("success"),
-                            strings().tr(QStringLiteral("auth.registrationSuccessCanLogin")),
-                            kRegistrationToastMs);
-        services_.navigator().pop();
+        self->services_.showToast(
+            QStringLiteral("success"),
+            self->strings().tr(QStringLiteral("auth.registrationSuccessCanLogin")),
+            kRegistrationToastMs);
+        self->services_.navigator().pop();
       } else {
-        services_.showToast(QStringLiteral("success"),
-                            strings().tr(QStringLiteral("auth.registrationSuccess")),
-                            kRegistrationToastMs);
-        services_.navigator().replace(QStringLiteral("/mfa-setup"));
+        self->services_.showToast(QStringLiteral("success"),
+                                  self->strings().tr(QStringLiteral("auth.registrationSuccess")),
+                                  kRegistrationToastMs);
+        self->services_.navigator().replace(QStringLiteral("/mfa-setup"));
       }
       co_return;
     }
   } catch (...) {
-    if (shown(self)) reportFailure(std::current_exception());
+    if (self) self->reportFailure(std::current_exception());
   }
-  if (!shown(self)) co_return;
-  isLoading_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->isLoading_ = false;
+  emit self->changed();
 }
 
 void RegistrationScreenState::reportFailure(const std::exception_ptr& error) {

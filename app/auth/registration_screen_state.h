@@ -43,7 +43,8 @@ signals:
 
 private:
   bool validate();
-  QCoro::Task<> runRegistration();
+  using Self = StateGuard<RegistrationScreenState>;
+  static QCoro::Task<> runRegistration(Self self);
   void reportFailure(const std::exception_ptr& error);
 
   QString email_, confirmEmail_, password_, confirmPassword_;

@@ -40,10 +40,9 @@ void SignInScreenState::logAuthErrorDetails(const std::exception_ptr& error) {
   if (!details.isEmpty()) logWarning(QStringLiteral("AuthException Details: ") + details);
 }
 
-QCoro::Task<> SignInScreenState::signOutAndShowLogin() {
-  QPointer<SignInScreenState> self(this);
-  co_await services_.auth().signOut();
-  if (shown(self)) services_.navigator().replaceAll(QStringLiteral("/login"));
+QCoro::Task<> SignInScreenState::signOutAndShowLogin(Self self) {
+  co_await self->services_.auth().signOut();
+  if (self) self->services_.navigator().replaceAll(QStringLiteral("/login"));
 }
 
 QList<ScreenStateFactory> signInScreenStates(SignInServices& services) {

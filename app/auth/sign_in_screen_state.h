@@ -29,7 +29,8 @@ protected:
   // The "AuthException Details: ..." line for an authentication error of the backend client.
   static void logAuthErrorDetails(const std::exception_ptr& error);
   // The app-bar logout of the second-factor screens: signs out, then shows "/login" alone.
-  QCoro::Task<> signOutAndShowLogin();
+  using Self = StateGuard<SignInScreenState>;
+  static QCoro::Task<> signOutAndShowLogin(Self self);
 
   SignInServices& services_;
 };

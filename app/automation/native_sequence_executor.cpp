@@ -201,8 +201,9 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::runSequence(
   co_return co_await executePlain(actions, runner, placeholders);
 }
 
-QCoro::Task<ExecutionResult> NativeSequenceExecutor::executePlain(
-    const QList<SequenceAction>& actions, SequenceActionRunner& runner, const PlaceholderMap& map) {
+QCoro::Task<ExecutionResult> NativeSequenceExecutor::executePlain(QList<SequenceAction> actions,
+                                                                  SequenceActionRunner& runner,
+                                                                  PlaceholderMap map) {
   if (std::optional<ExecutionResult> failed = co_await executeActions(actions, runner, map, {}))
     co_return *failed;
   writeSummary();
@@ -277,7 +278,7 @@ QCoro::Task<std::optional<ExecutionResult>> NativeSequenceExecutor::executeActio
 
 QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeGroupedSequence(
     const QList<SequenceAction>& actions, SequenceActionRunner& runner,
-    const std::optional<GroupExecutionConfig>& config, const PlaceholderMap& map,
+    const std::optional<GroupExecutionConfig>& config, PlaceholderMap map,
     const std::optional<QSet<int>>& selected) {
   const QList<ActionGroup> groups = splitIntoGroups(actions);
   qsizetype withPlaceholders = 0;
@@ -338,7 +339,7 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeGroupedSequence(
 }
 
 QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeMultiSendGroup(
-    const ActionGroup& group, const MultiSendConfig& config, SequenceActionRunner& runner,
+    ActionGroup group, const MultiSendConfig& config, SequenceActionRunner& runner,
     const PlaceholderMap& map, int g) {
   const std::optional<SequenceAction> carrier = findPlaceholderAction(group);
   if (!carrier) {

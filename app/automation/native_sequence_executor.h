@@ -61,14 +61,13 @@ private:
                                            PlaceholderMap placeholders,
                                            std::optional<QSet<int>> selectedGroups,
                                            RunPatientCheck showsRunPatient);
-  QCoro::Task<ExecutionResult> executePlain(const QList<SequenceAction>& actions,
-                                            SequenceActionRunner& runner,
-                                            const PlaceholderMap& map);
+  QCoro::Task<ExecutionResult> executePlain(QList<SequenceAction> actions,
+                                            SequenceActionRunner& runner, PlaceholderMap map);
   QCoro::Task<ExecutionResult> executeGroupedSequence(
       const QList<SequenceAction>& actions, SequenceActionRunner& runner,
-      const std::optional<GroupExecutionConfig>& config, const PlaceholderMap& map,
+      const std::optional<GroupExecutionConfig>& config, PlaceholderMap map,
       const std::optional<QSet<int>>& selected);
-  QCoro::Task<ExecutionResult> executeMultiSendGroup(const ActionGroup& group,
+  QCoro::Task<ExecutionResult> executeMultiSendGroup(ActionGroup group,
                                                      const MultiSendConfig& config,
                                                      SequenceActionRunner& runner,
                                                      const PlaceholderMap& map, int g);

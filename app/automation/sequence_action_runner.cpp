@@ -249,7 +249,7 @@ int SequenceActionRunner::setClipboardLogged(const QString& prefix, const QStrin
   return services_.automation.setClipboardText(text);
 }
 
-QCoro::Task<ActionOutcome> SequenceActionRunner::executeAction(const SequenceAction& action) {
+QCoro::Task<ActionOutcome> SequenceActionRunner::executeAction(SequenceAction action) {
   Automation& a = services_.automation;
   const QString& type = action.type;
   const WindowHandle window = window_;

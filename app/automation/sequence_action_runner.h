@@ -55,7 +55,7 @@ public:
 
   // The action with its placeholders filled. Throws ConfigFormatError for a parameter that is
   // missing or of another type.
-  QCoro::Task<ActionOutcome> executeAction(const SequenceAction& action);
+  QCoro::Task<ActionOutcome> executeAction(SequenceAction action);
 
   WindowHandle window() const { return window_; }
   void useWindow(WindowHandle window) { window_ = window; }

@@ -74,7 +74,7 @@ QCoro::Task<> TargetCaptureController::captureTargetAtCursor() {
   host_.captureModeEnded();
 }
 
-QCoro::Task<> TargetCaptureController::processCapturedTarget(const TargetInfo& record,
+QCoro::Task<> TargetCaptureController::processCapturedTarget(TargetInfo record,
                                                              QString captureType) {
   const QPointer<QObject> owner = owner_;
   logInfo(QStringLiteral("Processing captured target:"));

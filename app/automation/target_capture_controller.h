@@ -53,7 +53,7 @@ public:
   QCoro::Task<> captureTargetAtCursor();
 
 private:
-  QCoro::Task<> processCapturedTarget(const TargetInfo& record, QString captureType);
+  QCoro::Task<> processCapturedTarget(TargetInfo record, QString captureType);
   void toast(const QString& kind, const QString& title, int durationMs);
 
   NativeAutomationService& automation_;

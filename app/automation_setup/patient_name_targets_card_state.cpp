@@ -49,98 +49,97 @@ QString PatientNameTargetsCardState::patternDescription() const {
   return QStringLiteral("Universal (reads date of birth where the EMR shows one)");
 }
 
-QCoro::Task<> PatientNameTargetsCardState::load() {
-  QPointer<PatientNameTargetsCardState> self(this);
-  loading_ = true;
-  emit changed();
+QCoro::Task<> PatientNameTargetsCardState::load(Self self) {
+  self->loading_ = true;
+  emit self->changed();
   try {
     const std::optional<QString> set =
-        co_await services_.preferences.getString(kWindowTitlePatternSetKey);
-    if (!live(self)) co_return;
-    if (set && !set->isEmpty()) patternSet_ = *set;
+        co_await self->services_.preferences.getString(kWindowTitlePatternSetKey);
+    if (!self) co_return;
+    if (set && !set->isEmpty()) self->patternSet_ = *set;
     const std::optional<PatientNameConfig> config =
-        co_await services_.validator.loadPatientNameConfig();
-    if (!live(self)) co_return;
-    targetIds_ = config ? config->targetIds : QStringList();
-    concatenation_ = config ? config->concatenationString : QStringLiteral(" ");
-    if (!targetIds_.isEmpty()) co_await updatePreview();
+        co_await self->services_.validator.loadPatientNameConfig();
+    if (!self) co_return;
+    self->targetIds_ = config ? config->targetIds : QStringList();
+    self->concatenation_ = config ? config->concatenationString : QStringLiteral(" ");
+    if (!self->targetIds_.isEmpty()) co_await updatePreview(self);
   } catch (const std::exception& error) {
     qWarning().noquote() << "Error loading patient name config:" << error.what();
   }
-  if (!live(self)) co_return;
-  loading_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->loading_ = false;
+  emit self->changed();
 }
 
-QCoro::Task<> PatientNameTargetsCardState::updatePreview() {
-  QPointer<PatientNameTargetsCardState> self(this);
-  if (targetIds_.isEmpty()) {
-    previewName_.reset();
-    previewInsurance_.reset();
-    emit changed();
+QCoro::Task<> PatientNameTargetsCardState::updatePreview(Self self) {
+  if (self->targetIds_.isEmpty()) {
+    self->previewName_.reset();
+    self->previewInsurance_.reset();
+    emit self->changed();
     co_return;
   }
   std::optional<EMRInfo> info;
   QString failure;
   try {
-    info = co_await services_.validator.extractEMRInfo(true);
+    info = co_await self->services_.validator.extractEMRInfo(true);
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   }
-  if (!live(self)) co_return;
-  previewInsurance_.reset();
+  if (!self) co_return;
+  self->previewInsurance_.reset();
   if (!info) {
     qWarning().noquote() << "Error updating patient name preview:" << failure;
-    previewName_ = QStringLiteral("Error extracting EMR info: ") + failure;
+    self->previewName_ = QStringLiteral("Error extracting EMR info: ") + failure;
   } else if (info->isValid) {
-    previewName_ = info->patientName;
-    previewInsurance_ = info->insuranceType;
+    self->previewName_ = info->patientName;
+    self->previewInsurance_ = info->insuranceType;
   } else {
-    previewName_ =
+    self->previewName_ =
         QStringLiteral("Error: ") +
         (info->errorMessage.isEmpty() ? QStringLiteral("Unknown error") : info->errorMessage);
   }
-  emit changed();
+  emit self->changed();
 }
 
-QCoro::Task<> PatientNameTargetsCardState::editTargets() {
-  QPointer<PatientNameTargetsCardState> self(this);
-  const std::optional<SetupData> setup = co_await services_.data.loadSetupData();
-  if (!live(self)) co_return;
+QCoro::Task<> PatientNameTargetsCardState::editTargets(Self self) {
+  const std::optional<SetupData> setup = co_await self->services_.data.loadSetupData();
+  if (!self) co_return;
   const auto available = validTargets(setup ? setup->targets : Json::object());
   if (available.isEmpty()) {
-    services_.toasts.showToast(QStringLiteral("warning"),
-                               QStringLiteral("No valid targets available. Please record some "
-                                              "targets first."),
-                               kToastMs);
+    self->services_.toasts.showToast(
+        QStringLiteral("warning"),
+        QStringLiteral("No valid targets available. Please record some "
+                       "targets first."),
+        kToastMs);
     co_return;
   }
-  auto* dialog = new PatientNameTargetsDialogState(available, targetIds_, concatenation_);
+  auto* dialog =
+      new PatientNameTargetsDialogState(available, self->targetIds_, self->concatenation_);
   auto result = dialog->result();
-  if (!services_.dialogs.showDialog(dialog, PatientNameTargetsDialogState::kDialogFile)) {
+  if (!self->services_.dialogs.showDialog(dialog, PatientNameTargetsDialogState::kDialogFile)) {
     delete dialog;
     co_return;
   }
-  openDialog_ = dialog;
+  self->openDialog_ = dialog;
   const std::optional<PatientNameChoice> choice = co_await std::move(result);
-  if (!live(self) || !choice) co_return;
-  const bool saved = co_await saveNameConfig(services_.data, services_.clock, choice->concatenation,
-                                             choice->targets);
-  if (!live(self)) co_return;
+  if (!self || !choice) co_return;
+  const bool saved = co_await saveNameConfig(self->services_.data, self->services_.clock,
+                                             choice->concatenation, choice->targets);
+  if (!self) co_return;
   if (!saved) {
-    services_.toasts.showToast(QStringLiteral("error"),
-                               QStringLiteral("Failed to save patient name configuration"),
-                               kToastMs);
+    self->services_.toasts.showToast(QStringLiteral("error"),
+                                     QStringLiteral("Failed to save patient name configuration"),
+                                     kToastMs);
     co_return;
   }
-  targetIds_ = choice->targets;
-  concatenation_ = choice->concatenation;
-  emit changed();
-  co_await updatePreview();
-  if (live(self))
-    services_.toasts.showToast(QStringLiteral("success"),
-                               QStringLiteral("Patient name configuration saved successfully"),
-                               kToastMs);
+  self->targetIds_ = choice->targets;
+  self->concatenation_ = choice->concatenation;
+  emit self->changed();
+  co_await updatePreview(self);
+  if (self)
+    self->services_.toasts.showToast(
+        QStringLiteral("success"), QStringLiteral("Patient name configuration saved successfully"),
+        kToastMs);
 }
 
 void PatientNameTargetsCardState::dispose() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/screen_state.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -56,25 +58,24 @@ public:
   QString patternDescription() const;
 
   // The stored choice and pattern set; the preview follows when a choice is stored.
-  QCoro::Task<> load();
-  QCoro::Task<> updatePreview();
-  QCoro::Task<> editTargets();
-  Q_INVOKABLE void refreshPreview() { updatePreview(); }
-  Q_INVOKABLE void edit() { editTargets(); }
+  using Self = StateGuard<PatientNameTargetsCardState>;
+  static QCoro::Task<> load(Self self);
+  static QCoro::Task<> updatePreview(Self self);
+  static QCoro::Task<> editTargets(Self self);
+  Q_INVOKABLE void refreshPreview() { updatePreview(this); }
+  Q_INVOKABLE void edit() { editTargets(this); }
   Q_INVOKABLE void choosePatternSet(const QString& set);
   Q_INVOKABLE void testPattern(const QString& title);
   // The page that shows the card is gone: an open dialog closes as cancelled and no later
   // result changes the card or shows a toast.
   void dispose();
+  // Until dispose: the guard of the card's coroutines asks it.
+  bool isShown() const { return !disposed_; }
 
 signals:
   void changed();
 
 private:
-  static bool live(const QPointer<PatientNameTargetsCardState>& self) {
-    return self && !self->disposed_;
-  }
-
   PatientNameTargetsServices services_;
   bool disposed_ = false;
   QPointer<PatientNameTargetsDialogState> openDialog_;

@@ -138,7 +138,7 @@ QCoro::Task<> SetupScreenState::initialize(Self self) {
     emit self->changed();
     co_await offerPreset(self);
     if (!self) co_return;
-    co_await self->nameCard_->load();
+    co_await PatientNameTargetsCardState::load(self->nameCard_);
     if (!self) co_return;
   } catch (...) {
     if (!self) co_return;
@@ -184,7 +184,7 @@ QCoro::Task<bool> SetupScreenState::saveConfiguration(Self self) {
     next->windowTitlePatternSet.reset();
     if (co_await data.saveLocalConfig(std::move(*next))) {
       // A recorded, deleted or re-pointed target may change what the detection finds.
-      if (self) self->nameCard_->updatePreview();
+      if (self) PatientNameTargetsCardState::updatePreview(self->nameCard_);
       co_return true;
     }
     failure = QStringLiteral("the configuration file could not be written");
@@ -382,13 +382,13 @@ void SetupScreenState::editTarget(const QString& id) {
   auto* dialog = new TargetEditDialogState(
       nameOf(id, *entry), (*entry)["nativeTarget"],
       [this, id](const TargetEdit& edit) { return validateEdit(id, edit); }, this);
-  QPointer<SetupScreenState> self(this);
+  const Self self(this);
   connect(dialog, &TargetEditDialogState::invalidNumbers, this, [self] {
     if (self)
       self->toast("error", QStringLiteral("Please enter valid numeric values"), kLongToastMs);
   });
   connect(dialog, &TargetEditDialogState::saved, this, [self, id](const TargetEdit& edit) {
-    if (self) applyEdit(self.data(), id, edit);
+    if (self) applyEdit(self, id, edit);
   });
   const QString type = jsonText(*entry, "type", QString());
   connect(dialog, &TargetEditDialogState::reRecordRequested, this, [self, type] {

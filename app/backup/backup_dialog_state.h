@@ -1,17 +1,17 @@
 #pragma once
 
 #include "app/ui/dialog_outcome.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 namespace tirva {
 
 // The state of one of the configuration dialogs (backup choice, proposal, preset picker): open
-// until it closes with its result, busy while an action runs, and an error line. Every
-// continuation after an await checks `open(self)` before it touches the dialog.
+// until it closes with its result, busy while an action runs, and an error line. Its coroutines
+// take a `StateGuard`, which is false once the dialog closed.
 class BackupDialogState : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -20,6 +20,8 @@ public:
   using QObject::QObject;
 
   bool isOpen() const { return outcome_.isOpen(); }
+  // The guard's question: a dialog is shown until it closed with its result.
+  bool isShown() const { return isOpen(); }
   bool busy() const { return busy_; }
   // A translation key or a fixed text of the dialog; empty when there is no error.
   const QString& errorText() const { return errorText_; }
@@ -40,10 +42,6 @@ signals:
   void closed(const QVariant& result);
 
 protected:
-  template <typename State>
-  static bool open(const QPointer<State>& self) {
-    return self && self->isOpen();
-  }
   void close(const QVariant& result);
   void setBusy(bool busy);
   void setErrorText(const QString& text);

@@ -17,25 +17,24 @@ ConfigBackupRestoreDialogState::ConfigBackupRestoreDialogState(SupabaseConfigSyn
       identity_(identity),
       configType_(std::move(configType)) {}
 
-QCoro::Task<> ConfigBackupRestoreDialogState::loadBackups() {
-  const QPointer<ConfigBackupRestoreDialogState> self(this);
-  setBusy(true);
-  setErrorText({});
+QCoro::Task<> ConfigBackupRestoreDialogState::runLoadBackups(Self self) {
+  self->setBusy(true);
+  self->setErrorText({});
   try {
-    std::vector<DeviceConfigBackup> listed = co_await sync_.queryBackups(configType_);
-    if (!open(self)) co_return;
-    const QString deviceId = co_await identity_.deviceId();
-    if (!open(self)) co_return;
-    thisDeviceId_ = deviceId;
-    backups_ = std::move(listed);
-    emit entriesChanged();
+    std::vector<DeviceConfigBackup> listed = co_await self->sync_.queryBackups(self->configType_);
+    if (!self) co_return;
+    const QString deviceId = co_await self->identity_.deviceId();
+    if (!self) co_return;
+    self->thisDeviceId_ = deviceId;
+    self->backups_ = std::move(listed);
+    emit self->entriesChanged();
   } catch (...) {
     logWarning(QStringLiteral("[SUPABASE_CONFIG] Error listing config backups: ") +
                describeError(std::current_exception()));
-    if (!open(self)) co_return;
-    setErrorText(kLoadFailedText);
+    if (!self) co_return;
+    self->setErrorText(kLoadFailedText);
   }
-  setBusy(false);
+  self->setBusy(false);
 }
 
 bool ConfigBackupRestoreDialogState::isThisDevice(const DeviceConfigBackup& backup) const {

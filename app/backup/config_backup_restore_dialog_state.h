@@ -33,7 +33,7 @@ public:
                                  QString configType, QObject* parent = nullptr);
 
   // Lists the backups and marks this device's; runs when the dialog opens.
-  QCoro::Task<> loadBackups();
+  QCoro::Task<> loadBackups() { return runLoadBackups(this); }
   // None until loaded.
   const std::optional<std::vector<DeviceConfigBackup>>& backups() const { return backups_; }
   bool isThisDevice(const DeviceConfigBackup& backup) const;
@@ -49,6 +49,8 @@ signals:
   void entriesChanged();
 
 private:
+  using Self = StateGuard<ConfigBackupRestoreDialogState>;
+  static QCoro::Task<> runLoadBackups(Self self);
   SupabaseConfigSync& sync_;
   DeviceIdentity& identity_;
   QString configType_;

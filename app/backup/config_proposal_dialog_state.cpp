@@ -13,19 +13,18 @@ ConfigProposalDialogState::ConfigProposalDialogState(ProposalDialogServices serv
                                                      ConfigProposal proposal, QObject* parent)
     : BackupDialogState(parent), services_(services), proposal_(std::move(proposal)) {}
 
-QCoro::Task<> ConfigProposalDialogState::prepare() {
-  const QPointer<ConfigProposalDialogState> self(this);
+QCoro::Task<> ConfigProposalDialogState::runPrepare(Self self) {
   // Copies: the dialog may go while the reads run.
-  const ProposalDialogServices services = services_;
-  const ConfigProposal proposal = proposal_;
+  const ProposalDialogServices services = self->services_;
+  const ConfigProposal proposal = self->proposal_;
   std::vector<DestinationChange> changes =
       co_await localDestinationChanges(services.exporter, proposal.configType, proposal.configJson);
   const std::optional<QString> plainHttp =
       co_await services.restore.plainHttpToConfirm(proposal.configJson, proposal.configType);
-  if (!open(self)) co_return;
-  changes_ = std::move(changes);
-  plainHttpAddress_ = plainHttp.value_or(QString());
-  emit destinationChangesChanged();
+  if (!self) co_return;
+  self->changes_ = std::move(changes);
+  self->plainHttpAddress_ = plainHttp.value_or(QString());
+  emit self->destinationChangesChanged();
 }
 
 void ConfigProposalDialogState::setPlainHttpAllowed(bool allowed) {
@@ -38,41 +37,39 @@ QVariantList ConfigProposalDialogState::destinationChangesForQml() const {
   return destinationChangesForView(changes_);
 }
 
-QCoro::Task<> ConfigProposalDialogState::apply() {
-  const QPointer<ConfigProposalDialogState> self(this);
-  if (busy()) co_return;
-  setBusy(true);
-  setErrorText({});
+QCoro::Task<> ConfigProposalDialogState::runApply(Self self) {
+  if (self->busy()) co_return;
+  self->setBusy(true);
+  self->setErrorText({});
   // Once the configuration is written the proposal is resolved, also when the dialog went away.
-  const ProposalDialogServices services = services_;
-  const QString proposalId = proposal_.id;
+  const ProposalDialogServices services = self->services_;
+  const QString proposalId = self->proposal_.id;
   try {
     // Only the address the dialog showed with its warning, and only when the user ticked it.
-    const bool plainHttpConfirmed = !plainHttpAddress_.isEmpty() && plainHttpAllowed_;
-    co_await services.restore.restoreBackup(proposal_.configJson, proposal_.configType,
-                                            proposal_.automationMode, plainHttpConfirmed);
+    const bool plainHttpConfirmed = !self->plainHttpAddress_.isEmpty() && self->plainHttpAllowed_;
+    co_await services.restore.restoreBackup(self->proposal_.configJson, self->proposal_.configType,
+                                            self->proposal_.automationMode, plainHttpConfirmed);
   } catch (...) {
-    if (!open(self)) co_return;
-    setBusy(false);
-    setErrorText(kApplyFailedKey);
+    if (!self) co_return;
+    self->setBusy(false);
+    self->setErrorText(kApplyFailedKey);
     logWarning(QStringLiteral("[CONFIG_PROPOSAL] Apply failed: ") +
                describeError(std::current_exception()));
     co_return;
   }
   const QString deviceId = co_await services.identity.deviceId();
   co_await services.sync.resolveProposal(deviceId, proposalId, QStringLiteral("applied"));
-  if (open(self)) close(true);
+  if (self) self->close(true);
 }
 
-QCoro::Task<> ConfigProposalDialogState::dismiss() {
-  const QPointer<ConfigProposalDialogState> self(this);
-  if (busy()) co_return;
-  setBusy(true);
-  const ProposalDialogServices services = services_;
-  const QString proposalId = proposal_.id;
+QCoro::Task<> ConfigProposalDialogState::runDismiss(Self self) {
+  if (self->busy()) co_return;
+  self->setBusy(true);
+  const ProposalDialogServices services = self->services_;
+  const QString proposalId = self->proposal_.id;
   const QString deviceId = co_await services.identity.deviceId();
   co_await services.sync.resolveProposal(deviceId, proposalId, QStringLiteral("dismissed"));
-  if (open(self)) close(false);
+  if (self) self->close(false);
 }
 
 }  // namespace tirva

@@ -49,7 +49,7 @@ public:
 
   // Runs when the dialog opens: compares the proposal's destinations with this device's and
   // finds the plain HTTP the user has to allow.
-  QCoro::Task<> prepare();
+  QCoro::Task<> prepare() { return runPrepare(this); }
   const QString& plainHttpAddress() const { return plainHttpAddress_; }
   bool plainHttpAllowed() const { return plainHttpAllowed_; }
   void setPlainHttpAllowed(bool allowed);
@@ -57,14 +57,18 @@ public:
   // {"setting", "current", "proposed"} per change.
   QVariantList destinationChangesForQml() const;
 
-  QCoro::Task<> apply();
-  QCoro::Task<> dismiss();
+  QCoro::Task<> apply() { return runApply(this); }
+  QCoro::Task<> dismiss() { return runDismiss(this); }
 
 signals:
   void destinationChangesChanged();
   void plainHttpAllowedChanged();
 
 private:
+  using Self = StateGuard<ConfigProposalDialogState>;
+  static QCoro::Task<> runPrepare(Self self);
+  static QCoro::Task<> runApply(Self self);
+  static QCoro::Task<> runDismiss(Self self);
   ProposalDialogServices services_;
   ConfigProposal proposal_;
   std::vector<DestinationChange> changes_;

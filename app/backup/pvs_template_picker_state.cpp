@@ -39,14 +39,13 @@ PvsTemplatePickerState::PvsTemplatePickerState(PvsPresetService& presets,
       exporter_(exporter),
       confirm_(std::move(confirm)) {}
 
-QCoro::Task<> PvsTemplatePickerState::loadPresets() {
-  const QPointer<PvsTemplatePickerState> self(this);
-  setBusy(true);
-  std::vector<PvsPreset> listed = co_await presetService_.listPresets();
-  if (!open(self)) co_return;
-  presets_ = std::move(listed);
-  emit presetsChanged();
-  setBusy(false);
+QCoro::Task<> PvsTemplatePickerState::runLoadPresets(Self self) {
+  self->setBusy(true);
+  std::vector<PvsPreset> listed = co_await self->presetService_.listPresets();
+  if (!self) co_return;
+  self->presets_ = std::move(listed);
+  emit self->presetsChanged();
+  self->setBusy(false);
 }
 
 QVariantList PvsTemplatePickerState::presetsForQml() const {
@@ -55,70 +54,73 @@ QVariantList PvsTemplatePickerState::presetsForQml() const {
   return list;
 }
 
-QCoro::Task<> PvsTemplatePickerState::applyPvsPreset(PvsPreset preset) {
-  const QPointer<PvsTemplatePickerState> self(this);
-  if (busy()) co_return;
-  setBusy(true);
-  setErrorText({});
+QCoro::Task<> PvsTemplatePickerState::runApplyPvsPreset(Self self, PvsPreset preset) {
+  if (self->busy()) co_return;
+  self->setBusy(true);
+  self->setErrorText({});
   try {
-    const std::optional<Json> document = co_await presetService_.fetchPresetConfigById(preset.id);
-    if (!open(self)) co_return;
+    const std::optional<Json> document =
+        co_await self->presetService_.fetchPresetConfigById(preset.id);
+    if (!self) co_return;
     if (!document) throw ConfigRestoreError(QStringLiteral("Template payload not found"));
     PresetQuestion question{preset, {}, std::nullopt};
-    question.changes = co_await localDestinationChanges(exporter_, preset.configType, *document);
-    if (!open(self)) co_return;
-    question.plainHttpAddress = co_await restore_.plainHttpToConfirm(*document, preset.configType);
-    if (!open(self)) co_return;
+    question.changes =
+        co_await localDestinationChanges(self->exporter_, preset.configType, *document);
+    if (!self) co_return;
+    question.plainHttpAddress =
+        co_await self->restore_.plainHttpToConfirm(*document, preset.configType);
+    if (!self) co_return;
     const bool asksPlainHttp = question.plainHttpAddress.has_value();
     PresetAnswer answer;
-    if (confirm_) {
-      answer = co_await confirm_(std::move(question));
+    if (self->confirm_) {
+      answer = co_await self->confirm_(std::move(question));
     } else {
-      answer = co_await askView(std::move(question));
+      answer = co_await askView(self, std::move(question));
     }
-    if (!open(self)) co_return;
+    if (!self) co_return;
     if (!answer.accepted) {
-      setBusy(false);
+      self->setBusy(false);
       co_return;
     }
-    co_await restore_.restoreBackup(*document, preset.configType, preset.automationMode,
-                                    asksPlainHttp && answer.plainHttpAllowed);
-    if (open(self)) close(presetForQml(preset));
+    co_await self->restore_.restoreBackup(*document, preset.configType, preset.automationMode,
+                                          asksPlainHttp && answer.plainHttpAllowed);
+    if (self) self->close(presetForQml(preset));
   } catch (...) {
     logWarning(QStringLiteral("[PVS_TEMPLATE] Apply failed: ") +
                describeError(std::current_exception()));
-    if (!open(self)) co_return;
-    setBusy(false);
-    setErrorText(kApplyFailedKey);
+    if (!self) co_return;
+    self->setBusy(false);
+    self->setErrorText(kApplyFailedKey);
   }
 }
 
 void PvsTemplatePickerState::choose(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= presets_.size()) return;
-  applyPvsPreset(presets_[static_cast<std::size_t>(index)]);
+  runApplyPvsPreset(this, presets_[static_cast<std::size_t>(index)]);
 }
 
-QCoro::Task<PresetAnswer> PvsTemplatePickerState::askView(PresetQuestion question) {
-  const QPointer<PvsTemplatePickerState> self(this);
+QCoro::Task<PresetAnswer> PvsTemplatePickerState::askView(Self self, PresetQuestion question) {
   const PvsPreset& preset = question.preset;
-  confirmation_ = {
+  self->confirmation_ = {
       {QStringLiteral("name"), preset.displayName},
       {QStringLiteral("modeTitleKey"),
        automationModeTitleKey(preset.automationMode.value_or(QString())).value_or(QString())},
       {QStringLiteral("nativeCaveat"), preset.configType == config_type::kNative},
       {QStringLiteral("changes"), destinationChangesForView(question.changes)},
       {QStringLiteral("plainHttpAddress"), question.plainHttpAddress.value_or(QString())}};
-  plainHttpAnswer_ = false;
-  emit confirmationChanged();
+  self->plainHttpAnswer_ = false;
+  emit self->confirmationChanged();
   // A picker closed while asking answers no.
+  PvsTemplatePickerState* picker = self.get();
   const QMetaObject::Connection onClose =
-      connect(this, &BackupDialogState::closed, this, [this] { emit confirmationAnswered(false); });
-  const bool accepted = co_await qCoro(this, &PvsTemplatePickerState::confirmationAnswered);
+      connect(picker, &BackupDialogState::closed, picker,
+              [picker] { emit picker->confirmationAnswered(false); });
+  const bool accepted = co_await qCoro(picker, &PvsTemplatePickerState::confirmationAnswered);
   if (!self) co_return PresetAnswer{};
   disconnect(onClose);
-  confirmation_.clear();
-  emit confirmationChanged();
-  co_return PresetAnswer{accepted, accepted && plainHttpAnswer_};
+  self->confirmation_.clear();
+  emit self->confirmationChanged();
+  co_return PresetAnswer{accepted, accepted && self->plainHttpAnswer_};
 }
 
 void PvsTemplatePickerState::answerConfirmation(bool accepted, bool plainHttpAllowed) {

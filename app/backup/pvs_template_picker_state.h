@@ -57,12 +57,14 @@ public:
                          QObject* parent = nullptr);
 
   // Runs when the picker opens.
-  QCoro::Task<> loadPresets();
+  QCoro::Task<> loadPresets() { return runLoadPresets(this); }
   const std::vector<PvsPreset>& presets() const { return presets_; }
   // {"id", "pvs", "displayName", "description", "configType", "automationMode"} per preset.
   QVariantList presetsForQml() const;
 
-  QCoro::Task<> applyPvsPreset(PvsPreset preset);
+  QCoro::Task<> applyPvsPreset(PvsPreset preset) {
+    return runApplyPvsPreset(this, std::move(preset));
+  }
   // A tap on the listed preset at `index`; out of range: nothing happens.
   Q_INVOKABLE void choose(int index);
 
@@ -76,7 +78,10 @@ signals:
   void confirmationAnswered(bool accepted);
 
 private:
-  QCoro::Task<PresetAnswer> askView(PresetQuestion question);
+  using Self = StateGuard<PvsTemplatePickerState>;
+  static QCoro::Task<> runLoadPresets(Self self);
+  static QCoro::Task<> runApplyPvsPreset(Self self, PvsPreset preset);
+  static QCoro::Task<PresetAnswer> askView(Self self, PresetQuestion question);
 
   PvsPresetService& presetService_;
   ConfigRestoreService& restore_;

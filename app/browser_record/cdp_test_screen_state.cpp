@@ -13,7 +13,6 @@
 #include "app/platform/storage/preferences_store.h"
 #include "app/ui/screen_navigation.h"
 
-#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -68,7 +67,7 @@ CdpTestScreenState::CdpTestScreenState(const BrowserRecordDependencies& deps,
       deps_(deps),
       reading_(reading),
       client_(deps.makeClient()) {
-  loadSettings();
+  loadSettings(this);
   // The name and e-mail tests, and a patient hotkey meanwhile, read through this tab.
   reading_.connection.set(client_);
 }
@@ -87,9 +86,8 @@ void CdpTestScreenState::openConfiguration() {
   navigation().push(QStringLiteral("/cdp/configuration"));
 }
 
-QCoro::Task<> CdpTestScreenState::loadSettings() {
-  QPointer<CdpTestScreenState> self(this);
-  const BrowserRecordDependencies& deps = deps_;
+QCoro::Task<> CdpTestScreenState::loadSettings(Self self) {
+  const BrowserRecordDependencies& deps = self->deps_;
   CdpService& service = deps.cdpService;
   std::optional<CdpAutomationConfig> preset;
   try {
@@ -106,21 +104,21 @@ QCoro::Task<> CdpTestScreenState::loadSettings() {
              describeError(std::current_exception()));
     co_return;
   }
-  if (!shown(self)) co_return;
-  emrUrl_ = service.emrUrl;
-  presetConfiguration_ = preset;
-  patientNameSelectors_.clear();
+  if (!self) co_return;
+  self->emrUrl_ = service.emrUrl;
+  self->presetConfiguration_ = preset;
+  self->patientNameSelectors_.clear();
   for (const QString& selector : service.patientNameSelectors.value_or(QStringList()))
-    if (!selector.isEmpty()) patientNameSelectors_ << selector;
+    if (!selector.isEmpty()) self->patientNameSelectors_ << selector;
   if (service.scrapedFields)
     logInfo(kLog + QStringLiteral("Loaded %1 scraped fields").arg(service.scrapedFields->size()));
   if (!service.fieldMappings) {
     logInfo(kLog + QStringLiteral("No field mappings found in SharedPreferences"));
   } else {
-    fieldMappings_.clear();
+    self->fieldMappings_.clear();
     logInfo(kLog + QStringLiteral("Loaded field mappings:"));
     for (auto it = service.fieldMappings->begin(); it != service.fieldMappings->end(); ++it) {
-      fieldMappings_.emplace_back(it.key(), *it);
+      self->fieldMappings_.emplace_back(it.key(), *it);
       if (!isSelectorSet(*it)) continue;
       const bool stable = it->value().startsWith(QLatin1String("[ng-model=")) ||
                           it->value().startsWith(QLatin1String("[editable=")) ||
@@ -128,46 +126,45 @@ QCoro::Task<> CdpTestScreenState::loadSettings() {
       logInfo(QStringLiteral("  %1 -> %2 %3")
                   .arg(it.key(), it->value(), stable ? QStringLiteral("(stable)") : QString()));
     }
-    if (!patientNameSelectors_.isEmpty()) {
+    if (!self->patientNameSelectors_.isEmpty()) {
       logInfo(kLog + QStringLiteral("Patient name selectors: ") +
-              patientNameSelectors_.join(QStringLiteral(", ")));
+              self->patientNameSelectors_.join(QStringLiteral(", ")));
       logInfo(kLog + QStringLiteral("Patient name separator: \"%1\"")
                          .arg(service.patientNameSeparator.value_or(QStringLiteral(" "))));
     }
-    const auto mapped = std::count_if(fieldMappings_.begin(), fieldMappings_.end(),
+    const auto mapped = std::count_if(self->fieldMappings_.begin(), self->fieldMappings_.end(),
                                       [](const auto& m) { return isSelectorSet(m.second); });
     logInfo(kLog +
             QStringLiteral("Total mapped fields: %1 (+ patient name if configured)").arg(mapped));
   }
-  emit changed();
-  if (!emrUrl_ || isConnected_) co_return;
-  co_await deps_.clock.sleep(kAutoConnectDelay);
-  if (shown(self) && !isLoading_ && !isConnected_) co_await runConnect();
+  emit self->changed();
+  if (!self->emrUrl_ || self->isConnected_) co_return;
+  co_await self->deps_.clock.sleep(kAutoConnectDelay);
+  if (self && !self->isLoading_ && !self->isConnected_) co_await runConnect(self);
 }
 
 void CdpTestScreenState::connect() {
-  if (!isLoading_) runConnect();
+  if (!isLoading_) runConnect(this);
 }
 
-QCoro::Task<> CdpTestScreenState::runConnect() {
-  QPointer<CdpTestScreenState> self(this);
-  if (!emrUrl_ || emrUrl_->isEmpty()) {
-    errorMessage_ = strings().tr(QStringLiteral("automation.browser.noUrlConfigured"));
-    emit changed();
+QCoro::Task<> CdpTestScreenState::runConnect(Self self) {
+  if (!self->emrUrl_ || self->emrUrl_->isEmpty()) {
+    self->errorMessage_ = self->strings().tr(QStringLiteral("automation.browser.noUrlConfigured"));
+    emit self->changed();
     co_return;
   }
-  begin();
-  const std::shared_ptr<CdpClient> client = client_;
-  const bool connected = co_await client->connectToTab(*emrUrl_);
-  if (!shown(self)) co_return;
+  self->begin();
+  const std::shared_ptr<CdpClient> client = self->client_;
+  const bool connected = co_await client->connectToTab(*self->emrUrl_);
+  if (!self) co_return;
   if (connected) {
-    filler_ = std::make_shared<CdpFiller>(*client, deps_.clock);
-    isConnected_ = true;
-    successMessage_ = strings().tr(QStringLiteral("automation.browser.connectedToEMR"));
+    self->filler_ = std::make_shared<CdpFiller>(*client, self->deps_.clock);
+    self->isConnected_ = true;
+    self->successMessage_ = self->strings().tr(QStringLiteral("automation.browser.connectedToEMR"));
   } else {
-    errorMessage_ = strings().tr(QStringLiteral("automation.browser.failedToNavigate"));
+    self->errorMessage_ = self->strings().tr(QStringLiteral("automation.browser.failedToNavigate"));
   }
-  finish();
+  self->finish();
 }
 
 bool CdpTestScreenState::requireConnection() {
@@ -190,54 +187,53 @@ void CdpTestScreenState::finish() {
 }
 
 void CdpTestScreenState::testReadPatientName() {
-  if (!isLoading_ && requireConnection()) runReadPatientName();
+  if (!isLoading_ && requireConnection()) runReadPatientName(this);
 }
 
-QCoro::Task<> CdpTestScreenState::runReadPatientName() {
-  QPointer<CdpTestScreenState> self(this);
-  CdpPatientValidator& validator = reading_.validator;
+QCoro::Task<> CdpTestScreenState::runReadPatientName(Self self) {
+  CdpPatientValidator& validator = self->reading_.validator;
   const bool configured = co_await validator.hasNameSelectors();
-  if (!shown(self)) co_return;
+  if (!self) co_return;
   if (!configured) {
-    errorMessage_ = strings().tr(QStringLiteral("automation.browser.patientFieldNotConfigured"));
-    emit changed();
+    self->errorMessage_ =
+        self->strings().tr(QStringLiteral("automation.browser.patientFieldNotConfigured"));
+    emit self->changed();
     co_return;
   }
-  begin();
+  self->begin();
   const std::optional<QString> name = co_await validator.extractPatientName();
-  if (!shown(self)) co_return;
+  if (!self) co_return;
   if (name && !name->isEmpty())
-    successMessage_ = *name;
+    self->successMessage_ = *name;
   else
-    errorMessage_ = strings().tr(QStringLiteral("automation.browser.couldNotReadPatient"));
-  finish();
+    self->errorMessage_ =
+        self->strings().tr(QStringLiteral("automation.browser.couldNotReadPatient"));
+  self->finish();
 }
 
 void CdpTestScreenState::testReadEmail() {
-  if (!isLoading_ && requireConnection()) runReadEmail();
+  if (!isLoading_ && requireConnection()) runReadEmail(this);
 }
 
-QCoro::Task<> CdpTestScreenState::runReadEmail() {
-  QPointer<CdpTestScreenState> self(this);
-  begin();
-  const std::optional<QString> email = co_await reading_.validator.extractPatientEmail();
-  if (!shown(self)) co_return;
+QCoro::Task<> CdpTestScreenState::runReadEmail(Self self) {
+  self->begin();
+  const std::optional<QString> email = co_await self->reading_.validator.extractPatientEmail();
+  if (!self) co_return;
   if (email && !email->isEmpty())
-    successMessage_ = QStringLiteral("Patient email: ") + *email;
+    self->successMessage_ = QStringLiteral("Patient email: ") + *email;
   else
-    errorMessage_ =
+    self->errorMessage_ =
         QStringLiteral("Could not read patient email. Check preset email selector configuration.");
-  finish();
+  self->finish();
 }
 
 void CdpTestScreenState::testSubmit() {
-  if (!isLoading_ && requireConnection()) runSubmit();
+  if (!isLoading_ && requireConnection()) runSubmit(this);
 }
 
-QCoro::Task<> CdpTestScreenState::runSubmit() {
-  QPointer<CdpTestScreenState> self(this);
-  begin();
-  const std::shared_ptr<CdpClient> client = client_;
+QCoro::Task<> CdpTestScreenState::runSubmit(Self self) {
+  self->begin();
+  const std::shared_ptr<CdpClient> client = self->client_;
   for (const QString& selector : kSubmitSelectors) {
     bool clicked = false;
     try {
@@ -246,26 +242,27 @@ QCoro::Task<> CdpTestScreenState::runSubmit() {
       logWarning(kLog + QStringLiteral("Clicking %1 failed: ").arg(selector) +
                  describeError(std::current_exception()));
     }
-    if (!shown(self)) co_return;
+    if (!self) co_return;
     if (clicked) {
-      successMessage_ =
-          strings().tr(QStringLiteral("automation.browser.successfullyClicked")) + ": " + selector;
-      finish();
+      self->successMessage_ =
+          self->strings().tr(QStringLiteral("automation.browser.successfullyClicked")) + ": " +
+          selector;
+      self->finish();
       co_return;
     }
   }
-  errorMessage_ = strings().tr(QStringLiteral("automation.browser.noSubmitButtonFound"));
-  finish();
+  self->errorMessage_ =
+      self->strings().tr(QStringLiteral("automation.browser.noSubmitButtonFound"));
+  self->finish();
 }
 
 void CdpTestScreenState::testSend() {
-  if (!isLoading_ && requireConnection()) runAskTestSend();
+  if (!isLoading_ && requireConnection()) runAskTestSend(this);
 }
 
-QCoro::Task<> CdpTestScreenState::runAskTestSend() {
-  QPointer<CdpTestScreenState> self(this);
-  begin();
-  const std::shared_ptr<CdpClient> client = client_;
+QCoro::Task<> CdpTestScreenState::runAskTestSend(Self self) {
+  self->begin();
+  const std::shared_ptr<CdpClient> client = self->client_;
   const std::optional<QString> address = co_await client->currentUrl();
   QString title;
   try {
@@ -275,16 +272,17 @@ QCoro::Task<> CdpTestScreenState::runAskTestSend() {
     logWarning(kLog + QStringLiteral("Could not read the tab's title: ") +
                describeError(std::current_exception()));
   }
-  if (!shown(self)) co_return;
-  finish();
+  if (!self) co_return;
+  self->finish();
   if (!address) {
-    errorMessage_ = strings().tr(QStringLiteral("automation.browser.errorSendingFields")) +
-                    QStringLiteral(": Exception: The tab's address cannot be read");
-    emit changed();
+    self->errorMessage_ =
+        self->strings().tr(QStringLiteral("automation.browser.errorSendingFields")) +
+        QStringLiteral(": Exception: The tab's address cannot be read");
+    emit self->changed();
     co_return;
   }
-  askedAddress_ = address;
-  emit testSendConfirmationRequested(title, *address);
+  self->askedAddress_ = address;
+  emit self->testSendConfirmationRequested(title, *address);
 }
 
 void CdpTestScreenState::declineTestSend() {
@@ -294,39 +292,37 @@ void CdpTestScreenState::declineTestSend() {
 void CdpTestScreenState::confirmTestSend() {
   // Only an answer to the question just asked writes anything, and only into the tab it named.
   if (!askedAddress_ || isLoading_ || !requireConnection()) return;
-  runTestSend(*std::exchange(askedAddress_, std::nullopt));
+  runTestSend(this, *std::exchange(askedAddress_, std::nullopt));
 }
 
-QCoro::Task<bool> CdpTestScreenState::stillShown(const TargetGuard<QString>& target,
+QCoro::Task<bool> CdpTestScreenState::stillShown(Self self, TargetGuard<QString> target,
                                                  std::optional<QString>& tabAddress) {
-  const Self self(this);
-  const std::shared_ptr<CdpClient> client = client_;
+  const std::shared_ptr<CdpClient> client = self->client_;
   tabAddress = co_await client->currentUrl();
   if (!self) co_return false;
   if (target) co_return true;
-  errorMessage_ = target.refusal(strings());
-  finish();
+  self->errorMessage_ = target.refusal(self->strings());
+  self->finish();
   co_return false;
 }
 
-QCoro::Task<> CdpTestScreenState::runTestSend(QString address) {
-  const Self self(this);
-  begin();
+QCoro::Task<> CdpTestScreenState::runTestSend(Self self, QString address) {
+  self->begin();
   // The filler writes into the tab of this client: both stay for the whole run.
-  const std::shared_ptr<CdpClient> client = client_;
-  const std::shared_ptr<CdpFiller> filler = filler_;
-  const std::optional<CdpAutomationConfig> preset = presetConfiguration_;
+  const std::shared_ptr<CdpClient> client = self->client_;
+  const std::shared_ptr<CdpFiller> filler = self->filler_;
+  const std::optional<CdpAutomationConfig> preset = self->presetConfiguration_;
   const CDPWriteMode mode = preset ? preset->writeMode : CDPWriteMode::append;
   // A documentation key mapped onto a name field is left out like the name key itself.
   FieldMappingList mappings;
-  for (const auto& mapping : fieldMappings_)
-    if (!mapping.second || !patientNameSelectors_.contains(*mapping.second))
+  for (const auto& mapping : self->fieldMappings_)
+    if (!mapping.second || !self->patientNameSelectors_.contains(*mapping.second))
       mappings.push_back(mapping);
   std::optional<QString> tabAddress;
   const TargetGuard<QString> target(QStringLiteral("Browser test fill"), std::move(address),
                                     [&tabAddress] { return tabAddress; });
   try {
-    if (!co_await stillShown(target, tabAddress)) co_return;
+    if (!co_await stillShown(self, target, tabAddress)) co_return;
     if (preset && !preset->preSendActions.isEmpty()) {
       logInfo(
           kLog +
@@ -344,8 +340,9 @@ QCoro::Task<> CdpTestScreenState::runTestSend(QString address) {
                          .arg(QString::fromStdString(key), target.at("selector").get<QString>()));
     if (plan.data.empty()) {
       if (!self) co_return;
-      errorMessage_ = strings().tr(QStringLiteral("automation.browser.noFieldsConfigured"));
-      finish();
+      self->errorMessage_ =
+          self->strings().tr(QStringLiteral("automation.browser.noFieldsConfigured"));
+      self->finish();
       co_return;
     }
     QSet<QString> tabKeys;
@@ -356,7 +353,7 @@ QCoro::Task<> CdpTestScreenState::runTestSend(QString address) {
     for (const auto& [key, target] : plan.targets.items())
       if (tabKeys.contains(QString::fromStdString(key))) tabFields[key] = target;
     // The pre-send actions awaited: the screen may be gone, the tab on another record.
-    if (!self || !co_await stillShown(target, tabAddress)) co_return;
+    if (!self || !co_await stillShown(self, target, tabAddress)) co_return;
     CdpFieldResults results =
         co_await filler->setFieldsWithVerification(plan.targets, mode, kRetries);
     if (!tabFields.empty() && preset->additionalTabSteps && preset->fillDuplicateFields) {
@@ -367,13 +364,14 @@ QCoro::Task<> CdpTestScreenState::runTestSend(QString address) {
         results.insert(it.key(), *it);
     }
     if (!self) co_return;
-    successMessage_ = fieldOperationSummary(results, plan, mappings);
+    self->successMessage_ = fieldOperationSummary(results, plan, mappings);
   } catch (...) {
     if (!self) co_return;
-    errorMessage_ = strings().tr(QStringLiteral("automation.browser.errorSendingFields")) + ": " +
-                    browserFailureText(std::current_exception());
+    self->errorMessage_ =
+        self->strings().tr(QStringLiteral("automation.browser.errorSendingFields")) + ": " +
+        browserFailureText(std::current_exception());
   }
-  finish();
+  self->finish();
 }
 
 }  // namespace tirva

@@ -65,14 +65,15 @@ public:
   Q_INVOKABLE void declineTestSend();
   Q_INVOKABLE void openConfiguration();
 
-  QCoro::Task<> loadSettings();
-  QCoro::Task<> runConnect();
-  QCoro::Task<> runReadPatientName();
-  QCoro::Task<> runReadEmail();
-  QCoro::Task<> runSubmit();
-  QCoro::Task<> runAskTestSend();
+  using Self = StateGuard<CdpTestScreenState>;
+  static QCoro::Task<> loadSettings(Self self);
+  static QCoro::Task<> runConnect(Self self);
+  static QCoro::Task<> runReadPatientName(Self self);
+  static QCoro::Task<> runReadEmail(Self self);
+  static QCoro::Task<> runSubmit(Self self);
+  static QCoro::Task<> runAskTestSend(Self self);
   // Fills the tab only while it shows `address`, the one the doctor confirmed.
-  QCoro::Task<> runTestSend(QString address);
+  static QCoro::Task<> runTestSend(Self self, QString address);
 
   const FieldMappingList& fieldMappings() const { return fieldMappings_; }
 
@@ -84,16 +85,14 @@ protected:
   void disposeState() override;
 
 private:
-  using Self = StateGuard<CdpTestScreenState>;
-
   // False (with "please connect first") without a connection.
   bool requireConnection();
   void begin();
   void finish();
   // Reads the tab's address into `tabAddress`; false, with the refusal shown, once the tab no
   // longer shows the confirmed record (or the screen went).
-  QCoro::Task<bool> stillShown(const TargetGuard<QString>& target,
-                               std::optional<QString>& tabAddress);
+  static QCoro::Task<bool> stillShown(Self self, TargetGuard<QString> target,
+                                      std::optional<QString>& tabAddress);
 
   const BrowserRecordDependencies& deps_;
   BrowserPatientReading reading_;

@@ -40,8 +40,8 @@ std::optional<QString> textOrNone(const Json& json, const char* key) {
   return value && value->is_string() ? std::optional<QString>(value->get<QString>()) : std::nullopt;
 }
 
-QCoro::Task<> writeOrRemove(PreferencesStore& preferences, const QString& key,
-                            const std::optional<QString>& value) {
+QCoro::Task<> writeOrRemove(PreferencesStore& preferences, QString key,
+                            std::optional<QString> value) {
   if (value) {
     co_await preferences.setString(key, *value);
   } else {

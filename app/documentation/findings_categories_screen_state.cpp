@@ -9,8 +9,6 @@
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -88,35 +86,35 @@ void FindingsCategoriesScreenState::loadUserData() {
     return;
   }
   userId_ = userId;
-  runLoadUserData(*userId);
+  runLoadUserData(this, *userId);
 }
 
-QCoro::Task<> FindingsCategoriesScreenState::runLoadUserData(QString userId) {
-  QPointer<FindingsCategoriesScreenState> self(this);
+QCoro::Task<> FindingsCategoriesScreenState::runLoadUserData(Self self, QString userId) {
   log(QStringLiteral("_loadUserData - Querying users table with user_id: ") + userId);
   try {
-    const Json row =
-        co_await readProfileRow(services_.client(), userId, QStringLiteral("username, specialty"));
+    const Json row = co_await readProfileRow(self->services_.client(), userId,
+                                             QStringLiteral("username, specialty"));
     log(QStringLiteral("_loadUserData - Users query successful: ") + loggable(row));
     const QString username = config_json::text(row, "username", QString());
     const std::optional<QString> specialty = config_json::optionalText(row, "specialty");
-    if (!shown(self)) co_return;
-    storedUsername_ = username;
-    username_ = username;
-    hasNameChanges_ = false;
-    storedSpecialty_ = specialty.value_or(CategoryConfigurationService::kDefaultSpecialty);
-    selectedSpecialty_ = storedSpecialty_;
-    isLoading_ = false;
-    emit changed();
+    if (!self) co_return;
+    self->storedUsername_ = username;
+    self->username_ = username;
+    self->hasNameChanges_ = false;
+    self->storedSpecialty_ = specialty.value_or(CategoryConfigurationService::kDefaultSpecialty);
+    self->selectedSpecialty_ = self->storedSpecialty_;
+    self->isLoading_ = false;
+    emit self->changed();
   } catch (...) {
     const QString error = describeError(std::current_exception());
     log(QStringLiteral("_loadUserData - ERROR querying users table: ") + error);
     log(QStringLiteral("_loadUserData - Failed to load user data: ") + error);
-    if (!shown(self)) co_return;
-    isLoading_ = false;
-    emit changed();
-    services_.showToast(QStringLiteral("error"),
-                        strings().tr(QStringLiteral("profile.errorLoadingUser")), error);
+    if (!self) co_return;
+    self->isLoading_ = false;
+    emit self->changed();
+    self->services_.showToast(QStringLiteral("error"),
+                              self->strings().tr(QStringLiteral("profile.errorLoadingUser")),
+                              error);
   }
 }
 
@@ -124,15 +122,15 @@ void FindingsCategoriesScreenState::saveUserInfo() {
   if (!canSave() || !userId_) return;
   isSaving_ = true;
   emit changed();
-  runSaveUserInfo(*userId_, hasNameChanges_, specialtyChanged());
+  runSaveUserInfo(this, *userId_, hasNameChanges_, specialtyChanged());
 }
 
-QCoro::Task<> FindingsCategoriesScreenState::runSaveUserInfo(QString userId, bool nameChanged,
+QCoro::Task<> FindingsCategoriesScreenState::runSaveUserInfo(Self self, QString userId,
+                                                             bool nameChanged,
                                                              bool specialtyChanged) {
-  QPointer<FindingsCategoriesScreenState> self(this);
-  DocumentationServices& services = services_;
-  const QString name = username_.trimmed();
-  const QString specialty = selectedSpecialty();
+  DocumentationServices& services = self->services_;
+  const QString name = self->username_.trimmed();
+  const QString specialty = self->selectedSpecialty();
   Json updates = Json::object();
   if (nameChanged) updates["username"] = name;
   if (specialtyChanged) updates["specialty"] = specialty;
@@ -144,27 +142,27 @@ QCoro::Task<> FindingsCategoriesScreenState::runSaveUserInfo(QString userId, boo
   } catch (...) {
     const QString error = describeError(std::current_exception());
     log(QStringLiteral("_saveUserInfo - ERROR updating users table: ") + error);
-    if (!shown(self)) co_return;
-    isSaving_ = false;
-    emit changed();
+    if (!self) co_return;
+    self->isSaving_ = false;
+    emit self->changed();
     services.showToast(QStringLiteral("error"),
-                       strings().tr(QStringLiteral("profile.errorUpdatingProfile")), error);
+                       self->strings().tr(QStringLiteral("profile.errorUpdatingProfile")), error);
     co_return;
   }
   // Stored: whatever depends on the profile loads again, whether or not the page is still open.
   services.refreshCategories();
   if (specialtyChanged) {
-    if (self) findings_->dropAllEdits();
+    if (self) self->findings_->dropAllEdits();
     services.findingsTemplates().invalidate();
   }
-  if (!shown(self)) co_return;
-  storedUsername_ = name;
-  storedSpecialty_ = specialty;
-  hasNameChanges_ = false;
-  isSaving_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->storedUsername_ = name;
+  self->storedSpecialty_ = specialty;
+  self->hasNameChanges_ = false;
+  self->isSaving_ = false;
+  emit self->changed();
   services.showToast(QStringLiteral("success"),
-                     strings().tr(QStringLiteral("profile.profileUpdated")));
+                     self->strings().tr(QStringLiteral("profile.profileUpdated")));
 }
 
 void FindingsCategoriesScreenState::loadOutputModeIfNeeded() {
@@ -174,20 +172,20 @@ void FindingsCategoriesScreenState::loadOutputModeIfNeeded() {
 
 void FindingsCategoriesScreenState::chooseStyle(const QString& section, const QString& style) {
   if (services_.outputMode().isSaving()) return;
-  runChooseStyle(section == QLatin1String("empfehlung") ? OutputModeSection::empfehlung
+  runChooseStyle(this,
+                 section == QLatin1String("empfehlung") ? OutputModeSection::empfehlung
                                                         : OutputModeSection::anamnese,
                  style);
 }
 
-QCoro::Task<> FindingsCategoriesScreenState::runChooseStyle(OutputModeSection section,
+QCoro::Task<> FindingsCategoriesScreenState::runChooseStyle(Self self, OutputModeSection section,
                                                             QString style) {
-  QPointer<FindingsCategoriesScreenState> self(this);
   try {
-    co_await services_.outputMode().setMode(section, style);
+    co_await self->services_.outputMode().setMode(section, style);
   } catch (...) {
-    if (!shown(self)) co_return;
-    messageBar_->show(strings().tr(QStringLiteral("outputMode.saveError")), true,
-                      std::chrono::milliseconds(kStyleErrorDurationMs));
+    if (!self) co_return;
+    self->messageBar_->show(self->strings().tr(QStringLiteral("outputMode.saveError")), true,
+                            std::chrono::milliseconds(kStyleErrorDurationMs));
   }
 }
 

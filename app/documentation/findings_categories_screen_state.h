@@ -69,9 +69,11 @@ private:
   QObject* findingsObject() const;
   QObject* messageBarObject() const;
   bool specialtyChanged() const;
-  QCoro::Task<> runLoadUserData(QString userId);
-  QCoro::Task<> runSaveUserInfo(QString userId, bool nameChanged, bool specialtyChanged);
-  QCoro::Task<> runChooseStyle(OutputModeSection section, QString style);
+  using Self = StateGuard<FindingsCategoriesScreenState>;
+  static QCoro::Task<> runLoadUserData(Self self, QString userId);
+  static QCoro::Task<> runSaveUserInfo(Self self, QString userId, bool nameChanged,
+                                       bool specialtyChanged);
+  static QCoro::Task<> runChooseStyle(Self self, OutputModeSection section, QString style);
 
   DocumentationServices& services_;
   FindingsTemplatesSection* findings_;

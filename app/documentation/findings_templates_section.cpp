@@ -7,8 +7,6 @@
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -38,7 +36,7 @@ QObject* FindingsTemplatesSection::templatesObject() const {
   return &templates_;
 }
 
-bool FindingsTemplatesSection::shown() const {
+bool FindingsTemplatesSection::isShown() const {
   return screen_.isShown();
 }
 
@@ -75,33 +73,29 @@ void FindingsTemplatesSection::addNewRow() {
                         QStringLiteral("Bitte füllen Sie beide Felder aus"));
     return;
   }
-  runAdd(category, newLabel_, templateText);
+  runAdd(this, category, newLabel_, templateText);
 }
 
-QCoro::Task<> FindingsTemplatesSection::runAdd(QString category, QString label,
+QCoro::Task<> FindingsTemplatesSection::runAdd(Self self, QString category, QString label,
                                                QString templateText) {
-  QPointer<FindingsTemplatesSection> self(this);
   logInfo(QStringLiteral("Adding new category: ") + category);
-  addBusy_ = true;
-  emit changed();
+  self->addBusy_ = true;
+  emit self->changed();
   try {
-    co_await templates_.addTemplate(category, label, templateText);
+    co_await self->templates_.addTemplate(category, label, templateText);
     logInfo(QStringLiteral("Successfully added new category"));
     if (!self) co_return;
-    addBusy_ = false;
-    if (shown()) {
-      cancelNewRow();
-      co_return;
-    }
+    self->addBusy_ = false;
+    self->cancelNewRow();
   } catch (...) {
     const QString error = describeError(std::current_exception());
     logWarning(QStringLiteral("Error adding new category: ") + error);
     if (!self) co_return;
-    addBusy_ = false;
-    if (shown())
-      services_.showToast(QStringLiteral("error"), QStringLiteral("Fehler beim Hinzufügen"), error);
+    self->addBusy_ = false;
+    self->services_.showToast(QStringLiteral("error"), QStringLiteral("Fehler beim Hinzufügen"),
+                              error);
+    emit self->changed();
   }
-  emit changed();
 }
 
 void FindingsTemplatesSection::startEdit(const QString& id) {
@@ -138,27 +132,26 @@ void FindingsTemplatesSection::saveRow(const QString& id) {
   if (edit == edits_.end() || edit->saving) return;
   edit->saving = true;
   emit changed();
-  runSave(id, *edit);
+  runSave(this, id, *edit);
 }
 
-QCoro::Task<> FindingsTemplatesSection::runSave(QString id, RowEdit edit) {
-  QPointer<FindingsTemplatesSection> self(this);
+QCoro::Task<> FindingsTemplatesSection::runSave(Self self, QString id, RowEdit edit) {
   const QString category = edit.category.trimmed();
   const QString templateText = edit.templateText.trimmed();
   logInfo(QStringLiteral("Saving category %1: category=\"%2\", template length=%3")
               .arg(id, category)
               .arg(templateText.size()));
   try {
-    co_await templates_.updateTemplate(category, edit.label, id, templateText);
+    co_await self->templates_.updateTemplate(category, edit.label, id, templateText);
     logInfo(QStringLiteral("Successfully saved category ") + id);
-    if (!self || !shown()) co_return;
-    edits_.remove(id);
-    emit changed();
+    if (!self) co_return;
+    self->edits_.remove(id);
+    emit self->changed();
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     logWarning(QStringLiteral("Error saving category %1: %2").arg(id, describeError(error)));
-    if (!self || !shown()) co_return;
-    reportSaveFailure(id, error);
+    if (!self) co_return;
+    self->reportSaveFailure(id, error);
   }
 }
 
@@ -183,24 +176,24 @@ void FindingsTemplatesSection::reportSaveFailure(const QString& id,
 }
 
 void FindingsTemplatesSection::deleteRow(const QString& id, const QString& category) {
-  runDelete(id, category);
+  runDelete(this, id, category);
 }
 
-QCoro::Task<> FindingsTemplatesSection::runDelete(QString id, QString category) {
-  QPointer<FindingsTemplatesSection> self(this);
+QCoro::Task<> FindingsTemplatesSection::runDelete(Self self, QString id, QString category) {
   logInfo(QStringLiteral("Deleting category ") + id);
   try {
-    co_await templates_.deleteTemplate(id);
+    co_await self->templates_.deleteTemplate(id);
     logInfo(QStringLiteral("Successfully deleted category ") + id);
-    if (!self || !shown()) co_return;
-    cancelEdit(id);
-    services_.showToast(QStringLiteral("success"), QStringLiteral("Gelöscht"),
-                        QStringLiteral("Kategorie \"%1\" wurde gelöscht").arg(category));
+    if (!self) co_return;
+    self->cancelEdit(id);
+    self->services_.showToast(QStringLiteral("success"), QStringLiteral("Gelöscht"),
+                              QStringLiteral("Kategorie \"%1\" wurde gelöscht").arg(category));
   } catch (...) {
     const QString error = describeError(std::current_exception());
     logWarning(QStringLiteral("Error deleting category %1: %2").arg(id, error));
-    if (!self || !shown()) co_return;
-    services_.showToast(QStringLiteral("error"), QStringLiteral("Fehler beim Löschen"), error);
+    if (!self) co_return;
+    self->services_.showToast(QStringLiteral("error"), QStringLiteral("Fehler beim Löschen"),
+                              error);
   }
 }
 

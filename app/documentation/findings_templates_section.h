@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/screen_state.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -64,10 +66,11 @@ private:
   };
 
   QObject* templatesObject() const;
-  bool shown() const;
-  QCoro::Task<> runAdd(QString category, QString label, QString templateText);
-  QCoro::Task<> runSave(QString id, RowEdit edit);
-  QCoro::Task<> runDelete(QString id, QString category);
+  bool isShown() const;
+  using Self = StateGuard<FindingsTemplatesSection>;
+  static QCoro::Task<> runAdd(Self self, QString category, QString label, QString templateText);
+  static QCoro::Task<> runSave(Self self, QString id, RowEdit edit);
+  static QCoro::Task<> runDelete(Self self, QString id, QString category);
   void reportSaveFailure(const QString& id, const std::exception_ptr& error);
 
   DocumentationServices& services_;

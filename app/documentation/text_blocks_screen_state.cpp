@@ -6,7 +6,6 @@
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 namespace tirva {
@@ -88,75 +87,72 @@ const UserSnippet* TextBlocksScreenState::findBlock(qint64 id) const {
 }
 
 void TextBlocksScreenState::load() {
-  runLoad();
+  runLoad(this);
 }
 
-QCoro::Task<> TextBlocksScreenState::runLoad() {
-  QPointer<TextBlocksScreenState> self(this);
-  DocumentationServices& services = services_;
-  const quint64 generation = ++loadGeneration_;
+QCoro::Task<> TextBlocksScreenState::runLoad(Self self) {
+  DocumentationServices& services = self->services_;
+  const quint64 generation = ++self->loadGeneration_;
   try {
     const HotkeyConfig hotkey = co_await HotkeyPreferences::loadStcHotkey(services.preferences());
     const SpeechToCursorTriggerMode mode =
         co_await HotkeyPreferences::loadStcTriggerMode(services.preferences());
     const TextBlockSwitches switches = co_await services.snippets().loadSwitches();
     UserSnippetList blocks = co_await services.snippets().fetchAll();
-    if (!shown(self) || generation != loadGeneration_) co_return;
-    hotkeyLabel_ = tirva::hotkeyLabel(hotkey);
-    holdToTalk_ = mode == SpeechToCursorTriggerMode::holdToTalk;
-    switches_ = switches;
-    blocks_ = std::move(blocks);
+    if (!self || generation != self->loadGeneration_) co_return;
+    self->hotkeyLabel_ = tirva::hotkeyLabel(hotkey);
+    self->holdToTalk_ = mode == SpeechToCursorTriggerMode::holdToTalk;
+    self->switches_ = switches;
+    self->blocks_ = std::move(blocks);
   } catch (...) {
     logFailure(QStringLiteral("Load failed: "));
-    if (!shown(self)) co_return;
+    if (!self) co_return;
   }
-  loading_ = false;
-  emit changed();
-  emit blocksChanged();
+  self->loading_ = false;
+  emit self->changed();
+  emit self->blocksChanged();
 }
 
 void TextBlocksScreenState::setNormalFindingsBlocks(bool value) {
   switches_.useNormalFindings = value;
   emit changed();
-  runSaveSwitch(TextBlockSwitch::normalFindings, value);
+  runSaveSwitch(this, TextBlockSwitch::normalFindings, value);
 }
 
 void TextBlocksScreenState::setQuickTemplateBlocks(bool value) {
   switches_.useQuickTemplates = value;
   emit changed();
-  runSaveSwitch(TextBlockSwitch::quickTemplates, value);
+  runSaveSwitch(this, TextBlockSwitch::quickTemplates, value);
 }
 
-QCoro::Task<> TextBlocksScreenState::runSaveSwitch(TextBlockSwitch which, bool value) {
-  QPointer<TextBlocksScreenState> self(this);
+QCoro::Task<> TextBlocksScreenState::runSaveSwitch(Self self, TextBlockSwitch which, bool value) {
   try {
-    co_await services_.snippets().saveSwitch(which, value);
+    co_await self->services_.snippets().saveSwitch(which, value);
   } catch (...) {
     logFailure(which == TextBlockSwitch::normalFindings
                    ? QStringLiteral("Toggle save failed: ")
                    : QStringLiteral("Schnellvorlagen toggle save failed: "));
-    if (!shown(self)) co_return;
-    (which == TextBlockSwitch::normalFindings ? switches_.useNormalFindings
-                                              : switches_.useQuickTemplates) = !value;
-    emit changed();
-    showSaveError();
+    if (!self) co_return;
+    (which == TextBlockSwitch::normalFindings ? self->switches_.useNormalFindings
+                                              : self->switches_.useQuickTemplates) = !value;
+    emit self->changed();
+    self->showSaveError();
   }
 }
 
 void TextBlocksScreenState::setSnippetEnabled(qint64 id, bool value) {
-  runSetSnippetEnabled(id, value);
+  runSetSnippetEnabled(this, id, value);
 }
 
-QCoro::Task<> TextBlocksScreenState::runSetSnippetEnabled(qint64 id, bool value) {
-  QPointer<TextBlocksScreenState> self(this);
+QCoro::Task<> TextBlocksScreenState::runSetSnippetEnabled(Self self, qint64 id, bool value) {
   try {
-    co_await services_.snippets().setEnabled(id, value);
+    co_await self->services_.snippets().setEnabled(id, value);
   } catch (...) {
     logFailure(QStringLiteral("Enable toggle failed: "));
-    if (shown(self)) showSaveError();
+    if (self) self->showSaveError();
     co_return;
   }
-  if (shown(self)) co_await runLoad();
+  if (self) co_await runLoad(self);
 }
 
 void TextBlocksScreenState::openBlock(const UserSnippet& block) {
@@ -193,62 +189,60 @@ void TextBlocksScreenState::saveSnippet() {
   if (!canSave() || saving_) return;
   saving_ = true;
   emit changed();
-  runSave(selectedId_, name_.trimmed(), body_, editorEnabled_);
+  runSave(this, selectedId_, name_.trimmed(), body_, editorEnabled_);
 }
 
-QCoro::Task<> TextBlocksScreenState::runSave(std::optional<qint64> selected, QString name,
-                                             QString body, bool enabled) {
-  QPointer<TextBlocksScreenState> self(this);
+QCoro::Task<> TextBlocksScreenState::runSave(Self self, std::optional<qint64> selected,
+                                             QString name, QString body, bool enabled) {
   std::optional<qint64> newId;
   try {
     if (selected) {
-      const UserSnippet* loaded = findBlock(*selected);
+      const UserSnippet* loaded = self->findBlock(*selected);
       const QStringList synonyms = loaded ? loaded->synonyms : QStringList();
-      co_await services_.snippets().update(*selected, name, synonyms, body, enabled);
+      co_await self->services_.snippets().update(*selected, name, synonyms, body, enabled);
     } else {
-      newId = co_await services_.snippets().insert(name, body, enabled);
+      newId = co_await self->services_.snippets().insert(name, body, enabled);
     }
   } catch (...) {
     logFailure(QStringLiteral("Save failed: "));
-    if (!shown(self)) co_return;
-    saving_ = false;
-    emit changed();
-    showSaveError();
+    if (!self) co_return;
+    self->saving_ = false;
+    emit self->changed();
+    self->showSaveError();
     co_return;
   }
-  if (!shown(self)) co_return;
-  showMessage(strings().tr(QStringLiteral("textbausteine.saved")));
-  co_await runLoad();
-  if (!shown(self)) co_return;
-  saving_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->showMessage(self->strings().tr(QStringLiteral("textbausteine.saved")));
+  co_await runLoad(self);
+  if (!self) co_return;
+  self->saving_ = false;
+  emit self->changed();
   if (!newId) co_return;
   // The row the insert answered, never another block that happens to share its name.
-  if (const UserSnippet* saved = findBlock(*newId)) {
-    openBlock(*saved);
+  if (const UserSnippet* saved = self->findBlock(*newId)) {
+    self->openBlock(*saved);
   } else {
-    closeEditor();
+    self->closeEditor();
   }
 }
 
 void TextBlocksScreenState::deleteSnippet() {
   if (!selectedId_ || saving_) return;
-  runDelete(*selectedId_);
+  runDelete(this, *selectedId_);
 }
 
-QCoro::Task<> TextBlocksScreenState::runDelete(qint64 id) {
-  QPointer<TextBlocksScreenState> self(this);
+QCoro::Task<> TextBlocksScreenState::runDelete(Self self, qint64 id) {
   try {
-    co_await services_.snippets().remove(id);
+    co_await self->services_.snippets().remove(id);
   } catch (...) {
     logFailure(QStringLiteral("Delete failed: "));
-    if (shown(self)) showSaveError();
+    if (self) self->showSaveError();
     co_return;
   }
-  if (!shown(self)) co_return;
-  showMessage(strings().tr(QStringLiteral("textbausteine.deleted")));
-  closeEditor();
-  co_await runLoad();
+  if (!self) co_return;
+  self->showMessage(self->strings().tr(QStringLiteral("textbausteine.deleted")));
+  self->closeEditor();
+  co_await runLoad(self);
 }
 
 void TextBlocksScreenState::showMessage(const QString& text, bool isError) {

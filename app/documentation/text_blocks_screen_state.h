@@ -91,11 +91,13 @@ private:
   QObject* messageBarObject() const;
   const UserSnippet* findBlock(qint64 id) const;
   void openBlock(const UserSnippet& block);
-  QCoro::Task<> runLoad();
-  QCoro::Task<> runSaveSwitch(TextBlockSwitch which, bool value);
-  QCoro::Task<> runSetSnippetEnabled(qint64 id, bool value);
-  QCoro::Task<> runSave(std::optional<qint64> selected, QString name, QString body, bool enabled);
-  QCoro::Task<> runDelete(qint64 id);
+  using Self = StateGuard<TextBlocksScreenState>;
+  static QCoro::Task<> runLoad(Self self);
+  static QCoro::Task<> runSaveSwitch(Self self, TextBlockSwitch which, bool value);
+  static QCoro::Task<> runSetSnippetEnabled(Self self, qint64 id, bool value);
+  static QCoro::Task<> runSave(Self self, std::optional<qint64> selected, QString name,
+                               QString body, bool enabled);
+  static QCoro::Task<> runDelete(Self self, qint64 id);
   void showSaveError();
 
   DocumentationServices& services_;

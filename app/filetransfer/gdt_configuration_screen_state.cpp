@@ -9,8 +9,6 @@
 #include "app/platform/base/log.h"
 #include "app/platform/storage/preferences_store.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -48,7 +46,7 @@ std::optional<QString> namePartsProblem(const GDTConfiguration& record) {
 
 GDTConfigurationScreenState::GDTConfigurationScreenState(const FileTransferDependencies& deps)
     : ScreenState(deps.navigator, deps.languageState), deps_(deps) {
-  load();
+  load(this);
 }
 
 QVariantMap GDTConfigurationScreenState::form() const {
@@ -77,12 +75,11 @@ void GDTConfigurationScreenState::setField(const QString& key, const QString& va
   emit changed();
 }
 
-QCoro::Task<> GDTConfigurationScreenState::load() {
-  QPointer<GDTConfigurationScreenState> self(this);
+QCoro::Task<> GDTConfigurationScreenState::load(Self self) {
   std::optional<GDTConfiguration> stored;
   try {
     const std::optional<QString> text =
-        co_await deps_.preferences.getString(GDTConfiguration::kPreferenceKey);
+        co_await self->deps_.preferences.getString(GDTConfiguration::kPreferenceKey);
     if (text) {
       const std::optional<Json> json = parseJson(text->toUtf8());
       if (!json) throw ConfigFormatError(QStringLiteral("\"gdt_configuration\" is no JSON"));
@@ -92,41 +89,40 @@ QCoro::Task<> GDTConfigurationScreenState::load() {
     logWarning(QStringLiteral("Error loading GDT configuration: ") +
                describeError(std::current_exception()));
   }
-  if (!shown(self)) co_return;
-  if (stored) form_ = *stored;
-  loading_ = false;
-  emit changed();
+  if (!self) co_return;
+  if (stored) self->form_ = *stored;
+  self->loading_ = false;
+  emit self->changed();
 }
 
 void GDTConfigurationScreenState::save() {
-  if (!saving_) runSave();
+  if (!saving_) runSave(this);
 }
 
-QCoro::Task<> GDTConfigurationScreenState::runSave() {
-  QPointer<GDTConfigurationScreenState> self(this);
+QCoro::Task<> GDTConfigurationScreenState::runSave(Self self) {
   // The watcher follows what was stored also when the page closes first.
-  const FileTransferDependencies& deps = deps_;
-  const GDTConfiguration record = form_;
+  const FileTransferDependencies& deps = self->deps_;
+  const GDTConfiguration record = self->form_;
   // A prefix or extension that would write beside the folders is not stored.
   if (const std::optional<QString> problem = namePartsProblem(record)) {
-    showConfigError(deps_, strings(), *problem);
+    showConfigError(self->deps_, self->strings(), *problem);
     co_return;
   }
-  saving_ = true;
-  emit changed();
+  self->saving_ = true;
+  emit self->changed();
   try {
     const QString text = QString::fromUtf8(toJsonBytes(record.toJson()));
     co_await deps.preferences.setString(GDTConfiguration::kPreferenceKey, text);
     co_await reloadImportWatcherLogged(deps, kGdtConfigTag,
                                        QStringLiteral("Configuration reloaded successfully"),
                                        QStringLiteral("Error reloading service: "));
-    if (shown(self)) showConfigSaved(deps_, strings());
+    if (self) showConfigSaved(self->deps_, self->strings());
   } catch (...) {
-    if (shown(self)) showConfigError(deps_, strings(), std::current_exception());
+    if (self) showConfigError(self->deps_, self->strings(), std::current_exception());
   }
-  if (!shown(self)) co_return;
-  saving_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->saving_ = false;
+  emit self->changed();
 }
 
 }  // namespace tirva

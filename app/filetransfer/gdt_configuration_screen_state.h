@@ -40,13 +40,15 @@ public:
   Q_INVOKABLE void setField(const QString& key, const QString& value);
   Q_INVOKABLE void save();
 
-  QCoro::Task<> load();
+  using Self = StateGuard<GDTConfigurationScreenState>;
+
+  static QCoro::Task<> load(Self self);
 
 signals:
   void changed();
 
 private:
-  QCoro::Task<> runSave();
+  static QCoro::Task<> runSave(Self self);
 
   const FileTransferDependencies& deps_;
   GDTConfiguration form_;

@@ -8,7 +8,6 @@
 #include "app/platform/base/log.h"
 #include "app/ui/toast_sink.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 namespace tirva {
@@ -16,7 +15,7 @@ namespace tirva {
 DuriaPractitionerSwitcherState::DuriaPractitionerSwitcherState(
     const ApiIntegrationDependencies& deps)
     : ScreenState(deps.navigator, deps.languageState), deps_(deps) {
-  load();
+  load(this);
 }
 
 QString DuriaPractitionerSwitcherState::label() const {
@@ -35,47 +34,46 @@ QVariantList DuriaPractitionerSwitcherState::entries() const {
   return list;
 }
 
-QCoro::Task<> DuriaPractitionerSwitcherState::load() {
-  QPointer<DuriaPractitionerSwitcherState> self(this);
-  PreferencesStore& preferences = deps_.preferences;
+QCoro::Task<> DuriaPractitionerSwitcherState::load(Self self) {
+  PreferencesStore& preferences = self->deps_.preferences;
   const QString mode = co_await HotkeyPreferences::loadAutomationMode(preferences);
   const std::optional<ApiIntegrationConfiguration> config =
       co_await ApiIntegrationConfiguration::load(preferences);
-  if (!shown(self)) co_return;
+  if (!self) co_return;
   const bool active =
       mode == QLatin1String("api") && config && config->activeProvider == ApiProvider::duria;
-  practitioners_.clear();
-  selectedId_.reset();
+  self->practitioners_.clear();
+  self->selectedId_.reset();
   if (config && config->duria) {
     const DuriaConfiguration& section = *config->duria;
-    for (const auto& [id, name] : section.availablePractitioners) practitioners_.append({id, name});
-    if (!section.practicionerId.isEmpty()) selectedId_ = section.practicionerId;
+    for (const auto& [id, name] : section.availablePractitioners)
+      self->practitioners_.append({id, name});
+    if (!section.practicionerId.isEmpty()) self->selectedId_ = section.practicionerId;
   }
-  visible_ = active && !practitioners_.isEmpty();
-  emit changed();
+  self->visible_ = active && !self->practitioners_.isEmpty();
+  emit self->changed();
 }
 
 void DuriaPractitionerSwitcherState::selectPractitioner(const QString& id) {
-  select(id);
+  select(this, id);
 }
 
-QCoro::Task<> DuriaPractitionerSwitcherState::select(QString id) {
-  QPointer<DuriaPractitionerSwitcherState> self(this);
+QCoro::Task<> DuriaPractitionerSwitcherState::select(Self self, QString id) {
   try {
-    co_await storeDuriaSection(deps_,
+    co_await storeDuriaSection(self->deps_,
                                [&id](DuriaConfiguration& section) { section.practicionerId = id; });
   } catch (...) {
     const QString text = describeError(std::current_exception());
     logWarning(QStringLiteral("DuriaPractitionerSwitcher: choice not stored: ") + text);
-    if (shown(self))
-      deps_.toasts.showToast(QStringLiteral("error"),
-                             strings().tr("common.error") + QStringLiteral(": ") + text,
-                             kErrorToastMs);
+    if (self)
+      self->deps_.toasts.showToast(QStringLiteral("error"),
+                                   self->strings().tr("common.error") + QStringLiteral(": ") + text,
+                                   kErrorToastMs);
     co_return;
   }
-  if (!shown(self)) co_return;
-  selectedId_ = id;
-  emit changed();
+  if (!self) co_return;
+  self->selectedId_ = id;
+  emit self->changed();
 }
 
 }  // namespace tirva

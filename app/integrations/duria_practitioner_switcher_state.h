@@ -35,10 +35,12 @@ public:
 
   Q_INVOKABLE void selectPractitioner(const QString& id);
 
-  QCoro::Task<> load();
+  using Self = StateGuard<DuriaPractitionerSwitcherState>;
+
+  static QCoro::Task<> load(Self self);
   // A failed store says so, since the choice decides under whose name entries are written; the
   // label then keeps the previous choice.
-  QCoro::Task<> select(QString id);
+  static QCoro::Task<> select(Self self, QString id);
 
 signals:
   void changed();

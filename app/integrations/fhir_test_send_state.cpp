@@ -15,7 +15,6 @@
 #include "app/ui/clipboard_text.h"
 #include "app/ui/toast_sink.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -59,9 +58,9 @@ FhirTestSendState::FhirTestSendState(const ApiIntegrationDependencies& deps, QOb
   // Only a redraw: the context's age, and its expiry disabling the send, stay current.
   connect(refresh_.get(), &ClockTimer::timeout, this, &FhirTestSendState::changed);
   refresh_->start(kRefreshInterval, false);
-  [](QPointer<FhirTestSendState> self) -> QCoro::Task<> {
+  [](Self self) -> QCoro::Task<> {
     const CategoryList all = co_await self->deps_.loadCategories();
-    if (!shown(self)) co_return;
+    if (!self) co_return;
     self->categories_ = testCategories(all);
     for (const CategoryConfiguration& category : self->categories_)
       self->ticked_.insert(category.categoryKey);
@@ -139,47 +138,47 @@ bool FhirTestSendState::canSend() const {
 }
 
 void FhirTestSendState::resolvePatient() {
-  if (!resolving_) runResolvePatient();
+  if (!resolving_) runResolvePatient(this);
 }
 
-QCoro::Task<> FhirTestSendState::runResolvePatient() {
-  QPointer<FhirTestSendState> self(this);
-  const std::optional<T2medContext> context = deps_.t2medContexts.latestValid();
+QCoro::Task<> FhirTestSendState::runResolvePatient(Self self) {
+  const std::optional<T2medContext> context = self->deps_.t2medContexts.latestValid();
   if (!context) {
-    errorText_ = kNoContext;
-    emit changed();
+    self->errorText_ = kNoContext;
+    emit self->changed();
     co_return;
   }
-  resolving_ = true;
-  patientText_.reset();
-  patientId_.clear();
-  errorText_.reset();
-  emit changed();
+  self->resolving_ = true;
+  self->patientText_.reset();
+  self->patientId_.clear();
+  self->errorText_.reset();
+  emit self->changed();
   try {
-    const std::optional<QString> key = co_await FhirSecrets::apiKey(deps_.secureStore);
-    if (!shown(self)) co_return;
+    const std::optional<QString> key = co_await FhirSecrets::apiKey(self->deps_.secureStore);
+    if (!self) co_return;
     if (!key) {
-      errorText_ = kApiKeyMissing;
+      self->errorText_ = kApiKeyMissing;
     } else {
       const std::optional<Json> patient =
-          co_await FhirClient(deps_.clock, deps_.secureStore).searchPatient(*key, *context);
-      if (!shown(self)) co_return;
-      patientText_ = patient ? formatFhirPatientName(*patient)
-                             : QStringLiteral("(no patient for this kontext)");
-      patientId_ = patient ? jsonMemberText(*patient, "id") : QString();
+          co_await FhirClient(self->deps_.clock, self->deps_.secureStore)
+              .searchPatient(*key, *context);
+      if (!self) co_return;
+      self->patientText_ = patient ? formatFhirPatientName(*patient)
+                                   : QStringLiteral("(no patient for this kontext)");
+      self->patientId_ = patient ? jsonMemberText(*patient, "id") : QString();
     }
   } catch (const FhirException& error) {
-    if (shown(self)) errorText_ = error.message();
+    if (self) self->errorText_ = error.message();
   } catch (...) {
     logWarning(QStringLiteral("FhirTestSendSection: Patient resolve failed: ") +
                describeError(std::current_exception()));
-    if (shown(self))
-      errorText_ = QStringLiteral("Patient lookup failed (%1).")
-                       .arg(errorTypeName(std::current_exception()));
+    if (self)
+      self->errorText_ = QStringLiteral("Patient lookup failed (%1).")
+                             .arg(errorTypeName(std::current_exception()));
   }
-  if (!shown(self)) co_return;
-  resolving_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->resolving_ = false;
+  emit self->changed();
 }
 
 std::optional<QStringList> FhirTestSendState::sendableKeys() {
@@ -210,7 +209,7 @@ void FhirTestSendState::requestSend() {
   if (dryRun_)
     testSend();
   else
-    askBeforeLiveSend(*keys);
+    askBeforeLiveSend(this, *keys);
 }
 
 TargetGuard<T2medContext> FhirTestSendState::bindContext(T2medContext context) const {
@@ -225,16 +224,15 @@ void FhirTestSendState::refuse(const TargetGuard<T2medContext>& target) {
   emit changed();
 }
 
-QCoro::Task<> FhirTestSendState::askBeforeLiveSend(QStringList keys) {
-  const Self self(this);
-  confirmed_.reset();
+QCoro::Task<> FhirTestSendState::askBeforeLiveSend(Self self, QStringList keys) {
+  self->confirmed_.reset();
   // The chart the question names is the one looked up, and the one a confirmed send writes to.
-  const std::optional<T2medContext> looked = deps_.t2medContexts.latestValid();
-  asking_ = true;
-  co_await runResolvePatient();
+  const std::optional<T2medContext> looked = self->deps_.t2medContexts.latestValid();
+  self->asking_ = true;
+  co_await runResolvePatient(self);
   if (!self) co_return;
-  asking_ = false;
-  emit changed();
+  self->asking_ = false;
+  emit self->changed();
   // Without a patient there is nobody to name; the error box says why.
   if (!self->patientText_ || !looked) co_return;
   const TargetGuard<T2medContext> target = self->bindContext(*looked);

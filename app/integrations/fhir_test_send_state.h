@@ -76,7 +76,8 @@ public:
   Q_INVOKABLE void confirmSend();
   Q_INVOKABLE void copyText(const QString& text) const;
 
-  QCoro::Task<> runResolvePatient();
+  using Self = StateGuard<FhirTestSendState>;
+  static QCoro::Task<> runResolvePatient(Self self);
   QCoro::Task<> testSend();
 
 signals:
@@ -88,12 +89,10 @@ protected:
   void disposeState() override;
 
 private:
-  using Self = StateGuard<FhirTestSendState>;
-
   // The ticked keys in list order, once the context, text and ticks allow a send; toasts or the
   // error box name what is missing.
   std::optional<QStringList> sendableKeys();
-  QCoro::Task<> askBeforeLiveSend(QStringList keys);
+  static QCoro::Task<> askBeforeLiveSend(Self self, QStringList keys);
   // Writes to `target` only while it is still the latest valid context.
   static QCoro::Task<> sendTo(Self self, TargetGuard<T2medContext> target);
   TargetGuard<T2medContext> bindContext(T2medContext context) const;

@@ -12,7 +12,6 @@
 #include "app/platform/hosted/hosted_client.h"
 #include "app/ui/screen_navigation.h"
 
-#include <QPointer>
 #include <QScopeGuard>
 
 #include <qcoro/qcorotimer.h>
@@ -75,7 +74,7 @@ PatientListScreenState::PatientListScreenState(PatientServices& services)
     pickupWatch_ = pickups->watchPickups(this, [this] { model_.refreshPickups(); });
   }
   reloadPatients();
-  loadUserInfo();
+  loadUserInfo(this);
   notices_.start();
 }
 
@@ -99,21 +98,20 @@ void PatientListScreenState::reloadPatients() {
   wantedNames_.clear();
   loading_ = true;
   emit changed();
-  fetchPatients(++loadGeneration_);
+  fetchPatients(this, ++loadGeneration_);
 }
 
-QCoro::Task<> PatientListScreenState::fetchPatients(quint64 generation) {
-  QPointer<PatientListScreenState> self(this);
+QCoro::Task<> PatientListScreenState::fetchPatients(Self self, quint64 generation) {
   QString failure;
   Json rows;
-  const std::optional<HostedUser> user = services_.client.auth().currentUser();
+  const std::optional<HostedUser> user = self->services_.client.auth().currentUser();
   if (!user) {
     logWarning(QStringLiteral("PatientListScreen: User not logged in for _fetchPatients."));
     failure = QStringLiteral("User not logged in");
   } else {
     logInfo(QStringLiteral("PatientListScreen: Fetching patients for user ID: ") + user->id);
     try {
-      HostedQuery query = services_.client.from(QStringLiteral("patients"));
+      HostedQuery query = self->services_.client.from(QStringLiteral("patients"));
       query.select(kListColumns)
           .eq(QStringLiteral("user_id"), Json(user->id))
           .order(QStringLiteral("created_at"));
@@ -126,18 +124,18 @@ QCoro::Task<> PatientListScreenState::fetchPatients(quint64 generation) {
       failure = QStringLiteral("Failed to load patients: ") + describeError(error);
     }
   }
-  if (!shown(self) || generation != loadGeneration_) co_return;
-  loading_ = false;
-  loadError_ = failure;
+  if (!self || generation != self->loadGeneration_) co_return;
+  self->loading_ = false;
+  self->loadError_ = failure;
   if (failure.isEmpty()) {
     QList<PatientListModel::Row> list;
-    for (const Json& row : rows) list.append(rowFrom(row));
+    for (const Json& row : rows) list.append(self->rowFrom(row));
     // Before the rows: the rows the view shows at once are wanted while they are set.
-    namesStarted_ = std::make_shared<Settlement<void>>();
-    model_.setRows(std::move(list));
-    decryptNamesInBatches(generation, namesStarted_);
+    self->namesStarted_ = std::make_shared<Settlement<void>>();
+    self->model_.setRows(std::move(list));
+    decryptNamesInBatches(self, generation, self->namesStarted_);
   }
-  emit changed();
+  emit self->changed();
 }
 
 PatientListModel::Row PatientListScreenState::rowFrom(const Json& row) const {
@@ -175,49 +173,47 @@ void PatientListScreenState::nameWanted(int row) {
   auto pending = std::make_shared<Settlement<NameDecryption>>();
   nameFutures_.insert(*entry->patientId, pending);
   settleFrom(decryptPatientName(entry->ciphertext, *entry->patientId), pending);
-  showNameWhenDecrypted(*entry->patientId, pending);
+  showNameWhenDecrypted(this, *entry->patientId, pending);
 }
 
 QCoro::Task<> PatientListScreenState::decryptNamesInBatches(
-    quint64 generation, std::shared_ptr<Settlement<void>> done) {
-  QPointer<PatientListScreenState> self(this);
+    Self self, quint64 generation, std::shared_ptr<Settlement<void>> done) {
   const auto settle = qScopeGuard([done] { done->setDone(); });
   for (int next = 0;;) {
     // A turn of the event loop before each batch: what is named so far is drawn.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!shown(self) || generation != loadGeneration_) co_return;
+    if (!self || generation != self->loadGeneration_) co_return;
     QStringList ids;
     QStringList ciphertexts;
     QList<std::shared_ptr<Settlement<NameDecryption>>> pending;
     const auto take = [&](const QString& patientId, const QString& ciphertext) {
-      if (nameFutures_.contains(patientId)) return;
+      if (self->nameFutures_.contains(patientId)) return;
       ids.append(patientId);
       ciphertexts.append(ciphertext);
       pending.append(std::make_shared<Settlement<NameDecryption>>());
-      nameFutures_.insert(patientId, pending.last());
+      self->nameFutures_.insert(patientId, pending.last());
     };
-    while (!wantedNames_.isEmpty() && ids.size() < kNameBatch) {
-      const WantedName wanted = wantedNames_.takeFirst();
+    while (!self->wantedNames_.isEmpty() && ids.size() < kNameBatch) {
+      const WantedName wanted = self->wantedNames_.takeFirst();
       take(wanted.patientId, wanted.ciphertext);
     }
-    for (; next < model_.count() && ids.size() < kNameBatch; ++next) {
-      const PatientListModel::Row& row = *model_.row(next);
+    for (; next < self->model_.count() && ids.size() < kNameBatch; ++next) {
+      const PatientListModel::Row& row = *self->model_.row(next);
       if (row.patientId) take(*row.patientId, row.ciphertext);
     }
     if (ids.isEmpty()) co_return;
-    if (next >= model_.count() && wantedNames_.isEmpty()) done->setDone();
-    const QList<NameDecryption> names = co_await decryptPatientNames(ciphertexts, ids);
+    if (next >= self->model_.count() && self->wantedNames_.isEmpty()) done->setDone();
+    const QList<NameDecryption> names = co_await self->decryptPatientNames(ciphertexts, ids);
     for (qsizetype i = 0; i < ids.size(); ++i) pending[i]->setValue(names[i]);
-    if (!shown(self)) co_return;
-    for (qsizetype i = 0; i < ids.size(); ++i) showName(ids[i], pending[i], names[i]);
+    if (!self) co_return;
+    for (qsizetype i = 0; i < ids.size(); ++i) self->showName(ids[i], pending[i], names[i]);
   }
 }
 
 QCoro::Task<> PatientListScreenState::showNameWhenDecrypted(
-    QString patientId, std::shared_ptr<Settlement<NameDecryption>> pending) {
-  QPointer<PatientListScreenState> self(this);
+    Self self, QString patientId, std::shared_ptr<Settlement<NameDecryption>> pending) {
   const NameDecryption name = co_await pending->wait();
-  if (shown(self)) showName(patientId, pending, name);
+  if (self) self->showName(patientId, pending, name);
 }
 
 void PatientListScreenState::showName(const QString& patientId,
@@ -273,47 +269,51 @@ QCoro::Task<QList<NameDecryption>> PatientListScreenState::decryptPatientNames(
 // ---- user info ----
 
 QCoro::Task<HomeUserInfo> PatientListScreenState::noticeHostUserInfo() {
-  QPointer<PatientListScreenState> self(this);
-  const std::shared_ptr<Settlement<void>> loaded = userInfoLoaded_;
-  co_await loaded->wait();
-  if (!self) co_return HomeUserInfo{};
-  co_return HomeUserInfo{createdPatients_, isStudyCentre_,
-                         userInfoFailed_ ? std::nullopt : std::optional<QString>(greetingName_)};
+  return userInfoOnceLoaded(this);
 }
 
-QCoro::Task<> PatientListScreenState::loadUserInfo() {
-  QPointer<PatientListScreenState> self(this);
+QCoro::Task<HomeUserInfo> PatientListScreenState::userInfoOnceLoaded(Self self) {
+  const std::shared_ptr<Settlement<void>> loaded = self->userInfoLoaded_;
+  co_await loaded->wait();
+  if (!self) co_return HomeUserInfo{};
+  co_return HomeUserInfo{
+      self->createdPatients_, self->isStudyCentre_,
+      self->userInfoFailed_ ? std::nullopt : std::optional<QString>(self->greetingName_)};
+}
+
+QCoro::Task<> PatientListScreenState::loadUserInfo(Self self) {
   // Whatever way this ends, those waiting for the user info go on.
-  const std::shared_ptr<Settlement<void>> loaded = userInfoLoaded_;
+  const std::shared_ptr<Settlement<void>> loaded = self->userInfoLoaded_;
   const auto settle = qScopeGuard([loaded] { loaded->setDone(); });
-  const std::optional<HostedUser> user = services_.client.auth().currentUser();
+  const std::optional<HostedUser> user = self->services_.client.auth().currentUser();
   if (!user) {
     logWarning(QStringLiteral("User not logged in, cannot fetch username"));
-    greetingName_ = QStringLiteral("User");
-    emit changed();
+    self->greetingName_ = QStringLiteral("User");
+    emit self->changed();
     co_return;
   }
   try {
-    HostedQuery query = services_.client.from(QStringLiteral("users"));
+    HostedQuery query = self->services_.client.from(QStringLiteral("users"));
     query.select(QStringLiteral("username, created_patients, studienzentrum"))
         .eq(QStringLiteral("user_id"), Json(user->id));
     const Json row = co_await query.single(kQueryLimit);
-    if (!shown(self)) co_return;
+    if (!self) co_return;
     const Json count = row.value("created_patients", Json());
-    createdPatients_ =
+    self->createdPatients_ =
         count.is_number_integer() ? std::optional<qint64>(count.get<qint64>()) : std::nullopt;
-    isStudyCentre_ = row.value("studienzentrum", Json()) == Json(true);
+    self->isStudyCentre_ = row.value("studienzentrum", Json()) == Json(true);
     const Json username = row.value("username", Json());
-    greetingName_ = username.is_string() ? username.get<QString>() : QStringLiteral("User");
-    emit changed();
+    self->greetingName_ = username.is_string() ? username.get<QString>() : QStringLiteral("User");
+    emit self->changed();
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     logWarning(QStringLiteral("Error fetching username: ") + describeError(error));
-    if (!shown(self)) co_return;
-    greetingName_.clear();
-    userInfoFailed_ = true;
-    emit changed();
-    emit messageRequested(QStringLiteral("error"), localizedErrorMessage(strings(), error));
+    if (!self) co_return;
+    self->greetingName_.clear();
+    self->userInfoFailed_ = true;
+    emit self->changed();
+    emit self->messageRequested(QStringLiteral("error"),
+                                localizedErrorMessage(self->strings(), error));
   }
 }
 
@@ -339,14 +339,13 @@ void PatientListScreenState::openSettings() {
 void PatientListScreenState::logout() {
   if (loggingOut_) return;
   loggingOut_ = true;
-  runLogout();
+  runLogout(this);
 }
 
-QCoro::Task<> PatientListScreenState::runLogout() {
-  QPointer<PatientListScreenState> self(this);
-  ScreenNavigation& navigator = navigation();
-  co_await services_.auth.signOut();
-  if (shown(self)) navigator.replaceAll(QStringLiteral("/login"));
+QCoro::Task<> PatientListScreenState::runLogout(Self self) {
+  ScreenNavigation& navigator = self->navigation();
+  co_await self->services_.auth.signOut();
+  if (self) navigator.replaceAll(QStringLiteral("/login"));
 }
 
 // ---- adding ----
@@ -368,7 +367,7 @@ void PatientListScreenState::submitAdd() {
   }
   isAdding_ = true;
   emit addChanged();
-  addPatient(identifier);
+  addPatient(this, identifier);
 }
 
 QCoro::Task<QString> PatientListScreenState::requirePasswordHash() {
@@ -377,48 +376,47 @@ QCoro::Task<QString> PatientListScreenState::requirePasswordHash() {
   co_return *hash;
 }
 
-QCoro::Task<> PatientListScreenState::addPatient(QString identifier) {
-  QPointer<PatientListScreenState> self(this);
+QCoro::Task<> PatientListScreenState::addPatient(Self self, QString identifier) {
   try {
-    const QString hash = co_await requirePasswordHash();
-    if (!shown(self)) co_return;
+    const QString hash = co_await self->requirePasswordHash();
+    if (!self) co_return;
     // The duplicate check knows every listed name once their decryptions have ended.
-    const std::shared_ptr<Settlement<void>> started = namesStarted_;
+    const std::shared_ptr<Settlement<void>> started = self->namesStarted_;
     co_await started->wait();
-    if (!shown(self)) co_return;
-    const QList<std::shared_ptr<Settlement<NameDecryption>>> pending = nameFutures_.values();
+    if (!self) co_return;
+    const QList<std::shared_ptr<Settlement<NameDecryption>>> pending = self->nameFutures_.values();
     for (const auto& name : pending) co_await name->wait();
-    if (!shown(self)) co_return;
-    if (services_.cache.lookup(identifier)) {
+    if (!self) co_return;
+    if (self->services_.cache.lookup(identifier)) {
       const QString rest = QStringLiteral("\" already exists. Please use the existing patient.");
       throw PatientActionError(QStringLiteral("Patient \"") + identifier + rest,
                                QStringLiteral("Patient \"[redacted]") + rest);
     }
-    const QString ciphertext = co_await services_.crypto.encrypt(identifier, hash);
-    if (!shown(self)) co_return;
+    const QString ciphertext = co_await self->services_.crypto.encrypt(identifier, hash);
+    if (!self) co_return;
     if (ciphertext.isEmpty())
       throw PatientActionError(QStringLiteral("Failed to encrypt patient identifier."));
-    const std::optional<HostedUser> user = services_.client.auth().currentUser();
+    const std::optional<HostedUser> user = self->services_.client.auth().currentUser();
     if (!user) throw PatientActionError(QStringLiteral("User not logged in."));
-    HostedQuery insert = services_.client.from(QStringLiteral("patients"));
+    HostedQuery insert = self->services_.client.from(QStringLiteral("patients"));
     const Json values{{"user_id", user->id}, {"patientnumber", ciphertext}};
     insert.insert(values).select(QStringLiteral("id"));
     const Json row = co_await insert.single(kQueryLimit);
-    if (!shown(self)) co_return;
+    if (!self) co_return;
     const std::optional<QString> patientId = columnText(row, "id");
     if (!patientId)
       throw PatientActionError(
           QStringLiteral("Failed to retrieve new patient ID after insertion."));
-    services_.cache.add(*patientId, ciphertext, identifier);
-    emit addFinished();
-    reloadPatients();
-    navigation().push(kConsultationRoute, consultationArguments(*patientId, ciphertext));
+    self->services_.cache.add(*patientId, ciphertext, identifier);
+    emit self->addFinished();
+    self->reloadPatients();
+    self->navigation().push(kConsultationRoute, consultationArguments(*patientId, ciphertext));
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     logWarning(QStringLiteral("Error adding patient: ") + loggedText(error));
-    if (!shown(self)) co_return;
-    emit addFinished();
-    showFailure(QStringLiteral("patients.addError"), error);
+    if (!self) co_return;
+    emit self->addFinished();
+    self->showFailure(QStringLiteral("patients.addError"), error);
   }
 }
 
@@ -429,24 +427,25 @@ void PatientListScreenState::deletePatient(int row) {
   // One deletion at a time, from the first press until the confirmation is answered.
   if (!entry || !entry->patientId || pendingDelete_) return;
   pendingDelete_ = entry->patientId;
-  prepareDelete(*entry->patientId, entry->ciphertext);
+  prepareDelete(this, *entry->patientId, entry->ciphertext);
 }
 
-QCoro::Task<> PatientListScreenState::prepareDelete(QString patientId, QString ciphertext) {
-  QPointer<PatientListScreenState> self(this);
+QCoro::Task<> PatientListScreenState::prepareDelete(Self self, QString patientId,
+                                                    QString ciphertext) {
   try {
-    co_await requirePasswordHash();
-    if (!shown(self)) co_return;
-    const NameDecryption name = co_await decryptPatientName(ciphertext, patientId);
-    if (!shown(self)) co_return;
-    emit deleteConfirmationRequested(
-        name.hasName() ? name.identifier : strings().tr(QStringLiteral("ui.errorDecrypting")));
+    co_await self->requirePasswordHash();
+    if (!self) co_return;
+    const NameDecryption name = co_await self->decryptPatientName(ciphertext, patientId);
+    if (!self) co_return;
+    emit self->deleteConfirmationRequested(
+        name.hasName() ? name.identifier
+                       : self->strings().tr(QStringLiteral("ui.errorDecrypting")));
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     logWarning(QStringLiteral("Error deleting patient: ") + loggedText(error));
-    if (!shown(self)) co_return;
-    pendingDelete_.reset();
-    showFailure(QStringLiteral("patients.deleteError"), error);
+    if (!self) co_return;
+    self->pendingDelete_.reset();
+    self->showFailure(QStringLiteral("patients.deleteError"), error);
   }
 }
 
@@ -456,23 +455,22 @@ void PatientListScreenState::cancelDelete() {
 
 void PatientListScreenState::confirmDelete() {
   if (!pendingDelete_) return;
-  runDelete(*std::exchange(pendingDelete_, std::nullopt));
+  runDelete(this, *std::exchange(pendingDelete_, std::nullopt));
 }
 
-QCoro::Task<> PatientListScreenState::runDelete(QString patientId) {
-  QPointer<PatientListScreenState> self(this);
-  auto& services = services_;
+QCoro::Task<> PatientListScreenState::runDelete(Self self, QString patientId) {
+  auto& services = self->services_;
   try {
     co_await deletePatientRow(services.client, patientId, kQueryLimit);
     services.cache.remove(patientId);
-    if (!shown(self)) co_return;
-    reloadPatients();
-    emit messageRequested(QStringLiteral("success"),
-                          strings().tr(QStringLiteral("patients.deleteSuccess")));
+    if (!self) co_return;
+    self->reloadPatients();
+    emit self->messageRequested(QStringLiteral("success"),
+                                self->strings().tr(QStringLiteral("patients.deleteSuccess")));
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     logWarning(QStringLiteral("Error deleting patient: ") + loggedText(error));
-    if (shown(self)) showFailure(QStringLiteral("patients.deleteError"), error);
+    if (self) self->showFailure(QStringLiteral("patients.deleteError"), error);
   }
 }
 

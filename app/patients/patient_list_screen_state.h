@@ -96,21 +96,24 @@ protected:
   void disposeState() override;
 
 private:
-  QCoro::Task<> fetchPatients(quint64 generation);
-  QCoro::Task<> loadUserInfo();
-  QCoro::Task<> addPatient(QString identifier);
-  QCoro::Task<> prepareDelete(QString patientId, QString ciphertext);
-  QCoro::Task<> runDelete(QString patientId);
-  QCoro::Task<> runLogout();
-  QCoro::Task<> showNameWhenDecrypted(QString patientId,
-                                      std::shared_ptr<Settlement<NameDecryption>> pending);
+  using Self = StateGuard<PatientListScreenState>;
+  static QCoro::Task<HomeUserInfo> userInfoOnceLoaded(Self self);
+  static QCoro::Task<> fetchPatients(Self self, quint64 generation);
+  static QCoro::Task<> loadUserInfo(Self self);
+  static QCoro::Task<> addPatient(Self self, QString identifier);
+  static QCoro::Task<> prepareDelete(Self self, QString patientId, QString ciphertext);
+  static QCoro::Task<> runDelete(Self self, QString patientId);
+  static QCoro::Task<> runLogout(Self self);
+  static QCoro::Task<> showNameWhenDecrypted(Self self, QString patientId,
+                                             std::shared_ptr<Settlement<NameDecryption>> pending);
   void showName(const QString& patientId,
                 const std::shared_ptr<Settlement<NameDecryption>>& pending,
                 const NameDecryption& name);
   // Every row's name, a batch per turn of the event loop from the top; rows that come into
   // view go first (nameWanted). Settles `done` when it ends, also when a reload or the
   // screen's end cuts it short.
-  QCoro::Task<> decryptNamesInBatches(quint64 generation, std::shared_ptr<Settlement<void>> done);
+  static QCoro::Task<> decryptNamesInBatches(Self self, quint64 generation,
+                                             std::shared_ptr<Settlement<void>> done);
   QCoro::Task<QString> requirePasswordHash();
   PatientListModel::Row rowFrom(const Json& row) const;
   QString createdLabel(const PatientListModel::Row& row) const;

@@ -33,7 +33,7 @@ Json targetsOf(const BrowserFieldValues& values) {
 
 }  // namespace
 
-QCoro::Task<bool> BrowserSendRoute::stillShowsRecord(const RouteRequest& request) {
+QCoro::Task<bool> BrowserSendRoute::stillShowsRecord(RouteRequest request) {
   if (!request.binding.tabAddress) co_return true;  // nothing was read to compare with
   const std::optional<QString> now = co_await request.browser->currentUrl();
   const TargetGuard<QString> record(QStringLiteral("Browser send"), *request.binding.tabAddress,

@@ -37,7 +37,7 @@ public:
 
 private:
   // Whether the tab still shows the record the check read.
-  static QCoro::Task<bool> stillShowsRecord(const RouteRequest& request);
+  static QCoro::Task<bool> stillShowsRecord(RouteRequest request);
   void refuseMovedTab(const QPointer<ConversationPageState>& page) const;
 
   BrowserSendRouteServices services_;

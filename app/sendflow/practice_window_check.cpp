@@ -30,9 +30,9 @@ QCoro::Task<std::optional<QString>> readChosen(PracticeWindowServices& services,
 }
 
 QCoro::Task<std::optional<WindowInfo>> chooseAmongSeveral(PracticeWindowServices& services,
-                                                          const QList<WindowInfo>& found,
-                                                          const QString& screenPatientName,
-                                                          const std::optional<QString>& title) {
+                                                          QList<WindowInfo> found,
+                                                          QString screenPatientName,
+                                                          std::optional<QString> title) {
   logInfo(kPrefix + QStringLiteral("Multiple windows found, attempting auto-match"));
   QList<WindowInfo> same;
   for (const WindowInfo& window : found) {

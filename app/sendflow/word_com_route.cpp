@@ -49,7 +49,7 @@ QCoro::Task<RouteOutcome> WordComSendRoute::send(RouteRequest request) {
           (word.docMap ? QStringLiteral("yes") : QStringLiteral("no")));
   std::function<void()> showSuccess;
   // Named first: GCC 12 mishandles aggregates and lambdas made inside a co_await expression.
-  WordSendScreen screen{[page] { return page && page->actsOnSession(); }, services_.toasts,
+  WordSendScreen screen{[page] { return page.actsOnSession(); }, services_.toasts,
                         services_.dialogs, services_.language};
   WordSendCompletion completion = [&showSuccess](std::function<void()> show) {
     return keepSuccess(&showSuccess, std::move(show));

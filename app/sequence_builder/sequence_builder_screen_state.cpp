@@ -342,8 +342,8 @@ QVariantMap SequenceBuilderScreenState::groupConfigurationArguments(bool thenExe
   if (thenExecution) {
     return tirva::groupConfigurationArguments(
         model_.actions(),
-        [self](const std::optional<GroupExecutionConfig>&) {
-          if (shown(self)) self->navigation().push(QStringLiteral("/automatisierung/execution"));
+        [screen = Self(this)](const std::optional<GroupExecutionConfig>&) {
+          if (screen) screen->navigation().push(QStringLiteral("/automatisierung/execution"));
         },
         onReturn);
   }

@@ -5,7 +5,6 @@
 #include "app/ui/toast_sink.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace tirva {
 
@@ -38,18 +37,17 @@ QVariantList GroupConfigurationScreenState::groupRows() const {
   return rows;
 }
 
-QCoro::Task<> GroupConfigurationScreenState::loadStored() {
-  QPointer<GroupConfigurationScreenState> self(this);
+QCoro::Task<> GroupConfigurationScreenState::loadStored(Self self) {
   std::optional<GroupExecutionConfig> stored;
   try {
-    const std::optional<SetupData> setup = co_await services_.data.loadSetupData();
+    const std::optional<SetupData> setup = co_await self->services_.data.loadSetupData();
     if (setup) stored = setup->groupExecutionConfig;
   } catch (const std::exception& error) {
     qWarning().noquote() << "Error loading existing configuration:" << error.what();
   }
-  if (!shown(self) || !stored) co_return;
-  model_.applyStored(*stored);
-  emit changed();
+  if (!self || !stored) co_return;
+  self->model_.applyStored(*stored);
+  emit self->changed();
 }
 
 void GroupConfigurationScreenState::setExecutionType(int index, const QString& type) {
@@ -99,12 +97,11 @@ QVariantMap GroupConfigurationScreenState::insertPlaceholder(int index, const QS
           {QStringLiteral("cursor"), static_cast<int>(value.selectionExtent)}};
 }
 
-QCoro::Task<bool> GroupConfigurationScreenState::validateAndSave(bool showSuccess) {
-  QPointer<GroupConfigurationScreenState> self(this);
-  SequenceExecutionServices& services = services_;
-  const GroupExecutionConfig config = model_.buildConfig();
+QCoro::Task<bool> GroupConfigurationScreenState::validateAndSave(Self self, bool showSuccess) {
+  SequenceExecutionServices& services = self->services_;
+  const GroupExecutionConfig config = self->model_.buildConfig();
   if (config.hasEntries()) {
-    const QMap<int, QString> messages = validateGroupConfig(config, model_.groups());
+    const QMap<int, QString> messages = validateGroupConfig(config, self->model_.groups());
     if (!messages.isEmpty()) {
       services.toasts.showToast(QStringLiteral("error"), validationFailureText(messages),
                                 kValidationToastMs);
@@ -113,16 +110,16 @@ QCoro::Task<bool> GroupConfigurationScreenState::validateAndSave(bool showSucces
   }
   try {
     // Without entries the stored settings go too: every group runs once again.
-    co_await services.saveSequence(sequence_, config);
+    co_await services.saveSequence(self->sequence_, config);
   } catch (const std::exception& error) {
-    if (shown(self))
+    if (self)
       services.toasts.showToast(
           QStringLiteral("error"),
           QStringLiteral("Error saving group configuration: ") + QString::fromUtf8(error.what()),
           kSaveErrorToastMs);
     co_return false;
   }
-  if (config.hasEntries() && showSuccess && shown(self))
+  if (config.hasEntries() && showSuccess && self)
     services.toasts.showToast(QStringLiteral("success"), savedConfigurationText(config),
                               kSavedToastMs);
   co_return true;
@@ -133,16 +130,16 @@ void GroupConfigurationScreenState::backToAutomation() {
 }
 
 void GroupConfigurationScreenState::backToSequenceBuilder() {
-  saveThenReturn();
+  saveThenReturn(this);
 }
 
-QCoro::Task<> GroupConfigurationScreenState::saveThenReturn() {
-  QPointer<GroupConfigurationScreenState> self(this);
-  const bool saved = co_await validateAndSave(false);
-  if (!shown(self)) co_return;
+QCoro::Task<> GroupConfigurationScreenState::saveThenReturn(Self self) {
+  const bool saved = co_await validateAndSave(self, false);
+  if (!self) co_return;
   // Told before the screen closes, so the opener never takes the return for a cancel.
-  if (onReturn_) onReturn_(saved ? std::optional(model_.buildConfig()) : std::nullopt);
-  closeOrOpenAboveHome(navigation(), kSequenceBuilderRoute);
+  if (self->onReturn_)
+    self->onReturn_(saved ? std::optional(self->model_.buildConfig()) : std::nullopt);
+  closeOrOpenAboveHome(self->navigation(), kSequenceBuilderRoute);
 }
 
 void GroupConfigurationScreenState::cancel() {
@@ -150,14 +147,13 @@ void GroupConfigurationScreenState::cancel() {
 }
 
 void GroupConfigurationScreenState::next() {
-  saveThenComplete();
+  saveThenComplete(this);
 }
 
-QCoro::Task<> GroupConfigurationScreenState::saveThenComplete() {
-  QPointer<GroupConfigurationScreenState> self(this);
-  if (!co_await validateAndSave(true) || !shown(self)) co_return;
+QCoro::Task<> GroupConfigurationScreenState::saveThenComplete(Self self) {
+  if (!co_await validateAndSave(self, true) || !self) co_return;
   // Also without entries: the opener then knows the stored settings went, not that nothing did.
-  complete(model_.buildConfig());
+  self->complete(self->model_.buildConfig());
 }
 
 void GroupConfigurationScreenState::complete(std::optional<GroupExecutionConfig> config) {

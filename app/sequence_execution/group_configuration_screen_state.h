@@ -36,7 +36,8 @@ public:
   QStringList placeholderChoices() const { return skipPlaceholderChoices(); }
 
   // Reads the stored settings of these groups; a failure keeps the defaults.
-  QCoro::Task<> loadStored();
+  using Self = StateGuard<GroupConfigurationScreenState>;
+  static QCoro::Task<> loadStored(Self self);
 
   Q_INVOKABLE void setExecutionType(int index, const QString& type);
   // A text that is not a whole number leaves the length as it was.
@@ -48,7 +49,7 @@ public:
   Q_INVOKABLE QVariantMap insertPlaceholder(int index, const QString& text, int base, int extent,
                                             const QString& placeholder);
 
-  QCoro::Task<bool> validateAndSave(bool showSuccess = true);
+  static QCoro::Task<bool> validateAndSave(Self self, bool showSuccess = true);
   Q_INVOKABLE void backToAutomation();
   Q_INVOKABLE void backToSequenceBuilder();
   Q_INVOKABLE void cancel();
@@ -58,8 +59,8 @@ signals:
   void changed();
 
 private:
-  QCoro::Task<> saveThenReturn();
-  QCoro::Task<> saveThenComplete();
+  static QCoro::Task<> saveThenReturn(Self self);
+  static QCoro::Task<> saveThenComplete(Self self);
   void complete(std::optional<GroupExecutionConfig> config);
   bool validIndex(int index) const { return index >= 0 && index < model_.groups().size(); }
 

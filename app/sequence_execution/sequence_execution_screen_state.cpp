@@ -15,7 +15,6 @@
 #include "app/ui/toast_sink.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -109,7 +108,7 @@ void SequenceExecutionScreenState::retryInitialization() {
 }
 
 QCoro::Task<> SequenceExecutionScreenState::initializeThenLoad() {
-  if (initAutomation()) co_await loadSequence();
+  if (initAutomation()) co_await loadSequence(this);
 }
 
 bool SequenceExecutionScreenState::initAutomation() {
@@ -129,26 +128,25 @@ bool SequenceExecutionScreenState::initAutomation() {
   return true;
 }
 
-QCoro::Task<> SequenceExecutionScreenState::loadSequence() {
-  QPointer<SequenceExecutionScreenState> self(this);
+QCoro::Task<> SequenceExecutionScreenState::loadSequence(Self self) {
   std::optional<QString> error;
   QList<SequenceAction> actions;
   try {
-    const std::optional<SetupData> setup = co_await services_.data.loadSetupData();
+    const std::optional<SetupData> setup = co_await self->services_.data.loadSetupData();
     if (setup) actions = sequenceFromJson(setup->sequence);
   } catch (const std::exception& failure) {
     error = QStringLiteral("Error loading sequence: ") + errorText(failure);
   }
-  if (!shown(self)) co_return;
-  actions_ = error ? QList<SequenceAction>() : actions;
-  groups_ = splitIntoGroups(actions_);
-  selected_.clear();
-  if (actions_.isEmpty()) {
-    setState(ExecutionState::noSequence, error);
+  if (!self) co_return;
+  self->actions_ = error ? QList<SequenceAction>() : actions;
+  self->groups_ = splitIntoGroups(self->actions_);
+  self->selected_.clear();
+  if (self->actions_.isEmpty()) {
+    self->setState(ExecutionState::noSequence, error);
     co_return;
   }
-  for (int i = 0; i < groups_.size(); ++i) selected_.insert(i);
-  setState(ExecutionState::ready);
+  for (int i = 0; i < self->groups_.size(); ++i) self->selected_.insert(i);
+  self->setState(ExecutionState::ready);
 }
 
 void SequenceExecutionScreenState::play() {
@@ -175,22 +173,22 @@ void SequenceExecutionScreenState::deselectAll() {
   emit changed();
 }
 
-QCoro::Task<std::optional<GroupExecutionConfig>> SequenceExecutionScreenState::loadGroupConfig() {
-  QPointer<SequenceExecutionScreenState> self(this);
-  SequenceExecutionServices& services = services_;
+QCoro::Task<std::optional<GroupExecutionConfig>> SequenceExecutionScreenState::loadGroupConfig(
+    Self self) {
+  SequenceExecutionServices& services = self->services_;
   std::optional<GroupExecutionConfig> config;
   try {
     const std::optional<SetupData> setup = co_await services.data.loadSetupData();
     if (setup && setup->groupExecutionConfig && setup->groupExecutionConfig->hasEntries())
       config = setup->groupExecutionConfig;
   } catch (const std::exception& failure) {
-    if (shown(self))
+    if (self)
       services.toasts.showToast(
           QStringLiteral("warning"),
           QStringLiteral("Error loading group configuration: ") + errorText(failure), kMessageMs);
     co_return std::nullopt;
   }
-  if (config && shown(self))
+  if (config && self)
     self->debugLog(QStringLiteral("Automation ready: %1 groups configured")
                        .arg(config->groupIndexes().size()));
   co_return config;
@@ -210,12 +208,12 @@ QCoro::Task<> SequenceExecutionScreenState::execute(Self self) {
                               kMessageMs);
     co_return;
   }
-  std::optional<GroupExecutionConfig> config = co_await self->loadGroupConfig();
+  std::optional<GroupExecutionConfig> config = co_await loadGroupConfig(self);
   if (!self) co_return;
   self->setState(ExecutionState::executing);
   std::optional<QString> unexpected;
   try {
-    co_await self->run(std::move(config));
+    co_await run(self, std::move(config));
   } catch (const std::exception& failure) {
     unexpected = errorText(failure);
   }
@@ -225,58 +223,58 @@ QCoro::Task<> SequenceExecutionScreenState::execute(Self self) {
     self->setState(ExecutionState::failed, QStringLiteral("Unexpected error: ") + *unexpected);
 }
 
-QCoro::Task<> SequenceExecutionScreenState::run(std::optional<GroupExecutionConfig> groups) {
-  QPointer<SequenceExecutionScreenState> self(this);
+QCoro::Task<> SequenceExecutionScreenState::run(Self self,
+                                                std::optional<GroupExecutionConfig> groups) {
   const QString logPath = automationLogPath();
-  logFilePath_ = logPath;
-  services_.automation.initializeLog(logPath);
-  logLine(QStringLiteral("=== EXECUTION START ==="), 0);
-  logLine(QStringLiteral("Sequence contains %1 actions").arg(actions_.size()), 0);
+  self->logFilePath_ = logPath;
+  self->services_.automation.initializeLog(logPath);
+  self->logLine(QStringLiteral("=== EXECUTION START ==="), 0);
+  self->logLine(QStringLiteral("Sequence contains %1 actions").arg(self->actions_.size()), 0);
 
   std::optional<SetupData> setup;
-  setup = co_await services_.data.loadSetupData();
-  if (!shown(self)) co_return;
+  setup = co_await self->services_.data.loadSetupData();
+  if (!self) co_return;
   if (!setup || !setup->emrWindow) {
-    fail(QStringLiteral("ERROR: No target window configured"),
-         QStringLiteral("No target window configured"));
+    self->fail(QStringLiteral("ERROR: No target window configured"),
+               QStringLiteral("No target window configured"));
     co_return;
   }
   const QString criteria = EmrWindowConfig::fromJson(*setup->emrWindow).searchCriteria;
   if (criteria.isEmpty()) {
     const QString message = QStringLiteral("No search criteria for EMR window in configuration");
-    fail(QStringLiteral("ERROR: ") + message, message);
+    self->fail(QStringLiteral("ERROR: ") + message, message);
     co_return;
   }
-  logLine(QStringLiteral("Searching for EMR window with criteria: \"%1\"").arg(criteria), 0);
-  const std::optional<WindowInfo> window = services_.windows.findWindow(criteria);
+  self->logLine(QStringLiteral("Searching for EMR window with criteria: \"%1\"").arg(criteria), 0);
+  const std::optional<WindowInfo> window = self->services_.windows.findWindow(criteria);
   if (!window) {
-    fail(QStringLiteral("ERROR: EMR window not found with criteria: \"%1\"").arg(criteria),
-         QStringLiteral("EMR window not found. Make sure it is running."));
+    self->fail(QStringLiteral("ERROR: EMR window not found with criteria: \"%1\"").arg(criteria),
+               QStringLiteral("EMR window not found. Make sure it is running."));
     co_return;
   }
   // The title names the open patient: the log keeps its handle only.
-  logLine(QStringLiteral("Target window found: \"[redacted]\" (Handle: 0x%1)")
-              .arg(QString::number(window->hwnd, 16)),
-          0);
+  self->logLine(QStringLiteral("Target window found: \"[redacted]\" (Handle: 0x%1)")
+                    .arg(QString::number(window->hwnd, 16)),
+                0);
   const bool clearCache =
-      (co_await services_.preferences.getBool(kClearCachePreference)).value_or(true);
-  if (!shown(self)) co_return;
+      (co_await self->services_.preferences.getBool(kClearCachePreference)).value_or(true);
+  if (!self) co_return;
 
   SequenceRunInputs inputs;
-  if (groups_.size() >= 2) inputs.selectedGroups = selected_;
-  const ExecutionResult result = co_await services_.executor.executeSequence(
-      actions_, window->hwnd, clearCache, std::move(groups), std::move(inputs));
-  if (!shown(self)) co_return;
+  if (self->groups_.size() >= 2) inputs.selectedGroups = self->selected_;
+  const ExecutionResult result = co_await self->services_.executor.executeSequence(
+      self->actions_, window->hwnd, clearCache, std::move(groups), std::move(inputs));
+  if (!self) co_return;
   if (result.success) {
-    setState(ExecutionState::completed);
+    self->setState(ExecutionState::completed);
     co_return;
   }
   const QString message = result.errorMessage.value_or(QString());
-  setState(ExecutionState::failed, result.failedStepIndex
-                                       ? QStringLiteral("Execution failed at step %1: %2")
-                                             .arg(*result.failedStepIndex + 1)
-                                             .arg(message)
-                                       : message);
+  self->setState(ExecutionState::failed, result.failedStepIndex
+                                             ? QStringLiteral("Execution failed at step %1: %2")
+                                                   .arg(*result.failedStepIndex + 1)
+                                                   .arg(message)
+                                             : message);
 }
 
 void SequenceExecutionScreenState::fail(const QString& logText, const QString& message) {

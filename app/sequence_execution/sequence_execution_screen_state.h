@@ -89,10 +89,10 @@ private:
   static std::optional<QString> knownLogPath();
   bool initAutomation();
   QCoro::Task<> initializeThenLoad();
-  QCoro::Task<> loadSequence();
-  QCoro::Task<std::optional<GroupExecutionConfig>> loadGroupConfig();
+  static QCoro::Task<> loadSequence(Self self);
+  static QCoro::Task<std::optional<GroupExecutionConfig>> loadGroupConfig(Self self);
   // From the log's start to the outcome; its own failures end the run with their message.
-  QCoro::Task<> run(std::optional<GroupExecutionConfig> groups);
+  static QCoro::Task<> run(Self self, std::optional<GroupExecutionConfig> groups);
   void fail(const QString& logLine, const QString& message);
   void logLine(const QString& line, int result);
   void debugLog(const QString& message);

@@ -23,7 +23,7 @@ QList<ScreenStateFactory> sequenceExecutionScreenStates(SequenceExecutionService
                    << "Group configuration opened with an unreadable sequence:" << error.what();
              }
              auto* state = new GroupConfigurationScreenState(services, std::move(inputs));
-             state->loadStored();
+             GroupConfigurationScreenState::loadStored(state);
              return state;
            }}};
 }

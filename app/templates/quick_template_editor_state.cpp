@@ -9,8 +9,6 @@
 #include "app/platform/base/log.h"
 #include "app/templates/quick_template_repository.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace tirva {
@@ -74,18 +72,17 @@ void QuickTemplateEditorState::setFieldText(const QString& key, const QString& t
   fieldTexts_.insert(key, text);
 }
 
-QCoro::Task<> QuickTemplateEditorState::loadFields() {
-  QPointer<QuickTemplateEditorState> self(this);
+QCoro::Task<> QuickTemplateEditorState::loadFields(Self self) {
   QList<CategoryConfiguration> categories;
   try {
-    categories = co_await services_.categories.value();
+    categories = co_await self->services_.categories.value();
   } catch (...) {
     logWarning(QStringLiteral("[QuickTemplateEditor] categories not loaded: ") +
                describeError(std::current_exception()));
   }
   if (!self) co_return;
-  loadingCategories_ = false;
-  buildFields(categories);
+  self->loadingCategories_ = false;
+  self->buildFields(categories);
 }
 
 void QuickTemplateEditorState::buildFields(const QList<CategoryConfiguration>& categories) {
@@ -157,14 +154,14 @@ void QuickTemplateEditorState::save() {
   saving_ = true;
   errorText_.clear();
   emit changed();
-  runSave(name, std::make_shared<const PatientFormData>(templateForm()));
+  runSave(this, name, std::make_shared<const PatientFormData>(templateForm()));
 }
 
-QCoro::Task<> QuickTemplateEditorState::runSave(QString name,
+QCoro::Task<> QuickTemplateEditorState::runSave(Self self, QString name,
                                                 std::shared_ptr<const PatientFormData> form) {
-  QPointer<QuickTemplateEditorState> self(this);
-  QuickTemplateRepository& repository = services_.repository;
-  std::optional<QString> editedId = edited_ ? std::optional<QString>(edited_->id) : std::nullopt;
+  QuickTemplateRepository& repository = self->services_.repository;
+  std::optional<QString> editedId =
+      self->edited_ ? std::optional<QString>(self->edited_->id) : std::nullopt;
   std::exception_ptr failure;
   try {
     if (editedId)
@@ -176,16 +173,16 @@ QCoro::Task<> QuickTemplateEditorState::runSave(QString name,
   }
   if (!self || !self->open_) co_return;
   if (!failure) {
-    finish(name);
+    self->finish(name);
     co_return;
   }
   logWarning(QStringLiteral("[QuickTemplateEditor] save failed (%1)").arg(errorTypeName(failure)));
-  const AppStrings strings = AppStrings::of(&services_.language);
-  saving_ = false;
-  errorText_ =
+  const AppStrings strings = AppStrings::of(&self->services_.language);
+  self->saving_ = false;
+  self->errorText_ =
       translateWithParams(strings, QStringLiteral("schnellvorlagen.saveError"),
                           {{QStringLiteral("error"), localizedErrorMessage(strings, failure)}});
-  emit changed();
+  emit self->changed();
 }
 
 void QuickTemplateEditorState::close() {

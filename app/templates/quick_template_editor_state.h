@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/templates/quick_template.h"
+#include "app/ui/screen_state.h"
 
 #include <QHash>
 #include <QList>
@@ -72,7 +73,8 @@ public:
   Q_INVOKABLE void close();
 
   // Loads the user's categories and builds the fields (the state's owner starts it).
-  QCoro::Task<> loadFields();
+  using Self = StateGuard<QuickTemplateEditorState>;
+  static QCoro::Task<> loadFields(Self self);
   // The form the save writes, from the edited template's texts (or an empty form) and what the
   // editor shows.
   PatientFormData templateForm() const;
@@ -83,7 +85,8 @@ signals:
   void closed(const QString& savedName);
 
 private:
-  QCoro::Task<> runSave(QString name, std::shared_ptr<const PatientFormData> form);
+  static QCoro::Task<> runSave(Self self, QString name,
+                               std::shared_ptr<const PatientFormData> form);
   void buildFields(const QList<CategoryConfiguration>& categories);
   void finish(const QString& savedName);
 

@@ -43,7 +43,7 @@ QuickTemplatePanelState::QuickTemplatePanelState(TemplateServices& services)
     : ScreenState(services.navigation(), services.language()),
       services_(services),
       messageBar_(new MessageBarState(services.clock(), this)) {
-  loadQuickTemplatesIntoScreen();
+  loadQuickTemplatesIntoScreen(this);
 }
 
 QuickTemplatePanelState::~QuickTemplatePanelState() = default;
@@ -94,14 +94,13 @@ const QuickTemplate* QuickTemplatePanelState::findTemplate(const QString& id) co
   return nullptr;
 }
 
-QCoro::Task<> QuickTemplatePanelState::loadQuickTemplatesIntoScreen() {
-  QPointer<QuickTemplatePanelState> self(this);
-  QuickTemplateList loaded = co_await services_.repository().loadUserQuickTemplates();
-  if (!shown(self)) co_return;
-  templates_ = std::move(loaded);
-  featured_ = partitionFeaturedTemplates(templates_);
-  loading_ = false;
-  emit templatesChanged();
+QCoro::Task<> QuickTemplatePanelState::loadQuickTemplatesIntoScreen(Self self) {
+  QuickTemplateList loaded = co_await self->services_.repository().loadUserQuickTemplates();
+  if (!self) co_return;
+  self->templates_ = std::move(loaded);
+  self->featured_ = partitionFeaturedTemplates(self->templates_);
+  self->loading_ = false;
+  emit self->templatesChanged();
 }
 
 void QuickTemplatePanelState::message(const QString& key, const QMap<QString, QString>& parameters,
@@ -110,12 +109,12 @@ void QuickTemplatePanelState::message(const QString& key, const QMap<QString, QS
 }
 
 void QuickTemplatePanelState::reportFailure(
-    const QPointer<QuickTemplatePanelState>& self, const char* action,
+    Self self, const char* action,
     const std::function<QString(const AppStrings&, const std::exception_ptr&)>& text) {
   const std::exception_ptr failure = std::current_exception();
   logWarning(QStringLiteral("[QuickTemplatePanel] %1 failed (%2)")
                  .arg(QLatin1String(action), errorTypeName(failure)));
-  if (shown(self)) self->messageBar_->show(text(self->strings(), failure), true, kFailureMessage);
+  if (self) self->messageBar_->show(text(self->strings(), failure), true, kFailureMessage);
 }
 
 // ---- questions
@@ -150,26 +149,25 @@ void QuickTemplatePanelState::settleQuestion(bool confirmed) {
   answer->setValue(confirmed);
 }
 
-QCoro::Task<bool> QuickTemplatePanelState::confirmTemplateReplace(
-    QPointer<QuickTemplatePanelState> self, TemplateReplaceRequest request) {
-  if (!shown(self)) co_return false;
+QCoro::Task<bool> QuickTemplatePanelState::confirmTemplateReplace(Self self,
+                                                                  TemplateReplaceRequest request) {
+  if (!self) co_return false;
   const QString text = templateReplaceQuestion(self->strings(), request);
   const bool confirmed = co_await self->ask(QStringLiteral("schnellvorlagen.loadTemplate"), text,
                                             QStringLiteral("schnellvorlagen.replace"), false);
-  const bool replace = confirmed && shown(self);
+  const bool replace = confirmed && self;
   co_return replace;
 }
 
 // ---- applying
 
 void QuickTemplatePanelState::applyQuickTemplate(const QString& id) {
-  if (const QuickTemplate* chosen = findTemplate(id)) runApply(*chosen);
+  if (const QuickTemplate* chosen = findTemplate(id)) runApply(this, *chosen);
 }
 
-QCoro::Task<> QuickTemplatePanelState::runApply(QuickTemplate chosen) {
-  QPointer<QuickTemplatePanelState> self(this);
+QCoro::Task<> QuickTemplatePanelState::runApply(Self self, QuickTemplate chosen) {
   try {
-    const OpenConsultation consultation = services_.consultation();
+    const OpenConsultation consultation = self->services_.consultation();
     PatientFormService& form = consultation.form;
     const std::shared_ptr<const PatientFormData> before = form.formValue();
     const QString patientId = form.patientId();
@@ -177,19 +175,19 @@ QCoro::Task<> QuickTemplatePanelState::runApply(QuickTemplate chosen) {
         [self](TemplateReplaceRequest question) { return confirmTemplateReplace(self, question); },
         before,
         [self](TemplateFillResult result) {
-          if (shown(self)) self->showFillOutcome(result);
+          if (self) self->showFillOutcome(result);
         },
-        this,
+        self.get(),
         form,
         consultation.session,
-        [self, &form, patientId] { return shown(self) && form.patientId() == patientId; },
+        [self, &form, patientId] { return self && form.patientId() == patientId; },
         chosen,
         std::nullopt};
     const TemplateApplyResult result =
-        co_await services_.applyService().applyTemplate(std::move(request));
-    if (!shown(self) || result != TemplateApplyResult::applied) co_return;
-    restore_ = RestorePoint{patientId, before, form.formValue()};
-    emit restoreChanged();
+        co_await self->services_.applyService().applyTemplate(std::move(request));
+    if (!self || result != TemplateApplyResult::applied) co_return;
+    self->restore_ = RestorePoint{patientId, before, form.formValue()};
+    emit self->restoreChanged();
   } catch (...) {
     reportFailure(self, "apply", [](const AppStrings& strings, const std::exception_ptr&) {
       return strings.tr(QStringLiteral("wordCom.importApplyFailed"));
@@ -202,20 +200,19 @@ void QuickTemplatePanelState::showFillOutcome(const TemplateFillResult& result) 
   if (result.outcome == TemplateFillOutcome::noTranscript) {
     message(QStringLiteral("schnellvorlagen.fillNoTranscript"), {}, false, kNoTranscriptMessage);
   } else if (result.outcome == TemplateFillOutcome::transientFailure) {
-    QPointer<QuickTemplatePanelState> self(this);
+    const Self self(this);
     messageBar_->show(strings().tr(QStringLiteral("schnellvorlagen.fillFailedRetry")), true,
                       kRetryMessage,
                       {strings().tr(QStringLiteral("schnellvorlagen.fillRetry")), [self, result] {
-                         if (self) self->runRetry(result);
+                         if (self) runRetry(self, result);
                        }});
   }
 }
 
-QCoro::Task<> QuickTemplatePanelState::runRetry(TemplateFillResult result) {
-  QPointer<QuickTemplatePanelState> self(this);
+QCoro::Task<> QuickTemplatePanelState::runRetry(Self self, TemplateFillResult result) {
   try {
     const TemplateFillResult next = co_await result.retry();
-    if (shown(self)) self->showFillOutcome(next);
+    if (self) self->showFillOutcome(next);
   } catch (...) {
     logWarning(QStringLiteral("[QuickTemplatePanel] fill retry dropped (%1)")
                    .arg(errorTypeName(std::current_exception())));
@@ -227,41 +224,40 @@ QCoro::Task<> QuickTemplatePanelState::runRetry(TemplateFillResult result) {
 void QuickTemplatePanelState::openEditor(const QString& id) {
   if (editor_) return;
   if (id.isEmpty()) {
-    runEditor(std::nullopt);
+    runEditor(this, std::nullopt);
   } else if (const QuickTemplate* edited = findTemplate(id)) {
-    runEditor(*edited);
+    runEditor(this, *edited);
   }
 }
 
-QCoro::Task<> QuickTemplatePanelState::runEditor(std::optional<QuickTemplate> edited) {
-  QPointer<QuickTemplatePanelState> self(this);
+QCoro::Task<> QuickTemplatePanelState::runEditor(Self self, std::optional<QuickTemplate> edited) {
   std::shared_ptr<const PatientFormData> data;
   if (edited) {
     data = edited->data;
   } else {
     try {
-      data = services_.consultation().form.formValue();
+      data = self->services_.consultation().form.formValue();
     } catch (...) {
       data = PatientFormData::empty();  // no consultation form: an empty template
     }
   }
   const bool creating = !edited.has_value();
-  editor_ = new QuickTemplateEditorState(
-      {services_.repository(), services_.categories(), services_.language()}, data,
-      std::move(edited), this);
-  QPointer<QuickTemplateEditorState> editor(editor_);
-  emit editorChanged();
-  editor->loadFields();
+  self->editor_ = new QuickTemplateEditorState(
+      {self->services_.repository(), self->services_.categories(), self->services_.language()},
+      data, std::move(edited), self.get());
+  QPointer<QuickTemplateEditorState> editor(self->editor_);
+  emit self->editorChanged();
+  QuickTemplateEditorState::loadFields(editor.data());
   const QString savedName = co_await qCoro(editor.data(), &QuickTemplateEditorState::closed);
   if (!self) co_return;
-  if (editor_ == editor) {
-    editor_ = nullptr;
-    emit editorChanged();
+  if (self->editor_ == editor) {
+    self->editor_ = nullptr;
+    emit self->editorChanged();
   }
   if (editor) editor->deleteLater();
-  if (savedName.isEmpty() || !shown(self)) co_return;
-  co_await self->loadQuickTemplatesIntoScreen();
-  if (!shown(self)) co_return;
+  if (savedName.isEmpty() || !self) co_return;
+  co_await loadQuickTemplatesIntoScreen(self);
+  if (!self) co_return;
   self->message(creating ? QStringLiteral("schnellvorlagen.templateSaved")
                          : QStringLiteral("schnellvorlagen.templateUpdated"),
                 {{QStringLiteral("name"), savedName}}, false, kShortMessage);
@@ -270,17 +266,16 @@ QCoro::Task<> QuickTemplatePanelState::runEditor(std::optional<QuickTemplate> ed
 // ---- deleting a template
 
 void QuickTemplatePanelState::confirmDeleteTemplate(const QString& id) {
-  if (const QuickTemplate* doomed = findTemplate(id)) runDelete(*doomed);
+  if (const QuickTemplate* doomed = findTemplate(id)) runDelete(this, *doomed);
 }
 
-QCoro::Task<> QuickTemplatePanelState::runDelete(QuickTemplate doomed) {
-  QPointer<QuickTemplatePanelState> self(this);
-  const QString text =
-      translateWithParams(strings(), QStringLiteral("schnellvorlagen.deleteTemplateConfirmation"),
-                          {{QStringLiteral("templateName"), doomed.name}});
-  const bool confirmed = co_await ask(QStringLiteral("schnellvorlagen.deleteTemplateTitle"), text,
-                                      QStringLiteral("common.delete"), true);
-  if (!confirmed || !shown(self)) co_return;
+QCoro::Task<> QuickTemplatePanelState::runDelete(Self self, QuickTemplate doomed) {
+  const QString text = translateWithParams(
+      self->strings(), QStringLiteral("schnellvorlagen.deleteTemplateConfirmation"),
+      {{QStringLiteral("templateName"), doomed.name}});
+  const bool confirmed = co_await self->ask(QStringLiteral("schnellvorlagen.deleteTemplateTitle"),
+                                            text, QStringLiteral("common.delete"), true);
+  if (!confirmed || !self) co_return;
   try {
     co_await self->services_.repository().deleteQuickTemplate(doomed.id);
   } catch (...) {
@@ -291,9 +286,9 @@ QCoro::Task<> QuickTemplatePanelState::runDelete(QuickTemplate doomed) {
     });
     co_return;
   }
-  if (!shown(self)) co_return;
-  co_await self->loadQuickTemplatesIntoScreen();
-  if (shown(self))
+  if (!self) co_return;
+  co_await loadQuickTemplatesIntoScreen(self);
+  if (self)
     self->message(QStringLiteral("schnellvorlagen.templateDeleted"),
                   {{QStringLiteral("templateName"), doomed.name}}, false, kShortMessage);
 }
@@ -301,37 +296,36 @@ QCoro::Task<> QuickTemplatePanelState::runDelete(QuickTemplate doomed) {
 // ---- emptying the documentation or taking the last template back
 
 void QuickTemplatePanelState::clearOrRestoreForm() {
-  runClearOrRestore();
+  runClearOrRestore(this);
 }
 
-QCoro::Task<> QuickTemplatePanelState::runClearOrRestore() {
-  QPointer<QuickTemplatePanelState> self(this);
+QCoro::Task<> QuickTemplatePanelState::runClearOrRestore(Self self) {
   try {
     // A restore point of another patient (the screen moved on) must not reach this one.
-    if (restore_ && restore_->patientId != services_.consultation().form.patientId()) {
-      restore_.reset();
-      emit restoreChanged();
+    if (self->restore_ &&
+        self->restore_->patientId != self->services_.consultation().form.patientId()) {
+      self->restore_.reset();
+      emit self->restoreChanged();
     }
-    if (restore_)
-      co_await restoreBeforeTemplate(*restore_);
+    if (self->restore_)
+      co_await restoreBeforeTemplate(self, *self->restore_);
     else
-      co_await clearDocumentation();
+      co_await clearDocumentation(self);
   } catch (...) {
     reportFailure(self, "clear", &localizedErrorMessage);
   }
 }
 
-QCoro::Task<> QuickTemplatePanelState::restoreBeforeTemplate(RestorePoint point) {
-  QPointer<QuickTemplatePanelState> self(this);
-  const OpenConsultation consultation = services_.consultation();
+QCoro::Task<> QuickTemplatePanelState::restoreBeforeTemplate(Self self, RestorePoint point) {
+  const OpenConsultation consultation = self->services_.consultation();
   PatientFormService& form = consultation.form;
   // What the doctor (or the backend) wrote after the apply would go with the restore: ask.
   if (documentationChanged(*point.applied, form.form())) {
-    const bool confirmed =
-        co_await ask(QStringLiteral("schnellvorlagen.deleteDataTitle"),
-                     strings().tr(QStringLiteral("schnellvorlagen.restoreConfirmation")),
-                     QStringLiteral("schnellvorlagen.restore"), true);
-    if (!confirmed || !shown(self) || form.patientId() != point.patientId) co_return;
+    const bool confirmed = co_await self->ask(
+        QStringLiteral("schnellvorlagen.deleteDataTitle"),
+        self->strings().tr(QStringLiteral("schnellvorlagen.restoreConfirmation")),
+        QStringLiteral("schnellvorlagen.restore"), true);
+    if (!confirmed || !self || form.patientId() != point.patientId) co_return;
   }
   const std::shared_ptr<const PatientFormData> current = form.formValue();
   Json row = point.before->toDatabaseMap();
@@ -345,20 +339,19 @@ QCoro::Task<> QuickTemplatePanelState::restoreBeforeTemplate(RestorePoint point)
   self->message(QStringLiteral("schnellvorlagen.templateRestored"), {}, false, kShortMessage);
 }
 
-QCoro::Task<> QuickTemplatePanelState::clearDocumentation() {
-  QPointer<QuickTemplatePanelState> self(this);
-  const OpenConsultation consultation = services_.consultation();
+QCoro::Task<> QuickTemplatePanelState::clearDocumentation(Self self) {
+  const OpenConsultation consultation = self->services_.consultation();
   PatientFormService& form = consultation.form;
   if (!hasStandardTexts(form.form())) {
-    message(QStringLiteral("schnellvorlagen.noDataToDelete"), {}, false, kShortMessage);
+    self->message(QStringLiteral("schnellvorlagen.noDataToDelete"), {}, false, kShortMessage);
     co_return;
   }
   const QString patientId = form.patientId();
-  const bool confirmed =
-      co_await ask(QStringLiteral("schnellvorlagen.deleteDataTitle"),
-                   strings().tr(QStringLiteral("schnellvorlagen.deleteDataConfirmation")),
-                   QStringLiteral("common.delete"), true);
-  if (!confirmed || !shown(self) || form.patientId() != patientId) co_return;
+  const bool confirmed = co_await self->ask(
+      QStringLiteral("schnellvorlagen.deleteDataTitle"),
+      self->strings().tr(QStringLiteral("schnellvorlagen.deleteDataConfirmation")),
+      QStringLiteral("common.delete"), true);
+  if (!confirmed || !self || form.patientId() != patientId) co_return;
   // The transcripts as they are now: more may have arrived while the question was open.
   const std::shared_ptr<const PatientFormData> current = form.formValue();
   form.loadFromDatabase(Json{{"transcript", current->transcript}});

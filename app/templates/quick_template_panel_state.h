@@ -6,7 +6,6 @@
 #include "app/templates/template_fill.h"
 #include "app/ui/screen_state.h"
 
-#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -74,7 +73,9 @@ public:
   Q_INVOKABLE void clearOrRestoreForm();
   Q_INVOKABLE void answerQuestion(int questionId, bool confirmed);
 
-  QCoro::Task<> loadQuickTemplatesIntoScreen();
+  using Self = StateGuard<QuickTemplatePanelState>;
+
+  static QCoro::Task<> loadQuickTemplatesIntoScreen(Self self);
   void showFillOutcome(const TemplateFillResult& result);
 
 signals:
@@ -105,21 +106,20 @@ private:
   const QuickTemplate* findTemplate(const QString& id) const;
   QCoro::Task<bool> ask(QString titleKey, QString text, QString confirmKey, bool destructive);
   void settleQuestion(bool confirmed);
-  static QCoro::Task<bool> confirmTemplateReplace(QPointer<QuickTemplatePanelState> self,
-                                                  TemplateReplaceRequest request);
-  QCoro::Task<> runApply(QuickTemplate chosen);
-  QCoro::Task<> runEditor(std::optional<QuickTemplate> edited);
-  QCoro::Task<> runDelete(QuickTemplate doomed);
-  QCoro::Task<> runClearOrRestore();
-  QCoro::Task<> restoreBeforeTemplate(RestorePoint point);
-  QCoro::Task<> clearDocumentation();
-  QCoro::Task<> runRetry(TemplateFillResult result);
+  static QCoro::Task<bool> confirmTemplateReplace(Self self, TemplateReplaceRequest request);
+  static QCoro::Task<> runApply(Self self, QuickTemplate chosen);
+  static QCoro::Task<> runEditor(Self self, std::optional<QuickTemplate> edited);
+  static QCoro::Task<> runDelete(Self self, QuickTemplate doomed);
+  static QCoro::Task<> runClearOrRestore(Self self);
+  static QCoro::Task<> restoreBeforeTemplate(Self self, RestorePoint point);
+  static QCoro::Task<> clearDocumentation(Self self);
+  static QCoro::Task<> runRetry(Self self, TemplateFillResult result);
   void message(const QString& key, const QMap<QString, QString>& parameters, bool isError,
                std::chrono::milliseconds duration);
   // Inside a catch block: logs the failed action by its error's type and, while shown, shows
   // the failure's text as an error bar.
   static void reportFailure(
-      const QPointer<QuickTemplatePanelState>& self, const char* action,
+      Self self, const char* action,
       const std::function<QString(const AppStrings&, const std::exception_ptr&)>& text);
 
   TemplateServices& services_;

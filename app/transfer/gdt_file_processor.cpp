@@ -81,8 +81,8 @@ QCoro::Task<> GdtFileProcessor::processFile(QString path, GdtProcessing processi
   });
 }
 
-QCoro::Task<> GdtFileProcessor::handle(QString path, const GdtProcessing& processing,
-                                       const GdtImportRead& read, QString& payloadMark) {
+QCoro::Task<> GdtFileProcessor::handle(QString path, GdtProcessing processing, GdtImportRead read,
+                                       QString& payloadMark) {
   const QString name = fileNameOf(path);
   switch (read.outcome) {
     case GdtImportRead::Outcome::stopped:
@@ -198,8 +198,7 @@ QCoro::Task<> GdtFileProcessor::reject(QString path, const GdtProcessing& proces
   if (due) showError_(toastText);
 }
 
-QCoro::Task<bool> GdtFileProcessor::archive(const QString& path,
-                                            const FileTransferConfiguration& config) {
+QCoro::Task<bool> GdtFileProcessor::archive(QString path, FileTransferConfiguration config) {
   if (config.archiveFolder.isEmpty()) {
     logWarning(kProcessorLog + QStringLiteral("Archive folder not configured, skipping archiving"));
     co_return false;
@@ -207,8 +206,7 @@ QCoro::Task<bool> GdtFileProcessor::archive(const QString& path,
   co_return co_await moveGdtFile(clock_, files_, path, config.archiveFolder);
 }
 
-QCoro::Task<bool> GdtFileProcessor::quarantine(const QString& path,
-                                               const FileTransferConfiguration& config) {
+QCoro::Task<bool> GdtFileProcessor::quarantine(QString path, FileTransferConfiguration config) {
   if (config.archiveFolder.isEmpty()) {
     logWarning(kProcessorLog + QStringLiteral("Archive folder not configured, cannot quarantine"));
     co_return false;

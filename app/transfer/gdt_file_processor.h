@@ -73,14 +73,14 @@ public:
   static QString fileKey(const QString& path);
 
 private:
-  QCoro::Task<> handle(QString path, const GdtProcessing& processing, const GdtImportRead& read,
+  QCoro::Task<> handle(QString path, GdtProcessing processing, GdtImportRead read,
                        QString& payloadMark);
   QCoro::Task<> reject(QString path, const GdtProcessing& processing, QString error, qint64 size,
                        QString toastText);
-  QCoro::Task<bool> archive(const QString& path, const FileTransferConfiguration& config);
+  QCoro::Task<bool> archive(QString path, FileTransferConfiguration config);
   // After an import: into the archive, else the quarantine, else marked as stuck.
   QCoro::Task<> takeOutImported(QString path, FileTransferConfiguration config, QString payload);
-  QCoro::Task<bool> quarantine(const QString& path, const FileTransferConfiguration& config);
+  QCoro::Task<bool> quarantine(QString path, FileTransferConfiguration config);
   bool toastDue(const QString& fileKey);
   void pruneRecentImports();
 

@@ -18,7 +18,8 @@ class ScreenNavigation;
 // free function) that takes its state as `StateGuard<State> self`, so it has no `this` through
 // which a member could be reached by mistake; after every await it asks `if (!self) co_return;`
 // and only then goes on through `self->`. The guard turns false once the state is deleted or its
-// screen has left the stack (a covered screen is still shown). What the call needs from outside
+// screen has left the stack (a covered screen is still shown); a state without a screen of its
+// own (a gate, a part a screen owns) only has to live. What the call needs from outside
 // the state (services, which live longer) is copied into locals before the first await; what
 // must happen even when the page went (a row written, a file stored) uses only those locals.
 template <typename State>
@@ -27,12 +28,21 @@ public:
   // Implicit, so that a state starts its coroutine with `save(this, ...)`.
   StateGuard(State* state) : state_(state) {}
 
-  explicit operator bool() const { return state_ && state_->isShown(); }
+  explicit operator bool() const {
+    if constexpr (requires(const State& state) { state.isShown(); })
+      return state_ && state_->isShown();
+    else
+      return !state_.isNull();
+  }
   State* operator->() const {
     Q_ASSERT(state_);  // reached after an await without asking first
     return state_.data();
   }
   State* get() const { return state_.data(); }
+  // Shown, and the state acts on the session: the check before a process-wide effect (a toast
+  // of the window, a route change, a question, the session's patient). A covered screen is
+  // shown but does not act. For states that answer `actsOnSession()`.
+  bool actsOnSession() const { return static_cast<bool>(*this) && state_->actsOnSession(); }
 
 private:
   QPointer<State> state_;
@@ -65,12 +75,6 @@ protected:
   // (also those kept in lists and maps); then its route-observer subscription.
   virtual void disposeState() {}
 
-  // The same question for an older member coroutine that keeps a QPointer; new coroutines take
-  // a StateGuard.
-  template <typename State>
-  static bool shown(const QPointer<State>& self) {
-    return self && self->isShown();
-  }
   AppStrings strings() const;
   ScreenNavigation& navigation() const { return navigation_; }
 

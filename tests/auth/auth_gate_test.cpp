@@ -28,7 +28,7 @@ protected:
     gate = std::make_unique<AuthGateState>(account.client, account.store, account.localData);
     EXPECT_TRUE(gate->isLoading());
     EXPECT_EQ(gate->targetRoute(), QStringLiteral("/login"));
-    test::runTask(gate->determineRoute());
+    test::runTask(AuthGateState::determineRoute(gate.get()));
     EXPECT_FALSE(gate->isLoading());
     return *gate;
   }

@@ -47,7 +47,7 @@ TEST_F(SetupNameCardTest, TheCardsAndThePagesSavesKeepEachOthersSections) {
   state->selectEmrWindow();
   answerPrompt(QStringLiteral("praxis"));
   ASSERT_TRUE(waitUntil([&] { return !state->selectingWindow(); }));
-  QCoro::Task<> editing = state->nameCard()->editTargets();
+  QCoro::Task<> editing = PatientNameTargetsCardState::editTargets(state->nameCard());
   ASSERT_TRUE(nameDialogs.dialog);
   nameDialogs.dialog->add(QStringLiteral("nachname"));
   nameDialogs.dialog->setConcatenation(QStringLiteral(", "));
@@ -81,7 +81,7 @@ TEST_F(SetupNameCardTest, TheCardsAndThePagesSavesKeepEachOthersSections) {
 TEST_F(SetupNameCardTest, LeavingThePageClosesTheCardsDialogWithoutASave) {
   writeAutomationConfig({{"targets", {{"nachname", recordedTarget("Nachname")}}}});
   open();
-  QCoro::Task<> editing = state->nameCard()->editTargets();
+  QCoro::Task<> editing = PatientNameTargetsCardState::editTargets(state->nameCard());
   ASSERT_TRUE(nameDialogs.dialog);
   nameDialogs.dialog->add(QStringLiteral("nachname"));
 

@@ -64,10 +64,10 @@ protected:
 
 TEST_F(PatientNameCardTest, WithoutValidTargetsTheEditWarnsAndOpensNothing) {
   writeConfig(config({{"nachname", nameTarget("txtLast", "invalid")}}));
-  runTask(card.load());
+  runTask(PatientNameTargetsCardState::load(&card));
   EXPECT_TRUE(card.targetIds().isEmpty());
   EXPECT_EQ(card.concatenation(), " ");
-  runTask(card.editTargets());
+  runTask(PatientNameTargetsCardState::editTargets(&card));
   EXPECT_EQ(toasts.shown,
             (QList<test::ShownToast>{
                 {"warning", "No valid targets available. Please record some targets first."}}));
@@ -77,8 +77,8 @@ TEST_F(PatientNameCardTest, WithoutValidTargetsTheEditWarnsAndOpensNothing) {
 TEST_F(PatientNameCardTest, TheSavedChoicePreviewsTheJoinedNameAndKeepsTheSetup) {
   writeConfig(config({{"nachname", nameTarget("txtLast")}, {"vorname", nameTarget("txtFirst")}}));
   practiceWindow();
-  runTask(card.load());
-  QCoro::Task<> editing = card.editTargets();
+  runTask(PatientNameTargetsCardState::load(&card));
+  QCoro::Task<> editing = PatientNameTargetsCardState::editTargets(&card);
   ASSERT_TRUE(dialogs.dialog);
   EXPECT_EQ(dialogs.file, PatientNameTargetsDialogState::kDialogFile);
   dialogs.dialog->add("nachname");
@@ -104,7 +104,7 @@ TEST_F(PatientNameCardTest, APreviewWithoutTheWindowShowsTheDetectionsError) {
   Json document = config({{"nachname", nameTarget("txtLast")}});
   document["patientNameConfig"] = {{"targetIds", {"nachname"}}};
   writeConfig(document);
-  runTask(card.load());
+  runTask(PatientNameTargetsCardState::load(&card));
   EXPECT_EQ(card.targetIds(), QStringList{"nachname"});
   EXPECT_EQ(card.previewName(), "Error: EMR window not found");
   EXPECT_TRUE(card.previewInsuranceType().isEmpty());
@@ -127,7 +127,7 @@ TEST_F(PatientNameCardTest, TheCardAndItsDialogShowWithoutWarnings) {
                                    {"concatenationString", ", "}};
   writeConfig(document);
   practiceWindow();
-  runTask(card.load());
+  runTask(PatientNameTargetsCardState::load(&card));
   PatientNameTargetsDialogState dialog({{"nachname", "Nachname"}, {"vorname", "Vorname"}},
                                        {"vorname"}, ", ");
   QQmlEngine engine;

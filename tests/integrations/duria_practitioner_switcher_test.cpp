@@ -27,7 +27,7 @@ protected:
   }
   std::unique_ptr<DuriaPractitionerSwitcherState> openSwitcher() {
     auto state = std::make_unique<DuriaPractitionerSwitcherState>(deps);
-    runTask(state->load());
+    runTask(DuriaPractitionerSwitcherState::load(state.get()));
     return state;
   }
   static QStringList checkedIds(const DuriaPractitionerSwitcherState& state) {
@@ -110,7 +110,7 @@ TEST_F(DuriaPractitionerSwitcherTest, TheMenuKeepsTheStoredOrder) {
 TEST_F(DuriaPractitionerSwitcherTest, AChoiceIsStoredInTheRestSectionAndBackedUp) {
   storeRoad("api", ApiProvider::duria, practitioners, QStringLiteral("7"));
   auto switcher = openSwitcher();
-  runTask(switcher->select(QStringLiteral("9")));
+  runTask(DuriaPractitionerSwitcherState::select(switcher.get(), QStringLiteral("9")));
 
   const std::optional<ApiIntegrationConfiguration> config = stored();
   ASSERT_TRUE(config && config->duria);
@@ -132,7 +132,7 @@ TEST_F(DuriaPractitionerSwitcherTest, AFailedChoiceSaysSoAndKeepsThePreviousOne)
   ASSERT_TRUE(QFile::remove(file));
   ASSERT_TRUE(QDir().mkdir(file));  // the store can no longer write its file
 
-  runTask(switcher->select(QStringLiteral("9")));
+  runTask(DuriaPractitionerSwitcherState::select(switcher.get(), QStringLiteral("9")));
 
   ASSERT_EQ(toasts.shown.size(), 1);
   EXPECT_EQ(toasts.shown.first().kind, "error");

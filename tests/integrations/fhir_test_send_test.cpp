@@ -50,7 +50,7 @@ TEST_F(FhirTestSendTest, CheckPatientNamesThePatientOfTheContext) {
   receiveContext();
   auto section = openSection();
 
-  runTask(section->runResolvePatient());
+  runTask(FhirTestSendState::runResolvePatient(section.get()));
 
   EXPECT_EQ(section->patientText(), QStringLiteral("Family, Given *1980-01-01"));
   EXPECT_EQ(section->errorText(), QString());

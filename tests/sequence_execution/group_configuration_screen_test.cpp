@@ -14,7 +14,7 @@ protected:
     groupsScreen = std::make_unique<GroupConfigurationScreenState>(
         compose(), GroupConfigurationInputs{
                        actions, [this](auto config) { completions.append(std::move(config)); }});
-    runTask(groupsScreen->loadStored());
+    runTask(GroupConfigurationScreenState::loadStored(groupsScreen.get()));
     return *groupsScreen;
   }
   Json storedDocument() const {

@@ -25,7 +25,7 @@ protected:
         std::move(edited));
     QObject::connect(editor.get(), &QuickTemplateEditorState::closed,
                      [this](const QString& name) { closedWith = name; });
-    runTask(editor->loadFields());
+    runTask(QuickTemplateEditorState::loadFields(editor.get()));
     qml.load(R"(
       import QtQuick
       import QtQuick.Controls

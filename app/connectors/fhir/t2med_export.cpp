@@ -6,6 +6,7 @@
 #include "app/connectors/fhir/t2med_context.h"
 #include "app/platform/base/clock.h"
 #include "app/platform/base/log.h"
+#include "app/recording/form/patient_form_data.h"
 
 #include <typeinfo>
 
@@ -25,7 +26,7 @@ ExportResult failure(FhirExportStatusNotifier& status, const QString& error, con
 
 }  // namespace
 
-QCoro::Task<ExportResult> exportToT2med(T2medExportServices services, const PatientFormData& form,
+QCoro::Task<ExportResult> exportToT2med(T2medExportServices services, PatientFormData form,
                                         QString patientNumber, T2medExportOptions options) {
   std::optional<QString> apiKey;
   try {

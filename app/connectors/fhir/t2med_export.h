@@ -32,7 +32,7 @@ struct T2medExportOptions {
 
 // The FHIR branch of the API send: checks the API key and the patient's context, builds the
 // bundle, posts it. Never throws; every failure is also recorded in the status notifier.
-QCoro::Task<ExportResult> exportToT2med(T2medExportServices services, const PatientFormData& form,
+QCoro::Task<ExportResult> exportToT2med(T2medExportServices services, PatientFormData form,
                                         QString patientNumber, T2medExportOptions options);
 
 }  // namespace tirva

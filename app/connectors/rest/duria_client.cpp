@@ -98,7 +98,7 @@ QList<HttpHeader> DuriaClient::extraHeaders() const {
   return headers;
 }
 
-QCoro::Task<std::optional<QString>> DuriaClient::readToken(const QString& key) {
+QCoro::Task<std::optional<QString>> DuriaClient::readToken(QString key) {
   co_return nonEmpty(co_await secrets_.read(key), true);
 }
 

@@ -90,7 +90,7 @@ private:
   QCoro::Task<DuriaResponse> execute(QList<HttpHeader> headers, QByteArray method,
                                      QString operation, QUrl uri, QByteArray body);
   QCoro::Task<bool> runReauthentication();
-  QCoro::Task<std::optional<QString>> readToken(const QString& key);
+  QCoro::Task<std::optional<QString>> readToken(QString key);
   // The tokens of an answer; throws `missingToken` without an access token.
   static DuriaTokens tokensOf(const DuriaResponse& response, const QString& missingToken);
   QCoro::Task<> storeTokens(DuriaTokens tokens);

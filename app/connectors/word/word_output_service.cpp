@@ -100,7 +100,7 @@ QCoro::Task<> WordOutputService::send(WordSendScreen screen, WordSendRequest req
     result = co_await sendOnce(*request.docMap, request.patientGender, request.patientLabel,
                                rawFields, true);
     if (result.disposition == WordComSendDisposition::conflict) {
-      if (!screen.acts()) co_return;
+      if (!screen.actsOnSession()) co_return;
       const QList<WordSendGap> gaps = result.conflictSections();
       auto* guard = new WordSendGuardState(gaps, request.displayNames);
       QCoro::Task<std::optional<QSet<QString>>> chosen = guard->result();
@@ -109,7 +109,7 @@ QCoro::Task<> WordOutputService::send(WordSendScreen screen, WordSendRequest req
         co_return;
       }
       const std::optional<QSet<QString>> kept = co_await std::move(chosen);
-      if (!kept || !screen.acts()) co_return;
+      if (!kept || !screen.actsOnSession()) co_return;
       QSet<QString> deselected;
       for (const WordSendGap& gap : gaps) {
         if (!kept->contains(gap.category)) deselected.insert(gap.category);
@@ -119,7 +119,7 @@ QCoro::Task<> WordOutputService::send(WordSendScreen screen, WordSendRequest req
     }
   }
   if (result.disposition != WordComSendDisposition::sent) {
-    if (screen.acts()) showOutcome(screen, result);
+    if (screen.actsOnSession()) showOutcome(screen, result);
     co_return;
   }
   // The letter is written: the completion records it even when the screen closed meanwhile,

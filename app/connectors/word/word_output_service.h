@@ -23,7 +23,7 @@ class ToastSink;
 // The screen a send was started on: its toasts and dialogs show only while it acts (shown, on
 // top and bound to its patient); a closed or covered screen opens no dialog over another.
 struct WordSendScreen {
-  std::function<bool()> acts;
+  std::function<bool()> actsOnSession;
   ToastSink& toasts;
   DialogHost& dialogs;
   const LanguageState& language;

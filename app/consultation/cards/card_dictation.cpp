@@ -27,9 +27,9 @@ void CardDictation::onSwipeUpdate(double progress) {
   setSwipeProgress(progress);
   if (!indicators_.dictating() && progress > kStartShare && !indicators_.processing() &&
       ports_.recordingState().state != RecordingState::waitingForTranscript) {
-    startDictation();
+    startDictation(this);
   } else if (indicators_.dictating() && progress < kStopShare) {
-    stopDictation();
+    stopDictation(this);
   }
 }
 
@@ -46,44 +46,42 @@ QString CardDictation::startFailureKey(const QString& failure) {
   return QStringLiteral("error.fieldRecordingStartFailed");
 }
 
-QCoro::Task<> CardDictation::startDictation() {
-  const QString patientId = ports_.patientId();
+QCoro::Task<> CardDictation::startDictation(Self self) {
+  const QString patientId = self->ports_.patientId();
   if (patientId.isEmpty()) {
-    showError(QStringLiteral("error.noPatientSelected"));
+    self->showError(QStringLiteral("error.noPatientSelected"));
     co_return;
   }
-  textBefore_ = ports_.fieldText().trimmed();
+  self->textBefore_ = self->ports_.fieldText().trimmed();
   // Set before the await: the swipe's further updates must not start a second dictation.
-  indicators_.setDictating(true);
-  QPointer<CardDictation> self(this);
+  self->indicators_.setDictating(true);
   try {
-    co_await ports_.start(key_, ports_.fieldText(), patientId);
+    co_await self->ports_.start(self->key_, self->ports_.fieldText(), patientId);
   } catch (...) {
     if (!self) co_return;
-    indicators_.setDictating(false);
-    indicators_.setProcessing(false);
-    setSwipeProgress(0);
+    self->indicators_.setDictating(false);
+    self->indicators_.setProcessing(false);
+    self->setSwipeProgress(0);
     const QString failure = describeError(std::current_exception());
-    logWarning(QStringLiteral("[FIELD_RECORDING] Start failed for ") + key_ + QStringLiteral(" (") +
-               errorTypeName(std::current_exception()) + u')');
-    showError(startFailureKey(failure));
+    logWarning(QStringLiteral("[FIELD_RECORDING] Start failed for ") + self->key_ +
+               QStringLiteral(" (") + errorTypeName(std::current_exception()) + u')');
+    self->showError(startFailureKey(failure));
   }
 }
 
-QCoro::Task<> CardDictation::stopDictation() {
-  if (!indicators_.dictating() || stopping_) co_return;
-  stopping_ = true;
-  QPointer<CardDictation> self(this);
-  const QString key = key_;
+QCoro::Task<> CardDictation::stopDictation(Self self) {
+  if (!self->indicators_.dictating() || self->stopping_) co_return;
+  self->stopping_ = true;
+  const QString key = self->key_;
   try {
-    co_await ports_.stop();
+    co_await self->ports_.stop();
   } catch (...) {
     logWarning(QStringLiteral("[FIELD_RECORDING] Stop failed for ") + key);
   }
   if (!self) co_return;
-  stopping_ = false;
-  indicators_.setDictating(false);
-  setSwipeProgress(0);
+  self->stopping_ = false;
+  self->indicators_.setDictating(false);
+  self->setSwipeProgress(0);
 }
 
 void CardDictation::followRecordingState() {

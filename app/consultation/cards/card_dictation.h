@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/recording/session_state/recording_state.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
 #include <QString>
@@ -60,8 +61,9 @@ signals:
   void swipeProgressChanged();
 
 private:
-  QCoro::Task<> startDictation();
-  QCoro::Task<> stopDictation();
+  using Self = StateGuard<CardDictation>;
+  static QCoro::Task<> startDictation(Self self);
+  static QCoro::Task<> stopDictation(Self self);
   void setSwipeProgress(double progress);
   void showError(const QString& messageKey);
   bool targets(const RecordingStateData& state) const;

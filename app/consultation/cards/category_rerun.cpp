@@ -4,8 +4,6 @@
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -20,27 +18,31 @@ CategoryRerun::CategoryRerun(CategoryRerunPorts ports, QObject* parent)
     : QObject(parent), ports_(std::move(ports)) {}
 
 QCoro::Task<> CategoryRerun::recategorizeCategory(QString key) {
-  const QString patientId = ports_.patientId();
-  if (patientId.isEmpty() || regenerating_.contains(key)) co_return;
-  if (!ports_.hasTranscript()) {
-    ports_.showMessage(QStringLiteral("warning"), QStringLiteral("categorization.noTranscript"), {},
-                       {});
+  return rerunCategory(this, std::move(key));
+}
+
+QCoro::Task<> CategoryRerun::rerunCategory(Self self, QString key) {
+  const QString patientId = self->ports_.patientId();
+  if (patientId.isEmpty() || self->regenerating_.contains(key)) co_return;
+  if (!self->ports_.hasTranscript()) {
+    self->ports_.showMessage(QStringLiteral("warning"),
+                             QStringLiteral("categorization.noTranscript"), {}, {});
     co_return;
   }
-  setRegenerating(key, true);
+  self->setRegenerating(key, true);
   logInfo(QStringLiteral("[RECATEGORIZE] Re-running category ") + quoted(key) +
           QStringLiteral(" for patient: ") + patientId);
-  QPointer<CategoryRerun> self(this);
   std::optional<QString> failure;
   try {
     QStringList categories;
     categories.append(key);  // a braced list here trips GCC 12's coroutine frames
-    const Json answer = co_await ports_.rerun(patientId, std::move(categories));
-    if (!self || !ports_.isShown()) co_return;
-    if (ports_.apply(key, answer, patientId)) {
+    const Json answer = co_await self->ports_.rerun(patientId, std::move(categories));
+    if (!self) co_return;
+    if (self->ports_.apply(key, answer, patientId)) {
       logInfo(QStringLiteral("[RECATEGORIZE] Successfully updated ") + quoted(key));
-      ports_.showMessage(QStringLiteral("success"), QStringLiteral("categorization.fieldSuccess"),
-                         QStringLiteral("field"), key);
+      self->ports_.showMessage(QStringLiteral("success"),
+                               QStringLiteral("categorization.fieldSuccess"),
+                               QStringLiteral("field"), key);
     } else {
       logInfo(QStringLiteral("[RECATEGORIZE] Result for ") + quoted(key) +
               QStringLiteral(" discarded by validation."));
@@ -53,12 +55,12 @@ QCoro::Task<> CategoryRerun::recategorizeCategory(QString key) {
     logWarning(QStringLiteral("[RECATEGORIZE] Unexpected field error: ") +
                errorTypeName(std::current_exception()));
   }
-  if (!self || !ports_.isShown()) co_return;
+  if (!self) co_return;
   if (failure) {
-    ports_.showMessage(QStringLiteral("error"), QStringLiteral("categorization.error"),
-                       QStringLiteral("error"), *failure);
+    self->ports_.showMessage(QStringLiteral("error"), QStringLiteral("categorization.error"),
+                             QStringLiteral("error"), *failure);
   }
-  setRegenerating(key, false);
+  self->setRegenerating(key, false);
 }
 
 void CategoryRerun::setRegenerating(const QString& key, bool running) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/platform/base/json.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
 #include <QSet>
@@ -42,8 +43,12 @@ public:
   // Completes when the re-run has ended.
   QCoro::Task<> recategorizeCategory(QString key);
   const QSet<QString>& regenerating() const { return regenerating_; }
+  // While the screen is shown; the guard of the re-run asks it.
+  bool isShown() const { return ports_.isShown(); }
 
 private:
+  using Self = StateGuard<CategoryRerun>;
+  static QCoro::Task<> rerunCategory(Self self, QString key);
   void setRegenerating(const QString& key, bool running);
 
   CategoryRerunPorts ports_;

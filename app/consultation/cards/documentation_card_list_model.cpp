@@ -72,18 +72,17 @@ QHash<int, QByteArray> DocumentationCardListModel::roleNames() const {
   return {{kindRole, "kind"}, {keyRole, "key"}, {cardRole, "card"}, {messagesRole, "messages"}};
 }
 
-QCoro::Task<> DocumentationCardListModel::loadCategories() {
-  QPointer<DocumentationCardListModel> self(this);
+QCoro::Task<> DocumentationCardListModel::loadCategories(Self self) {
   try {
-    CategoryList categories = co_await services_.categories.value();
+    CategoryList categories = co_await self->services_.categories.value();
     if (!self) co_return;
-    categories_ = std::move(categories);
-    loadError_.clear();
+    self->categories_ = std::move(categories);
+    self->loadError_.clear();
   } catch (...) {
     if (!self) co_return;
-    loadError_ = describeError(std::current_exception());
+    self->loadError_ = describeError(std::current_exception());
   }
-  rebuild();
+  self->rebuild();
 }
 
 bool DocumentationCardListModel::loading() const {

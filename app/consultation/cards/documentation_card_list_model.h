@@ -2,6 +2,7 @@
 
 #include "app/consultation/cards/documentation_card_state.h"
 #include "app/documentation/category_configuration_service.h"
+#include "app/ui/screen_state.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -65,7 +66,8 @@ public:
   QHash<int, QByteArray> roleNames() const override;
 
   // Loads the user's categories (shared with every reader of the holder), then shows them.
-  QCoro::Task<> loadCategories();
+  using Self = StateGuard<DocumentationCardListModel>;
+  static QCoro::Task<> loadCategories(Self self);
 
   bool loading() const;
   const QString& loadError() const { return loadError_; }

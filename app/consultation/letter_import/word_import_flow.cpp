@@ -17,11 +17,6 @@ namespace tirva {
 
 namespace {
 
-// The import writes the process-wide form: only through the screen that acts on it.
-bool actingScreen(const QPointer<ConversationPageState>& screen) {
-  return screen && screen->actsOnSession();
-}
-
 // Ends the screen's import mark on every path, also when a notice throws.
 class ImportMark {
 public:
@@ -51,7 +46,7 @@ QCoro::Task<bool> WordImportFlow::applyBoundTemplate(ConversationPageState& scre
   if (!letter) co_return false;
   consultation.quickTemplates.invalidate();
   const ImportMark mark(screen);
-  QPointer<ConversationPageState> self(&screen);
+  const StateGuard<ConversationPageState> self(&screen);
   logInfo(QStringLiteral("[WORD_IMPORT] Letter import taken for patient ") + screen.patientId());
   bool recordAfterwards = false;
   try {
@@ -59,13 +54,14 @@ QCoro::Task<bool> WordImportFlow::applyBoundTemplate(ConversationPageState& scre
   } catch (...) {
     logWarning(QStringLiteral("[WORD_IMPORT] Template apply failed (") +
                errorTypeName(std::current_exception()) + u')');
-    if (actingScreen(self)) self->showWordImportError(QStringLiteral("wordCom.importApplyFailed"));
+    if (self.actsOnSession())
+      self->showWordImportError(QStringLiteral("wordCom.importApplyFailed"));
   }
   if (recordAfterwards) co_await autoRecord(self);
   co_return true;
 }
 
-QCoro::Task<bool> WordImportFlow::applyImport(QPointer<ConversationPageState> screen,
+QCoro::Task<bool> WordImportFlow::applyImport(StateGuard<ConversationPageState> screen,
                                               PendingLetterImport letter) {
   ConsultationServices& consultation = screen->services();
   const QString patientId = screen->patientId();
@@ -76,10 +72,10 @@ QCoro::Task<bool> WordImportFlow::applyImport(QPointer<ConversationPageState> sc
     for (const QuickTemplate& quickTemplate : templates) {
       if (quickTemplate.isWordTemplate()) candidates.append(quickTemplate);
     }
-    if (actingScreen(screen) && !candidates.isEmpty())
+    if (screen.actsOnSession() && !candidates.isEmpty())
       chosen = co_await pickImportTemplate(std::move(candidates));
     if (!chosen) {
-      if (actingScreen(screen)) screen->showImportedWithoutTemplate();
+      if (screen.actsOnSession()) screen->showImportedWithoutTemplate();
       co_return true;
     }
   } else {
@@ -88,7 +84,7 @@ QCoro::Task<bool> WordImportFlow::applyImport(QPointer<ConversationPageState> sc
     });
     if (named == templates.end() || !named->isWordTemplate()) {
       logInfo(QStringLiteral("[WORD_IMPORT] The letter's quick template is not available"));
-      if (actingScreen(screen))
+      if (screen.actsOnSession())
         screen->showWordImportError(QStringLiteral("wordCom.importTemplateUnavailable"));
       co_return true;
     }
@@ -98,15 +94,15 @@ QCoro::Task<bool> WordImportFlow::applyImport(QPointer<ConversationPageState> sc
   const LanguageState& language = consultation.language;
   TemplateApplyRequest request{
       [screen, &language](TemplateReplaceRequest question) -> QCoro::Task<bool> {
-        if (!actingScreen(screen)) co_return false;
+        if (!screen.actsOnSession()) co_return false;
         co_return co_await screen->confirmTemplateReplace(
             templateReplaceQuestion(AppStrings::of(&language), question));
       },
       form.formValue(),
       [screen](TemplateFillResult result) {
-        if (actingScreen(screen)) screen->onTemplateFillOutcome(result);
+        if (screen.actsOnSession()) screen->onTemplateFillOutcome(result);
       },
-      screen.data(),
+      screen.get(),
       form,
       consultation.recording.recording(),
       [screen, patientId] { return screen && screen->isStillCurrent(patientId); },
@@ -125,13 +121,13 @@ QCoro::Task<std::optional<QuickTemplate>> WordImportFlow::pickImportTemplate(
                                                    WordTemplatePickerState::kDialogFile);
 }
 
-QCoro::Task<> WordImportFlow::autoRecord(QPointer<ConversationPageState> screen) {
+QCoro::Task<> WordImportFlow::autoRecord(StateGuard<ConversationPageState> screen) {
   if (!screen) co_return;
   ConsultationServices& consultation = screen->services();
   try {
     const bool wanted =
         co_await HotkeyPreferences::loadAutoRecordOnHotkey(consultation.preferences);
-    if (!wanted || !actingScreen(screen) || screen->patientId().isEmpty()) co_return;
+    if (!wanted || !screen.actsOnSession() || screen->patientId().isEmpty()) co_return;
     if (consultation.recording.recording().state().state != RecordingState::idle) co_return;
     co_await screen->startOrStopRecording(RecordPress::start);
   } catch (...) {

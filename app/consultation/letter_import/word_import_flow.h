@@ -2,8 +2,7 @@
 
 #include "app/consultation/letter_import/word_import.h"
 #include "app/templates/quick_template.h"
-
-#include <QPointer>
+#include "app/ui/screen_state.h"
 
 #include <functional>
 #include <optional>
@@ -41,8 +40,10 @@ public:
 
 private:
   // Whether the recording may start by itself afterwards (not after a failure).
-  QCoro::Task<bool> applyImport(QPointer<ConversationPageState> screen, PendingLetterImport letter);
-  QCoro::Task<> autoRecord(QPointer<ConversationPageState> screen);
+  // The import writes the process-wide form: only through the screen while it acts on it.
+  QCoro::Task<bool> applyImport(StateGuard<ConversationPageState> screen,
+                                PendingLetterImport letter);
+  QCoro::Task<> autoRecord(StateGuard<ConversationPageState> screen);
 
   WordImportFlowServices services_;
 };

@@ -44,30 +44,30 @@ QString ConsultationPatientActions::deletePatientMessage() const {
 }
 
 void ConsultationPatientActions::deletePatient() {
-  runDeletePatient();
+  runDeletePatient(this);
 }
 
-QCoro::Task<> ConsultationPatientActions::runDeletePatient() {
-  if (deleting_) co_return;
+QCoro::Task<> ConsultationPatientActions::runDeletePatient(Self self) {
+  if (self->deleting_) co_return;
   logInfo(QStringLiteral("[PATIENT_DELETE] Starting patient deletion process"));
-  logInfo(QStringLiteral("[PATIENT_DELETE] Patient ID: \"%1\"").arg(patientId()));
+  logInfo(QStringLiteral("[PATIENT_DELETE] Patient ID: \"%1\"").arg(self->patientId()));
   // Even encrypted, a name stays out of the log: its length tells whether one was there.
   logInfo(QStringLiteral("[PATIENT_DELETE] Patient name (encrypted): [redacted, %1 characters]")
-              .arg(screen_.encryptedName().size()));
-  if (patientId().isEmpty()) {
+              .arg(self->screen_.encryptedName().size()));
+  if (self->patientId().isEmpty()) {
     logWarning(QStringLiteral("[PATIENT_DELETE] ERROR: Cannot delete patient - ID is empty"));
-    showMessage(QStringLiteral("warning"), strings().tr(QStringLiteral("error.deleteNotPossible")));
+    self->showMessage(QStringLiteral("warning"),
+                      self->strings().tr(QStringLiteral("error.deleteNotPossible")));
     co_return;
   }
-  deleting_ = true;
-  QPointer<ConsultationPatientActions> self(this);
+  self->deleting_ = true;
   // The deletion goes on when the screen closes meanwhile: only these run-long services are
   // used until the screen is checked again.
-  const QString id = patientId();
-  HostedClient& client = services_.client;
-  PatientCache& cache = services_.cache;
-  PatientFormService& form = services_.recording.patientForm();
-  RecordingStateNotifier& session = services_.recording.recording();
+  const QString id = self->patientId();
+  HostedClient& client = self->services_.client;
+  PatientCache& cache = self->services_.cache;
+  PatientFormService& form = self->services_.recording.patientForm();
+  RecordingStateNotifier& session = self->services_.recording.recording();
   // No save may reach the row while it is deleted: the pending one is cancelled, a running one
   // ends first.
   co_await form.suspendSaves(id);
@@ -84,12 +84,13 @@ QCoro::Task<> ConsultationPatientActions::runDeletePatient() {
   }
   if (failure) {
     form.resumeSaves();
-    if (!shown(self)) co_return;
-    deleting_ = false;
-    showMessage(QStringLiteral("error"),
-                translateWithParams(
-                    strings(), QStringLiteral("error.deletePatientError"),
-                    {{QStringLiteral("error"), localizedErrorMessage(strings(), failure)}}));
+    if (!self) co_return;
+    self->deleting_ = false;
+    self->showMessage(
+        QStringLiteral("error"),
+        translateWithParams(
+            self->strings(), QStringLiteral("error.deletePatientError"),
+            {{QStringLiteral("error"), localizedErrorMessage(self->strings(), failure)}}));
     co_return;
   }
   logInfo(QStringLiteral("[PATIENT_DELETE] Removing patient from cache..."));
@@ -105,12 +106,12 @@ QCoro::Task<> ConsultationPatientActions::runDeletePatient() {
   } else {
     form.resumeSaves();  // the row is gone: a save for it would find nothing
   }
-  if (!shown(self)) co_return;
+  if (!self) co_return;
   // The screen's own message bar goes with the screen: the window's toast says it instead.
-  services_.toasts.showToast(QStringLiteral("success"),
-                             strings().tr(QStringLiteral("patient.deleteSuccess")),
-                             static_cast<int>(kMessageDuration.count()));
-  screen_.navigation.pop();
+  self->services_.toasts.showToast(QStringLiteral("success"),
+                                   self->strings().tr(QStringLiteral("patient.deleteSuccess")),
+                                   static_cast<int>(kMessageDuration.count()));
+  self->screen_.navigation.pop();
 }
 
 // ---- re-categorisation ----
@@ -124,32 +125,31 @@ bool ConsultationPatientActions::canRecategorize() const {
 }
 
 void ConsultationPatientActions::recategorizeAll() {
-  runRecategorizeAll();
+  runRecategorizeAll(this);
 }
 
-QCoro::Task<> ConsultationPatientActions::runRecategorizeAll() {
-  if (patientId().isEmpty()) {
+QCoro::Task<> ConsultationPatientActions::runRecategorizeAll(Self self) {
+  if (self->patientId().isEmpty()) {
     logInfo(QStringLiteral("[RECATEGORIZE] Cannot recategorize - patient ID is empty"));
     co_return;
   }
-  if (isRecategorizing_) co_return;
-  const PatientFormData& form = services_.recording.patientForm().form();
+  if (self->isRecategorizing_) co_return;
+  const PatientFormData& form = self->services_.recording.patientForm().form();
   if (form.transcript.isEmpty() && form.temporaryTranscript.isEmpty()) {
-    showMessage(QStringLiteral("warning"),
-                strings().tr(QStringLiteral("categorization.noTranscript")));
+    self->showMessage(QStringLiteral("warning"),
+                      self->strings().tr(QStringLiteral("categorization.noTranscript")));
     co_return;
   }
-  QPointer<ConsultationPatientActions> self(this);
-  const QString id = patientId();
-  isRecategorizing_ = true;
-  emit changed();
+  const QString id = self->patientId();
+  self->isRecategorizing_ = true;
+  emit self->changed();
   logInfo(QStringLiteral("[RECATEGORIZE] Starting recategorization for patient: ") + id);
   std::optional<QString> failure;
   try {
-    const Json answer = co_await services_.recategorization.rerun(
-        id, services_.outputMode.outputMode(), services_.outputMode.recommendation());
-    if (!shown(self)) co_return;
-    applyRecategorization(answer, id);
+    const Json answer = co_await self->services_.recategorization.rerun(
+        id, self->services_.outputMode.outputMode(), self->services_.outputMode.recommendation());
+    if (!self) co_return;
+    self->applyRecategorization(answer, id);
   } catch (const RerunCategorizationException& error) {
     logWarning(QStringLiteral("[RECATEGORIZE] Error: ") + error.message());
     failure = error.message();
@@ -157,13 +157,13 @@ QCoro::Task<> ConsultationPatientActions::runRecategorizeAll() {
     failure = describeError(std::current_exception());
     logWarning(QStringLiteral("[RECATEGORIZE] Unexpected error: ") + *failure);
   }
-  if (!shown(self)) co_return;
-  isRecategorizing_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->isRecategorizing_ = false;
+  emit self->changed();
   if (failure) {
-    showMessage(QStringLiteral("error"),
-                translateWithParams(strings(), QStringLiteral("categorization.error"),
-                                    {{QStringLiteral("error"), *failure}}));
+    self->showMessage(QStringLiteral("error"),
+                      translateWithParams(self->strings(), QStringLiteral("categorization.error"),
+                                          {{QStringLiteral("error"), *failure}}));
   }
 }
 

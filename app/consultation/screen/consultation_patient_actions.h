@@ -3,9 +3,9 @@
 #include "app/consultation/screen/consultation_screen_rule.h"
 #include "app/core/app_strings.h"
 #include "app/platform/base/json.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -52,14 +52,12 @@ signals:
   void changed();
 
 private:
-  static bool shown(const QPointer<ConsultationPatientActions>& self) {
-    return self && self->isShown();
-  }
   QString patientId() const { return screen_.rule.patientId(); }
   AppStrings strings() const;
   void showMessage(const QString& kind, const QString& text);
-  QCoro::Task<> runDeletePatient();
-  QCoro::Task<> runRecategorizeAll();
+  using Self = StateGuard<ConsultationPatientActions>;
+  static QCoro::Task<> runDeletePatient(Self self);
+  static QCoro::Task<> runRecategorizeAll(Self self);
   void applyRecategorization(const Json& answer, const QString& answeredFor);
 
   ConsultationServices& services_;

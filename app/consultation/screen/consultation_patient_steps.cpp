@@ -70,14 +70,14 @@ void ConsultationPatientSteps::bindShownPatient() {
               "[CONVERSATION_PAGE] Setting patient ID in recordingStateProvider for GDT mode: "
               "\"%1\"")
               .arg(id_));
-  loadInitialDuration(id_);
-  loadGenderAndTemplateBinding(id_);
+  loadInitialDuration(this, id_);
+  loadGenderAndTemplateBinding(this, id_);
 }
 
 void ConsultationPatientSteps::restoreShownPatient() {
   logInfo(QStringLiteral("[ROUTE_AWARE] Restoring patient context: ") + id_);
   bindPatient(id_);
-  loadInitialPatientData();
+  loadInitialPatientData(this);
 }
 
 void ConsultationPatientSteps::bindPatient(const QString& id) {
@@ -125,25 +125,24 @@ QCoro::Task<QString> ConsultationPatientSteps::requirePasswordHash(QString missi
 
 // ---- finding, creating and loading the row ----
 
-QCoro::Task<> ConsultationPatientSteps::initialize() {
-  const Self self(this);
-  if (!parameters_.patientId.isEmpty() || !parameters_.initialRawPatientIdentifier) {
-    if (id_.isEmpty()) {
+QCoro::Task<> ConsultationPatientSteps::initialize(Self self) {
+  if (!self->parameters_.patientId.isEmpty() || !self->parameters_.initialRawPatientIdentifier) {
+    if (self->id_.isEmpty()) {
       logWarning(
           QStringLiteral("Warning: Patient ID is empty and no initialRawPatientIdentifier."));
-      ui_.setLoading(false);
-      ui_.setPatientName(QStringLiteral("Ungültiger Zustand"));
-      showFormError(strings().tr(QStringLiteral("error.patientIdMissing")));
+      self->ui_.setLoading(false);
+      self->ui_.setPatientName(QStringLiteral("Ungültiger Zustand"));
+      self->showFormError(self->strings().tr(QStringLiteral("error.patientIdMissing")));
       co_return;
     }
     // Started together: both run until their first wait before either is awaited.
-    QCoro::Task<> name = decryptName();
-    QCoro::Task<> data = loadInitialPatientData();
+    QCoro::Task<> name = decryptName(self);
+    QCoro::Task<> data = loadInitialPatientData(self);
     co_await std::move(name);
     co_await std::move(data);
     co_return;
   }
-  co_await createPatient(this);
+  co_await createPatient(self);
 }
 
 // The row, once inserted, is cached also when the screen went away meanwhile, so the next import
@@ -186,7 +185,7 @@ QCoro::Task<> ConsultationPatientSteps::createPatient(Self self) {
                              "for existing patient: \"%1\"")
                   .arg(*existing));
       self->takePatient(*existing);
-      co_await self->loadInitialPatientData();
+      co_await loadInitialPatientData(self);
       co_return;
     }
 
@@ -223,8 +222,8 @@ QCoro::Task<> ConsultationPatientSteps::createPatient(Self self) {
                 .arg(*id));
     self->takePatient(*id);
     logInfo(QStringLiteral("[PATIENT_CREATION] PatientFormProvider updated"));
-    self->updatePatientAge(*id, identifier);
-    self->takeScreenshot();
+    updatePatientAge(self, *id, identifier);
+    takeScreenshot(self);
     self->ui_.setLoading(false);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
@@ -240,73 +239,72 @@ QCoro::Task<> ConsultationPatientSteps::createPatient(Self self) {
   }
 }
 
-QCoro::Task<> ConsultationPatientSteps::takeScreenshot() {
-  const Self self(this);
-  const std::shared_ptr<ScreenshotService> service = screenshots_;
-  const std::optional<quint64> window = parameters_.emrWindowHandle
-                                            ? std::optional<quint64>(*parameters_.emrWindowHandle)
-                                            : std::nullopt;
+QCoro::Task<> ConsultationPatientSteps::takeScreenshot(Self self) {
+  const std::shared_ptr<ScreenshotService> service = self->screenshots_;
+  const std::optional<quint64> window =
+      self->parameters_.emrWindowHandle ? std::optional<quint64>(*self->parameters_.emrWindowHandle)
+                                        : std::nullopt;
   try {
-    co_await service->captureAndSend(window, id_);
+    co_await service->captureAndSend(window, self->id_);
   } catch (...) {
     logWarning(QStringLiteral("Error in async screenshot handling: ") +
                describeError(std::current_exception()));
     if (!self) co_return;
-    showToast(QStringLiteral("warning"), QStringLiteral("conversation.screenshotErrorTitle"),
-              QStringLiteral("conversation.screenshotErrorDesc"), kScreenshotErrorToastMs);
+    self->showToast(QStringLiteral("warning"), QStringLiteral("conversation.screenshotErrorTitle"),
+                    QStringLiteral("conversation.screenshotErrorDesc"), kScreenshotErrorToastMs);
   }
 }
 
-QCoro::Task<> ConsultationPatientSteps::loadInitialPatientData() {
-  const Self self(this);
-  if (!isShown()) co_return;
-  PatientFormService& form = services_.recording.patientForm();
-  if (id_.isEmpty()) {
+QCoro::Task<> ConsultationPatientSteps::loadInitialPatientData(Self self) {
+  if (!self->isShown()) co_return;
+  PatientFormService& form = self->services_.recording.patientForm();
+  if (self->id_.isEmpty()) {
     logWarning(QStringLiteral("LoadInitialPatientData: Skipping, patient ID is empty."));
-    ui_.setLoading(false);
-    showFormError(strings().tr(QStringLiteral("error.patientIdNotPresent")));
+    self->ui_.setLoading(false);
+    self->showFormError(self->strings().tr(QStringLiteral("error.patientIdNotPresent")));
     co_return;
   }
-  const QString id = id_;
+  const QString id = self->id_;
   logInfo(QStringLiteral("Loading initial data for patient ID: ") + id);
-  ui_.setLoading(true);
-  showFormError(QString());
+  self->ui_.setLoading(true);
+  self->showFormError(QString());
   bool recover = false;
-  const TargetGuard<QString> patient = boundPatient(id);
+  const TargetGuard<QString> patient = self->boundPatient(id);
   try {
-    const Json row = co_await rows_.loadFormRow(id);
+    const Json row = co_await self->rows_.loadFormRow(id);
     // A row of a patient this screen no longer shows is not loaded into the form, nor into a
     // form that another screen has bound meanwhile: a covered screen loads again when shown.
     if (!self) co_return;
     if (!patient) {
-      dropRowAnswer(id);
+      self->dropRowAnswer(id);
       co_return;
     }
     const QString patientnumber = columnText(row, "patientnumber").value_or(QString());
     form.loadFromDatabase(row);
-    if (encryptedName_.isEmpty() && !patientnumber.isEmpty()) encryptedName_ = patientnumber;
-    ui_.setLoading(false);
+    if (self->encryptedName_.isEmpty() && !patientnumber.isEmpty())
+      self->encryptedName_ = patientnumber;
+    self->ui_.setLoading(false);
     logInfo(QStringLiteral("Initial data loaded successfully."));
-    if (!encryptedName_.isEmpty() && !patientnumber.isEmpty()) co_await decryptName();
+    if (!self->encryptedName_.isEmpty() && !patientnumber.isEmpty()) co_await decryptName(self);
     co_return;
   } catch (const DatabaseError& error) {
     if (!self) co_return;
     if (!patient) {
-      dropRowAnswer(id);
+      self->dropRowAnswer(id);
       co_return;
     }
     if (error.code() == QLatin1String("PGRST116")) {
       logWarning(QStringLiteral("[PGRST116] Patient %1 not found in database").arg(id));
-      services_.cache.remove(id);
-      if (parameters_.initialRawPatientIdentifier) {
+      self->services_.cache.remove(id);
+      if (self->parameters_.initialRawPatientIdentifier) {
         recover = true;
       } else {
-        ui_.setLoading(false);
-        showFormError(kPatientNotFound);
+        self->ui_.setLoading(false);
+        self->showFormError(kPatientNotFound);
       }
     } else {
-      showFormError(localizedErrorMessage(strings(), std::current_exception()));
-      ui_.setLoading(false);
+      self->showFormError(localizedErrorMessage(self->strings(), std::current_exception()));
+      self->ui_.setLoading(false);
       logWarning(QStringLiteral("Error loading initial data: %1 (Code: %2)")
                      .arg(error.message(), error.code()));
     }
@@ -315,13 +313,13 @@ QCoro::Task<> ConsultationPatientSteps::loadInitialPatientData() {
     logWarning(QStringLiteral("Unexpected error loading initial data: ") + text);
     if (!self) co_return;
     if (!patient) {
-      dropRowAnswer(id);
+      self->dropRowAnswer(id);
       co_return;
     }
-    ui_.setLoading(false);
-    showFormError(QStringLiteral("An unexpected error occurred loading data: ") + text);
+    self->ui_.setLoading(false);
+    self->showFormError(QStringLiteral("An unexpected error occurred loading data: ") + text);
   }
-  if (recover) co_await recoverMissingPatient(this);
+  if (recover) co_await recoverMissingPatient(self);
 }
 
 QCoro::Task<> ConsultationPatientSteps::recoverMissingPatient(Self self) {
@@ -353,7 +351,7 @@ QCoro::Task<> ConsultationPatientSteps::recoverMissingPatient(Self self) {
     if (!self) co_return;
     logInfo(QStringLiteral("[PGRST116_RECOVERY] Patient created with ID: ") + *id);
     self->takePatient(*id);
-    self->updatePatientAge(*id, identifier);
+    updatePatientAge(self, *id, identifier);
     self->ui_.setLoading(false);
     logInfo(QStringLiteral("[PGRST116_RECOVERY] Recovery complete - patient ready"));
   } catch (...) {
@@ -392,42 +390,41 @@ void ConsultationPatientSteps::showInitializationError(const std::exception_ptr&
 
 // ---- the name ----
 
-QCoro::Task<> ConsultationPatientSteps::decryptName() {
-  const Self self(this);
-  if (parameters_.initialRawPatientIdentifier) {
-    KnownPatientTexts::instance().rememberPatient(*parameters_.initialRawPatientIdentifier);
-    if (isShown()) ui_.setPatientName(*parameters_.initialRawPatientIdentifier);
+QCoro::Task<> ConsultationPatientSteps::decryptName(Self self) {
+  if (self->parameters_.initialRawPatientIdentifier) {
+    KnownPatientTexts::instance().rememberPatient(*self->parameters_.initialRawPatientIdentifier);
+    if (self->isShown()) self->ui_.setPatientName(*self->parameters_.initialRawPatientIdentifier);
     co_return;
   }
-  const QString ciphertext = encryptedName_;
+  const QString ciphertext = self->encryptedName_;
   if (ciphertext.isEmpty()) {
     logInfo(QStringLiteral("DecryptName: No encrypted name available and not a hotkey flow."));
-    if (!isShown()) co_return;
-    ui_.setPatientName(strings().tr(QStringLiteral("ui.nameNotAvailable")));
-    ui_.setNameError(strings().tr(QStringLiteral("ui.noNameToDecrypt")));
+    if (!self->isShown()) co_return;
+    self->ui_.setPatientName(self->strings().tr(QStringLiteral("ui.nameNotAvailable")));
+    self->ui_.setNameError(self->strings().tr(QStringLiteral("ui.noNameToDecrypt")));
     co_return;
   }
-  if (const std::optional<QString> cached = services_.cache.decryptedName(ciphertext)) {
+  if (const std::optional<QString> cached = self->services_.cache.decryptedName(ciphertext)) {
     KnownPatientTexts::instance().rememberPatient(*cached);
     logInfo(QStringLiteral("Using cached decrypted name for patient"));
-    if (!isShown()) co_return;
-    ui_.setPatientName(*cached);
-    ui_.clearNameError();
+    if (!self->isShown()) co_return;
+    self->ui_.setPatientName(*cached);
+    self->ui_.clearNameError();
     co_return;
   }
-  const QString patient = id_;
-  const NameDecryption name = co_await decryptPatientName(ciphertext);
+  const QString patient = self->id_;
+  const NameDecryption name = co_await self->decryptPatientName(ciphertext);
   if (!self) co_return;
   if (name.hasName()) {
     KnownPatientTexts::instance().rememberPatient(name.identifier);
-    ui_.setPatientName(name.identifier);
-    ui_.clearNameError();
-    services_.cache.add(patient, ciphertext, name.identifier);
+    self->ui_.setPatientName(name.identifier);
+    self->ui_.clearNameError();
+    self->services_.cache.add(patient, ciphertext, name.identifier);
   } else {
     // A failure text is never shown or cached as a name.
     logWarning(QStringLiteral("Error decrypting patient name: ") + name.failure);
-    ui_.setPatientName(ciphertext);
-    ui_.setNameError(strings().tr(QStringLiteral("ui.nameCouldNotBeDecrypted")));
+    self->ui_.setPatientName(ciphertext);
+    self->ui_.setNameError(self->strings().tr(QStringLiteral("ui.nameCouldNotBeDecrypted")));
   }
 }
 
@@ -443,19 +440,19 @@ QCoro::Task<NameDecryption> ConsultationPatientSteps::decryptPatientName(QString
 
 // ---- age, gender, bound template, duration ----
 
-QCoro::Task<> ConsultationPatientSteps::updatePatientAge(QString patientId, QString identifier) {
-  const Self self(this);
+QCoro::Task<> ConsultationPatientSteps::updatePatientAge(Self self, QString patientId,
+                                                         QString identifier) {
   logInfo(QStringLiteral("[PATIENT_AGE] Starting age extraction for patient: ") + patientId);
   const std::optional<QString> birthDate = extractBirthDate(identifier);
   if (!birthDate) {
     logInfo(QStringLiteral("[PATIENT_AGE] Could not extract DOB from identifier"));
     co_return;
   }
-  const std::optional<int> age = ageFromBirthDate(*birthDate, services_.clock.now().date());
+  const std::optional<int> age = ageFromBirthDate(*birthDate, self->services_.clock.now().date());
   if (!age) co_return;
   try {
     logInfo(QStringLiteral("[PATIENT_AGE] Calculated age: %1").arg(*age));
-    co_await rows_.saveAge(patientId, *age);
+    co_await self->rows_.saveAge(patientId, *age);
     logInfo(QStringLiteral("[PATIENT_AGE] Successfully saved age %1 for patient %2")
                 .arg(*age)
                 .arg(patientId));
@@ -468,19 +465,18 @@ QCoro::Task<> ConsultationPatientSteps::updatePatientAge(QString patientId, QStr
   }
 }
 
-QCoro::Task<> ConsultationPatientSteps::loadGenderAndTemplateBinding(QString patientId) {
-  const Self self(this);
-  RecordingStateNotifier& session = services_.recording.recording();
+QCoro::Task<> ConsultationPatientSteps::loadGenderAndTemplateBinding(Self self, QString patientId) {
+  RecordingStateNotifier& session = self->services_.recording.recording();
   const quint64 generation = session.patientGeneration();
   const auto current = [&] { return self && session.patientGeneration() == generation; };
   try {
     const ConsultationPatientRows::GenderAndTemplate row =
-        co_await rows_.readGenderAndTemplate(patientId);
+        co_await self->rows_.readGenderAndTemplate(patientId);
     if (!current()) co_return;
-    if (row.gender) ui_.setPatientGender(row.gender);
-    if (!row.templateId || !services_.fetchBoundTemplate) co_return;
+    if (row.gender) self->ui_.setPatientGender(row.gender);
+    if (!row.templateId || !self->services_.fetchBoundTemplate) co_return;
     const std::optional<BoundTemplate> binding =
-        co_await services_.fetchBoundTemplate(*row.templateId);
+        co_await self->services_.fetchBoundTemplate(*row.templateId);
     if (!binding || !current()) co_return;
     session.restoreTemplateBinding(binding->fieldKeys, binding->docMap, *row.templateId,
                                    binding->name);
@@ -490,12 +486,11 @@ QCoro::Task<> ConsultationPatientSteps::loadGenderAndTemplateBinding(QString pat
   }
 }
 
-QCoro::Task<> ConsultationPatientSteps::loadInitialDuration(QString patientId) {
-  const Self self(this);
-  RecordingStateNotifier& session = services_.recording.recording();
+QCoro::Task<> ConsultationPatientSteps::loadInitialDuration(Self self, QString patientId) {
+  RecordingStateNotifier& session = self->services_.recording.recording();
   const quint64 generation = session.patientGeneration();
   try {
-    HostedStoredDurationReader durations(services_.client);
+    HostedStoredDurationReader durations(self->services_.client);
     const std::optional<qint64> seconds = co_await durations.storedSeconds(patientId);
     if (!self || session.patientGeneration() != generation) co_return;
     session.loadInitialElapsed(std::chrono::seconds(seconds.value_or(0)));

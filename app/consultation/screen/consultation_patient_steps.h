@@ -55,15 +55,14 @@ public:
   void bindShownPatient();
   // The page is shown again after a page above it closed: its patient comes back.
   void restoreShownPatient();
+  using Self = StateGuard<ConsultationPatientSteps>;
   // Finds, loads or creates the patient's row.
-  QCoro::Task<> initialize();
-  QCoro::Task<> loadInitialPatientData();
+  static QCoro::Task<> initialize(Self self);
+  static QCoro::Task<> loadInitialPatientData(Self self);
   // The gender toggle: the gender already set clears it.
   void chooseGender(const QString& gender);
 
 private:
-  using Self = StateGuard<ConsultationPatientSteps>;
-
   // The patient `id` while the screen acts on the session and still shows that patient.
   TargetGuard<QString> boundPatient(QString id) const;
   // A row answer the screen does not take: its loading ends (not a later load's).
@@ -75,19 +74,19 @@ private:
   void bindPatient(const QString& id);
   void onPatientChanged();
   static QCoro::Task<> createPatient(Self self);
-  QCoro::Task<> decryptName();
+  static QCoro::Task<> decryptName(Self self);
   QCoro::Task<NameDecryption> decryptPatientName(QString ciphertext);
   static QCoro::Task<> recoverMissingPatient(Self self);
   // The row found or made for the screen's patient: the screen, the form and the session take it.
   void takePatient(const QString& id);
   void showInitializationError(const std::exception_ptr& error);
-  QCoro::Task<> updatePatientAge(QString patientId, QString identifier);
-  QCoro::Task<> loadGenderAndTemplateBinding(QString patientId);
-  QCoro::Task<> loadInitialDuration(QString patientId);
+  static QCoro::Task<> updatePatientAge(Self self, QString patientId, QString identifier);
+  static QCoro::Task<> loadGenderAndTemplateBinding(Self self, QString patientId);
+  static QCoro::Task<> loadInitialDuration(Self self, QString patientId);
   QCoro::Task<> savePatientGender(std::optional<QString> gender, QString patientId);
   // One picture of the practice-system window the patient was just created from, for the
   // backend's recognition; not awaited by the opening.
-  QCoro::Task<> takeScreenshot();
+  static QCoro::Task<> takeScreenshot(Self self);
   QCoro::Task<QString> requirePasswordHash(QString missingText, QString logLine);
   void showFormError(const QString& text);
 

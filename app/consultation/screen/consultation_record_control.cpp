@@ -118,17 +118,16 @@ QCoro::Task<> ConsultationRecordControl::start() {
   const QString patientId = screen_.rule.patientId();
   logInfo(QStringLiteral("[ConversationPage] Starting recording for patient: ") + patientId);
   screen_.audioWarnings.recordingStarting();
-  const QPointer<ConsultationRecordControl> self(this);
-  const auto acts = [self] { return self && self->screen_.rule.actsOnSession(); };
+  const Self self(this);
   session.setCallbacks(
-      [self, acts](const QString& text) {
-        if (acts()) self->services_.recording.coordinator().enqueue(text);
+      [self](const QString& text) {
+        if (self.actsOnSession()) self->services_.recording.coordinator().enqueue(text);
       },
-      [self, acts](const QString& text) {
-        if (acts()) self->handleRecordingError(text);
+      [self](const QString& text) {
+        if (self.actsOnSession()) self->handleRecordingError(text);
       },
-      [self, acts] {
-        if (acts()) self->services_.recording.patientForm().save();
+      [self] {
+        if (self.actsOnSession()) self->services_.recording.patientForm().save();
       });
   ConversationUiNotifier& ui = screen_.ui;
   if (ui.translationArmed()) {
@@ -160,7 +159,7 @@ QCoro::Task<> ConsultationRecordControl::tryAutoRecord(bool isRetry) {
     logInfo(QStringLiteral("Auto-record: Not triggered by hotkey, skipping"));
     co_return;
   }
-  const StateGuard<ConsultationRecordControl> self(this);
+  const Self self(this);
   const QString patient = screen_.rule.patientId();
   const bool loading = screen_.ui.isLoading();
   const bool hasError = !services_.recording.patientForm().form().errorMessage.isEmpty();
@@ -193,7 +192,7 @@ QCoro::Task<> ConsultationRecordControl::tryAutoRecord(bool isRetry) {
     if (!isRetry) self->scheduleAutoRecordRetry();
     co_return;
   }
-  if (self->screen_.rule.actsOnSession()) {
+  if (self.actsOnSession()) {
     const AppStrings texts(services.language.language());
     services.toasts.showToast(QStringLiteral("info"),
                               texts.tr(QStringLiteral("conversation.autoRecordTitle")),

@@ -2,6 +2,7 @@
 
 #include "app/consultation/screen/consultation_screen_rule.h"
 #include "app/consultation/screen/record_button.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
 #include <QString>
@@ -45,6 +46,7 @@ public:
   ConsultationRecordControl(ConsultationServices& services, Screen screen, QObject* parent);
 
   bool isShown() const { return screen_.rule.isShown(); }
+  bool actsOnSession() const { return screen_.rule.actsOnSession(); }
 
   QString labelKey() const;
   QString color() const;
@@ -75,6 +77,7 @@ signals:
   void changed();
 
 private:
+  using Self = StateGuard<ConsultationRecordControl>;
   RecordButtonLook look() const;
   void handleRecordingError(const QString& text);
   void scheduleAutoRecordRetry();

@@ -60,20 +60,19 @@ void ConsultationTemplateNotices::onTemplateFillOutcome(const TemplateFillResult
               QStringLiteral("schnellvorlagen.fillNoTranscript"), 5000);
   } else if (result.outcome == TemplateFillOutcome::transientFailure) {
     const AppStrings texts(services_.language.language());
-    QPointer<ConsultationTemplateNotices> self(this);
+    const Self self(this);
     screen_.messages.show(texts.tr(QStringLiteral("schnellvorlagen.fillFailedRetry")),
                           QStringLiteral("warning"), kFillRetryMessageDuration,
                           {texts.tr(QStringLiteral("schnellvorlagen.fillRetry")), [self, result] {
-                             if (self) self->retryTemplateFill(result);
+                             if (self) retryTemplateFill(self, result);
                            }});
   }
 }
 
-QCoro::Task<> ConsultationTemplateNotices::retryTemplateFill(TemplateFillResult result) {
-  QPointer<ConsultationTemplateNotices> self(this);
+QCoro::Task<> ConsultationTemplateNotices::retryTemplateFill(Self self, TemplateFillResult result) {
   try {
     const TemplateFillResult next = co_await result.retry();
-    if (self && self->isShown()) self->onTemplateFillOutcome(next);
+    if (self) self->onTemplateFillOutcome(next);
   } catch (...) {
     logWarning(QStringLiteral("[WORD_IMPORT] Template fill retry dropped (%1)")
                    .arg(errorTypeName(std::current_exception())));

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/templates/template_fill.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -54,7 +54,8 @@ signals:
   void replaceConfirmationRequested(const QString& text);
 
 private:
-  QCoro::Task<> retryTemplateFill(TemplateFillResult result);
+  using Self = StateGuard<ConsultationTemplateNotices>;
+  static QCoro::Task<> retryTemplateFill(Self self, TemplateFillResult result);
   void showToast(const QString& kind, const QString& titleKey, const QString& textKey,
                  int durationMs);
 

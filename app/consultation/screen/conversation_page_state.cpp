@@ -131,7 +131,7 @@ ConversationPageState::ConversationPageState(ConsultationServices& services,
   QTimer::singleShot(0, this, [this] {
     if (!isShown()) return;
     patient_->bindShownPatient();
-    openAsync();
+    openAsync(this);
   });
 }
 
@@ -208,33 +208,32 @@ QObject* ConversationPageState::hintsObject() {
 
 // ---- opening ----
 
-QCoro::Task<> ConversationPageState::openAsync() {
-  QPointer<ConversationPageState> self(this);
-  services_.quickTemplates.value();  // the gender toggle shows when the user has templates
-  co_await readScreenPreferences();
-  if (!shown(self)) co_return;
-  co_await readTransferMode();
-  if (!shown(self)) co_return;
-  cards_->loadCategories();
-  co_await services_.outputMode.load();
-  if (!shown(self)) co_return;
-  co_await microphones_->loadMicrophones();
-  if (!shown(self)) co_return;
-  ui_->setLoading(true);
-  services_.recording.patientForm().updateField(QStringLiteral("errorMessage"), QString(),
-                                                FieldUpdateSource::system);
-  co_await patient_->initialize();
-  if (!shown(self)) co_return;
-  initialized_ = true;
+QCoro::Task<> ConversationPageState::openAsync(Self self) {
+  self->services_.quickTemplates.value();  // the gender toggle shows when the user has templates
+  co_await readScreenPreferences(self);
+  if (!self) co_return;
+  co_await readTransferMode(self);
+  if (!self) co_return;
+  DocumentationCardListModel::loadCategories(self->cards_);
+  co_await self->services_.outputMode.load();
+  if (!self) co_return;
+  co_await MicrophoneChoice::loadMicrophones(self->microphones_);
+  if (!self) co_return;
+  self->ui_->setLoading(true);
+  self->services_.recording.patientForm().updateField(QStringLiteral("errorMessage"), QString(),
+                                                      FieldUpdateSource::system);
+  co_await ConsultationPatientSteps::initialize(self->patient_);
+  if (!self) co_return;
+  self->initialized_ = true;
   bool tookImport = false;
-  if (services_.applyBoundTemplate) tookImport = co_await services_.applyBoundTemplate(*this);
-  if (!shown(self)) co_return;
-  if (parameters_.fromHotkey && !tookImport) co_await record_->tryAutoRecord();
+  if (self->services_.applyBoundTemplate)
+    tookImport = co_await self->services_.applyBoundTemplate(*self.get());
+  if (!self) co_return;
+  if (self->parameters_.fromHotkey && !tookImport) co_await self->record_->tryAutoRecord();
 }
 
-QCoro::Task<> ConversationPageState::readScreenPreferences() {
-  QPointer<ConversationPageState> self(this);
-  PreferencesStore& preferences = services_.preferences;
+QCoro::Task<> ConversationPageState::readScreenPreferences(Self self) {
+  PreferencesStore& preferences = self->services_.preferences;
   try {
     const std::optional<bool> consent =
         co_await preferences.getBool(QStringLiteral("show_consent_checkbox"));
@@ -242,22 +241,21 @@ QCoro::Task<> ConversationPageState::readScreenPreferences() {
         co_await preferences.getBool(QStringLiteral("show_duration_documentation"));
     const std::optional<bool> testAudio =
         co_await preferences.getBool(RecordingStateNotifier::kUseTestAudioKey);
-    if (!shown(self)) co_return;
-    showConsentCheckbox_ = consent.value_or(false);
-    showDurationDocumentation_ = duration.value_or(false);
-    cards_->setShowDurationDocumentation(showDurationDocumentation_);
-    ui_->setUseTestAudio(testAudio.value_or(false));
-    emit changed();
+    if (!self) co_return;
+    self->showConsentCheckbox_ = consent.value_or(false);
+    self->showDurationDocumentation_ = duration.value_or(false);
+    self->cards_->setShowDurationDocumentation(self->showDurationDocumentation_);
+    self->ui_->setUseTestAudio(testAudio.value_or(false));
+    emit self->changed();
   } catch (...) {
     logWarning(QStringLiteral("[CONVERSATION_PAGE] Could not read the screen's preferences: ") +
                describeError(std::current_exception()));
   }
 }
 
-QCoro::Task<> ConversationPageState::readTransferMode() {
-  QPointer<ConversationPageState> self(this);
-  const QString mode = co_await HotkeyPreferences::loadAutomationMode(services_.preferences);
-  if (shown(self)) send_->setTransferMode(mode);
+QCoro::Task<> ConversationPageState::readTransferMode(Self self) {
+  const QString mode = co_await HotkeyPreferences::loadAutomationMode(self->services_.preferences);
+  if (self) self->send_->setTransferMode(mode);
 }
 
 QCoro::Task<> ConversationPageState::runLetterImport() {
@@ -298,26 +296,25 @@ QCoro::Task<> ConversationPageState::exitConsultation() {
 }
 
 void ConversationPageState::goHome() {
-  leave(true);
+  leave(this, true);
 }
 
 void ConversationPageState::requestBack() {
-  leave(false);
+  leave(this, false);
 }
 
-QCoro::Task<> ConversationPageState::leave(bool home) {
-  if (leaving_) co_return;
-  leaving_ = true;
-  QPointer<ConversationPageState> self(this);
-  ScreenNavigation& navigation = this->navigation();
-  co_await exitConsultation();
-  if (!shown(self)) co_return;
+QCoro::Task<> ConversationPageState::leave(Self self, bool home) {
+  if (self->leaving_) co_return;
+  self->leaving_ = true;
+  ScreenNavigation& navigation = self->navigation();
+  co_await self->exitConsultation();
+  if (!self) co_return;
   if (home) {
     navigation.replaceAll(QStringLiteral("/home"));
     co_return;
   }
-  messages_->clear();
-  leaving_ = false;
+  self->messages_->clear();
+  self->leaving_ = false;
   navigation.pop();
 }
 
@@ -328,7 +325,7 @@ void ConversationPageState::pageDeactivated() {
 void ConversationPageState::pageActivated() {
   if (!std::exchange(covered_, false) || !isShown()) return;
   patient_->restoreShownPatient();
-  readTransferMode();  // the doctor may have changed it on a page above
+  readTransferMode(this);  // the doctor may have changed it on a page above
 }
 
 void ConversationPageState::disposeState() {

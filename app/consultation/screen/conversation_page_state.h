@@ -11,7 +11,6 @@
 #include "app/ui/screen_state.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -211,12 +210,13 @@ private:
   // A dictation still set, or a session connecting without a patient, would block every
   // recording of the new screen: it is ended first.
   void resetStuckDictation();
-  QCoro::Task<> openAsync();
-  QCoro::Task<> readScreenPreferences();
+  using Self = StateGuard<ConversationPageState>;
+  static QCoro::Task<> openAsync(Self self);
+  static QCoro::Task<> readScreenPreferences(Self self);
   // Tells the send control the transfer mode, for its word on a patient it cannot send.
-  QCoro::Task<> readTransferMode();
+  static QCoro::Task<> readTransferMode(Self self);
   QCoro::Task<> runLetterImport();
-  QCoro::Task<> leave(bool home);
+  static QCoro::Task<> leave(Self self, bool home);
   // What the parts know of the screen.
   ConsultationScreenRule rule();
 

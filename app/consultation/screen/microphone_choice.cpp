@@ -32,11 +32,10 @@ MicrophoneChoice::MicrophoneChoice(AudioCaptureBackend& capture, PreferencesStor
                                    QObject* parent)
     : QObject(parent), capture_(capture), preferences_(preferences) {}
 
-QCoro::Task<> MicrophoneChoice::loadMicrophones() {
-  QPointer<MicrophoneChoice> self(this);
-  PreferencesStore& preferences = preferences_;
+QCoro::Task<> MicrophoneChoice::loadMicrophones(Self self) {
+  PreferencesStore& preferences = self->preferences_;
   try {
-    const QList<AudioInputDevice> devices = co_await listAudioInputDevices(capture_);
+    const QList<AudioInputDevice> devices = co_await listAudioInputDevices(self->capture_);
     if (!self) co_return;
     const std::optional<QString> storedId = co_await preferences.getString(kSelectedMicKey);
     if (!self) co_return;
@@ -47,10 +46,10 @@ QCoro::Task<> MicrophoneChoice::loadMicrophones() {
         break;
       }
     }
-    microphones_ = devices;
-    selected_ = found;
-    emit listChanged();
-    emit changed();
+    self->microphones_ = devices;
+    self->selected_ = found;
+    emit self->listChanged();
+    emit self->changed();
     logInfo(QStringLiteral("[MIC_SELECTOR] Loaded %1 microphones, selected: ").arg(devices.size()) +
             (found ? found->label : QStringLiteral("none")));
     for (qsizetype i = 0; i < devices.size(); ++i) {

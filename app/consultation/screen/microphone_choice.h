@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/platform/audio/audio_capture.h"
+#include "app/ui/screen_state.h"
 
 #include <QList>
 #include <QObject>
@@ -41,7 +42,8 @@ public:
   QString selectedLabel() const { return selected_ ? selected_->label : QString(); }
 
   // Lists the devices and finds the stored one. A failure is logged and changes nothing.
-  QCoro::Task<> loadMicrophones();
+  using Self = StateGuard<MicrophoneChoice>;
+  static QCoro::Task<> loadMicrophones(Self self);
   // The microphone menu's choice: kSystemDefault, or a device as {"id", "label"}; any other
   // value does nothing.
   Q_INVOKABLE void onMicrophoneMenuSelected(const QVariant& value);

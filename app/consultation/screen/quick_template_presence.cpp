@@ -24,17 +24,16 @@ QCoro::Task<bool> QuickTemplatePresence::value() {
     const bool known = *current_;
     co_return known;
   }
-  const bool answer = co_await running_.run([this] { return query(); });
+  const bool answer = co_await running_.run([this] { return query(this); });
   co_return answer;
 }
 
-QCoro::Task<bool> QuickTemplatePresence::query() {
-  QPointer<QuickTemplatePresence> self(this);
-  const quint64 generation = generation_;
+QCoro::Task<bool> QuickTemplatePresence::query(Self self) {
+  const quint64 generation = self->generation_;
   bool found = false;
   bool answered = false;
   try {
-    HostedQuery rows = client_.from(QStringLiteral("user_schnellvorlagen"));
+    HostedQuery rows = self->client_.from(QStringLiteral("user_schnellvorlagen"));
     rows.select(QStringLiteral("id")).limit(1);
     const Json answer = co_await rows.execute(kQueryLimit);
     found = answer.is_array() && !answer.empty();
@@ -43,9 +42,9 @@ QCoro::Task<bool> QuickTemplatePresence::query() {
     logWarning(QStringLiteral("[QUICK_TEMPLATES] Could not ask for quick templates: ") +
                describeError(std::current_exception()));
   }
-  if (self && answered && generation == generation_ && current_ != found) {
-    current_ = found;
-    emit changed();
+  if (self && answered && generation == self->generation_ && self->current_ != found) {
+    self->current_ = found;
+    emit self->changed();
   }
   co_return found;
 }

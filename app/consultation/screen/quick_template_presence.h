@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/platform/base/async.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
 
@@ -29,7 +30,8 @@ signals:
   void changed();
 
 private:
-  QCoro::Task<bool> query();
+  using Self = StateGuard<QuickTemplatePresence>;
+  static QCoro::Task<bool> query(Self self);
 
   HostedClient& client_;
   SingleFlight<bool> running_;

@@ -116,8 +116,8 @@ void SendControlState::press() {
 }
 
 void SendControlState::sendConfirmation() {
-  runOnce(&SendControlState::sending_, QStringLiteral("[SEND] A send"),
-          [this] { return handOver(*services_.send.flow); });
+  runOnce(this, &SendControlState::sending_, QStringLiteral("[SEND] A send"),
+          [this] { return handOver(this, *services_.send.flow); });
 }
 
 void SendControlState::dragBy(double dx) {
@@ -133,7 +133,7 @@ void SendControlState::endDrag() {
                          QStringLiteral("send.cannotSendPatientNotReady"), kNotReadyDuration);
     return;
   }
-  runOnce(&SendControlState::reporting_, QStringLiteral("[ReportEmail] A report e-mail"),
+  runOnce(this, &SendControlState::reporting_, QStringLiteral("[ReportEmail] A report e-mail"),
           [this] { return services_.send.flow->runReportEmail(page_); });
 }
 
@@ -153,35 +153,38 @@ void SendControlState::setAutomationRunning(bool running) {
   emit automationRunningChanged();
 }
 
-QCoro::Task<> SendControlState::runOnce(bool SendControlState::*busy, QString whatIsRunning,
+QCoro::Task<> SendControlState::runOnce(Self self, bool SendControlState::*busy,
+                                        QString whatIsRunning,
                                         std::function<QCoro::Task<>()> work) {
-  if (this->*busy) {
+  if (self.get()->*busy) {
     logInfo(whatIsRunning + QStringLiteral(" is already running; the new request is ignored"));
     co_return;
   }
-  this->*busy = true;
-  emit busyChanged();
-  QPointer<SendControlState> self(this);
+  self.get()->*busy = true;
+  emit self->busyChanged();
   try {
     co_await work();
   } catch (...) {
-    if (self) showUnexpectedError(std::current_exception());
+    if (self) self->showUnexpectedError(std::current_exception());
   }
-  if (!self) co_return;
-  this->*busy = false;
-  emit busyChanged();
+  // The flag goes off while the state lives, also when the send left the page: it is still
+  // asked until the page goes.
+  SendControlState* state = self.get();
+  if (!state) co_return;
+  state->*busy = false;
+  emit state->busyChanged();
 }
 
-QCoro::Task<> SendControlState::handOver(ConsultationSendFlow& flow) {
-  QPointer<SendControlState> self(this);
-  ConversationPageState& page = page_;
+QCoro::Task<> SendControlState::handOver(Self self, ConsultationSendFlow& flow) {
+  ConversationPageState& page = self->page_;
   const std::optional<PreparedSend> prepared = co_await flow.prepareSend(page);
-  if (!self || !prepared || !page.isShown()) co_return;
+  if (!self || !prepared) co_return;
   if (isDirectTransferMode(prepared->mode)) {
     logInfo(kSendLogPrefix + QStringLiteral("Direct transfer mode - skipping confirmation dialog"));
     SendAction action;
     if (!page.ui().patientName().isEmpty()) action.patientName = page.ui().patientName();
-    action.form = sendLines().applyTo(prepared->form, AppStrings::of(&services_.language));
+    action.form =
+        self->sendLines().applyTo(prepared->form, AppStrings::of(&self->services_.language));
     action.binding = prepared->binding;
     co_await flow.executeSendAction(page, std::move(action));
     co_return;
@@ -189,14 +192,18 @@ QCoro::Task<> SendControlState::handOver(ConsultationSendFlow& flow) {
   std::optional<PracticePatientCheck> check =
       co_await flow.checkPracticePatient(page, prepared->mode);
   if (!self || !check) co_return;
-  SendDialogInputs inputs = dialogInputs(*prepared, std::move(*check));
-  if (!page.isShown() || refusedWhileCovered(QStringLiteral("Send"))) {
+  SendDialogInputs inputs = self->dialogInputs(*prepared, std::move(*check));
+  if (self->refusedWhileCovered(QStringLiteral("Send"))) {
     if (inputs.browser) inputs.browser->disconnect();
     co_return;
   }
-  std::optional<SendAction> action = co_await sendDialog_->ask(std::move(inputs));
-  if (!self || !action || !page.isShown()) co_return;
+  std::optional<SendAction> action = co_await self->sendDialog_->ask(std::move(inputs));
+  if (!self || !action) co_return;
   co_await flow.executeSendAction(page, std::move(*action));
+}
+
+bool SendControlState::isShown() const {
+  return page_.isShown();
 }
 
 SendLines SendControlState::sendLines() const {

@@ -2,6 +2,7 @@
 
 #include "app/consultation/report_email/report_email.h"
 #include "app/consultation/send/send_notices.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
 
@@ -56,6 +57,8 @@ public:
   ~SendControlState() override;
 
   bool sendable() const;
+  // While the page is shown; the guard of the control's coroutines asks it.
+  bool isShown() const;
   double slideProgress() const { return slideProgress_; }
   bool sending() const { return sending_; }
   bool reporting() const { return reporting_; }
@@ -108,9 +111,11 @@ private:
   void updatePatientNumberMissing();
   // Runs `work` unless the work that `busy` marks is still running; an unexpected error ends
   // in the error message.
-  QCoro::Task<> runOnce(bool SendControlState::*busy, QString whatIsRunning,
-                        std::function<QCoro::Task<>()> work);
-  QCoro::Task<> handOver(ConsultationSendFlow& flow);
+  using Self = StateGuard<SendControlState>;
+  static QCoro::Task<> runOnce(Self self, bool SendControlState::*busy, QString whatIsRunning,
+                               std::function<QCoro::Task<>()> work);
+  // `flow` is the application's send flow, which outlives every screen.
+  static QCoro::Task<> handOver(Self self, ConsultationSendFlow& flow);
   // True (and the refusal on the message bar) when another screen covers this one.
   bool refusedWhileCovered(const QString& action);
   SendLines sendLines() const;

@@ -9,7 +9,7 @@
 namespace tirva {
 
 NoAudioWarning::NoAudioWarning(PreferencesStore& preferences, QObject* parent) : QObject(parent) {
-  load(preferences);
+  load(this, preferences);
 }
 
 void NoAudioWarning::setEnabled(bool enabled) {
@@ -18,8 +18,7 @@ void NoAudioWarning::setEnabled(bool enabled) {
   emit enabledChanged();
 }
 
-QCoro::Task<> NoAudioWarning::load(PreferencesStore& preferences) {
-  QPointer<NoAudioWarning> self(this);
+QCoro::Task<> NoAudioWarning::load(Self self, PreferencesStore& preferences) {
   try {
     const std::optional<bool> stored = co_await preferences.getBool(kPreferenceKey);
     if (self) self->setEnabled(stored.value_or(true));

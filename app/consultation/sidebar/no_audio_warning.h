@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/screen_state.h"
+
 #include <QObject>
 #include <QString>
 
@@ -29,7 +31,8 @@ signals:
   void enabledChanged();
 
 private:
-  QCoro::Task<> load(PreferencesStore& preferences);
+  using Self = StateGuard<NoAudioWarning>;
+  static QCoro::Task<> load(Self self, PreferencesStore& preferences);
 
   bool enabled_ = true;
 };

@@ -4,27 +4,24 @@
 #include "app/settings/account/patient_expiry.h"
 #include "app/settings/settings_services.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 PatientExpiryDialogState::PatientExpiryDialogState(SettingsServices& services)
     : ScreenState(services.dependencies().navigator, services.dependencies().languageState),
       services_(services),
       minutes_(kDefaultExpiryMinutes) {
-  loadMinutes();
+  loadMinutes(this);
 }
 
-QCoro::Task<> PatientExpiryDialogState::loadMinutes() {
-  QPointer<PatientExpiryDialogState> self(this);
+QCoro::Task<> PatientExpiryDialogState::loadMinutes(Self self) {
   // Never fails: an unreadable value reads as the default.
   const qint64 minutes = co_await HotkeyPreferences::loadPostSendExpirationMinutes(
-      services_.dependencies().preferences);
-  if (!shown(self)) co_return;
-  minutes_ = minutes;
-  text_ = QString::number(minutes);
-  loading_ = false;
-  emit changed();
+      self->services_.dependencies().preferences);
+  if (!self) co_return;
+  self->minutes_ = minutes;
+  self->text_ = QString::number(minutes);
+  self->loading_ = false;
+  emit self->changed();
 }
 
 void PatientExpiryDialogState::setText(const QString& text) {
@@ -44,18 +41,17 @@ void PatientExpiryDialogState::save() {
   saving_ = true;
   saveFailed_ = false;
   emit changed();
-  store(expiryMinutesFromText(text_));
+  store(this, expiryMinutesFromText(text_));
 }
 
-QCoro::Task<> PatientExpiryDialogState::store(qint64 minutes) {
-  QPointer<PatientExpiryDialogState> self(this);
+QCoro::Task<> PatientExpiryDialogState::store(Self self, qint64 minutes) {
   const bool stored = co_await HotkeyPreferences::savePostSendExpirationMinutes(
-      services_.dependencies().preferences, minutes);
-  if (!shown(self)) co_return;
-  saving_ = false;
-  saveFailed_ = !stored;
-  emit changed();
-  if (stored) emit saved();
+      self->services_.dependencies().preferences, minutes);
+  if (!self) co_return;
+  self->saving_ = false;
+  self->saveFailed_ = !stored;
+  emit self->changed();
+  if (stored) emit self->saved();
 }
 
 }  // namespace tirva

@@ -40,8 +40,9 @@ signals:
   void saved();
 
 private:
-  QCoro::Task<> loadMinutes();
-  QCoro::Task<> store(qint64 minutes);
+  using Self = StateGuard<PatientExpiryDialogState>;
+  static QCoro::Task<> loadMinutes(Self self);
+  static QCoro::Task<> store(Self self, qint64 minutes);
 
   SettingsServices& services_;
   bool loading_ = true;

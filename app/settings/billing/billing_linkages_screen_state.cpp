@@ -5,8 +5,6 @@
 #include "app/settings/settings_services.h"
 #include "app/ui/toast_sink.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -26,19 +24,18 @@ BillingLinkagesScreenState::BillingLinkagesScreenState(SettingsServices& service
                                                        services.dependencies().tokenProvider,
                                                        services.dependencies().httpBase)) {
   loadLinkages();
-  loadCatalogue();
+  loadCatalogue(this);
 }
 
 // The entries show their bare codes until the service list is there; a failed load keeps them
 // so.
-QCoro::Task<> BillingLinkagesScreenState::loadCatalogue() {
-  QPointer<BillingLinkagesScreenState> self(this);
+QCoro::Task<> BillingLinkagesScreenState::loadCatalogue(Self self) {
   try {
-    co_await services_.dependencies().codeCatalogs().ebm().ensureLoaded();
+    co_await self->services_.dependencies().codeCatalogs().ebm().ensureLoaded();
   } catch (...) {
     co_return;
   }
-  if (shown(self)) emit changed();
+  if (self) emit self->changed();
 }
 
 std::optional<QString> BillingLinkagesScreenState::descriptionOf(const QString& triggerCode) const {
@@ -97,16 +94,15 @@ QVariantList BillingLinkagesScreenState::visibleEntries() const {
 }
 
 void BillingLinkagesScreenState::loadLinkages() {
-  load();
+  load(this);
 }
 
-QCoro::Task<> BillingLinkagesScreenState::load() {
-  QPointer<BillingLinkagesScreenState> self(this);
-  const std::shared_ptr<BillingLinkageService> service = service_;
-  const quint64 generation = ++loadGeneration_;
-  linkages_.reset();
-  loadError_.clear();
-  emit changed();
+QCoro::Task<> BillingLinkagesScreenState::load(Self self) {
+  const std::shared_ptr<BillingLinkageService> service = self->service_;
+  const quint64 generation = ++self->loadGeneration_;
+  self->linkages_.reset();
+  self->loadError_.clear();
+  emit self->changed();
   std::optional<QList<BillingLinkageEntry>> loaded;
   QString error;
   try {
@@ -117,10 +113,10 @@ QCoro::Task<> BillingLinkagesScreenState::load() {
     error = QString::fromUtf8(failure.what());
   }
   // Only the newest load shows.
-  if (!shown(self) || generation != loadGeneration_) co_return;
-  linkages_ = std::move(loaded);
-  loadError_ = error;
-  emit changed();
+  if (!self || generation != self->loadGeneration_) co_return;
+  self->linkages_ = std::move(loaded);
+  self->loadError_ = error;
+  emit self->changed();
 }
 
 QObject* BillingLinkagesScreenState::openEditor(int index) {
@@ -131,18 +127,17 @@ QObject* BillingLinkagesScreenState::openEditor(int index) {
   connect(editor, &BillingLinkageEditor::finished, this,
           [this, editor](int result, const QList<BillingLinkageRule>& rules) {
             editor->deleteLater();
-            apply(editor->entry().triggerCode, result, rules);
+            apply(this, editor->entry().triggerCode, result, rules);
           });
   connect(editor, &BillingLinkageEditor::cancelled, editor, &QObject::deleteLater);
   return editor;
 }
 
-QCoro::Task<> BillingLinkagesScreenState::apply(QString triggerCode, int result,
+QCoro::Task<> BillingLinkagesScreenState::apply(Self self, QString triggerCode, int result,
                                                 QList<BillingLinkageRule> rules) {
-  QPointer<BillingLinkagesScreenState> self(this);
-  const std::shared_ptr<BillingLinkageService> service = service_;
-  busy_ = true;
-  emit changed();
+  const std::shared_ptr<BillingLinkageService> service = self->service_;
+  self->busy_ = true;
+  emit self->changed();
   std::optional<QString> error;
   try {
     if (result == BillingLinkageEditor::disable) rules = disablingRules();
@@ -155,10 +150,10 @@ QCoro::Task<> BillingLinkagesScreenState::apply(QString triggerCode, int result,
   } catch (const std::exception& failure) {
     error = QString::fromUtf8(failure.what());
   }
-  if (!shown(self)) co_return;
-  reportChange(error);
-  busy_ = false;
-  load();
+  if (!self) co_return;
+  self->reportChange(error);
+  self->busy_ = false;
+  load(self);
 }
 
 void BillingLinkagesScreenState::reportChange(const std::optional<QString>& error) const {

@@ -60,9 +60,11 @@ signals:
   void changed();
 
 private:
-  QCoro::Task<> load();
-  QCoro::Task<> loadCatalogue();
-  QCoro::Task<> apply(QString triggerCode, int result, QList<BillingLinkageRule> rules);
+  using Self = StateGuard<BillingLinkagesScreenState>;
+  static QCoro::Task<> load(Self self);
+  static QCoro::Task<> loadCatalogue(Self self);
+  static QCoro::Task<> apply(Self self, QString triggerCode, int result,
+                             QList<BillingLinkageRule> rules);
   // The toast after an editor result: saved, or the failure's message.
   void reportChange(const std::optional<QString>& error) const;
   std::optional<QString> descriptionOf(const QString& triggerCode) const;

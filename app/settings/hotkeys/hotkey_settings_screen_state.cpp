@@ -9,8 +9,6 @@
 #include "app/settings/settings_services.h"
 #include "app/ui/toast_sink.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -34,7 +32,7 @@ const QString kSaveFailed = QStringLiteral("Speichern fehlgeschlagen");
 HotkeySettingsScreenState::HotkeySettingsScreenState(SettingsServices& services)
     : ScreenState(services.dependencies().navigator, services.dependencies().languageState),
       services_(services) {
-  load();
+  load(this);
 }
 
 QString HotkeySettingsScreenState::transferLabel() const {
@@ -46,22 +44,21 @@ QString HotkeySettingsScreenState::dictationLabel() const {
 }
 
 // The loaders fall back to their defaults themselves and never throw.
-QCoro::Task<> HotkeySettingsScreenState::load() {
-  QPointer<HotkeySettingsScreenState> self(this);
-  PreferencesStore& preferences = services_.dependencies().preferences;
+QCoro::Task<> HotkeySettingsScreenState::load(Self self) {
+  PreferencesStore& preferences = self->services_.dependencies().preferences;
   const HotkeyConfig transfer = co_await HotkeyPreferences::loadCustomHotkey(preferences);
-  if (!shown(self)) co_return;
-  transfer_ = transfer;
-  emit changed();
+  if (!self) co_return;
+  self->transfer_ = transfer;
+  emit self->changed();
   const HotkeyConfig dictation = co_await HotkeyPreferences::loadStcHotkey(preferences);
-  if (!shown(self)) co_return;
-  dictation_ = dictation;
-  emit changed();
+  if (!self) co_return;
+  self->dictation_ = dictation;
+  emit self->changed();
   const SpeechToCursorTriggerMode mode =
       co_await HotkeyPreferences::loadStcTriggerMode(preferences);
-  if (!shown(self)) co_return;
-  triggerMode_ = mode;
-  emit changed();
+  if (!self) co_return;
+  self->triggerMode_ = mode;
+  emit self->changed();
 }
 
 void HotkeySettingsScreenState::toast(const QString& kind, const QString& text,

@@ -68,8 +68,8 @@ protected:
 private:
   enum class Capture { none, transfer, dictation };
 
-  QCoro::Task<> load();
   using Self = StateGuard<HotkeySettingsScreenState>;
+  static QCoro::Task<> load(Self self);
   static QCoro::Task<> applyTransfer(Self self, HotkeyConfig hotkey);
   static QCoro::Task<> applyDictation(Self self, std::optional<HotkeyConfig> hotkey);
   static QCoro::Task<> reinstallDictation(DictationHotkeyControl& control, HotkeyConfig hotkey);

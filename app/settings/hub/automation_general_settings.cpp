@@ -7,8 +7,6 @@
 #include "app/recording/session/recording_state_notifier.h"
 #include "app/ui/toast_sink.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -90,12 +88,11 @@ QVariantList AutomationGeneralSettings::samples() const {
   return list;
 }
 
-QCoro::Task<> AutomationGeneralSettings::loadSelectedTestAudio() {
-  const QPointer<AutomationGeneralSettings> self(this);
-  PreferencesStore& preferences = services_.preferences;
+QCoro::Task<> AutomationGeneralSettings::loadSelectedTestAudio(Self self) {
+  PreferencesStore& preferences = self->services_.preferences;
   std::optional<QString> stored =
       co_await preferences.getString(RecordingStateNotifier::kSelectedTestAudioKey);
-  if (!self || !services_.isShown()) co_return;
+  if (!self) co_return;
   QString selected = stored.value_or(kDefaultTestAudio);
   if (!visibleSample(selected)) {
     selected = kDefaultTestAudio;
@@ -106,13 +103,13 @@ QCoro::Task<> AutomationGeneralSettings::loadSelectedTestAudio() {
   const std::optional<bool> autoGain = co_await preferences.getBool(AudioHelper::kAutoGainKey);
   const std::optional<bool> clearCache =
       co_await preferences.getBool(kClearCacheBeforeExecutionKey);
-  if (!self || !services_.isShown()) co_return;
-  useTestAudio_ = useTestAudio.value_or(false);
-  audioAutoGain_ = autoGain.value_or(false);
-  selectedTestAudio_ = selected;
-  clearCacheBeforeExecution_ = clearCache.value_or(true);
-  emit changed();
-  co_await showSelectedInfo();
+  if (!self) co_return;
+  self->useTestAudio_ = useTestAudio.value_or(false);
+  self->audioAutoGain_ = autoGain.value_or(false);
+  self->selectedTestAudio_ = selected;
+  self->clearCacheBeforeExecution_ = clearCache.value_or(true);
+  emit self->changed();
+  co_await showSelectedInfo(self);
 }
 
 QCoro::Task<QVariantMap> AutomationGeneralSettings::loadTestAudioInfo(QString fileName) {
@@ -127,27 +124,26 @@ QCoro::Task<QVariantMap> AutomationGeneralSettings::loadTestAudioInfo(QString fi
 }
 
 // Only when there is no choice to make, the one sample's information is shown instead.
-QCoro::Task<> AutomationGeneralSettings::showSelectedInfo() {
-  if (!useTestAudio_ || testAudioSamples().size() >= 2) co_return;
-  const QPointer<AutomationGeneralSettings> self(this);
-  const QVariantMap info = co_await loadTestAudioInfo(selectedTestAudio_);
-  if (!self || !services_.isShown()) co_return;
-  audioInfo_ = info.contains(QStringLiteral("error")) ? QVariantMap() : info;
-  emit audioInfoChanged();
+QCoro::Task<> AutomationGeneralSettings::showSelectedInfo(Self self) {
+  if (!self->useTestAudio_ || testAudioSamples().size() >= 2) co_return;
+  const QVariantMap info = co_await self->loadTestAudioInfo(self->selectedTestAudio_);
+  if (!self) co_return;
+  self->audioInfo_ = info.contains(QStringLiteral("error")) ? QVariantMap() : info;
+  emit self->audioInfoChanged();
 }
 
 void AutomationGeneralSettings::setUseTestAudio(bool on) {
   static const Switch testAudio{
       RecordingStateNotifier::kUseTestAudioKey, &AutomationGeneralSettings::useTestAudio_,
       QStringLiteral("audio.testAudio.enabled"), QStringLiteral("audio.testAudio.disabled"), true};
-  writeSwitch(testAudio, on);
+  writeSwitch(this, testAudio, on);
 }
 
 void AutomationGeneralSettings::setAudioAutoGain(bool on) {
   static const Switch autoGain{
       AudioHelper::kAutoGainKey, &AutomationGeneralSettings::audioAutoGain_,
       QStringLiteral("audio.autoGain.enabled"), QStringLiteral("audio.autoGain.disabled"), true};
-  writeSwitch(autoGain, on);
+  writeSwitch(this, autoGain, on);
 }
 
 void AutomationGeneralSettings::setClearCacheBeforeExecution(bool on) {
@@ -155,42 +151,40 @@ void AutomationGeneralSettings::setClearCacheBeforeExecution(bool on) {
       kClearCacheBeforeExecutionKey, &AutomationGeneralSettings::clearCacheBeforeExecution_,
       QStringLiteral("Cache clearing enabled (reliability mode)"),
       QStringLiteral("Cache clearing disabled (performance mode)"), false};
-  writeSwitch(clearCache, on);
+  writeSwitch(this, clearCache, on);
 }
 
-QCoro::Task<> AutomationGeneralSettings::writeSwitch(const Switch& which, bool on) {
-  const QPointer<AutomationGeneralSettings> self(this);
+QCoro::Task<> AutomationGeneralSettings::writeSwitch(Self self, const Switch& which, bool on) {
   try {
-    co_await services_.preferences.setBool(which.key, on);
+    co_await self->services_.preferences.setBool(which.key, on);
   } catch (...) {
     co_return;  // the store has logged it; the switch stays as it was
   }
-  if (!self || !services_.isShown()) co_return;
-  this->*which.value = on;
-  emit changed();
+  if (!self) co_return;
+  self.get()->*which.value = on;
+  emit self->changed();
   const QString& text = on ? which.whenOn : which.whenOff;
-  toast(which.translated ? services_.translate(text) : text);
-  if (which.value == &AutomationGeneralSettings::useTestAudio_) co_await showSelectedInfo();
+  self->toast(which.translated ? self->services_.translate(text) : text);
+  if (which.value == &AutomationGeneralSettings::useTestAudio_) co_await showSelectedInfo(self);
 }
 
 void AutomationGeneralSettings::selectTestAudio(const QString& fileName) {
-  if (!fileName.isEmpty()) writeSelection(fileName);
+  if (!fileName.isEmpty()) writeSelection(this, fileName);
 }
 
-QCoro::Task<> AutomationGeneralSettings::writeSelection(QString fileName) {
+QCoro::Task<> AutomationGeneralSettings::writeSelection(Self self, QString fileName) {
   const TestAudioSample* sample = visibleSample(fileName);
   if (!sample) co_return;  // hidden samples cannot be chosen
-  const QPointer<AutomationGeneralSettings> self(this);
   try {
-    co_await services_.preferences.setString(RecordingStateNotifier::kSelectedTestAudioKey,
-                                             fileName);
+    co_await self->services_.preferences.setString(RecordingStateNotifier::kSelectedTestAudioKey,
+                                                   fileName);
   } catch (...) {
     co_return;
   }
-  if (!self || !services_.isShown()) co_return;
-  selectedTestAudio_ = fileName;
-  emit changed();
-  toast(QStringLiteral("Audio file selected: ") + sample->label);
+  if (!self) co_return;
+  self->selectedTestAudio_ = fileName;
+  emit self->changed();
+  self->toast(QStringLiteral("Audio file selected: ") + sample->label);
 }
 
 void AutomationGeneralSettings::toast(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/recording/audio/test_audio.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
 #include <QString>
@@ -71,9 +72,12 @@ public:
   bool clearCacheBeforeExecution() const { return clearCacheBeforeExecution_; }
   QVariantList samples() const;
   const QVariantMap& audioInfo() const { return audioInfo_; }
+  // While the hub is shown; the guard of this part's coroutines asks it.
+  bool isShown() const { return services_.isShown(); }
 
+  using Self = StateGuard<AutomationGeneralSettings>;
   // When the hub opens; a stored sample that cannot be chosen is replaced by the default.
-  QCoro::Task<> loadSelectedTestAudio();
+  static QCoro::Task<> loadSelectedTestAudio(Self self);
   // The sample's information, or "filename" and "error" when it cannot be read.
   QCoro::Task<QVariantMap> loadTestAudioInfo(QString fileName);
 
@@ -88,9 +92,9 @@ signals:
 
 private:
   struct Switch;
-  QCoro::Task<> writeSwitch(const Switch& which, bool on);
-  QCoro::Task<> writeSelection(QString fileName);
-  QCoro::Task<> showSelectedInfo();
+  static QCoro::Task<> writeSwitch(Self self, const Switch& which, bool on);
+  static QCoro::Task<> writeSelection(Self self, QString fileName);
+  static QCoro::Task<> showSelectedInfo(Self self);
   void toast(const QString& text);
 
   Services services_;

@@ -14,7 +14,6 @@
 #include "app/ui/dialog_host.h"
 #include "app/ui/toast_sink.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace tirva {
@@ -23,14 +22,14 @@ AutomationModesScreenState::AutomationModesScreenState(SettingsServices& service
     : ScreenState(services.dependencies().navigator, services.dependencies().languageState),
       services_(services) {
   const SettingsDependencies& dependencies = services.dependencies();
-  const QPointer<AutomationModesScreenState> self(this);
+  const Self self(this);
   general_ = new AutomationGeneralSettings(
       {dependencies.preferences, dependencies.toasts, dependencies.clock,
-       TestAudio::defaultAssetFolder(), [self] { return shown(self); },
-       [self](const QString& key) { return self ? self->strings().tr(key) : key; }},
+       TestAudio::defaultAssetFolder(), [self] { return static_cast<bool>(self); },
+       [self](const QString& key) { return self.get() ? self.get()->strings().tr(key) : key; }},
       this);
   loadAutomationMode(this);
-  general_->loadSelectedTestAudio();
+  AutomationGeneralSettings::loadSelectedTestAudio(general_);
 }
 
 QVariantList AutomationModesScreenState::options() const {
@@ -80,17 +79,16 @@ QCoro::Task<> AutomationModesScreenState::loadAutomationMode(Self self) {
     self->icdNudgeScheduled_ = true;
     // After the frame that shows the loaded page.
     AutomationModesScreenState* state = self.get();
-    QTimer::singleShot(0, state, [state] { state->offerIcdRegisterNudge(); });
+    QTimer::singleShot(0, state, [state] { offerIcdRegisterNudge(state); });
   }
 }
 
 void AutomationModesScreenState::applyPvsTemplate() {
-  runTemplatePicker();
+  runTemplatePicker(this);
 }
 
-QCoro::Task<> AutomationModesScreenState::runTemplatePicker() {
-  const QPointer<AutomationModesScreenState> self(this);
-  const SettingsDependencies& dependencies = services_.dependencies();
+QCoro::Task<> AutomationModesScreenState::runTemplatePicker(Self self) {
+  const SettingsDependencies& dependencies = self->services_.dependencies();
   PvsTemplatePickerState* picker = dependencies.makePvsTemplatePicker();
   QCoro::Task<std::optional<QVariant>> applying = picker->result();
   if (!dependencies.dialogs.showDialog(picker, kTemplatePickerDialog)) {
@@ -99,26 +97,25 @@ QCoro::Task<> AutomationModesScreenState::runTemplatePicker() {
   }
   picker->loadPresets();
   const std::optional<QVariant> applied = co_await std::move(applying);
-  if (!applied || !shown(self)) co_return;
+  if (!applied || !self) co_return;
   dependencies.toasts.showToast(QStringLiteral("success"),
-                                strings().tr(QStringLiteral("pvsTemplate.applied")),
+                                self->strings().tr(QStringLiteral("pvsTemplate.applied")),
                                 kTemplateAppliedToastMs);
-  co_await loadAutomationMode(this);
-  if (!shown(self)) co_return;
+  co_await loadAutomationMode(self);
+  if (!self) co_return;
   // Also when the load scheduled the hint before: the stored dismissal still applies.
   const QString pvs = applied->toMap().value(QStringLiteral("pvs")).toString();
-  if (pvs == kIcdRegisterNudgePvs) co_await offerIcdRegisterNudge();
+  if (pvs == kIcdRegisterNudgePvs) co_await offerIcdRegisterNudge(self);
 }
 
-QCoro::Task<> AutomationModesScreenState::offerIcdRegisterNudge() {
-  const QPointer<AutomationModesScreenState> self(this);
-  if (!shown(self)) co_return;
-  const SettingsDependencies& dependencies = services_.dependencies();
+QCoro::Task<> AutomationModesScreenState::offerIcdRegisterNudge(Self self) {
+  if (!self) co_return;
+  const SettingsDependencies& dependencies = self->services_.dependencies();
   std::function<CodeCatalogs&()> catalogs = dependencies.codeCatalogs;
   const IcdRegisterNudgeServices nudge{
       dependencies.preferences, dependencies.dialogs, dependencies.navigator,
       [catalogs]() -> IcdRegisterVocabulary& { return catalogs().icdRegister(); }};
-  std::function<bool()> isShown = [self] { return shown(self); };
+  std::function<bool()> isShown = [self] { return static_cast<bool>(self); };
   co_await maybeShowIcdRegisterNudge(nudge, std::move(isShown), kIcdRegisterNudgePvs);
 }
 

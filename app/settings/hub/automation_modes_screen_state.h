@@ -54,8 +54,8 @@ signals:
   void changed();
 
 private:
-  QCoro::Task<> runTemplatePicker();
-  QCoro::Task<> offerIcdRegisterNudge();
+  static QCoro::Task<> runTemplatePicker(Self self);
+  static QCoro::Task<> offerIcdRegisterNudge(Self self);
 
   SettingsServices& services_;
   AutomationGeneralSettings* general_;

@@ -8,7 +8,6 @@
 #include "app/ui/toast_sink.h"
 
 #include <QNetworkAccessManager>
-#include <QPointer>
 
 namespace tirva {
 
@@ -62,19 +61,19 @@ void FeedbackDialogState::submit(const QString& message) {
   }
   sending_ = true;
   emit changed();
-  send(trimmed);
+  send(this, trimmed);
 }
 
-QCoro::Task<> FeedbackDialogState::send(QString message) {
-  QPointer<FeedbackDialogState> self(this);
-  const SettingsDependencies& dependencies = services_.dependencies();
-  const Json body = feedbackRequestBody(message, includeOutput_, outputData(), patientId_);
+QCoro::Task<> FeedbackDialogState::send(Self self, QString message) {
+  const SettingsDependencies& dependencies = self->services_.dependencies();
+  const Json body =
+      feedbackRequestBody(message, self->includeOutput_, self->outputData(), self->patientId_);
   const std::optional<QString> token = co_await dependencies.tokenProvider();
-  if (!shown(self)) co_return;
+  if (!self) co_return;
   if (!token || token->isEmpty()) {
-    notify(QStringLiteral("error"), QStringLiteral("error.authentication"));
-    sending_ = false;
-    emit changed();
+    self->notify(QStringLiteral("error"), QStringLiteral("error.authentication"));
+    self->sending_ = false;
+    emit self->changed();
     co_return;
   }
   HttpRequest request;
@@ -93,16 +92,16 @@ QCoro::Task<> FeedbackDialogState::send(QString message) {
     logWarning(QStringLiteral("[FEEDBACK] Sending failed (%1)")
                    .arg(errorTypeName(std::current_exception())));
   }
-  if (!shown(self)) co_return;
-  sending_ = false;
-  emit changed();
+  if (!self) co_return;
+  self->sending_ = false;
+  emit self->changed();
   if (status && *status >= 200 && *status < 300) {
-    notify(QStringLiteral("success"), QStringLiteral("feedback.success"));
-    emit sent();
+    self->notify(QStringLiteral("success"), QStringLiteral("feedback.success"));
+    emit self->sent();
     co_return;
   }
   if (status) logWarning(QStringLiteral("[FEEDBACK] The backend answered HTTP %1").arg(*status));
-  notify(QStringLiteral("error"), QStringLiteral("feedback.error"));
+  self->notify(QStringLiteral("error"), QStringLiteral("feedback.error"));
 }
 
 }  // namespace tirva

@@ -48,7 +48,8 @@ signals:
   void sent();
 
 private:
-  QCoro::Task<> send(QString message);
+  using Self = StateGuard<FeedbackDialogState>;
+  static QCoro::Task<> send(Self self, QString message);
   // The open consultation's documentation when it is the dialog's patient's, else null.
   Json outputData() const;
   void notify(const QString& kind, const QString& key) const;

@@ -17,8 +17,6 @@
 #include "app/ui/screen_navigation.h"
 #include "app/ui/toast_sink.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -49,7 +47,7 @@ SettingsScreenState::SettingsScreenState(SettingsServices& services)
           &SettingsScreenState::languageChanged);
   connect(&services.noAudioWarning(), &NoAudioWarning::enabledChanged, this,
           &SettingsScreenState::switchesChanged);
-  loadSettings();
+  loadSettings(this);
 }
 
 SettingsScreenState::~SettingsScreenState() = default;
@@ -94,72 +92,70 @@ void SettingsScreenState::showToast(const QString& kind, const QString& text,
 }
 
 void SettingsScreenState::pageActivated() {
-  loadSettings();
+  loadSettings(this);
 }
 
-QCoro::Task<> SettingsScreenState::loadSettings() {
-  QPointer<SettingsScreenState> self(this);
-  PreferencesStore& preferences = services_.dependencies().preferences;
+QCoro::Task<> SettingsScreenState::loadSettings(Self self) {
+  PreferencesStore& preferences = self->services_.dependencies().preferences;
   const bool autoRecord = co_await HotkeyPreferences::loadAutoRecordOnHotkey(preferences);
   const bool maximize = co_await readSwitch(preferences, kMaximizeKey, true);
   const bool consent = co_await readSwitch(preferences, kConsentCheckboxKey, false);
   const bool duration = co_await readSwitch(preferences, kDurationDocumentationKey, false);
   const HotkeyConfig hotkey = co_await HotkeyPreferences::loadCustomHotkey(preferences);
-  if (!shown(self)) co_return;
-  autoRecordOnHotkey_ = autoRecord;
-  maximizeWindow_ = maximize;
-  consentCheckbox_ = consent;
-  durationDocumentation_ = duration;
-  emit switchesChanged();
-  hotkeyLabel_ = tirva::hotkeyLabel(hotkey);
-  emit hotkeyLabelChanged();
+  if (!self) co_return;
+  self->autoRecordOnHotkey_ = autoRecord;
+  self->maximizeWindow_ = maximize;
+  self->consentCheckbox_ = consent;
+  self->durationDocumentation_ = duration;
+  emit self->switchesChanged();
+  self->hotkeyLabel_ = tirva::hotkeyLabel(hotkey);
+  emit self->hotkeyLabelChanged();
 }
 
 void SettingsScreenState::setAutoRecordOnHotkey(bool enabled) {
-  storeAutoRecord(enabled);
+  storeAutoRecord(this, enabled);
 }
 
-QCoro::Task<> SettingsScreenState::storeAutoRecord(bool enabled) {
-  QPointer<SettingsScreenState> self(this);
+QCoro::Task<> SettingsScreenState::storeAutoRecord(Self self, bool enabled) {
   const QString confirmation =
-      strings().tr(enabled ? QStringLiteral("settings.autoRecordEnabled")
-                           : QStringLiteral("settings.autoRecordDisabled"));
-  ToastSink& toasts = services_.dependencies().toasts;
+      self->strings().tr(enabled ? QStringLiteral("settings.autoRecordEnabled")
+                                 : QStringLiteral("settings.autoRecordDisabled"));
+  ToastSink& toasts = self->services_.dependencies().toasts;
   const bool stored = co_await HotkeyPreferences::saveAutoRecordOnHotkey(
-      services_.dependencies().preferences, enabled);
-  if (!shown(self)) co_return;
-  if (stored) autoRecordOnHotkey_ = enabled;
+      self->services_.dependencies().preferences, enabled);
+  if (!self) co_return;
+  if (stored) self->autoRecordOnHotkey_ = enabled;
   // Also after a failed write: the switch goes back to the stored value.
-  emit switchesChanged();
+  emit self->switchesChanged();
   if (stored) toasts.showToast(QStringLiteral("success"), confirmation, kConfirmationToastMs);
 }
 
 void SettingsScreenState::setMaximizeWindow(bool enabled) {
-  storeSwitch(kMaximizeKey, enabled, &SettingsScreenState::maximizeWindow_);
+  storeSwitch(this, kMaximizeKey, enabled, &SettingsScreenState::maximizeWindow_);
 }
 
 void SettingsScreenState::setConsentCheckbox(bool enabled) {
-  storeSwitch(kConsentCheckboxKey, enabled, &SettingsScreenState::consentCheckbox_);
+  storeSwitch(this, kConsentCheckboxKey, enabled, &SettingsScreenState::consentCheckbox_);
 }
 
 void SettingsScreenState::setDurationDocumentation(bool enabled) {
-  storeSwitch(kDurationDocumentationKey, enabled, &SettingsScreenState::durationDocumentation_);
+  storeSwitch(this, kDurationDocumentationKey, enabled,
+              &SettingsScreenState::durationDocumentation_);
 }
 
-QCoro::Task<> SettingsScreenState::storeSwitch(QString key, bool enabled,
+QCoro::Task<> SettingsScreenState::storeSwitch(Self self, QString key, bool enabled,
                                                bool SettingsScreenState::*value) {
-  QPointer<SettingsScreenState> self(this);
   bool stored = true;
   try {
-    co_await services_.dependencies().preferences.setBool(key, enabled);
+    co_await self->services_.dependencies().preferences.setBool(key, enabled);
   } catch (...) {
     stored = false;
     logWarning(QStringLiteral("SettingsScreen: could not store ") + key + QStringLiteral(": ") +
                describeError(std::current_exception()));
   }
-  if (!shown(self)) co_return;
-  if (stored) this->*value = enabled;
-  emit switchesChanged();
+  if (!self) co_return;
+  if (stored) self.get()->*value = enabled;
+  emit self->switchesChanged();
 }
 
 void SettingsScreenState::setNoAudioWarning(bool enabled) {
@@ -196,15 +192,14 @@ void SettingsScreenState::selectServerMode(const QString& name) {
   if (!developerOptionsUnlocked_ || !mode || *mode == serverMode_ || switchingServerMode_) return;
   switchingServerMode_ = true;
   emit developerChanged();
-  switchServerMode(*mode);
+  switchServerMode(this, *mode);
 }
 
 // Signed out first: no request of this session can reach the newly chosen backend. The stored
 // mode and the one in use never differ: when storing fails, the former mode applies again.
 // The sign-out leads to the login page, also when the page was left meanwhile.
-QCoro::Task<> SettingsScreenState::switchServerMode(ServerMode mode) {
-  QPointer<SettingsScreenState> self(this);
-  const SettingsDependencies& dependencies = services_.dependencies();
+QCoro::Task<> SettingsScreenState::switchServerMode(Self self, ServerMode mode) {
+  const SettingsDependencies& dependencies = self->services_.dependencies();
   ScreenNavigation& navigator = dependencies.navigator;
   ToastSink& toasts = dependencies.toasts;
   PreferencesStore& preferences = dependencies.preferences;
@@ -232,10 +227,10 @@ QCoro::Task<> SettingsScreenState::switchServerMode(ServerMode mode) {
                          QStringLiteral("). Restart app for full effect."),
                      kServerModeToastMs);
   }
-  if (shown(self)) {
-    serverMode_ = AppConfig::serverMode();
-    switchingServerMode_ = false;
-    emit developerChanged();
+  if (self) {
+    self->serverMode_ = AppConfig::serverMode();
+    self->switchingServerMode_ = false;
+    emit self->developerChanged();
   }
   navigator.replaceAll(kLoginRoute);
 }
@@ -243,30 +238,28 @@ QCoro::Task<> SettingsScreenState::switchServerMode(ServerMode mode) {
 void SettingsScreenState::logout() {
   if (loggingOut_) return;
   loggingOut_ = true;
-  runLogout();
+  runLogout(this);
 }
 
-QCoro::Task<> SettingsScreenState::runLogout() {
-  QPointer<SettingsScreenState> self(this);
-  ScreenNavigation& navigator = navigation();
-  co_await services_.dependencies().auth.signOut();
-  if (shown(self)) navigator.replaceAll(kLoginRoute);
+QCoro::Task<> SettingsScreenState::runLogout(Self self) {
+  ScreenNavigation& navigator = self->navigation();
+  co_await self->services_.dependencies().auth.signOut();
+  if (self) navigator.replaceAll(kLoginRoute);
 }
 
 void SettingsScreenState::deleteAccount() {
   if (deletingAccount_) return;
   deletingAccount_ = true;
   emit deletingAccountChanged();
-  runDeletion();
+  runDeletion(this);
 }
 
 // Once the account is gone, its local data goes too and the login page follows, also when the
 // page was left meanwhile: nothing of the account may stay usable.
-QCoro::Task<> SettingsScreenState::runDeletion() {
-  QPointer<SettingsScreenState> self(this);
-  SettingsServices& services = services_;
+QCoro::Task<> SettingsScreenState::runDeletion(Self self) {
+  SettingsServices& services = self->services_;
   const SettingsDependencies& dependencies = services.dependencies();
-  const AppStrings texts = strings();
+  const AppStrings texts = self->strings();
   const QString deleted = texts.tr(QStringLiteral("settings.deleteSuccess"));
   const QString failed = texts.tr(QStringLiteral("settings.deleteErrorWithReason"));
   const std::optional<HostedUser> user = dependencies.auth.currentUser();
@@ -277,9 +270,9 @@ QCoro::Task<> SettingsScreenState::runDeletion() {
     failure = describeError(std::current_exception());
   }
   if (failure) {
-    if (!shown(self)) co_return;
-    deletingAccount_ = false;
-    emit deletingAccountChanged();
+    if (!self) co_return;
+    self->deletingAccount_ = false;
+    emit self->deletingAccountChanged();
     dependencies.toasts.showToast(QStringLiteral("error"),
                                   fillParameters(failed, {{QStringLiteral("error"), *failure}}),
                                   kDeletionToastMs);
@@ -290,9 +283,9 @@ QCoro::Task<> SettingsScreenState::runDeletion() {
   AccountDataWipe wipe(dependencies.computerSecrets, dependencies.preferences,
                        [] { return configFolder(); });
   co_await wipe.removeLocalData(userId);
-  if (shown(self)) {
-    deletingAccount_ = false;
-    emit deletingAccountChanged();
+  if (self) {
+    self->deletingAccount_ = false;
+    emit self->deletingAccountChanged();
   }
   dependencies.navigator.replaceAll(kLoginRoute);
   dependencies.toasts.showToast(QStringLiteral("success"), deleted, kDeletionToastMs);

@@ -96,13 +96,15 @@ protected:
   void disposeState() override;
 
 private:
-  QCoro::Task<> loadSettings();
-  QCoro::Task<> storeSwitch(QString key, bool enabled, bool SettingsScreenState::*value);
-  QCoro::Task<> storeAutoRecord(bool enabled);
+  using Self = StateGuard<SettingsScreenState>;
+  static QCoro::Task<> loadSettings(Self self);
+  static QCoro::Task<> storeSwitch(Self self, QString key, bool enabled,
+                                   bool SettingsScreenState::*value);
+  static QCoro::Task<> storeAutoRecord(Self self, bool enabled);
   QCoro::Task<> storeNoAudioWarning(bool enabled);
-  QCoro::Task<> switchServerMode(ServerMode mode);
-  QCoro::Task<> runLogout();
-  QCoro::Task<> runDeletion();
+  static QCoro::Task<> switchServerMode(Self self, ServerMode mode);
+  static QCoro::Task<> runLogout(Self self);
+  static QCoro::Task<> runDeletion(Self self);
   void showToast(const QString& kind, const QString& text, int durationMs) const;
 
   SettingsServices& services_;

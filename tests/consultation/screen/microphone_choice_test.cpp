@@ -33,7 +33,7 @@ protected:
 TEST_F(MicrophoneChoiceTest, TheStoredDeviceIsSelectedAndTheRecorderReleased) {
   runTask(preferences.setString(MicrophoneChoice::kSelectedMicKey, QStringLiteral("jack")));
   test::LogCapture logs;
-  runTask(choice.loadMicrophones());
+  runTask(MicrophoneChoice::loadMicrophones(&choice));
   EXPECT_EQ(choice.microphones().size(), 2);
   EXPECT_EQ(choice.selectedLabel(), QStringLiteral("Headset"));
   EXPECT_EQ(capture.recordersAlive(), 0);
@@ -45,23 +45,23 @@ TEST_F(MicrophoneChoiceTest, TheStoredDeviceIsSelectedAndTheRecorderReleased) {
 
 TEST_F(MicrophoneChoiceTest, AStoredDeviceThatIsGoneSelectsNothingAndStaysStored) {
   runTask(preferences.setString(MicrophoneChoice::kSelectedMicKey, QStringLiteral("bluetooth")));
-  runTask(choice.loadMicrophones());
+  runTask(MicrophoneChoice::loadMicrophones(&choice));
   EXPECT_FALSE(choice.selected());
   EXPECT_EQ(stored(), QStringLiteral("bluetooth"));
 }
 
 TEST_F(MicrophoneChoiceTest, AFailedListingKeepsWhatWasShown) {
-  runTask(choice.loadMicrophones());
+  runTask(MicrophoneChoice::loadMicrophones(&choice));
   capture.failDeviceList = true;
   test::LogCapture logs;
-  runTask(choice.loadMicrophones());
+  runTask(MicrophoneChoice::loadMicrophones(&choice));
   EXPECT_EQ(choice.microphones().size(), 2);
   EXPECT_EQ(capture.recordersAlive(), 0);
   EXPECT_TRUE(logs.contains(QStringLiteral("[MIC_SELECTOR] Error loading microphones: ")));
 }
 
 TEST_F(MicrophoneChoiceTest, ADeviceIsStoredAndTheSystemDefaultRemovesThePreference) {
-  runTask(choice.loadMicrophones());
+  runTask(MicrophoneChoice::loadMicrophones(&choice));
   choice.onMicrophoneMenuSelected(QVariantMap{{"id", "usb-1"}, {"label", "USB-Mikrofon"}});
   EXPECT_EQ(choice.selectedId(), QStringLiteral("usb-1"));
   ASSERT_TRUE(test::waitUntil([&] { return stored() == QStringLiteral("usb-1"); }));
