@@ -81,7 +81,7 @@ Rectangle {
                     spacing: Theme.spacing
                     Layout.fillWidth: true
                     Repeater {
-                        model: entry.fieldEntry.parts
+                        model: entry.fieldEntry.selectorSteps
                         SelectorPartChip {
                             required property var modelData
                             text: modelData.text

@@ -11,7 +11,7 @@ Dialog {
     property var fieldEntry: ({
             "selector": "",
             "details": [],
-            "parts": []
+            "selectorSteps": []
         })
     signal copyRequested(string selector)
 
@@ -90,7 +90,7 @@ Dialog {
                 font.bold: true
             }
             Repeater {
-                model: dialog.fieldEntry.parts
+                model: dialog.fieldEntry.selectorSteps
                 RowLayout {
                     required property var modelData
                     required property int index

@@ -70,7 +70,7 @@ QVariantMap MappingEntryTexts::toVariant() const {
           {QStringLiteral("title"), title()},
           {QStringLiteral("chips"), chipsVariant(cardChips())},
           {QStringLiteral("details"), chipsVariant(detailRows())},
-          {QStringLiteral("parts"), parts},
+          {QStringLiteral("selectorSteps"), parts},
           {QStringLiteral("foldable"), selector.size() > kTitleLimit}};
 }
 

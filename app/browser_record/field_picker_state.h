@@ -48,7 +48,7 @@ class FieldPickerState : public QObject {
   // The highlighted field's positional selector; null for "None (Clear mapping)".
   Q_PROPERTY(QVariant selectedSelector READ selectedSelector NOTIFY changed)
   Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
-  // The filtered fields as MappingEntryTexts maps, each with "selected" and "parts".
+  // The filtered fields as MappingEntryTexts maps, each with "selected" and "selectorSteps".
   Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
   Q_PROPERTY(int count READ count NOTIFY changed)
 
