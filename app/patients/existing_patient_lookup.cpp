@@ -5,6 +5,7 @@
 #include "app/patients/patient_name_crypto.h"
 #include "app/patients/patient_rows_reader.h"
 #include "app/patients/patient_services.h"
+#include "app/patients/stored_patient_ids.h"
 #include "app/platform/base/async.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
@@ -29,9 +30,6 @@ void logLookup(const QString& text) {
 void logFetch(const QString& text) {
   logInfo(QStringLiteral("[PATIENT_IMPORT] ") + text);
 }
-
-// The hosted client's connections to one host at once: one span of the download each.
-constexpr int kDownloadSpans = 6;
 
 // The stored rows read from the download, their names ready for decrypting.
 struct ReadRows {
@@ -180,7 +178,8 @@ QCoro::Task<StoredPatientMatch> ExistingPatientLookup::matchStoredPatients(QStri
     }
     std::vector<SpanMatch> spans;
     try {
-      const std::optional<std::pair<qint64, qint64>> ids = co_await storedIdRange(user->id);
+      const std::optional<std::pair<qint64, qint64>> ids =
+          co_await storedPatientIdRange(client_, user->id, kQueryLimit);
       if (!ids) {
         logFetch(QStringLiteral("No existing patients found"));
         co_return none;
@@ -189,7 +188,8 @@ QCoro::Task<StoredPatientMatch> ExistingPatientLookup::matchStoredPatients(QStri
       // is left running when the lookup answers.
       auto masterKey = std::make_shared<SharedMasterKey>(identity_.crypto(), *passwordHash);
       std::vector<QCoro::Task<SpanMatch>> downloads;
-      for (const PatientIdSpan& span : patientIdSpans(ids->first, ids->second, kDownloadSpans))
+      for (const PatientIdSpan& span :
+           patientIdSpans(ids->first, ids->second, kPatientDownloadSpans))
         downloads.push_back(matchSpan(user->id, span, wantedKey, masterKey));
       for (QCoro::Task<SpanMatch>& download : downloads)
         spans.push_back(co_await std::move(download));
@@ -221,32 +221,6 @@ QCoro::Task<StoredPatientMatch> ExistingPatientLookup::matchStoredPatients(QStri
              describeError(std::current_exception()));
   }
   co_return none;
-}
-
-QCoro::Task<std::optional<std::pair<qint64, qint64>>> ExistingPatientLookup::storedIdRange(
-    QString userId) {
-  // Both ends asked at once, each task named before it is awaited (GCC 12, see runOffThread).
-  QCoro::Task<std::optional<qint64>> oldest = endId(userId, false);
-  QCoro::Task<std::optional<qint64>> newest = endId(userId, true);
-  const std::optional<qint64> oldestId = co_await std::move(oldest);
-  const std::optional<qint64> newestId = co_await std::move(newest);
-  if (!oldestId || !newestId) co_return std::nullopt;
-  co_return std::pair{*oldestId, *newestId};
-}
-
-QCoro::Task<std::optional<qint64>> ExistingPatientLookup::endId(QString userId, bool newest) {
-  // Nulls first when descending, last when ascending: the orders of the id index read backwards
-  // and forwards, so that the database stops at the first row of the user.
-  HostedQuery query = client_.from(QStringLiteral("patients"))
-                          .select(QStringLiteral("id"))
-                          .eq(QStringLiteral("user_id"), Json(userId))
-                          .order(QStringLiteral("id"), !newest, newest)
-                          .limit(1);
-  const std::optional<Json> row = co_await query.maybeSingle(kQueryLimit);
-  if (!row) co_return std::nullopt;
-  const Json& id = row->at("id");
-  if (!id.is_number_integer()) throw DatabaseError({}, QStringLiteral("id is no whole number"));
-  co_return id.get<qint64>();
 }
 
 QCoro::Task<SpanMatch> ExistingPatientLookup::matchSpan(

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -47,9 +46,6 @@ private:
   // key, `patientCacheKey`) on workers; the UI thread's share does not grow with their number.
   // Nothing found on every failure.
   QCoro::Task<StoredPatientMatch> matchStoredPatients(QString wantedKey);
-  // The user's oldest and newest patient ids; none without patients.
-  QCoro::Task<std::optional<std::pair<qint64, qint64>>> storedIdRange(QString userId);
-  QCoro::Task<std::optional<qint64>> endId(QString userId, bool newest);
   // One span's rows downloaded, read, decrypted and compared on workers; its failure is kept in
   // the answer, so that every span ends before the lookup decides.
   QCoro::Task<SpanMatch> matchSpan(QString userId, PatientIdSpan span, QString wantedKey,

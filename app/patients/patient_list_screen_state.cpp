@@ -4,6 +4,7 @@
 #include "app/core/error_messages.h"
 #include "app/core/language_state.h"
 #include "app/patients/patient_date_label.h"
+#include "app/patients/patient_list_download.h"
 #include "app/patients/patient_pickups.h"
 #include "app/patients/patient_row_deletion.h"
 #include "app/platform/base/clock.h"
@@ -23,8 +24,6 @@ namespace tirva {
 namespace {
 
 constexpr std::chrono::seconds kQueryLimit{30};
-// The columns the list shows: the documentation columns of thousands of rows stay where they are.
-const QString kListColumns = QStringLiteral("id, patientnumber, created_at, last_sent_at");
 // Names decrypted per turn of the event loop: a few milliseconds, so frames and input go on.
 constexpr qsizetype kNameBatch = 200;
 const QString kPasswordMissing =
@@ -103,7 +102,7 @@ void PatientListScreenState::reloadPatients() {
 
 QCoro::Task<> PatientListScreenState::fetchPatients(Self self, quint64 generation) {
   QString failure;
-  Json rows;
+  QList<PatientListModel::Row> rows;
   const std::optional<HostedUser> user = self->services_.client.auth().currentUser();
   if (!user) {
     logWarning(QStringLiteral("PatientListScreen: User not logged in for _fetchPatients."));
@@ -111,11 +110,7 @@ QCoro::Task<> PatientListScreenState::fetchPatients(Self self, quint64 generatio
   } else {
     logInfo(QStringLiteral("PatientListScreen: Fetching patients for user ID: ") + user->id);
     try {
-      HostedQuery query = self->services_.client.from(QStringLiteral("patients"));
-      query.select(kListColumns)
-          .eq(QStringLiteral("user_id"), Json(user->id))
-          .order(QStringLiteral("created_at"));
-      rows = co_await query.execute(kQueryLimit);
+      rows = co_await downloadPatientList(self->services_.client, user->id, kQueryLimit);
       logInfo(
           QStringLiteral("PatientListScreen: Fetched %1 patients from Supabase.").arg(rows.size()));
     } catch (...) {
@@ -128,24 +123,12 @@ QCoro::Task<> PatientListScreenState::fetchPatients(Self self, quint64 generatio
   self->loading_ = false;
   self->loadError_ = failure;
   if (failure.isEmpty()) {
-    QList<PatientListModel::Row> list;
-    for (const Json& row : rows) list.append(self->rowFrom(row));
     // Before the rows: the rows the view shows at once are wanted while they are set.
     self->namesStarted_ = std::make_shared<Settlement<void>>();
-    self->model_.setRows(std::move(list));
+    self->model_.setRows(std::move(rows));
     decryptNamesInBatches(self, generation, self->namesStarted_);
   }
   emit self->changed();
-}
-
-PatientListModel::Row PatientListScreenState::rowFrom(const Json& row) const {
-  PatientListModel::Row entry;
-  entry.patientId = columnText(row, "id");
-  entry.ciphertext = columnText(row, "patientnumber").value_or(QString());
-  const std::optional<QString> sentAt = columnText(row, "last_sent_at");
-  entry.sent = sentAt && !sentAt->isEmpty();
-  entry.createdAt = columnText(row, "created_at");
-  return entry;
 }
 
 QString PatientListScreenState::createdLabel(const PatientListModel::Row& row) const {

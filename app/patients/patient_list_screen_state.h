@@ -115,7 +115,6 @@ private:
   static QCoro::Task<> decryptNamesInBatches(Self self, quint64 generation,
                                              std::shared_ptr<Settlement<void>> done);
   QCoro::Task<QString> requirePasswordHash();
-  PatientListModel::Row rowFrom(const Json& row) const;
   QString createdLabel(const PatientListModel::Row& row) const;
   // The red message bar of `messageKey` with the failure's text for "{error}".
   void showFailure(const QString& messageKey, const std::exception_ptr& error);

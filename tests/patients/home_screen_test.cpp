@@ -283,15 +283,20 @@ TEST_F(HomeScreenTest, OpeningARowShowsThePatientAndTheListReloadsOnReturn) {
   seedUser("Demo");
   const QString id = seedPatient(encrypted(kMeier), today(7, 30));
   showLoaded();
-  const int loads = devstack.countRequests("GET", QStringLiteral("/rest/v1/patients"));
+  // The download of the list's columns: the range of ids asked first is no reload.
+  const auto listDownloads = [this] {
+    return devstack.countRequests("GET", QStringLiteral("/rest/v1/patients"),
+                                  QStringLiteral("select"),
+                                  QStringLiteral("id,patientnumber,created_at,last_sent_at"));
+  };
+  const int loads = listDownloads();
+  ASSERT_EQ(loads, 1);
   click("patientRow:0");
   ASSERT_TRUE(waitForRoute("/conversation"));
   EXPECT_EQ(navigator.current()->arguments.toMap().value("patientId").toString(), id);
   navigator.pop();
   ASSERT_TRUE(waitForRoute("/home"));
-  ASSERT_TRUE(waitUntil([&] {
-    return devstack.countRequests("GET", QStringLiteral("/rest/v1/patients")) == loads + 1;
-  }));
+  ASSERT_TRUE(waitUntil([&] { return listDownloads() == loads + 1; }));
 }
 
 TEST_F(HomeScreenTest, AFailedLoadShowsTheErrorCardAndARefreshKeepsTheRowsVisible) {
