@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/json_content.h"
 #include "app/core/map_hash.h"
 #include "app/core/value_text.h"
 
@@ -33,7 +34,8 @@
 // The qHash of its own is a plain function, which QHash prefers to Qt's own templates. A field
 // prints with `valueText` unless it names a printer (an enumeration's text, `printRedacted` for
 // patient data, `notPrinted`). A plain struct that leaves a member out of `fields()` does not
-// compile, so the defaulted == and the hash and the text never drift apart.
+// compile, so the defaulted == and the hash and the text never drift apart. A record holding
+// JSON compares with `recordEqual`, which takes JSON by content, as its hash does.
 namespace tirva {
 
 // One field: its name in the text form, the member itself (hashed as it is) and how it prints.
@@ -133,6 +135,8 @@ size_t hashOne(const T& value, size_t seed) {
     return qHash(value.count(), seed);
   } else if constexpr (IsMap<T>::value) {
     return mapContentHash(value, seed);
+  } else if constexpr (std::is_same_v<T, Json>) {
+    return jsonContentHash(value, seed);
   } else {
     return qHash(value, seed);
   }
@@ -163,6 +167,15 @@ constexpr void requireEveryMemberListed() {
   }
 }
 
+template <typename T>
+bool equalOne(const T& a, const T& b) {
+  if constexpr (std::is_same_v<T, Json>) {
+    return sameJsonContent(a, b);
+  } else {
+    return a == b;
+  }
+}
+
 template <typename T, typename Print>
 void appendField(ValueText& text, const RecordField<T, Print>& field) {
   if constexpr (!std::is_same_v<Print, NotPrinted>)
@@ -181,6 +194,21 @@ size_t recordHash(const R& record, size_t seed) {
         return hash;
       },
       record.fields());
+}
+
+// Field by field, JSON by content whatever its key order: for a record that holds JSON, whose
+// defaulted == would compare the key order too.
+template <ValueRecord R>
+bool recordEqual(const R& a, const R& b) {
+  return std::apply(
+      [&b](const auto&... ours) {
+        return std::apply(
+            [&](const auto&... theirs) {
+              return (record_detail::equalOne(ours.value, theirs.value) && ...);
+            },
+            b.fields());
+      },
+      a.fields());
 }
 
 // "ClassName(name: value, ...)" over the record's fields.

@@ -56,6 +56,16 @@ struct RecordTestPair {
   bool operator==(const RecordTestPair&) const = default;
 };
 
+struct RecordTestSettings {
+  QString name;
+  Json settings = Json::object();
+  auto fields() const { return std::tuple(field(u"name", name), field(u"settings", settings)); }
+  friend size_t qHash(const RecordTestSettings& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  bool operator==(const RecordTestSettings& other) const { return recordEqual(*this, other); }
+};
+
 namespace {
 
 TEST(ValueRecordTest, PrintsEveryFieldInOrderWithItsPrinter) {
@@ -111,6 +121,16 @@ TEST(ValueRecordTest, HashTellsApartSwappedValuesAndFollowsTheSeed) {
   EXPECT_NE(qHash(Pair{1, 2}, 1), qHash(Pair{1, 2}, 2));
   QSet<Pair> set{{1, 2}, {2, 1}, {1, 2}};
   EXPECT_EQ(set.size(), 2);
+}
+
+TEST(ValueRecordTest, JsonComparesAndHashesByContentWhateverTheKeyOrder) {
+  const RecordTestSettings ab{"x", {{"a", 1}, {"b", {1, {{"c", 2}, {"d", 3}}}}}};
+  const RecordTestSettings ba{"x", {{"b", {1, {{"d", 3}, {"c", 2}}}}, {"a", 1}}};
+  const RecordTestSettings other{"x", {{"a", 1}, {"b", {1, {{"c", 2}, {"d", 4}}}}}};
+  EXPECT_EQ(ab, ba);
+  EXPECT_EQ(qHash(ab, 3), qHash(ba, 3));
+  EXPECT_NE(ab, other);
+  EXPECT_NE(ab, (RecordTestSettings{"y", ab.settings}));
 }
 
 }  // namespace
