@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/value_record.h"
+
 #include <QString>
 
 #include <optional>
@@ -18,11 +20,16 @@ struct IcdComponents {
   // cutting the base below two characters. Never fails.
   static IcdComponents fromEntryText(const QString& text);
 
+  auto fields() const {
+    return std::tuple(field(u"baseCode", baseCode), field(u"sicherheit", sicherheit),
+                      field(u"seite", seite));
+  }
+  friend size_t qHash(const IcdComponents& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
   // "IcdComponents(baseCode: J06.9, sicherheit: G, seite: null)"
-  QString toString() const;
+  QString toString() const { return recordText(u"IcdComponents", *this); }
   bool operator==(const IcdComponents&) const = default;
 };
-
-size_t qHash(const IcdComponents& components, size_t seed = 0);
 
 }  // namespace tirva

@@ -64,10 +64,6 @@ QString RegisterRow::toString() const {
   return QStringLiteral("RegisterRow(") + code + QStringLiteral(": ") + text + u')';
 }
 
-size_t qHash(const RegisterRow& row, size_t seed) {
-  return qHashMulti(seed, row.code, row.text);
-}
-
 IcdRegisterRows::IcdRegisterRows(const CodeTextPairs& pairs) {
   rows_.reserve(pairs.size());
   for (const auto& [code, text] : pairs) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/value_record.h"
 #include "app/recording/form/billing_code_entry.h"
 
 #include <QHash>
@@ -34,10 +35,12 @@ struct RegisterRow {
   QString text;
 
   QString toString() const;  // RegisterRow(H66.9: Otitis media)
+  auto fields() const { return std::tuple(field(u"code", code), field(u"text", text)); }
+  friend size_t qHash(const RegisterRow& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
   bool operator==(const RegisterRow&) const = default;
 };
-
-size_t qHash(const RegisterRow& row, size_t seed = 0);
 
 // The rows of one register version and their lookup.
 class IcdRegisterRows {

@@ -3,7 +3,6 @@
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
 #include "app/config/unreadable_value.h"
-#include "app/core/value_text.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 #include "app/platform/storage/preferences_store.h"
@@ -68,20 +67,6 @@ Json ApiIntegrationConfiguration::toJson() const {
   if (t2med) json["t2med"] = t2med->toJson();
   if (duria) json["duria"] = duria->toJson();
   return json;
-}
-
-QString ApiIntegrationConfiguration::toString() const {
-  return ValueText(QStringLiteral("ApiIntegrationConfiguration"))
-      .field(u"activeProvider", kApiProviders.stored(activeProvider))
-      .field(u"t2med", t2med.has_value())
-      .field(u"duria", duria.has_value())
-      .str();
-}
-
-size_t qHash(const ApiIntegrationConfiguration& config, size_t seed) {
-  return qHashMulti(seed, static_cast<int>(config.activeProvider),
-                    config.t2med ? qHash(*config.t2med) : 0,
-                    config.duria ? qHash(*config.duria) : 0);
 }
 
 QString toString(ApiProvider provider) {

@@ -3,6 +3,7 @@
 #include "app/config/duria_configuration.h"
 #include "app/config/t2med_configuration.h"
 #include "app/core/enum_table.h"
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <optional>
@@ -36,7 +37,15 @@ struct ApiIntegrationConfiguration {
   // a section that is no object reads as none.
   static ApiIntegrationConfiguration fromJson(const Json& json);
   Json toJson() const;
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"activeProvider", activeProvider,
+                            [](ApiProvider provider) { return kApiProviders.stored(provider); }),
+                      field(u"t2med", t2med, printPresence), field(u"duria", duria, printPresence));
+  }
+  friend size_t qHash(const ApiIntegrationConfiguration& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"ApiIntegrationConfiguration", *this); }
 
   // The active provider can be sent to: Duria with a base address, T2Med with its section.
   bool isConfigured() const;
@@ -44,7 +53,6 @@ struct ApiIntegrationConfiguration {
   bool operator==(const ApiIntegrationConfiguration&) const = default;
 };
 
-size_t qHash(const ApiIntegrationConfiguration& config, size_t seed = 0);
 QString toString(ApiProvider provider);
 
 }  // namespace tirva

@@ -2,7 +2,6 @@
 
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
-#include "app/core/value_text.h"
 #include "app/platform/base/log.h"
 
 #include <QHashFunctions>
@@ -38,20 +37,8 @@ std::optional<QList<TreePathElement>> treePathFromJson(const Json& nativeTarget)
 
 }  // namespace
 
-QString TreePathElement::toString() const {
-  return ValueText(QStringLiteral("TreePathElement"))
-      .field(u"controlType", controlType)
-      .field(u"className", className)
-      .field(u"index", index)
-      .str();
-}
-
 Json TreePathElement::toJson() const {
   return {{"controlType", controlType}, {"className", className}, {"index", index}};
-}
-
-size_t qHash(const TreePathElement& element, size_t seed) {
-  return qHashMulti(seed, element.controlType, element.className, element.index);
 }
 
 AutomationTargetData AutomationTargetData::fromJson(const QString& id, const Json& entry) {
@@ -119,33 +106,6 @@ QString targetIdFromName(const QString& name, const QList<QString>& existingIds)
     const QString candidate = base + u'_' + QString::number(suffix);
     if (!taken(candidate)) return candidate;
   }
-}
-
-QString AutomationTargetData::toString() const {
-  QStringList path;
-  if (treePath)
-    for (const TreePathElement& element : *treePath) path << element.toString();
-  return ValueText(QStringLiteral("AutomationTargetData"))
-      .field(u"id", id)
-      .field(u"friendlyName", friendlyName)
-      .field(u"type", type)
-      .field(u"automationId", automationId)
-      .field(u"hwnd", hwnd)
-      .field(u"x", x)
-      .field(u"y", y)
-      .field(u"identificationMethod", identificationMethod)
-      .field(u"recordedAt", recordedAt)
-      .field(u"status", status)
-      .field(u"treePath", treePath ? std::optional(path) : std::nullopt)
-      .str();
-}
-
-size_t qHash(const AutomationTargetData& target, size_t seed) {
-  return qHashMulti(
-      seed, target.id, target.friendlyName, target.type, target.automationId, target.hwnd, target.x,
-      target.y, target.identificationMethod, target.recordedAt, target.status,
-      target.treePath.has_value(),
-      target.treePath ? qHashRange(target.treePath->begin(), target.treePath->end()) : size_t(0));
 }
 
 }  // namespace tirva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QList>
@@ -19,9 +20,15 @@ struct TreePathElement {
   Json toJson() const;
 
   bool operator==(const TreePathElement&) const = default;
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"controlType", controlType), field(u"className", className),
+                      field(u"index", index));
+  }
+  friend size_t qHash(const TreePathElement& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"TreePathElement", *this); }
 };
-size_t qHash(const TreePathElement& element, size_t seed = 0);
 
 // One recorded UI element: an entry of the "targets" section of the automation configuration,
 // keyed by its id. Where it sits is kept under "nativeTarget".
@@ -56,9 +63,18 @@ struct AutomationTargetData {
   bool isValid() const { return status == QLatin1String("valid"); }
 
   bool operator==(const AutomationTargetData&) const = default;
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"id", id), field(u"friendlyName", friendlyName), field(u"type", type),
+                      field(u"automationId", automationId), field(u"hwnd", hwnd), field(u"x", x),
+                      field(u"y", y), field(u"identificationMethod", identificationMethod),
+                      field(u"recordedAt", recordedAt), field(u"status", status),
+                      field(u"treePath", treePath));
+  }
+  friend size_t qHash(const AutomationTargetData& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"AutomationTargetData", *this); }
 };
-size_t qHash(const AutomationTargetData& target, size_t seed = 0);
 
 // The id a target of this friendly name gets: lower-cased, only a-z, 0-9 and white space kept,
 // white space and underscores run together into one "_", one "_" taken off each end; "target"

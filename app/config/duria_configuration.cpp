@@ -1,7 +1,6 @@
 #include "app/config/duria_configuration.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/core/value_text.h"
 
 namespace tirva {
 
@@ -31,28 +30,6 @@ Json DuriaConfiguration::toJson() const {
           {"practicionerId", practicionerId},
           {"availablePractitioners", textMapJson(availablePractitioners)},
           {"textEncoding", textEncoding}};
-}
-
-QString DuriaConfiguration::toString() const {
-  return ValueText(QStringLiteral("DuriaConfiguration"))
-      .field(u"baseUrl", baseUrl)
-      .field(u"applicationId", applicationId)
-      .field(u"allowInsecureTransport", allowInsecureTransport)
-      .field(u"categoryTopicMap", categoryTopicMap)
-      .field(u"availableTopics", availableTopics)
-      .field(u"praxis", praxis)
-      .field(u"practicionerId", practicionerId)
-      .field(u"availablePractitioners", availablePractitioners)
-      .field(u"textEncoding", textEncoding)
-      .str();
-}
-
-size_t qHash(const DuriaConfiguration& config, size_t seed) {
-  // The maps enter by size only, which agrees with comparing them by content.
-  return qHashMulti(seed, config.baseUrl, config.applicationId, config.allowInsecureTransport,
-                    config.categoryTopicMap.size(), config.availableTopics.size(), config.praxis,
-                    config.practicionerId, config.availablePractitioners.size(),
-                    config.textEncoding);
 }
 
 }  // namespace tirva

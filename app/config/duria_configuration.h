@@ -2,6 +2,7 @@
 
 #include "app/config/ordered_text_map.h"
 #include "app/core/enum_table.h"
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QMap>
@@ -35,11 +36,21 @@ struct DuriaConfiguration {
   // Map values of any JSON type read as their text; other wrong types throw ConfigFormatError.
   static DuriaConfiguration fromJson(const Json& json);
   Json toJson() const;
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"baseUrl", baseUrl), field(u"applicationId", applicationId),
+                      field(u"allowInsecureTransport", allowInsecureTransport),
+                      field(u"categoryTopicMap", categoryTopicMap),
+                      field(u"availableTopics", availableTopics), field(u"praxis", praxis),
+                      field(u"practicionerId", practicionerId),
+                      field(u"availablePractitioners", availablePractitioners),
+                      field(u"textEncoding", textEncoding));
+  }
+  friend size_t qHash(const DuriaConfiguration& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"DuriaConfiguration", *this); }
 
   bool operator==(const DuriaConfiguration&) const = default;
 };
-
-size_t qHash(const DuriaConfiguration& config, size_t seed = 0);
 
 }  // namespace tirva

@@ -3,8 +3,6 @@
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
 #include "app/config/unreadable_value.h"
-#include "app/core/json_content.h"
-#include "app/core/value_text.h"
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 #include "app/platform/storage/preferences_store.h"
@@ -171,28 +169,6 @@ Json FileTransferConfiguration::toJson() const {
           {"encoding", encoding},
           {"format", kFileTransferFormats.stored(format)},
           {"formatSettings", formatSettings}};
-}
-
-QString FileTransferConfiguration::toString() const {
-  return QStringLiteral("FileTransferConfiguration(format: ") +
-         kFileTransferFormats.stored(format) + QStringLiteral(", encoding: ") + encoding +
-         QStringLiteral(", import: ") + importFolder + QStringLiteral(", export: ") + exportFolder +
-         QStringLiteral(", archive: ") + archiveFolder + u')';
-}
-
-bool FileTransferConfiguration::operator==(const FileTransferConfiguration& other) const {
-  return importFolder == other.importFolder && exportFolder == other.exportFolder &&
-         archiveFolder == other.archiveFolder && filePrefix == other.filePrefix &&
-         exportPrefix == other.exportPrefix && importExtension == other.importExtension &&
-         exportExtension == other.exportExtension && encoding == other.encoding &&
-         format == other.format && sameJsonContent(formatSettings, other.formatSettings);
-}
-
-size_t qHash(const FileTransferConfiguration& config, size_t seed) {
-  return qHashMulti(seed, config.importFolder, config.exportFolder, config.archiveFolder,
-                    config.filePrefix, config.exportPrefix, config.importExtension,
-                    config.exportExtension, config.encoding, static_cast<int>(config.format),
-                    jsonContentHash(config.formatSettings));
 }
 
 QString toString(FileTransferFormat format) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/enum_table.h"
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QString>
@@ -78,13 +79,29 @@ struct FileTransferConfiguration {
   // "Invalid FileTransferFormat: <text>"; an unknown encoding reads as "utf-8" (logged).
   static FileTransferConfiguration fromJson(const Json& json);
   Json toJson() const;
-  QString toString() const;
+  // The text form names the format, the encoding and the three folders.
+  auto fields() const {
+    return std::tuple(
+        field(u"format", format,
+              [](FileTransferFormat value) { return kFileTransferFormats.stored(value); }),
+        field(u"encoding", encoding), field(u"import", importFolder),
+        field(u"export", exportFolder), field(u"archive", archiveFolder),
+        field(u"filePrefix", filePrefix, notPrinted),
+        field(u"exportPrefix", exportPrefix, notPrinted),
+        field(u"importExtension", importExtension, notPrinted),
+        field(u"exportExtension", exportExtension, notPrinted),
+        field(u"formatSettings", formatSettings, notPrinted));
+  }
+  friend size_t qHash(const FileTransferConfiguration& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"FileTransferConfiguration", *this); }
 
   // Format settings compare by content, whatever their key order (also nested maps and lists).
-  bool operator==(const FileTransferConfiguration& other) const;
+  bool operator==(const FileTransferConfiguration& other) const {
+    return recordEqual(*this, other);
+  }
 };
-
-size_t qHash(const FileTransferConfiguration& config, size_t seed = 0);
 // Why the prefixes and extensions could not make a file name inside the folders ("/", "\"
 // or ".."); none when they can. Checked before a configuration is stored.
 std::optional<QString> fileNamePartsProblem(const FileTransferConfiguration& config);

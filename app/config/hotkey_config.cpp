@@ -232,20 +232,6 @@ HotkeyConfig HotkeyConfig::withModifierNames(qint64 key, const QStringList& name
   return config;
 }
 
-QString HotkeyConfig::toString() const {
-  return ValueText(QStringLiteral("HotkeyConfig"))
-      .field(u"key", key)
-      .field(u"alt", alt)
-      .field(u"shift", shift)
-      .field(u"control", control)
-      .field(u"meta", meta)
-      .str();
-}
-
-size_t qHash(const HotkeyConfig& config, size_t seed) {
-  return qHashMulti(seed, config.key, config.alt, config.shift, config.control, config.meta);
-}
-
 QString speechToCursorTriggerModeText(SpeechToCursorTriggerMode mode) {
   return enumText(u"SpeechToCursorTriggerMode", mode == SpeechToCursorTriggerMode::pressToToggle
                                                     ? u"pressToToggle"

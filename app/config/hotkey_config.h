@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/value_record.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,9 +32,15 @@ struct HotkeyConfig {
   static HotkeyConfig withModifierNames(qint64 key, const QStringList& names);
 
   bool operator==(const HotkeyConfig&) const = default;
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"key", key), field(u"alt", alt), field(u"shift", shift),
+                      field(u"control", control), field(u"meta", meta));
+  }
+  friend size_t qHash(const HotkeyConfig& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"HotkeyConfig", *this); }
 };
-size_t qHash(const HotkeyConfig& config, size_t seed = 0);
 
 // The hotkey as shown to the user: the set modifiers as "Strg", "Alt", "Shift", "Win" in this
 // order, then the key's label, joined with "+" (control and F7 give "Strg+F7"). Keys without a

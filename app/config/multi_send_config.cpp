@@ -25,10 +25,6 @@ Json SplitLongTextConfig::toJson() const {
   return {{"type", kType}, {"maxLength", maxLength}};
 }
 
-QString SplitLongTextConfig::toString() const {
-  return ValueText(QStringLiteral("SplitLongTextConfig")).field(u"maxLength", maxLength).str();
-}
-
 SendEachJsonKeyConfig SendEachJsonKeyConfig::fromJson(const Json& json) {
   using config_json::boolean;
   return {.removePlusSigns = boolean(json, "removePlusSigns", false),
@@ -41,23 +37,6 @@ Json SendEachJsonKeyConfig::toJson() const {
           {"removePlusSigns", removePlusSigns},
           {"extractIcdCodesOnly", extractIcdCodesOnly},
           {"albisIcdFormat", albisIcdFormat}};
-}
-
-QString SendEachJsonKeyConfig::toString() const {
-  return ValueText(QStringLiteral("SendEachJsonKeyConfig"))
-      .field(u"removePlusSigns", removePlusSigns)
-      .field(u"extractIcdCodesOnly", extractIcdCodesOnly)
-      .field(u"albisIcdFormat", albisIcdFormat)
-      .str();
-}
-
-size_t qHash(const SplitLongTextConfig& config, size_t seed) {
-  return qHashMulti(seed, config.maxLength);
-}
-
-size_t qHash(const SendEachJsonKeyConfig& config, size_t seed) {
-  return qHashMulti(seed, SendEachJsonKeyConfig::kType, config.removePlusSigns,
-                    config.extractIcdCodesOnly, config.albisIcdFormat);
 }
 
 QString multiSendType(const MultiSendConfig& config) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QHash>
@@ -24,7 +25,11 @@ struct SplitLongTextConfig {
   static SplitLongTextConfig fromJson(const Json& json);  // throws ConfigFormatError
   Json toJson() const;
   std::optional<QString> validate() const { return validateSplitLength(maxLength); }
-  QString toString() const;
+  auto fields() const { return std::tuple(field(u"maxLength", maxLength)); }
+  friend size_t qHash(const SplitLongTextConfig& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"SplitLongTextConfig", *this); }
   bool operator==(const SplitLongTextConfig&) const = default;
 };
 
@@ -40,12 +45,17 @@ struct SendEachJsonKeyConfig {
   std::optional<QString> validate() const {
     return validateSendEachJsonKeyFlags(removePlusSigns, extractIcdCodesOnly);
   }
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"removePlusSigns", removePlusSigns),
+                      field(u"extractIcdCodesOnly", extractIcdCodesOnly),
+                      field(u"albisIcdFormat", albisIcdFormat));
+  }
+  friend size_t qHash(const SendEachJsonKeyConfig& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"SendEachJsonKeyConfig", *this); }
   bool operator==(const SendEachJsonKeyConfig&) const = default;
 };
-
-size_t qHash(const SplitLongTextConfig& config, size_t seed = 0);
-size_t qHash(const SendEachJsonKeyConfig& config, size_t seed = 0);
 
 // The repetition rule of one group of a sequence. Two rules are equal only when they are of the
 // same variant with equal fields.

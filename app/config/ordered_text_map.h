@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,10 @@ public:
 
   // The same entries, in any order.
   bool operator==(const OrderedTextMap& other) const;
+  // Over the entries in any order, as they compare.
+  friend size_t qHash(const OrderedTextMap& map, size_t seed = 0) {
+    return qHashRangeCommutative(map.entries_.cbegin(), map.entries_.cend(), seed);
+  }
 
 private:
   QList<Entry> entries_;

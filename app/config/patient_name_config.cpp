@@ -1,7 +1,6 @@
 #include "app/config/patient_name_config.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/core/value_text.h"
 
 namespace tirva {
 
@@ -11,13 +10,6 @@ PatientNameConfig PatientNameConfig::fromJson(const Json& json) {
   const PatientNameConfig defaults;
   return {.targetIds = textList(json, "targetIds"),
           .concatenationString = text(json, "concatenationString", defaults.concatenationString)};
-}
-
-QString PatientNameConfig::toString() const {
-  return ValueText(QStringLiteral("PatientNameConfig"))
-      .field(u"targetIds", targetIds)
-      .field(u"concatenationString", concatenationString)
-      .str();
 }
 
 }  // namespace tirva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QString>
@@ -17,7 +18,14 @@ struct PatientNameConfig {
   static PatientNameConfig fromJson(const Json& json);
 
   bool operator==(const PatientNameConfig&) const = default;
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"targetIds", targetIds),
+                      field(u"concatenationString", concatenationString));
+  }
+  friend size_t qHash(const PatientNameConfig& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"PatientNameConfig", *this); }
 };
 
 }  // namespace tirva

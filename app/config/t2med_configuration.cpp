@@ -1,7 +1,6 @@
 #include "app/config/t2med_configuration.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/core/value_text.h"
 
 namespace tirva {
 
@@ -24,22 +23,6 @@ Json T2medConfiguration::toJson() const {
           {"icdDescriptionMode", kIcdDescriptionModes.stored(icdDescriptionMode)},
           {"ebmKuerzel", ebmKuerzel},
           {"privatKuerzel", privatKuerzel}};
-}
-
-QString T2medConfiguration::toString() const {
-  return ValueText(QStringLiteral("T2medConfiguration"))
-      .field(u"prettyPrint", prettyPrint)
-      .field(u"treatWarningAsError", treatWarningAsError)
-      .field(u"icdDescriptionMode", tirva::toString(icdDescriptionMode))
-      .field(u"ebmKuerzel", ebmKuerzel)
-      .field(u"privatKuerzel", privatKuerzel)
-      .str();
-}
-
-size_t qHash(const T2medConfiguration& config, size_t seed) {
-  return qHashMulti(seed, config.prettyPrint, config.treatWarningAsError,
-                    static_cast<int>(config.icdDescriptionMode), config.ebmKuerzel,
-                    config.privatKuerzel);
 }
 
 QString toString(IcdDescriptionMode mode) {

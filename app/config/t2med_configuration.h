@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/enum_table.h"
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QString>
@@ -14,6 +15,7 @@ inline constexpr EnumTable<IcdDescriptionMode, 3> kIcdDescriptionModes{
     {{{IcdDescriptionMode::both, "both", "both"},
       {IcdDescriptionMode::displayOnly, "displayOnly", "displayOnly"},
       {IcdDescriptionMode::textOnly, "textOnly", "textOnly"}}}};
+QString toString(IcdDescriptionMode mode);
 
 // The "t2med" section of the API integration settings. The member defaults are the defaults of
 // the settings screen.
@@ -27,12 +29,18 @@ struct T2medConfiguration {
   // An unknown description mode reads as both; other wrong types throw ConfigFormatError.
   static T2medConfiguration fromJson(const Json& json);
   Json toJson() const;
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"prettyPrint", prettyPrint),
+                      field(u"treatWarningAsError", treatWarningAsError),
+                      field(u"icdDescriptionMode", icdDescriptionMode, tirva::toString),
+                      field(u"ebmKuerzel", ebmKuerzel), field(u"privatKuerzel", privatKuerzel));
+  }
+  friend size_t qHash(const T2medConfiguration& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"T2medConfiguration", *this); }
 
   bool operator==(const T2medConfiguration&) const = default;
 };
-
-size_t qHash(const T2medConfiguration& config, size_t seed = 0);
-QString toString(IcdDescriptionMode mode);
 
 }  // namespace tirva

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <concepts>
 #include <optional>
 #include <type_traits>
@@ -35,6 +37,11 @@ requires(!std::is_same_v<T, bool>) QString valueText(T value) {
   return QString::number(value);
 }
 
+template <typename Rep, typename Period>
+QString valueText(std::chrono::duration<Rep, Period> value) {
+  return valueText(value.count());
+}
+
 template <HasToString T>
 QString valueText(const T& value) {
   return value.toString();
@@ -43,6 +50,13 @@ QString valueText(const T& value) {
 template <typename T>
 QString valueText(const std::optional<T>& value) {
   return value ? valueText(*value) : QStringLiteral("null");
+}
+
+template <typename T>
+QString valueText(const QList<T>& list) {
+  QStringList items;
+  for (const T& item : list) items << valueText(item);
+  return valueText(items);
 }
 
 template <typename K, typename V>

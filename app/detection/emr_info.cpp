@@ -19,10 +19,4 @@ QString EMRInfo::toString() const {
       .arg(windowHandle);
 }
 
-size_t qHash(const EMRInfo& info, size_t seed) {
-  return qHashMulti(seed, info.patientName, info.patientEmail.has_value(),
-                    info.patientEmail.value_or(QString()), info.insuranceType, info.windowHandle,
-                    info.isValid, info.errorMessage);
-}
-
 }  // namespace tirva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/value_record.h"
 #include "app/platform/desktop/desktop.h"
 
 #include <QString>
@@ -19,11 +20,16 @@ struct EMRInfo {
 
   static EMRInfo invalid(QString errorMessage);
 
+  auto fields() const {
+    return std::tuple(field(u"patientName", patientName), field(u"patientEmail", patientEmail),
+                      field(u"insuranceType", insuranceType), field(u"windowHandle", windowHandle),
+                      field(u"isValid", isValid), field(u"errorMessage", errorMessage));
+  }
+  friend size_t qHash(const EMRInfo& record, size_t seed = 0) { return recordHash(record, seed); }
   bool operator==(const EMRInfo&) const = default;
   // "EMRInfo(invalid: <error>)" or "EMRInfo(patientName: ..., ...)". Carries the name: never
   // for a log line.
   QString toString() const;
 };
-size_t qHash(const EMRInfo& info, size_t seed = 0);
 
 }  // namespace tirva

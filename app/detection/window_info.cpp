@@ -24,9 +24,4 @@ QString WindowInfo::logText() const {
       .arg(redacted(title), process);
 }
 
-size_t qHash(const WindowInfo& info, size_t seed) {
-  return qHashMulti(seed, info.hwnd, info.title, info.process, info.patient.has_value(),
-                    info.patient.value_or(QString()));
-}
-
 }  // namespace tirva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/value_record.h"
 #include "app/platform/desktop/desktop.h"
 
 #include <QString>
@@ -17,12 +18,18 @@ struct WindowInfo {
 
   WindowInfo withPatient(std::optional<QString> name) const;
 
+  auto fields() const {
+    return std::tuple(field(u"hwnd", hwnd), field(u"title", title), field(u"process", process),
+                      field(u"patient", patient));
+  }
+  friend size_t qHash(const WindowInfo& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
   bool operator==(const WindowInfo&) const = default;
   // Carries the title and the patient: never for a log line (use logText).
   QString toString() const;
   // What a log line may show: handle, title length and process.
   QString logText() const;
 };
-size_t qHash(const WindowInfo& info, size_t seed = 0);
 
 }  // namespace tirva

@@ -1,7 +1,6 @@
 #include "app/documentation/category_configuration.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/core/value_text.h"
 
 namespace tirva {
 
@@ -20,20 +19,6 @@ CategoryConfiguration CategoryConfiguration::fromJson(const Json& row) {
   category.excludeCriteria = text(row, "exclude_criteria", {});
   category.model = text(row, "model", {});
   return category;
-}
-
-QString CategoryConfiguration::toString() const {
-  return ValueText(QStringLiteral("CategoryConfiguration"))
-      .field(u"key", categoryKey)
-      .field(u"name", displayName)
-      .field(u"enabled", enabled)
-      .field(u"order", displayOrder)
-      .str();
-}
-
-size_t qHash(const CategoryConfiguration& c, size_t seed) {
-  return qHashMulti(seed, c.categoryKey, c.displayName, c.enabled, c.displayOrder, c.isJson,
-                    c.systemPrompt, c.userPrompt, c.includeCriteria, c.excludeCriteria, c.model);
 }
 
 }  // namespace tirva

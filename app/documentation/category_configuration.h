@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QHash>
@@ -27,10 +28,20 @@ struct CategoryConfiguration {
   // One row of a category table. Throws ConfigFormatError when "category_key" or
   // "display_name" is missing or a present value has the wrong type.
   static CategoryConfiguration fromJson(const Json& row);
+  auto fields() const {
+    return std::tuple(
+        field(u"key", categoryKey), field(u"name", displayName), field(u"enabled", enabled),
+        field(u"order", displayOrder), field(u"isJson", isJson, notPrinted),
+        field(u"systemPrompt", systemPrompt, notPrinted),
+        field(u"userPrompt", userPrompt, notPrinted),
+        field(u"includeCriteria", includeCriteria, notPrinted),
+        field(u"excludeCriteria", excludeCriteria, notPrinted), field(u"model", model, notPrinted));
+  }
+  friend size_t qHash(const CategoryConfiguration& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
   // "CategoryConfiguration(key: ..., name: ..., enabled: ..., order: ...)".
-  QString toString() const;
+  QString toString() const { return recordText(u"CategoryConfiguration", *this); }
 };
-
-size_t qHash(const CategoryConfiguration& category, size_t seed = 0);
 
 }  // namespace tirva

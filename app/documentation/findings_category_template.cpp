@@ -2,7 +2,6 @@
 
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
-#include "app/core/value_text.h"
 
 #include <algorithm>
 
@@ -20,18 +19,6 @@ FindingsCategoryTemplate FindingsCategoryTemplate::fromJson(const Json& row) {
   entry.displayLabel = optionalText(row, "display_label");
   if (entry.displayLabel && entry.displayLabel->isEmpty()) entry.displayLabel.reset();
   return entry;
-}
-
-QString FindingsCategoryTemplate::toString() const {
-  return ValueText(QStringLiteral("FindingsCategoryTemplate"))
-      .field(u"id", id)
-      .field(u"category", category)
-      .str();
-}
-
-size_t qHash(const FindingsCategoryTemplate& entry, size_t seed) {
-  return qHashMulti(seed, entry.id, entry.category, entry.templateText,
-                    entry.displayLabel.value_or(QString()), entry.displayLabel.has_value());
 }
 
 void sortByCategory(FindingsTemplateList& list) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QHash>
@@ -23,11 +24,17 @@ struct FindingsCategoryTemplate {
   // A row of "id, category, template, display_label"; null texts read as empty, a null or
   // empty label as none. Throws ConfigFormatError without an id or for a value of another type.
   static FindingsCategoryTemplate fromJson(const Json& row);
+  auto fields() const {
+    return std::tuple(field(u"id", id), field(u"category", category),
+                      field(u"templateText", templateText, notPrinted),
+                      field(u"displayLabel", displayLabel, notPrinted));
+  }
+  friend size_t qHash(const FindingsCategoryTemplate& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
   // "FindingsCategoryTemplate(id: ..., category: ...)".
-  QString toString() const;
+  QString toString() const { return recordText(u"FindingsCategoryTemplate", *this); }
 };
-
-size_t qHash(const FindingsCategoryTemplate& entry, size_t seed = 0);
 
 using FindingsTemplateList = QList<FindingsCategoryTemplate>;
 

@@ -24,17 +24,4 @@ OutputModeState OutputModeState::withStyle(OutputModeSection section, const QStr
   return copy;
 }
 
-QString OutputModeState::toString() const {
-  return ValueText(QStringLiteral("OutputModeState"))
-      .field(u"outputMode", outputMode)
-      .field(u"recommendation", recommendation)
-      .field(u"isLoading", isLoading)
-      .field(u"isSaving", isSaving)
-      .str();
-}
-
-size_t qHash(const OutputModeState& state, size_t seed) {
-  return qHashMulti(seed, state.outputMode, state.recommendation, state.isLoading, state.isSaving);
-}
-
 }  // namespace tirva

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/value_record.h"
+
 #include <QHash>
 #include <QString>
 
@@ -31,10 +33,15 @@ struct OutputModeState {
   const QString& style(OutputModeSection section) const;
   // A copy with one section's style, normalised.
   OutputModeState withStyle(OutputModeSection section, const QString& style) const;
+  auto fields() const {
+    return std::tuple(field(u"outputMode", outputMode), field(u"recommendation", recommendation),
+                      field(u"isLoading", isLoading), field(u"isSaving", isSaving));
+  }
+  friend size_t qHash(const OutputModeState& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
   // "OutputModeState(outputMode: ..., recommendation: ..., isLoading: ..., isSaving: ...)".
-  QString toString() const;
+  QString toString() const { return recordText(u"OutputModeState", *this); }
 };
-
-size_t qHash(const OutputModeState& state, size_t seed = 0);
 
 }  // namespace tirva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QHash>
@@ -23,11 +24,17 @@ struct UserSnippet {
   // A row of "user_snippets": null texts read as empty, null synonyms as none, a null enabled
   // flag as true. Throws ConfigFormatError without an integer id or for a value of another type.
   static UserSnippet fromJson(const Json& row);
+  auto fields() const {
+    return std::tuple(field(u"id", id), field(u"name", name, notPrinted),
+                      field(u"synonyms", synonyms, notPrinted), field(u"body", body, notPrinted),
+                      field(u"enabled", enabled));
+  }
+  friend size_t qHash(const UserSnippet& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
   // "UserSnippet(id: ..., enabled: ...)"; the name and text stay out of it.
-  QString toString() const;
+  QString toString() const { return recordText(u"UserSnippet", *this); }
 };
-
-size_t qHash(const UserSnippet& snippet, size_t seed = 0);
 
 using UserSnippetList = QList<UserSnippet>;
 

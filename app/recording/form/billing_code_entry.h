@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QHash>
@@ -14,10 +15,14 @@ struct BillingCodeEntry {
 
   // {"code": ..., "description": ...} in that order.
   Json toJson() const;
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"code", code), field(u"description", description));
+  }
+  friend size_t qHash(const BillingCodeEntry& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"BillingCodeEntry", *this); }
   bool operator==(const BillingCodeEntry&) const = default;
 };
-
-size_t qHash(const BillingCodeEntry& entry, size_t seed = 0);
 
 }  // namespace tirva

@@ -1,7 +1,6 @@
 #include "app/recording/form/icd_provenance.h"
 
 #include "app/config/config_json_fields.h"
-#include "app/core/value_text.h"
 #include "app/platform/base/log.h"
 
 namespace tirva {
@@ -14,17 +13,6 @@ QString trimmedMember(const Json& object, const char* key) {
 }
 
 }  // namespace
-
-QString IcdProvenance::toString() const {
-  return ValueText(QStringLiteral("IcdProvenance"))
-      .field(u"source", source)
-      .field(u"rule", rule)
-      .str();
-}
-
-size_t qHash(const IcdProvenance& provenance, size_t seed) {
-  return qHashMulti(seed, provenance.source, provenance.rule);
-}
 
 std::optional<IcdProvenanceMap> parseIcdProvenance(const Json& value) {
   std::optional<Json> decoded = value;

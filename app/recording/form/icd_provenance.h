@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QHash>
@@ -17,11 +18,13 @@ struct IcdProvenance {
   QString source = QStringLiteral("validator");
   QString rule;
 
-  QString toString() const;
+  auto fields() const { return std::tuple(field(u"source", source), field(u"rule", rule)); }
+  friend size_t qHash(const IcdProvenance& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"IcdProvenance", *this); }
   bool operator==(const IcdProvenance&) const = default;
 };
-
-size_t qHash(const IcdProvenance& provenance, size_t seed = 0);
 
 // Trimmed ICD code -> where it came from.
 using IcdProvenanceMap = QMap<QString, IcdProvenance>;

@@ -1,7 +1,6 @@
 #include "app/recording/session_state/recording_state.h"
 
 #include "app/core/enum_table.h"
-#include "app/core/value_text.h"
 
 namespace tirva {
 
@@ -53,31 +52,6 @@ RecordingStateData RecordingStateData::copyWith(const Changes& changes) const {
   take(next.fieldCorrectionSucceeded, changes.fieldCorrectionSucceeded);
   take(next.elapsed, changes.elapsed);
   return next;
-}
-
-QString RecordingStateData::toString() const {
-  return ValueText(QStringLiteral("RecordingStateData"))
-      .field(u"state", recordingStateText(state))
-      .field(u"patientId", patientId)
-      .field(u"pendingAction", recordingActionText(pendingAction))
-      .field(u"targetFieldName", targetFieldName)
-      .field(u"fieldCurrentContent", fieldCurrentContent)
-      .field(u"fieldPatientId", fieldPatientId)
-      .field(u"silentAudioDetected", silentAudioDetected)
-      .field(u"fieldCorrectionSucceeded", fieldCorrectionSucceeded)
-      .field(u"elapsed", static_cast<qint64>(elapsed.count()))
-      .str();
-}
-
-size_t qHash(const RecordingStateData& data, size_t seed) {
-  const auto text = [](const std::optional<QString>& value) {
-    return value ? u'1' + *value : QStringLiteral("0");
-  };
-  return qHashMulti(seed, static_cast<int>(data.state), text(data.patientId),
-                    static_cast<int>(data.pendingAction), text(data.targetFieldName),
-                    text(data.fieldCurrentContent), text(data.fieldPatientId),
-                    data.silentAudioDetected, data.fieldCorrectionSucceeded,
-                    static_cast<qint64>(data.elapsed.count()));
 }
 
 }  // namespace tirva

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/value_record.h"
+
 #include <QSet>
 #include <QString>
 
@@ -53,11 +55,22 @@ struct RecordingStateData {
   };
   RecordingStateData copyWith(const Changes& changes) const;
 
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"state", state, recordingStateText), field(u"patientId", patientId),
+                      field(u"pendingAction", pendingAction, recordingActionText),
+                      field(u"targetFieldName", targetFieldName),
+                      field(u"fieldCurrentContent", fieldCurrentContent),
+                      field(u"fieldPatientId", fieldPatientId),
+                      field(u"silentAudioDetected", silentAudioDetected),
+                      field(u"fieldCorrectionSucceeded", fieldCorrectionSucceeded),
+                      field(u"elapsed", elapsed));
+  }
+  friend size_t qHash(const RecordingStateData& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"RecordingStateData", *this); }
   bool operator==(const RecordingStateData&) const = default;
 };
-
-size_t qHash(const RecordingStateData& data, size_t seed = 0);
 
 // A word-processor document a template import came from; stored and copied only.
 struct WordDocumentRef {

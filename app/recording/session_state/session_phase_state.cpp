@@ -1,7 +1,6 @@
 #include "app/recording/session_state/session_phase_state.h"
 
 #include "app/core/enum_table.h"
-#include "app/core/value_text.h"
 #include "app/platform/base/log.h"
 
 namespace tirva {
@@ -21,23 +20,6 @@ QString sessionPhaseText(SessionPhase phase) {
 
 QString sessionPhaseName(SessionPhase phase) {
   return kPhases.stored(phase);
-}
-
-QString SessionPhaseState::toString() const {
-  return ValueText(QStringLiteral("SessionPhaseState"))
-      .field(u"phase", sessionPhaseText(phase))
-      .field(u"source", source)
-      .field(u"elapsedSeconds", elapsedSeconds)
-      .field(u"wrapUpToastDismissed", wrapUpToastDismissed)
-      .field(u"coachCardDismissed", coachCardDismissed)
-      .str();
-}
-
-size_t qHash(const SessionPhaseState& state, size_t seed) {
-  return qHashMulti(seed, static_cast<int>(state.phase), state.source.value_or(QString()),
-                    state.source.has_value(), state.elapsedSeconds.value_or(-1),
-                    state.elapsedSeconds.has_value(), state.wrapUpToastDismissed,
-                    state.coachCardDismissed);
 }
 
 void SessionPhaseNotifier::setPhase(std::optional<qint64> elapsedSeconds, SessionPhase phase,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/value_record.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -23,11 +25,18 @@ struct SessionPhaseState {
   bool wrapUpToastDismissed = false;
   bool coachCardDismissed = false;
 
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"phase", phase, sessionPhaseText), field(u"source", source),
+                      field(u"elapsedSeconds", elapsedSeconds),
+                      field(u"wrapUpToastDismissed", wrapUpToastDismissed),
+                      field(u"coachCardDismissed", coachCardDismissed));
+  }
+  friend size_t qHash(const SessionPhaseState& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"SessionPhaseState", *this); }
   bool operator==(const SessionPhaseState&) const = default;
 };
-
-size_t qHash(const SessionPhaseState& state, size_t seed = 0);
 
 // The observable session phase; publishes nothing when a new value equals the current one.
 class SessionPhaseNotifier : public QObject {

@@ -1,25 +1,8 @@
 #include "app/recording/session_state/translation_state.h"
 
-#include "app/core/value_text.h"
 #include "app/platform/base/log.h"
 
 namespace tirva {
-
-QString TranslationState::toString() const {
-  return ValueText(QStringLiteral("TranslationState"))
-      .field(u"active", active)
-      .field(u"finalText", finalText)
-      .field(u"partialText", partialText)
-      .field(u"language", language)
-      .field(u"unavailable", unavailable)
-      .str();
-}
-
-size_t qHash(const TranslationState& state, size_t seed) {
-  return qHashMulti(seed, state.active, state.finalText, state.partialText,
-                    state.language.value_or(QString()), state.language.has_value(),
-                    state.unavailable);
-}
 
 void TranslationNotifier::startSession() {
   logInfo(QStringLiteral("[TRANSLATION] Session started"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/value_record.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -17,11 +19,17 @@ struct TranslationState {
   std::optional<QString> language;
   bool unavailable = false;
 
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"active", active), field(u"finalText", finalText),
+                      field(u"partialText", partialText), field(u"language", language),
+                      field(u"unavailable", unavailable));
+  }
+  friend size_t qHash(const TranslationState& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"TranslationState", *this); }
   bool operator==(const TranslationState&) const = default;
 };
-
-size_t qHash(const TranslationState& state, size_t seed = 0);
 
 // The observable translation; publishes nothing when a new value equals the current one.
 class TranslationNotifier : public QObject {

@@ -32,16 +32,4 @@ QString VoiceModeState::logText() const {
   return voiceModeName(mode) + (category ? u'(' + *category + u')' : QString());
 }
 
-QString VoiceModeState::toString() const {
-  return ValueText(QStringLiteral("VoiceModeState"))
-      .field(u"mode", voiceModeText(mode))
-      .field(u"category", category)
-      .str();
-}
-
-size_t qHash(const VoiceModeState& state, size_t seed) {
-  return qHashMulti(seed, static_cast<int>(state.mode), state.category.value_or(QString()),
-                    state.category.has_value());
-}
-
 }  // namespace tirva

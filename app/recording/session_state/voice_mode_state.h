@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/value_record.h"
+
 #include <QHash>
 #include <QString>
 
@@ -22,10 +24,14 @@ struct VoiceModeState {
 
   // "editing(history)" or "idle": the form of the voice-mode log lines.
   QString logText() const;
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"mode", mode, voiceModeText), field(u"category", category));
+  }
+  friend size_t qHash(const VoiceModeState& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"VoiceModeState", *this); }
   bool operator==(const VoiceModeState&) const = default;
 };
-
-size_t qHash(const VoiceModeState& state, size_t seed = 0);
 
 }  // namespace tirva
