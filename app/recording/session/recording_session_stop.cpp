@@ -153,9 +153,7 @@ void RecordingStateNotifier::cleanup(const QString& reason, bool complete,
   fieldDictation_->release(reason);
   finalTranscriptTimer_->stop();
   batchTimer_->stop();
-  const std::chrono::milliseconds finalElapsed = baseElapsed_ + stopwatchElapsed();
-  stopwatchStartedAtMs_.reset();
-  tickTimer_->stop();
+  const std::chrono::milliseconds finalElapsed = stopwatch_.stop();
   disposeAudio(std::exchange(audioHelper_, nullptr));
   TestAudio::stop();
   logInfo(QStringLiteral("[CLEANUP] Test audio streaming stopped"));

@@ -30,7 +30,7 @@ RecordingStateNotifier::RecordingStateNotifier(RecordingSessionServices services
           std::make_unique<FieldDictation>(services_, static_cast<FieldDictationHost&>(*this))),
       batchTimer_(services_.clock.createTimer()),
       finalTranscriptTimer_(services_.clock.createTimer()),
-      tickTimer_(services_.clock.createTimer()) {
+      stopwatch_(services_.clock) {
   ownershipReporter_.setSender(this);
   connect(batchTimer_.get(), &ClockTimer::timeout, this, [this] { processBatch(); });
   connect(finalTranscriptTimer_.get(), &ClockTimer::timeout, this,
@@ -135,9 +135,7 @@ void RecordingStateNotifier::bindPatient(const std::optional<QString>& patientId
   templates_.followPatient(patientId);
   ++generation_;
   ++sessionNumber_;
-  tickTimer_->stop();
-  stopwatchStartedAtMs_.reset();
-  baseElapsed_ = std::chrono::milliseconds{0};
+  stopwatch_.reset();
   batchTimer_->stop();
   pendingMessages_.clear();
   resetVoiceAndPhase(QStringLiteral("patient switch"));
@@ -160,11 +158,6 @@ void RecordingStateNotifier::clearPendingAction() {
 
 // ---- session timer
 
-std::chrono::milliseconds RecordingStateNotifier::stopwatchElapsed() const {
-  if (!stopwatchStartedAtMs_) return std::chrono::milliseconds{0};
-  return std::chrono::milliseconds{services_.clock.elapsedMs() - *stopwatchStartedAtMs_};
-}
-
 QCoro::Task<> RecordingStateNotifier::startSessionTimer() {
   const quint64 generation = generation_;
   const quint64 session = sessionNumber_;
@@ -182,18 +175,13 @@ QCoro::Task<> RecordingStateNotifier::startSessionTimer() {
   // The read belongs to one patient and one session; a later one owns the timer.
   if (!self || generation != generation_ || session != sessionNumber_ || !isStreaming(state_.state))
     co_return;
-  baseElapsed_ = std::chrono::seconds{seconds};
-  stopwatchStartedAtMs_ = services_.clock.elapsedMs();
-  tickTimer_ = services_.clock.createTimer();
-  ClockTimer* timer = tickTimer_.get();
-  connect(timer, &ClockTimer::timeout, this, [this, timer, generation] {
+  stopwatch_.start(std::chrono::seconds{seconds}, [this, generation] {
     if (generation != generation_) {
-      timer->stop();
+      stopwatch_.stopTicking();
       return;
     }
-    changeState({.elapsed = stopwatchElapsed() + baseElapsed_});
+    changeState({.elapsed = stopwatch_.elapsed()});
   });
-  tickTimer_->start(kTick, false);
 }
 
 }  // namespace tirva

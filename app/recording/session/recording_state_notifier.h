@@ -7,6 +7,7 @@
 #include "app/recording/field_protection/field_protection_ownership.h"
 #include "app/recording/messages/session_protocol.h"
 #include "app/recording/services/recording_session_services.h"
+#include "app/recording/session/session_stopwatch.h"
 #include "app/recording/session/session_template_binding.h"
 #include "app/recording/session_state/recording_state.h"
 #include "app/recording/socket/resilient_web_socket.h"
@@ -48,7 +49,7 @@ public:
   // A steady stream faster than kBatchDelay would hold every text until it pauses: a batch waits
   // at most this long after its first message.
   static constexpr std::chrono::milliseconds kBatchMaxWait{200};
-  static constexpr std::chrono::milliseconds kTick{1000};
+  static constexpr std::chrono::milliseconds kTick = SessionStopwatch::kTick;
   static inline const QString kUseTestAudioKey = QStringLiteral("use_test_audio");
   static inline const QString kSelectedTestAudioKey = QStringLiteral("selected_test_audio");
   static inline const QString kMissingPatientText =
@@ -174,7 +175,6 @@ private:
   void forceClose(quint64 generation);
 
   QCoro::Task<> startSessionTimer();
-  std::chrono::milliseconds stopwatchElapsed() const;
   void onFinalTranscriptTimeout();
 
   RecordingSessionServices services_;
@@ -193,9 +193,7 @@ private:
   std::unique_ptr<ClockTimer> batchTimer_;
   qint64 batchStartedAtMs_ = 0;
   std::unique_ptr<ClockTimer> finalTranscriptTimer_;
-  std::unique_ptr<ClockTimer> tickTimer_;
-  std::optional<qint64> stopwatchStartedAtMs_;
-  std::chrono::milliseconds baseElapsed_{0};
+  SessionStopwatch stopwatch_;
   quint64 generation_ = 0;
   quint64 stopGeneration_ = 0;  // the generation noted by the stop that started the wait
   quint64 startToken_ = 0;      // grows whenever a running start must give up
