@@ -95,12 +95,10 @@ void RecordingStateNotifier::cancelConnecting(quint64 generation) {
 void RecordingStateNotifier::forceClose(quint64 generation) {
   logInfo(QStringLiteral("[RECORDING] Force closing, cleaning up resources"));
   finalTranscriptTimer_->stop();
-  if (!pendingMessages_.isEmpty()) {
+  if (!batch_.isEmpty())
     logInfo(QStringLiteral("[RECORDING] Dropping %1 pending messages on force-close")
-                .arg(pendingMessages_.size()));
-    pendingMessages_.clear();
-  }
-  batchTimer_->stop();
+                .arg(batch_.size()));
+  batch_.clear();
   cleanup(QStringLiteral("Forced stop"), state_.state != RecordingState::idle, generation);
 }
 
@@ -138,21 +136,14 @@ void RecordingStateNotifier::cleanup(const QString& reason, bool complete,
                                      std::optional<quint64> generation) {
   logInfo(QStringLiteral("[CLEANUP] Starting cleanup: ") + reason);
   invalidateStart();
-  if (!pendingMessages_.isEmpty()) {
-    batchTimer_->stop();
-    cleaningUp_ = true;
-    batchEndedSession_ = false;
-    processBatch();
-    cleaningUp_ = false;
-    complete = complete || std::exchange(batchEndedSession_, false);
-  }
+  if (!batch_.isEmpty()) complete = batch_.drain([this] { processBatch(); }) || complete;
   if (SocketPtr socket = std::exchange(sessionSocket_, nullptr)) {
     logInfo(QStringLiteral("[CLEANUP] Disposing resilience service"));
     retireSocket(std::move(socket));
   }
   fieldDictation_->release(reason);
   finalTranscriptTimer_->stop();
-  batchTimer_->stop();
+  batch_.cancelDue();
   const std::chrono::milliseconds finalElapsed = stopwatch_.stop();
   disposeAudio(std::exchange(audioHelper_, nullptr));
   TestAudio::stop();

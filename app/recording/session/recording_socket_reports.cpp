@@ -9,8 +9,6 @@
 #include "app/recording/form/patient_form_service.h"
 #include "app/recording/messages/audio_config.h"
 
-#include <algorithm>
-
 namespace tirva {
 
 void RecordingStateNotifier::onSocketState(ConnectionState state, const QString& tag) {
@@ -67,23 +65,18 @@ void RecordingStateNotifier::onSocketMessage(const SocketMessage& message) {
     logInfo(QStringLiteral("[WEBSOCKET] Skipping empty message"));
     return;
   }
-  const qint64 nowMs = services_.clock.elapsedMs();
-  if (pendingMessages_.isEmpty()) batchStartedAtMs_ = nowMs;
-  pendingMessages_.append(text);
-  const std::chrono::milliseconds waited{nowMs - batchStartedAtMs_};
-  batchTimer_->start(std::clamp(kBatchMaxWait - waited, std::chrono::milliseconds{0}, kBatchDelay),
-                     true);
+  batch_.add(text);
   const std::optional<Json> parsed = parseJson(text.toUtf8());
   const std::optional<QString> status = parsed ? messageStatus(*parsed) : std::nullopt;
   if (status == session_status::kTranscriptionComplete || status == session_status::kError ||
       status == session_status::kStopAcknowledged) {
-    batchTimer_->stop();
+    batch_.cancelDue();
     processBatch();
   }
 }
 
 void RecordingStateNotifier::processBatch() {
-  const QStringList batch = std::exchange(pendingMessages_, {});
+  const QStringList batch = batch_.take();
   for (const QString& text : batch) {
     if (text.trimmed().isEmpty()) {
       logInfo(QStringLiteral("[WEBSOCKET] Skipping empty message in batch"));
@@ -137,10 +130,7 @@ void RecordingStateNotifier::processBatch() {
 
 void RecordingStateNotifier::endFromBatch(const QString& reason) {
   // Inside a clean-up the running one finishes the job, with completion, once.
-  if (cleaningUp_) {
-    batchEndedSession_ = true;
-    return;
-  }
+  if (batch_.deferEnd()) return;
   cleanup(reason, true);
 }
 

@@ -28,11 +28,10 @@ RecordingStateNotifier::RecordingStateNotifier(RecordingSessionServices services
       templates_(services_),
       fieldDictation_(
           std::make_unique<FieldDictation>(services_, static_cast<FieldDictationHost&>(*this))),
-      batchTimer_(services_.clock.createTimer()),
+      batch_(services_.clock, [this] { processBatch(); }),
       finalTranscriptTimer_(services_.clock.createTimer()),
       stopwatch_(services_.clock) {
   ownershipReporter_.setSender(this);
-  connect(batchTimer_.get(), &ClockTimer::timeout, this, [this] { processBatch(); });
   connect(finalTranscriptTimer_.get(), &ClockTimer::timeout, this,
           [this] { onFinalTranscriptTimeout(); });
 }
@@ -136,8 +135,7 @@ void RecordingStateNotifier::bindPatient(const std::optional<QString>& patientId
   ++generation_;
   ++sessionNumber_;
   stopwatch_.reset();
-  batchTimer_->stop();
-  pendingMessages_.clear();
+  batch_.clear();
   resetVoiceAndPhase(QStringLiteral("patient switch"));
   changeState({.patientId = patientId, .elapsed = std::chrono::milliseconds{0}});
 }

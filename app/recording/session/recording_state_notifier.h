@@ -7,6 +7,7 @@
 #include "app/recording/field_protection/field_protection_ownership.h"
 #include "app/recording/messages/session_protocol.h"
 #include "app/recording/services/recording_session_services.h"
+#include "app/recording/session/message_batch.h"
 #include "app/recording/session/session_stopwatch.h"
 #include "app/recording/session/session_template_binding.h"
 #include "app/recording/session_state/recording_state.h"
@@ -45,10 +46,8 @@ class RecordingStateNotifier : public QObject,
 public:
   static constexpr std::chrono::milliseconds kMicrophoneRetryDelay = tirva::kMicrophoneRetryDelay;
   static constexpr std::chrono::milliseconds kFinalTranscriptWait{1500};
-  static constexpr std::chrono::milliseconds kBatchDelay{100};
-  // A steady stream faster than kBatchDelay would hold every text until it pauses: a batch waits
-  // at most this long after its first message.
-  static constexpr std::chrono::milliseconds kBatchMaxWait{200};
+  static constexpr std::chrono::milliseconds kBatchDelay = MessageBatch::kBatchDelay;
+  static constexpr std::chrono::milliseconds kBatchMaxWait = MessageBatch::kBatchMaxWait;
   static constexpr std::chrono::milliseconds kTick = SessionStopwatch::kTick;
   static inline const QString kUseTestAudioKey = QStringLiteral("use_test_audio");
   static inline const QString kSelectedTestAudioKey = QStringLiteral("selected_test_audio");
@@ -189,17 +188,13 @@ private:
   std::vector<std::weak_ptr<ResilientWebSocket>> retiringSockets_;
   quint64 socketSerial_ = 0;
   HelperPtr audioHelper_;
-  QStringList pendingMessages_;
-  std::unique_ptr<ClockTimer> batchTimer_;
-  qint64 batchStartedAtMs_ = 0;
+  MessageBatch batch_;
   std::unique_ptr<ClockTimer> finalTranscriptTimer_;
   SessionStopwatch stopwatch_;
   quint64 generation_ = 0;
   quint64 stopGeneration_ = 0;  // the generation noted by the stop that started the wait
   quint64 startToken_ = 0;      // grows whenever a running start must give up
   quint64 sessionNumber_ = 0;
-  bool cleaningUp_ = false;         // a clean-up is processing the pending texts
-  bool batchEndedSession_ = false;  // ... and one of them ended the session
   bool disposed_ = false;
 
   std::function<void(const QString&)> onServerMessage_;
