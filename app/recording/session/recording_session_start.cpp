@@ -11,7 +11,6 @@
 #include "app/recording/audio/microphone_activation.h"
 #include "app/recording/audio/microphone_start_exception.h"
 #include "app/recording/audio/test_audio.h"
-#include "app/recording/messages/audio_config.h"
 #include "app/recording/services/background_disposal.h"
 #include "app/recording/session_state/translation_state.h"
 
@@ -207,19 +206,19 @@ QCoro::Task<> RecordingStateNotifier::startTestAudioSession(QString patientId, q
     logInfo(QStringLiteral("[RECORDING] Starting test audio streaming..."));
     changeState({.state = RecordingState::recording});
     startSessionTimer();
-    const quint64 serial = sessionSocketSerial_;
+    const quint64 serial = sockets_.currentSerial();
     testAudio_->streamPcmFile(
         [this, self, serial](const QByteArray& chunk) {
-          if (self && isCurrentSocket(serial) && isStreaming(state_.state))
-            sessionSocket_->send(chunk);
+          if (self && sockets_.isCurrent(serial) && isStreaming(state_.state))
+            sockets_.current()->send(chunk);
         },
         [this, self, serial] {
-          if (!self || !isCurrentSocket(serial)) return;
+          if (!self || !sockets_.isCurrent(serial)) return;
           logInfo(QStringLiteral("[RECORDING] Test audio playback completed"));
           stop();
         },
         [this, self, serial](const QString& error) {
-          if (!self || !isCurrentSocket(serial)) return;
+          if (!self || !sockets_.isCurrent(serial)) return;
           logWarning(QStringLiteral("[RECORDING] Test audio error: ") + error);
           reportError(QStringLiteral("Test audio playback failed: ") + error);
           cleanup(QStringLiteral("Test audio error."), false);
@@ -242,26 +241,20 @@ QCoro::Task<> RecordingStateNotifier::startTestAudioSession(QString patientId, q
 
 RecordingStateNotifier::SocketPtr RecordingStateNotifier::makeSocket(const QUrl& url,
                                                                      const QString& tag) {
-  // The handlers name their socket: a socket of an earlier session never acts for this one.
-  const quint64 serial = ++socketSerial_;
   QPointer<RecordingStateNotifier> self(this);
-  ResilientWebSocket::Handlers handlers{[self, serial](const SocketMessage& message) {
-                                          if (self && self->isCurrentSocket(serial))
-                                            self->onSocketMessage(message);
+  return sockets_.open(url, [self, tag](quint64 serial) {
+    // The handlers name their socket: a socket of an earlier session never acts for this one.
+    const auto mine = [self, serial] { return self && self->sockets_.isCurrent(serial); };
+    return ResilientWebSocket::Handlers{[self, mine](const SocketMessage& message) {
+                                          if (mine()) self->onSocketMessage(message);
                                         },
-                                        [self, serial, tag](ConnectionState state) {
-                                          if (self && self->isCurrentSocket(serial))
-                                            self->onSocketState(state, tag);
+                                        [self, mine, tag](ConnectionState state) {
+                                          if (mine()) self->onSocketState(state, tag);
                                         },
-                                        [self, serial, tag](const QString& reason) {
-                                          if (self && self->isCurrentSocket(serial))
-                                            self->onSocketFailure(reason, tag);
+                                        [self, mine, tag](const QString& reason) {
+                                          if (mine()) self->onSocketFailure(reason, tag);
                                         }};
-  auto socket = std::make_shared<ResilientWebSocket>(services_.clock, url, services_.tokenProvider,
-                                                     std::move(handlers));
-  sessionSocket_ = socket;
-  sessionSocketSerial_ = serial;
-  return socket;
+  });
 }
 
 RecordingStateNotifier::HelperPtr RecordingStateNotifier::makeAudioHelper() {
@@ -269,8 +262,8 @@ RecordingStateNotifier::HelperPtr RecordingStateNotifier::makeAudioHelper() {
   AudioHelper::Callbacks callbacks;
   // Audio goes out only while streaming; anything arriving in another state is dropped.
   callbacks.onData = [self](const QByteArray& chunk) {
-    if (self && self->sessionSocket_ && isStreaming(self->state_.state))
-      self->sessionSocket_->send(chunk);
+    if (self && self->sockets_.current() && isStreaming(self->state_.state))
+      self->sockets_.current()->send(chunk);
   };
   callbacks.onAudioResumed = [self] {
     if (self) self->clearNoAudio();
@@ -281,7 +274,7 @@ RecordingStateNotifier::HelperPtr RecordingStateNotifier::makeAudioHelper() {
   callbacks.onFormatAnomaly = [self](const QString& anomaly) {
     if (!self) return;
     logWarning(QStringLiteral("[RECORDING] Audio format anomaly: ") + anomaly);
-    if (self->audioHelper_ && self->audioHelper_->sampleRate() && self->sessionSocket_)
+    if (self->audioHelper_ && self->audioHelper_->sampleRate() && self->sockets_.current())
       self->sendMeasuredAudioConfig(QStringLiteral("[WEBSOCKET] Sent corrected audio config: "));
   };
   return std::make_shared<AudioHelper>(services_.clock, services_.capture, services_.preferences,
@@ -313,33 +306,10 @@ void RecordingStateNotifier::reportError(const QString& text) {
 
 void RecordingStateNotifier::abandon(const SocketPtr& socket, const HelperPtr& helper) {
   logInfo(QStringLiteral("[RECORDING] Start superseded, releasing what it opened"));
-  if (socket && sessionSocket_ == socket) sessionSocket_.reset();
+  sockets_.forget(socket);
   if (helper && audioHelper_ == helper) audioHelper_.reset();
-  disposeSocket(socket);
+  SessionSocketSlot::dispose(socket);
   disposeAudio(helper);
-}
-
-void RecordingStateNotifier::disposeSocket(SocketPtr socket) {
-  disposeInBackground(std::move(socket),
-                      QStringLiteral("[CLEANUP] Error disposing resilience service: "));
-}
-
-void RecordingStateNotifier::retireSocket(SocketPtr socket) {
-  if (disposed_) {
-    disposeSocket(std::move(socket));
-    return;
-  }
-  // What the socket still holds (the audio of a stop during a drop, or of a flush) goes out
-  // before it closes. The backend gets the format once more on each connection this takes;
-  // the rest of the session's replay belongs to a session that has ended.
-  std::erase_if(retiringSockets_, [](const std::weak_ptr<ResilientWebSocket>& retiring) {
-    return retiring.expired();
-  });
-  retiringSockets_.push_back(socket);
-  endInBackground(
-      std::move(socket),
-      [](ResilientWebSocket& owned) { return owned.retire({requestedAudioConfig()}); },
-      QStringLiteral("[CLEANUP] Error disposing resilience service: "));
 }
 
 void RecordingStateNotifier::disposeAudio(HelperPtr helper) {

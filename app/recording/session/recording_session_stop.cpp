@@ -47,9 +47,9 @@ QCoro::Task<> RecordingStateNotifier::stop(bool force) {
     TestAudio::stop();
     logInfo(QStringLiteral("[RECORDING] Test audio streaming stopped"));
     if (!force) {
-      if (sessionSocket_) {
+      if (ResilientWebSocket* socket = sockets_.current()) {
         // While the socket reconnects the message waits in its buffer.
-        sessionSocket_->send(recordingStoppedMessage());
+        socket->send(recordingStoppedMessage());
         logInfo(QStringLiteral("[WEBSOCKET] Sent recording_stopped via resilience service"));
       }
       logInfo(QStringLiteral("[RECORDING] State change: ") + recordingStateText(from) +
@@ -137,9 +137,13 @@ void RecordingStateNotifier::cleanup(const QString& reason, bool complete,
   logInfo(QStringLiteral("[CLEANUP] Starting cleanup: ") + reason);
   invalidateStart();
   if (!batch_.isEmpty()) complete = batch_.drain([this] { processBatch(); }) || complete;
-  if (SocketPtr socket = std::exchange(sessionSocket_, nullptr)) {
+  if (SocketPtr socket = sockets_.take()) {
     logInfo(QStringLiteral("[CLEANUP] Disposing resilience service"));
-    retireSocket(std::move(socket));
+    if (disposed_) {
+      SessionSocketSlot::dispose(std::move(socket));
+    } else {
+      sockets_.retire(std::move(socket));
+    }
   }
   fieldDictation_->release(reason);
   finalTranscriptTimer_->stop();

@@ -28,6 +28,7 @@ RecordingStateNotifier::RecordingStateNotifier(RecordingSessionServices services
       templates_(services_),
       fieldDictation_(
           std::make_unique<FieldDictation>(services_, static_cast<FieldDictationHost&>(*this))),
+      sockets_(services_.clock, services_.tokenProvider),
       batch_(services_.clock, [this] { processBatch(); }),
       finalTranscriptTimer_(services_.clock.createTimer()),
       stopwatch_(services_.clock) {
@@ -52,9 +53,7 @@ void RecordingStateNotifier::dispose() {
     forceClose(generation_);
   }
   // Sockets of ended sessions that still deliver their audio end with the application.
-  for (const std::weak_ptr<ResilientWebSocket>& retiring : std::exchange(retiringSockets_, {})) {
-    disposeSocket(retiring.lock());
-  }
+  sockets_.endRetired();
   onServerMessage_ = nullptr;
   onComplete_ = nullptr;
   onError_ = nullptr;

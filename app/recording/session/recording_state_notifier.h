@@ -8,6 +8,7 @@
 #include "app/recording/messages/session_protocol.h"
 #include "app/recording/services/recording_session_services.h"
 #include "app/recording/session/message_batch.h"
+#include "app/recording/session/session_socket_slot.h"
 #include "app/recording/session/session_stopwatch.h"
 #include "app/recording/session/session_template_binding.h"
 #include "app/recording/session_state/recording_state.h"
@@ -20,7 +21,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -74,10 +74,12 @@ public:
   quint64 sessionNumber() const { return sessionNumber_; }
   const std::optional<TemplateBinding>& templateBinding() const { return templates_.current(); }
   // The session socket's state, for tests and diagnostics; none without a socket.
-  bool hasSessionSocket() const { return sessionSocket_ != nullptr; }
+  bool hasSessionSocket() const { return sockets_.current() != nullptr; }
   bool hasAudioHelper() const { return audioHelper_ != nullptr; }
   // Audio the session socket holds while down or flushing; 0 without a socket.
-  qint64 bufferedAudioBytes() const { return sessionSocket_ ? sessionSocket_->bufferedBytes() : 0; }
+  qint64 bufferedAudioBytes() const {
+    return sockets_.current() ? sockets_.current()->bufferedBytes() : 0;
+  }
 
   // Set by the consultation screen before every start.
   void setCallbacks(std::function<void(const QString&)> onServerMessage,
@@ -126,7 +128,7 @@ signals:
   void stateChanged();
 
 private:
-  using SocketPtr = std::shared_ptr<ResilientWebSocket>;
+  using SocketPtr = SessionSocketSlot::SocketPtr;
   using HelperPtr = std::shared_ptr<AudioHelper>;
 
   void bindPatient(const std::optional<QString>& patientId);
@@ -150,13 +152,8 @@ private:
   void changeRecordingState(RecordingStateData::Changes changes) override { changeState(changes); }
   QCoro::Task<> endMainRecording() override;
   void abandon(const SocketPtr& socket, const HelperPtr& helper);
-  static void disposeSocket(SocketPtr socket);
-  void retireSocket(SocketPtr socket);
   static void disposeAudio(HelperPtr helper);
 
-  bool isCurrentSocket(quint64 serial) const {
-    return sessionSocket_ && sessionSocketSerial_ == serial;
-  }
   void onSocketState(ConnectionState state, const QString& tag);
   void onSocketFailure(const QString& reason, const QString& tag);
   void onSocketMessage(const SocketMessage& message);
@@ -183,10 +180,7 @@ private:
   RecordingStateData state_;
   std::unique_ptr<FieldDictation> fieldDictation_;
 
-  SocketPtr sessionSocket_;
-  quint64 sessionSocketSerial_ = 0;
-  std::vector<std::weak_ptr<ResilientWebSocket>> retiringSockets_;
-  quint64 socketSerial_ = 0;
+  SessionSocketSlot sockets_;
   HelperPtr audioHelper_;
   MessageBatch batch_;
   std::unique_ptr<ClockTimer> finalTranscriptTimer_;
