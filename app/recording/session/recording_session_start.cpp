@@ -48,8 +48,7 @@ QCoro::Task<> RecordingStateNotifier::start(QString patientId, StartOptions opti
                recordingStateText(state_.state) + QStringLiteral(", ignoring start request"));
     co_return;
   }
-  const quint64 token = ++startToken_;
-  ++sessionNumber_;
+  const quint64 token = epochs_.beginStart();
   changeState({.state = RecordingState::connecting,
                .patientId = std::optional<QString>(patientId),
                .pendingAction = RecordingAction::none,
@@ -74,7 +73,7 @@ QCoro::Task<> RecordingStateNotifier::start(QString patientId, StartOptions opti
     logWarning(QStringLiteral("[RECORDING] Could not read the test-audio preference: ") +
                describeError(std::current_exception()));
   }
-  if (!self || !isLive(token)) co_return;
+  if (!self || !epochs_.isLive(token)) co_return;
   if (useTestAudio) {
     logInfo(QStringLiteral("[RECORDING] 🎵 Test audio mode activated"));
     co_await startTestAudioSession(patientId, token);
@@ -93,7 +92,7 @@ QCoro::Task<> RecordingStateNotifier::startMicrophoneSession(QString patientId,
     logWarning(QStringLiteral("[RECORDING] Microphone permission request failed: ") +
                describeError(std::current_exception()));
   }
-  if (!self || !isLive(token)) co_return;
+  if (!self || !epochs_.isLive(token)) co_return;
   if (answer != MicrophonePermission::granted) {
     changeState({.state = RecordingState::idle});
     const bool permanent = answer == MicrophonePermission::permanentlyDenied ||
@@ -116,7 +115,7 @@ QCoro::Task<> RecordingStateNotifier::startMicrophoneSession(QString patientId,
     socket = makeSocket(url, QStringLiteral("[RECORDING]"));
     co_await socket->connect();
     if (!self) co_return;
-    if (!isLive(token)) {
+    if (!epochs_.isLive(token)) {
       abandon(socket, helper);
       co_return;
     }
@@ -126,7 +125,7 @@ QCoro::Task<> RecordingStateNotifier::startMicrophoneSession(QString patientId,
     if (!device) {
       device = co_await savedMicrophone(services_.preferences, services_.capture);
       if (!self) co_return;
-      if (!isLive(token)) {
+      if (!epochs_.isLive(token)) {
         abandon(socket, helper);
         co_return;
       }
@@ -134,10 +133,12 @@ QCoro::Task<> RecordingStateNotifier::startMicrophoneSession(QString patientId,
     helper = makeAudioHelper();
     audioHelper_ = helper;
     // A named local: GCC 12 mishandles a lambda temporary inside co_await.
-    std::function<bool()> stillWanted = [self, token] { return self && self->isLive(token); };
+    std::function<bool()> stillWanted = [self, token] {
+      return self && self->epochs_.isLive(token);
+    };
     co_await activateMicrophone(services_.clock, helper, device, std::move(stillWanted));
     if (!self) co_return;
-    if (!isLive(token)) {
+    if (!epochs_.isLive(token)) {
       abandon(socket, helper);
       co_return;
     }
@@ -153,7 +154,7 @@ QCoro::Task<> RecordingStateNotifier::startMicrophoneSession(QString patientId,
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (!isLive(token)) {
+  if (!epochs_.isLive(token)) {
     // The start was cancelled meanwhile; its error is nobody's news.
     abandon(socket, helper);
     co_return;
@@ -183,7 +184,7 @@ QCoro::Task<> RecordingStateNotifier::startTestAudioSession(QString patientId, q
                  describeError(std::current_exception()));
     }
     if (!self) co_return;
-    if (!isLive(token)) co_return;
+    if (!epochs_.isLive(token)) co_return;
     if (sample && *sample != TestAudio::kFileName) {
       logInfo(QStringLiteral("[RECORDING] Release mode: falling back to test_audio.pcm "
                              "(requested: ") +
@@ -196,7 +197,7 @@ QCoro::Task<> RecordingStateNotifier::startTestAudioSession(QString patientId, q
     SocketPtr socket = makeSocket(url, QStringLiteral("[TEST_AUDIO]"));
     co_await socket->connect();
     if (!self) co_return;
-    if (!isLive(token)) {
+    if (!epochs_.isLive(token)) {
       abandon(socket, nullptr);
       co_return;
     }
@@ -229,7 +230,7 @@ QCoro::Task<> RecordingStateNotifier::startTestAudioSession(QString patientId, q
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (!isLive(token)) co_return;
+  if (!epochs_.isLive(token)) co_return;
   logWarning(QStringLiteral("[RECORDING] Failed to start test audio recording: ") +
              describeError(failure));
   logWarning(QStringLiteral("[RECORDING] Test audio failed: ") + describeError(failure));
@@ -283,10 +284,7 @@ RecordingStateNotifier::HelperPtr RecordingStateNotifier::makeAudioHelper() {
 
 void RecordingStateNotifier::microphoneError(const QString& code) {
   logWarning(QStringLiteral("[RECORDING] Microphone error: ") + code);
-  if (onError_) {
-    onError_(code);
-    return;
-  }
+  if (listeners_.reportError(code)) return;
   const QString textKey = code == MicrophoneStartException::kPermissionPermanentlyDenied
                               ? QStringLiteral("error.recording.micPermanentlyDenied")
                           : code == MicrophoneStartException::kDeviceUnavailable
@@ -301,7 +299,7 @@ void RecordingStateNotifier::microphoneError(const QString& code) {
 }
 
 void RecordingStateNotifier::reportError(const QString& text) {
-  if (onError_) onError_(text);
+  listeners_.reportError(text);
 }
 
 void RecordingStateNotifier::abandon(const SocketPtr& socket, const HelperPtr& helper) {

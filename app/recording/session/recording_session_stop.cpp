@@ -14,7 +14,7 @@
 namespace tirva {
 
 QCoro::Task<> RecordingStateNotifier::stop(bool force) {
-  const quint64 generation = generation_;
+  const quint64 generation = epochs_.generation();
   logInfo(QStringLiteral("[RECORDING] Stop requested. Force: %1, Current state: ")
               .arg(force ? QStringLiteral("true") : QStringLiteral("false")) +
           recordingStateText(state_.state));
@@ -33,12 +33,13 @@ QCoro::Task<> RecordingStateNotifier::stop(bool force) {
   QPointer<RecordingStateNotifier> self(this);
   if (isStreaming(state_.state)) {
     const RecordingState from = state_.state;
-    const quint64 session = sessionNumber_;
+    const quint64 session = epochs_.session();
     if (HelperPtr helper = std::exchange(audioHelper_, nullptr)) {
       co_await helper->dispose();
       if (!self) co_return;
       // A completion, a patient switch or another stop may have ended this session meanwhile.
-      if (!isStreaming(state_.state) || session != sessionNumber_ || generation != generation_) {
+      if (!isStreaming(state_.state) || session != epochs_.session() ||
+          generation != epochs_.generation()) {
         logInfo(QStringLiteral("[RECORDING] Stop superseded: the session already ended"));
         co_return;
       }
@@ -55,7 +56,7 @@ QCoro::Task<> RecordingStateNotifier::stop(bool force) {
       logInfo(QStringLiteral("[RECORDING] State change: ") + recordingStateText(from) +
               QStringLiteral(" → waitingForTranscript"));
       changeState({.state = RecordingState::waitingForTranscript});
-      stopGeneration_ = generation;
+      epochs_.noteStop(generation);
       finalTranscriptTimer_->start(kFinalTranscriptWait, true);
       logInfo(QStringLiteral("[RECORDING] Waiting for final transcript..."));
       co_return;
@@ -105,14 +106,14 @@ void RecordingStateNotifier::forceClose(quint64 generation) {
 void RecordingStateNotifier::onFinalTranscriptTimeout() {
   logInfo(QStringLiteral("[RECORDING] Final transcript timeout reached"));
   if (state_.state == RecordingState::waitingForTranscript)
-    cleanup(QStringLiteral("Final transcript timeout"), true, stopGeneration_);
+    cleanup(QStringLiteral("Final transcript timeout"), true, epochs_.stopGeneration());
 }
 
 QCoro::Task<> RecordingStateNotifier::stopRecordingAndShowSendDialog() {
   logInfo(QStringLiteral("[RECORDING] stopRecordingAndShowSendDialog invoked. Current state: ") +
           recordingStateText(state_.state));
   QPointer<RecordingStateNotifier> self(this);
-  const quint64 generation = generation_;
+  const quint64 generation = epochs_.generation();
   try {
     if (state_.state == RecordingState::recording) {
       co_await stop(false);
@@ -125,7 +126,7 @@ QCoro::Task<> RecordingStateNotifier::stopRecordingAndShowSendDialog() {
   }
   if (!self) co_return;
   // The send dialog belongs to the patient that was stopped, not to one opened meanwhile.
-  if (generation != generation_) {
+  if (generation != epochs_.generation()) {
     logInfo(QStringLiteral("[RECORDING] Send dialog skipped: the patient changed during the stop"));
     co_return;
   }
@@ -135,7 +136,7 @@ QCoro::Task<> RecordingStateNotifier::stopRecordingAndShowSendDialog() {
 void RecordingStateNotifier::cleanup(const QString& reason, bool complete,
                                      std::optional<quint64> generation) {
   logInfo(QStringLiteral("[CLEANUP] Starting cleanup: ") + reason);
-  invalidateStart();
+  epochs_.invalidateStart();
   if (!batch_.isEmpty()) complete = batch_.drain([this] { processBatch(); }) || complete;
   if (SocketPtr socket = sockets_.take()) {
     logInfo(QStringLiteral("[CLEANUP] Disposing resilience service"));
@@ -152,16 +153,16 @@ void RecordingStateNotifier::cleanup(const QString& reason, bool complete,
   disposeAudio(std::exchange(audioHelper_, nullptr));
   TestAudio::stop();
   logInfo(QStringLiteral("[CLEANUP] Test audio streaming stopped"));
-  if (generation && *generation != generation_) {
+  if (generation && *generation != epochs_.generation()) {
     logInfo(QStringLiteral("[CLEANUP] Generation mismatch (%1 vs %2), skipping state update")
                 .arg(*generation)
-                .arg(generation_));
+                .arg(epochs_.generation()));
     return;
   }
   logStateChange(RecordingState::idle);
   changeState({.state = RecordingState::idle, .elapsed = finalElapsed});
   resetVoiceAndPhase(QStringLiteral("cleanup"));
-  if (complete && onComplete_) onComplete_();
+  if (complete) listeners_.complete();
   logInfo(QStringLiteral("[CLEANUP] Cleanup complete"));
 }
 

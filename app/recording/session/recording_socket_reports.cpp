@@ -135,7 +135,7 @@ void RecordingStateNotifier::endFromBatch(const QString& reason) {
 }
 
 void RecordingStateNotifier::handOn(const QString& text) {
-  if (onServerMessage_) onServerMessage_(text);
+  listeners_.handOn(text);
 }
 
 // ---- client frames

@@ -48,23 +48,19 @@ void RecordingStateNotifier::dispose() {
   // A forced stop that does not wait for the microphone (the clean-up releases it in the
   // background), so that a running session completes while the callbacks are still set.
   if (state_.state == RecordingState::connecting) {
-    cancelConnecting(generation_);
+    cancelConnecting(epochs_.generation());
   } else {
-    forceClose(generation_);
+    forceClose(epochs_.generation());
   }
   // Sockets of ended sessions that still deliver their audio end with the application.
   sockets_.endRetired();
-  onServerMessage_ = nullptr;
-  onComplete_ = nullptr;
-  onError_ = nullptr;
+  listeners_.clear();
 }
 
 void RecordingStateNotifier::setCallbacks(std::function<void(const QString&)> onServerMessage,
                                           std::function<void(const QString&)> onError,
                                           std::function<void()> onComplete) {
-  onServerMessage_ = std::move(onServerMessage);
-  onError_ = std::move(onError);
-  onComplete_ = std::move(onComplete);
+  listeners_.set(std::move(onServerMessage), std::move(onError), std::move(onComplete));
 }
 
 void RecordingStateNotifier::setState(const RecordingStateData& next) {
@@ -129,10 +125,9 @@ void RecordingStateNotifier::bindPatient(const std::optional<QString>& patientId
     finalTranscriptTimer_->stop();
     cleanup(QStringLiteral("Patient switch"), true);
   }
-  invalidateStart();
+  epochs_.invalidateStart();
   templates_.followPatient(patientId);
-  ++generation_;
-  ++sessionNumber_;
+  epochs_.nextPatient();
   stopwatch_.reset();
   batch_.clear();
   resetVoiceAndPhase(QStringLiteral("patient switch"));
@@ -156,8 +151,8 @@ void RecordingStateNotifier::clearPendingAction() {
 // ---- session timer
 
 QCoro::Task<> RecordingStateNotifier::startSessionTimer() {
-  const quint64 generation = generation_;
-  const quint64 session = sessionNumber_;
+  const quint64 generation = epochs_.generation();
+  const quint64 session = epochs_.session();
   const QString patientId = state_.patientId.value_or(QString());
   QPointer<RecordingStateNotifier> self(this);
   StoredDurationReader& durations = services_.durations;
@@ -165,15 +160,16 @@ QCoro::Task<> RecordingStateNotifier::startSessionTimer() {
   try {
     seconds = (co_await durations.storedSeconds(patientId)).value_or(0);
   } catch (...) {
-    if (!self || generation != generation_) co_return;
+    if (!self || generation != epochs_.generation()) co_return;
     logWarning(QStringLiteral("[TIMER] Could not fetch dauer: ") +
                describeError(std::current_exception()));
   }
   // The read belongs to one patient and one session; a later one owns the timer.
-  if (!self || generation != generation_ || session != sessionNumber_ || !isStreaming(state_.state))
+  if (!self || generation != epochs_.generation() || session != epochs_.session() ||
+      !isStreaming(state_.state))
     co_return;
   stopwatch_.start(std::chrono::seconds{seconds}, [this, generation] {
-    if (generation != generation_) {
+    if (generation != epochs_.generation()) {
       stopwatch_.stopTicking();
       return;
     }

@@ -8,6 +8,8 @@
 #include "app/recording/messages/session_protocol.h"
 #include "app/recording/services/recording_session_services.h"
 #include "app/recording/session/message_batch.h"
+#include "app/recording/session/session_epochs.h"
+#include "app/recording/session/session_listeners.h"
 #include "app/recording/session/session_socket_slot.h"
 #include "app/recording/session/session_stopwatch.h"
 #include "app/recording/session/session_template_binding.h"
@@ -71,7 +73,7 @@ public:
   bool silentAudioDetected() const { return state_.silentAudioDetected; }
   // Grows with every start and every patient switch: texts of one session never count for
   // another.
-  quint64 sessionNumber() const { return sessionNumber_; }
+  quint64 sessionNumber() const { return epochs_.session(); }
   const std::optional<TemplateBinding>& templateBinding() const { return templates_.current(); }
   // The session socket's state, for tests and diagnostics; none without a socket.
   bool hasSessionSocket() const { return sockets_.current() != nullptr; }
@@ -96,7 +98,7 @@ public:
   void clearPatientId();
   // Grows with every change of the bound patient: work started for one patient compares it
   // after its awaits and drops its result when another patient is bound meanwhile.
-  quint64 patientGeneration() const { return generation_; }
+  quint64 patientGeneration() const { return epochs_.generation(); }
   void loadInitialElapsed(std::chrono::milliseconds duration);
   void clearState();
   void clearPendingAction();
@@ -138,8 +140,6 @@ private:
   static bool isStreaming(RecordingState state) {
     return state == RecordingState::recording || state == RecordingState::reconnecting;
   }
-  bool isLive(quint64 startToken) const { return startToken == startToken_; }
-  void invalidateStart() { ++startToken_; }
 
   QCoro::Task<> startMicrophoneSession(QString patientId, StartOptions options, quint64 token);
   QCoro::Task<> startTestAudioSession(QString patientId, quint64 token);
@@ -185,15 +185,9 @@ private:
   MessageBatch batch_;
   std::unique_ptr<ClockTimer> finalTranscriptTimer_;
   SessionStopwatch stopwatch_;
-  quint64 generation_ = 0;
-  quint64 stopGeneration_ = 0;  // the generation noted by the stop that started the wait
-  quint64 startToken_ = 0;      // grows whenever a running start must give up
-  quint64 sessionNumber_ = 0;
+  SessionEpochs epochs_;
   bool disposed_ = false;
-
-  std::function<void(const QString&)> onServerMessage_;
-  std::function<void(const QString&)> onError_;
-  std::function<void()> onComplete_;
+  SessionListeners listeners_;
 };
 
 }  // namespace tirva
