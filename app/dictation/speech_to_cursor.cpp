@@ -1,43 +1,27 @@
-// Longer than the other files of the application on purpose: one object and one phase, which
-// the hotkey, the start, the session's socket, the answers, the insertion and the endings all
-// move. The file keeps them in that order, a "----" section each, so that every move of the
-// phase and every guard of a stale session reads in one place.
+// The hotkey's edges, the start, the socket's and the microphone's events, the stop, the
+// answers and the endings, each a transition that asks the state first; a "----" section each.
 #include "app/dictation/speech_to_cursor.h"
 
-#include "app/platform/base/errors.h"
-
 #include "app/config/hotkey_preferences.h"
-#include "app/detection/automation_service.h"
-#include "app/dictation/diagnostic_breadcrumb_logger.h"
 #include "app/dictation/dictated_text.h"
 #include "app/dictation/speech_to_cursor_protocol.h"
 #include "app/platform/base/clock.h"
 #include "app/platform/base/errors.h"
-#include "app/platform/base/log.h"
-#include "app/platform/storage/preferences_store.h"
-#include "app/recording/audio/audio_helper.h"
 #include "app/recording/dictation/field_dictation_protocol.h"
 #include "app/recording/messages/audio_config.h"
-#include "app/recording/session/recording_state_notifier.h"
 
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QWebSocket>
 
 namespace tirva {
 
+using speech_state::AwaitingAnswer;
+using speech_state::Idle;
+using speech_state::Recording;
+using speech_state::Starting;
+using speech_state::Stopping;
+
 namespace {
-
-const QString kTag = QStringLiteral("[SpeechToCursor] ");
-
-QString flag(bool value) {
-  return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-QString modeName(SpeechToCursorTriggerMode mode) {
-  return mode == SpeechToCursorTriggerMode::pressToToggle ? QStringLiteral("pressToToggle")
-                                                          : QStringLiteral("holdToTalk");
-}
 
 std::optional<QString> stringMember(const Json& message, const char* key) {
   const auto found = message.find(key);
@@ -45,63 +29,18 @@ std::optional<QString> stringMember(const Json& message, const char* key) {
   return QString::fromStdString(found->get<std::string>());
 }
 
-// Disposes `helper` after the disposal before it, so that the next start can wait for all.
-std::shared_ptr<Settlement<void>> disposeAfter(std::shared_ptr<Settlement<void>> previous,
-                                               std::shared_ptr<AudioHelper> helper) {
-  auto done = std::make_shared<Settlement<void>>();
-  settleFrom(
-      [](std::shared_ptr<Settlement<void>> before,
-         std::shared_ptr<AudioHelper> owned) -> QCoro::Task<> {
-        if (before) co_await before->wait();
-        try {
-          co_await owned->dispose();
-        } catch (...) {
-          logWarning(kTag + QStringLiteral("Error disposing audio: ") +
-                     describeError(std::current_exception()));
-        }
-      }(std::move(previous), std::move(helper)),
-      done);
-  return done;
-}
-
 }  // namespace
-
-QString speechPhaseText(SpeechPhase phase) {
-  static const char* const names[] = {"idle",
-                                      "hotkeyDownObserved",
-                                      "hotkeyUpObserved",
-                                      "startRequested",
-                                      "authTokenAwait",
-                                      "patientIdRead",
-                                      "wsCreated",
-                                      "wsReadyAwait",
-                                      "wsReadyOk",
-                                      "wsReadyFailed",
-                                      "initSent",
-                                      "audioConfigSent",
-                                      "micLookupBegin",
-                                      "micLookupEnd",
-                                      "audioStartAwait",
-                                      "audioStartOk",
-                                      "audioStartFailed",
-                                      "recording",
-                                      "stopRequested",
-                                      "audioStopAwait",
-                                      "audioStopDone",
-                                      "recordingStoppedSent",
-                                      "processingTimerArmed",
-                                      "serverMessageReceived",
-                                      "insertTextBegin",
-                                      "insertTextEnd",
-                                      "cleanupBegin"};
-  return QStringLiteral("SpeechPhase.") + QLatin1String(names[static_cast<int>(phase)]);
-}
 
 SpeechToCursor::SpeechToCursor(SpeechToCursorServices services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      keyboard_(services_.desktop, services_.clock),
+      diagnostics_(services_.breadcrumbs, services_.recordingSnapshot),
+      hotkey_(services_.desktop, services_.clock, diagnostics_),
       overlay_(services_.desktop, services_.clock),
+      socket_(services_.clock),
+      microphone_(services_.clock, services_.preferences, services_.microphone, services_.testAudio,
+                  services_.audioDiagnostics),
+      paste_(services_.automation, diagnostics_),
       maxDurationTimer_(services_.clock.createTimer()),
       processingTimer_(services_.clock.createTimer()) {
   connect(maxDurationTimer_.get(), &ClockTimer::timeout, this, [this] {
@@ -113,39 +52,22 @@ SpeechToCursor::SpeechToCursor(SpeechToCursorServices services, QObject* parent)
 
 SpeechToCursor::~SpeechToCursor() {
   if (DictationHotkeyControl::active() == this) DictationHotkeyControl::setActive(nullptr);
-  ++serial_;
-  opening_.reset();
-  if (channel_) channel_->disconnect(this);
-  channel_.reset();
-  if (helper_) disposeAfter(nullptr, std::exchange(helper_, nullptr));
-}
-
-void SpeechToCursor::log(const QString& text) const {
-  logInfo(kTag + text);
-}
-
-void SpeechToCursor::logRecordingSnapshot(const QString& moment) const {
-  if (services_.recordingSnapshot)
-    log(QStringLiteral("Recording snapshot at ") + moment + QStringLiteral(": ") +
-        services_.recordingSnapshot());
-}
-
-void SpeechToCursor::trace(const QString& event, const std::optional<QString>& details) {
-  services_.breadcrumbs.mark(kComponent, event, details, traceSession_);
+  state_ = Idle{};
 }
 
 QString SpeechToCursor::describeState() const {
   const auto set = [](bool value) {
     return value ? QStringLiteral("set") : QStringLiteral("null");
   };
-  return QStringLiteral("_isKeyHeld=") + flag(isKeyHeld_) + QStringLiteral(" _isRecording=") +
-         flag(isRecording_) + QStringLiteral(" _startAttemptInFlight=") +
-         flag(startAttemptInFlight_) + QStringLiteral(" _stopAttemptInFlight=") +
-         flag(stopAttemptInFlight_) + QStringLiteral(" _audioHelper=") + set(helper_ != nullptr) +
-         QStringLiteral(" _wsChannel=") + set(hasChannel()) +
-         QStringLiteral(" _pendingAudioCleanup=") + set(pendingAudioCleanup_ != nullptr) +
-         QStringLiteral(" phase=") +
-         speechPhaseText(phase_).mid(QStringLiteral("SpeechPhase.").size());
+  return QStringLiteral("_isKeyHeld=") + speechFlag(hotkey_.isHeld()) +
+         QStringLiteral(" _isRecording=") + speechFlag(isRecording()) +
+         QStringLiteral(" _startAttemptInFlight=") +
+         speechFlag(std::holds_alternative<Starting>(state_)) +
+         QStringLiteral(" _stopAttemptInFlight=") +
+         speechFlag(std::holds_alternative<Stopping>(state_)) + QStringLiteral(" _audioHelper=") +
+         set(microphone_.hasHelper()) + QStringLiteral(" _wsChannel=") + set(socket_.exists()) +
+         QStringLiteral(" _pendingAudioCleanup=") + set(microphone_.hasPendingRelease()) +
+         QStringLiteral(" phase=") + speechPhaseName(phase_);
 }
 
 // ---- hotkey and trigger mode
@@ -158,93 +80,87 @@ QCoro::Task<> SpeechToCursor::initialize() {
   const SpeechToCursorTriggerMode mode =
       co_await HotkeyPreferences::loadStcTriggerMode(preferences);
   if (!self) co_return;
-  hotkey_ = hotkey;
+  hotkey_.setKey(hotkey);
   maxDurationSeconds_ = static_cast<int>(maxDuration);
-  triggerMode_ = mode;
-  installHotkeyMonitor();
+  hotkey_.setMode(mode);
+  watchHotkey();
   if (!disposed_) DictationHotkeyControl::setActive(this);
   log(QStringLiteral("Initialized with hotkey: ") + hotkeyLabel(hotkey) +
-      QStringLiteral(" triggerMode=") + modeName(mode));
+      QStringLiteral(" triggerMode=") + triggerModeName(mode));
 }
 
-void SpeechToCursor::installHotkeyMonitor() {
-  if (!hotkey_) return;
-  const std::optional<int> virtualKey = physicalKeyToVirtualKey(hotkey_->key);
-  if (!virtualKey) {
-    log(QStringLiteral("Unsupported key: ") + hotkeyLabel(HotkeyConfig{hotkey_->key}) +
-        QStringLiteral(" (0x%1)").arg(hotkey_->key, 0, 16));
-    return;
-  }
-  keyboard_.startMonitoring(
-      *virtualKey, {hotkey_->control, hotkey_->alt, hotkey_->shift, hotkey_->meta},
-      [this] { onHotkeyDown(); }, [this] { onHotkeyUp(); });
-  log(QStringLiteral("Keyboard hook installed successfully"));
+void SpeechToCursor::watchHotkey() {
+  hotkey_.watch([this] { onHotkeyDown(); }, [this] { onHotkeyUp(); });
 }
 
 QCoro::Task<> SpeechToCursor::updateHotkey(HotkeyConfig hotkey) {
   QPointer<SpeechToCursor> self(this);
   log(QStringLiteral("updateHotkey: uninstalling old hook"));
-  keyboard_.stopMonitoring();
+  hotkey_.stopWatching();
   const bool saved = co_await HotkeyPreferences::saveStcHotkey(services_.preferences, hotkey);
   if (!self) co_return;
-  hotkey_ = hotkey;
+  hotkey_.setKey(hotkey);
   log(QStringLiteral("updateHotkey: installing new hook for ") + hotkeyLabel(hotkey));
-  installHotkeyMonitor();
+  watchHotkey();
   if (!saved) throw StorageError(QStringLiteral("Speichern fehlgeschlagen"));
   log(QStringLiteral("Hotkey updated to: ") + hotkeyLabel(hotkey));
 }
 
 void SpeechToCursor::stopMonitoring() {
-  keyboard_.stopMonitoring();
+  hotkey_.stopWatching();
 }
 
 QCoro::Task<> SpeechToCursor::changeTriggerMode(SpeechToCursorTriggerMode mode) {
-  triggerMode_ = mode;
-  lastToggleMs_.reset();
+  hotkey_.setMode(mode);
   // Named first: GCC 12 leaks the frame of a coroutine that awaits inside an if's condition.
   const bool saved = co_await HotkeyPreferences::saveStcTriggerMode(services_.preferences, mode);
   if (!saved) throw StorageError(QStringLiteral("Speichern fehlgeschlagen"));
 }
 
 void SpeechToCursor::onHotkeyDown() {
-  traceSession_ = QString::number(presses_++);
+  diagnostics_.notePress();
   phase_ = SpeechPhase::hotkeyDownObserved;
-  log(QStringLiteral("_onHotkeyDown: mode=") + modeName(triggerMode_) +
-      QStringLiteral(" _isKeyHeld=") + flag(isKeyHeld_) + QStringLiteral(", _isRecording=") +
-      flag(isRecording_) + QStringLiteral(", session=%1").arg(sessionCounter_));
-  if (isKeyHeld_) return;
-  if (triggerMode_ == SpeechToCursorTriggerMode::pressToToggle) {
-    onToggleDown();
+  log(QStringLiteral("_onHotkeyDown: mode=") + triggerModeName(hotkey_.mode()) +
+      QStringLiteral(" _isKeyHeld=") + speechFlag(hotkey_.isHeld()) +
+      QStringLiteral(", _isRecording=") + speechFlag(isRecording()) +
+      QStringLiteral(", session=%1").arg(sessionCounter_));
+  if (hotkey_.isHeld()) return;
+  if (hotkey_.toggles()) {
+    onTogglePress();
     return;
   }
-  if (startAttemptInFlight_) {
+  if (std::holds_alternative<Starting>(state_)) {
     trace(QStringLiteral("startRequested_dropped"),
           QStringLiteral("previous start still in flight; ") + describeState());
     log(QStringLiteral("Drop hotkey DOWN: previous start still in flight"));
     return;
   }
-  isKeyHeld_ = true;
+  // While stopping or awaiting the answer a new dictation begins; the earlier one is given up.
+  hotkey_.hold();
   log(QStringLiteral("Key DOWN - starting recording"));
   startRecording();
 }
 
-void SpeechToCursor::onToggleDown() {
-  isKeyHeld_ = true;
-  const qint64 now = services_.clock.now().toMSecsSinceEpoch();
-  if (lastToggleMs_ && now - *lastToggleMs_ <= kToggleDebounceMs) {
-    const qint64 since = now - *lastToggleMs_;
-    trace(QStringLiteral("toggle_debounced"), QStringLiteral("%1ms since last press").arg(since));
-    log(QStringLiteral("Toggle press debounced (%1ms since last)").arg(since));
+void SpeechToCursor::onTogglePress() {
+  hotkey_.hold();
+  if (const std::optional<qint64> since =
+          hotkey_.debounce(services_.clock.now().toMSecsSinceEpoch())) {
+    trace(QStringLiteral("toggle_debounced"), QStringLiteral("%1ms since last press").arg(*since));
+    log(QStringLiteral("Toggle press debounced (%1ms since last)").arg(*since));
     return;
   }
-  lastToggleMs_ = now;
-  if (processingTimer_->isActive()) {
+  if (std::holds_alternative<AwaitingAnswer>(state_)) {
     trace(QStringLiteral("toggle_ignored_processing"), describeState());
     log(QStringLiteral("Toggle press ignored (processing)"));
-  } else if (isRecording_) {
+  } else if (std::holds_alternative<Recording>(state_)) {
     log(QStringLiteral("Toggle press - stopping recording"));
     stopRecordingAndInsert(QStringLiteral("togglePress"));
-  } else if (!startAttemptInFlight_ && !stopAttemptInFlight_) {
+  } else if (Starting* starting = std::get_if<Starting>(&state_)) {
+    // Nothing was recorded yet, so nothing is to be answered: the start ends as after a
+    // release in hold mode.
+    log(QStringLiteral("Toggle press - stopping recording"));
+    starting->givenUp = true;
+  } else if (std::holds_alternative<Idle>(state_)) {
     log(QStringLiteral("Toggle press - starting recording"));
     startRecording();
   }
@@ -252,34 +168,36 @@ void SpeechToCursor::onToggleDown() {
 
 void SpeechToCursor::onHotkeyUp() {
   phase_ = SpeechPhase::hotkeyUpObserved;
-  isKeyHeld_ = false;
-  log(QStringLiteral("_onHotkeyUp: mode=") + modeName(triggerMode_) +
-      QStringLiteral(" _isRecording=") + flag(isRecording_) +
+  hotkey_.letGo();
+  log(QStringLiteral("_onHotkeyUp: mode=") + triggerModeName(hotkey_.mode()) +
+      QStringLiteral(" _isRecording=") + speechFlag(isRecording()) +
       QStringLiteral(", session=%1").arg(sessionCounter_));
-  if (triggerMode_ == SpeechToCursorTriggerMode::pressToToggle) return;
-  if (startAttemptInFlight_) {
-    releasedDuringStart_ = true;
+  if (hotkey_.toggles()) return;
+  if (Starting* starting = std::get_if<Starting>(&state_)) {
+    starting->givenUp = true;
     trace(QStringLiteral("releasedDuringStart"), describeState());
-  } else if (isRecording_) {
+  } else if (std::holds_alternative<Recording>(state_)) {
     stopRecordingAndInsert(QStringLiteral("holdRelease"));
   }
 }
 
 // ---- start
 
-bool SpeechToCursor::abortedByRelease() {
-  if (!releasedDuringStart_) return false;
+bool SpeechToCursor::startGoesOn(quint64 session) {
+  const Starting* starting = std::get_if<Starting>(&state_);
+  if (!starting || starting->session != session) return false;
+  if (!starting->givenUp) return true;
   abortInFlightStart();
-  return true;
+  return false;
 }
 
 void SpeechToCursor::closePendingAnswer() {
-  if (!hasChannel()) return;
+  if (!socket_.exists()) return;
   // The earlier dictation's answer would paste into this one's time: it is given up.
   log(QStringLiteral("Closing the previous dictation's socket before a new start"));
-  const std::optional<QString> session = traceSession_;
+  const std::optional<QString> traceSession = diagnostics_.traceSession();
   cleanup(false);
-  traceSession_ = session;
+  diagnostics_.setTraceSession(traceSession);
 }
 
 QString SpeechToCursor::currentPatientId() {
@@ -293,23 +211,21 @@ QString SpeechToCursor::currentPatientId() {
 }
 
 QCoro::Task<> SpeechToCursor::startRecording() {
-  if (isRecording_) co_return;
+  if (isRecording()) co_return;
   QPointer<SpeechToCursor> self(this);
   closePendingAnswer();
-  const quint64 serial = ++serial_;
-  ++sessionCounter_;
-  startAttemptInFlight_ = true;
-  releasedDuringStart_ = false;
+  const quint64 session = ++sessionCounter_;
+  state_ = Starting{session};
   phase_ = SpeechPhase::startRequested;
-  log(QStringLiteral("=== SESSION #%1 START ===").arg(sessionCounter_));
-  logRecordingSnapshot(QStringLiteral("start"));
-  log(QStringLiteral("_startRecording: _audioHelper already exists: ") + flag(helper_ != nullptr));
-  isRecording_ = true;
+  log(QStringLiteral("=== SESSION #%1 START ===").arg(session));
+  diagnostics_.logRecordingSnapshot(QStringLiteral("start"));
+  log(QStringLiteral("_startRecording: _audioHelper already exists: ") +
+      speechFlag(microphone_.hasHelper()));
   log(QStringLiteral("Recording started"));
 
-  if (std::shared_ptr<Settlement<void>> pending = std::exchange(pendingAudioCleanup_, nullptr))
+  if (std::shared_ptr<Settlement<void>> pending = microphone_.takePendingRelease())
     co_await pending->wait();  // never fails: the disposal logs its own errors
-  if (!self || !isCurrent(serial) || abortedByRelease()) co_return;
+  if (!self || !startGoesOn(session)) co_return;
 
   overlay_.showConnecting();
   std::exception_ptr failure;
@@ -317,232 +233,159 @@ QCoro::Task<> SpeechToCursor::startRecording() {
     phase_ = SpeechPhase::authTokenAwait;
     TokenProvider provider = services_.tokenProvider;
     const std::optional<QString> token = co_await provider();
-    if (!self || !isCurrent(serial) || abortedByRelease()) co_return;
+    if (!self || !startGoesOn(session)) co_return;
     if (!token || token->isEmpty()) {
       log(QStringLiteral("No auth token available"));
       overlay_.showError();
-      isRecording_ = false;
-      isKeyHeld_ = false;
-      startAttemptInFlight_ = false;
+      hotkey_.letGo();
+      state_ = Idle{};
       co_return;
     }
-
-    const QString patient = currentPatientId();
-    phase_ = SpeechPhase::patientIdRead;
-    QNetworkRequest upgrade(speechToCursorAddress(services_.webSocketBase(), patient));
-    upgrade.setRawHeader(QByteArrayLiteral("Authorization"),
-                         QByteArrayLiteral("Bearer ") + token->toUtf8());
-    phase_ = SpeechPhase::wsCreated;
-    opening_ = std::make_unique<WebSocketOpening>(
-        services_.clock, kOpenLimit, upgrade,
-        [this, serial](QWebSocket* socket) { listen(socket, serial); });
-    phase_ = SpeechPhase::wsReadyAwait;
-    std::shared_ptr<Settlement<void>> opened = opening_->outcome();
-    const std::exception_ptr openFailure =
-        (co_await WebSocketOpening::resultOf(std::move(opened))).error;
-    if (!self || !isCurrent(serial)) co_return;
-    if (openFailure) {
-      phase_ = SpeechPhase::wsReadyFailed;
-      log(QStringLiteral("WebSocket connection failed: ") + describeError(openFailure));
-      overlay_.showError();
-      isKeyHeld_ = false;
-      opening_.reset();
-      startAttemptInFlight_ = false;
-      cleanup(false);
-      co_return;
-    }
-    channel_ = opening_->take();
-    opening_.reset();
-    phase_ = SpeechPhase::wsReadyOk;
-    if (abortedByRelease()) co_return;
-
-    subscribe(serial);
-    phase_ = SpeechPhase::initSent;
-    channel_->sendTextMessage(speechToCursorInitMessage());
-    log(QStringLiteral("Sent init message"));
-    phase_ = SpeechPhase::audioConfigSent;
-    channel_->sendTextMessage(speechToCursorAudioConfig());
-    log(QStringLiteral("Sent audio_config message"));
-
-    co_await openMicrophone(serial);
-    if (!self || !isCurrent(serial) || releasedDuringStart_) co_return;
+    co_await openSocket(session, *token);
+    if (!self || !startGoesOn(session)) co_return;
+    co_await openMicrophone(session);
+    if (!self || !startGoesOn(session)) co_return;
     overlay_.showRecording();
     phase_ = SpeechPhase::recording;
     maxDurationTimer_->start(std::chrono::seconds(maxDurationSeconds_), true);
-    startAttemptInFlight_ = false;
+    state_ = Recording{session};
     co_return;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self || !isCurrent(serial)) co_return;
+  if (!self || !isStarting(session)) co_return;
   phase_ = SpeechPhase::audioStartFailed;
   log(QStringLiteral("Error starting recording: ") + describeError(failure));
-  overlay_.showError();
-  isKeyHeld_ = false;
-  startAttemptInFlight_ = false;
-  cleanup(false);
+  failStart();
 }
 
-QCoro::Task<> SpeechToCursor::openMicrophone(quint64 serial) {
+QCoro::Task<> SpeechToCursor::openSocket(quint64 session, QString token) {
   QPointer<SpeechToCursor> self(this);
-  PreferencesStore& preferences = services_.preferences;
+  const QString patient = currentPatientId();
+  phase_ = SpeechPhase::patientIdRead;
+  QNetworkRequest upgrade(speechToCursorAddress(services_.webSocketBase(), patient));
+  upgrade.setRawHeader(QByteArrayLiteral("Authorization"),
+                       QByteArrayLiteral("Bearer ") + token.toUtf8());
+  phase_ = SpeechPhase::wsCreated;
+  std::shared_ptr<Settlement<void>> opened =
+      socket_.open(upgrade, [this, session](const QString& text) { onMessage(text, session); });
+  phase_ = SpeechPhase::wsReadyAwait;
+  const std::exception_ptr openFailure =
+      (co_await WebSocketOpening::resultOf(std::move(opened))).error;
+  if (!self || !isStarting(session)) co_return;
+  if (openFailure) {
+    phase_ = SpeechPhase::wsReadyFailed;
+    log(QStringLiteral("WebSocket connection failed: ") + describeError(openFailure));
+    socket_.abortOpening();
+    failStart();
+    co_return;
+  }
+  socket_.adopt();
+  phase_ = SpeechPhase::wsReadyOk;
+  if (!startGoesOn(session)) co_return;
+
+  socket_.subscribe([this, session] { onSocketDone(session); },
+                    [this, session] { onSocketError(session); });
+  phase_ = SpeechPhase::initSent;
+  socket_.sendText(speechToCursorInitMessage());
+  log(QStringLiteral("Sent init message"));
+  phase_ = SpeechPhase::audioConfigSent;
+  socket_.sendText(speechToCursorAudioConfig());
+  log(QStringLiteral("Sent audio_config message"));
+}
+
+QCoro::Task<> SpeechToCursor::openMicrophone(quint64 session) {
+  QPointer<SpeechToCursor> self(this);
   phase_ = SpeechPhase::micLookupBegin;
-  const bool testAudio =
-      (co_await preferences.getBool(RecordingStateNotifier::kUseTestAudioKey)).value_or(false);
-  if (!self || !isCurrent(serial) || abortedByRelease()) co_return;
-  AudioCaptureBackend& capture = testAudio ? services_.testAudio : services_.microphone;
-  const InputDeviceChoice choice = co_await AudioHelper::listInputDevices(capture, preferences);
-  if (!self || !isCurrent(serial)) co_return;
-  deviceName_ = choice.label.isEmpty() ? kDefaultDeviceName : choice.label;
+  const bool testAudio = (co_await microphone_.usesTestAudio()).value_or(false);
+  if (!self || !startGoesOn(session)) co_return;
+  AudioCaptureBackend& capture = microphone_.capture(testAudio);
+  const InputDeviceChoice choice = co_await microphone_.listDevices(capture);
+  if (!self || !isStarting(session)) co_return;
+  microphone_.choose(choice);
   phase_ = SpeechPhase::micLookupEnd;
-  if (abortedByRelease()) co_return;
-  HelperPtr helper = makeAudioHelper(serial, capture);
-  helper_ = helper;
+  if (!startGoesOn(session)) co_return;
+  auto owned = std::make_shared<const AudioHelper*>(nullptr);
+  HelperPtr helper = microphone_.create(capture, microphoneCallbacks(session, owned));
+  *owned = helper.get();
 
   phase_ = SpeechPhase::audioStartAwait;
-  co_await helper->startRecording(choice.selected, deviceName_);
-  if (!self || !isCurrent(serial)) co_return;
+  co_await helper->startRecording(choice.selected, microphone_.deviceName());
+  if (!self || !isStarting(session)) co_return;
   phase_ = SpeechPhase::audioStartOk;
-  if (abortedByRelease()) co_return;
-  log(QStringLiteral("Recording with device: ") + deviceName_);
-
-  const std::optional<int> rate = helper->sampleRate();
-  if (rate.value_or(0) > 0 && channel_) {
-    phase_ = SpeechPhase::audioConfigSent;
-    channel_->sendTextMessage(
-        measuredAudioConfig(rate, helper->channels(), helper->bitsPerSample()));
-    log(QStringLiteral("Sent negotiated audio config: %1Hz %2ch (from MF)")
-            .arg(*rate)
-            .arg(helper->channels().value_or(1)));
-  }
-  abortedByRelease();
+  if (!startGoesOn(session)) co_return;
+  log(QStringLiteral("Recording with device: ") + microphone_.deviceName());
+  sendMeasuredAudioConfig(*helper);
 }
 
-SpeechToCursor::HelperPtr SpeechToCursor::makeAudioHelper(quint64 serial,
-                                                          AudioCaptureBackend& capture) {
+void SpeechToCursor::sendMeasuredAudioConfig(const AudioHelper& helper) {
+  const std::optional<int> rate = helper.sampleRate();
+  if (rate.value_or(0) <= 0 || !socket_.isOpen()) return;
+  phase_ = SpeechPhase::audioConfigSent;
+  socket_.sendText(measuredAudioConfig(rate, helper.channels(), helper.bitsPerSample()));
+  log(QStringLiteral("Sent negotiated audio config: %1Hz %2ch (from MF)")
+          .arg(*rate)
+          .arg(helper.channels().value_or(1)));
+}
+
+// ---- the microphone's events
+
+AudioHelper::Callbacks SpeechToCursor::microphoneCallbacks(
+    quint64 session, std::shared_ptr<const AudioHelper*> owned) {
   QPointer<SpeechToCursor> self(this);
-  auto owned = std::make_shared<const AudioHelper*>(nullptr);
-  // A callback acts only for the session and the helper it was made for.
-  const auto mine = [self, serial, owned] {
-    return self && self->isCurrent(serial) && self->isRecording_ && self->helper_ &&
-           self->helper_.get() == *owned;
+  // A callback acts only while its session captures and for the helper it was made for.
+  const auto mine = [self, session, owned] {
+    return self && self->isCurrent(session) && self->isRecording() &&
+           self->microphone_.holds(*owned);
   };
   AudioHelper::Callbacks callbacks;
   callbacks.onData = [self, mine](const QByteArray& chunk) {
-    if (!mine() || !self->channel_) return;
-    self->channel_->sendBinaryMessage(chunk);
+    if (!mine() || !self->socket_.isOpen()) return;
+    self->socket_.sendAudio(chunk);
   };
   callbacks.onStartupSilence = [self, mine](double amplitude) {
     if (!mine()) return;
-    self->trace(QStringLiteral("startupSilence"), QStringLiteral("device=") + self->deviceName_ +
+    self->trace(QStringLiteral("startupSilence"), QStringLiteral("device=") + self->deviceName() +
                                                       QStringLiteral(" amplitude=") +
                                                       QString::number(amplitude, 'f', 5));
     self->overlay_.showRecordingSilent();
   };
   callbacks.onAudioResumed = [self, mine] {
     if (!mine() || self->overlay_.state() != OverlayState::recordingSilent) return;
-    self->trace(QStringLiteral("audioResumed"), QStringLiteral("device=") + self->deviceName_);
+    self->trace(QStringLiteral("audioResumed"), QStringLiteral("device=") + self->deviceName());
     self->overlay_.showRecording();
   };
-  auto helper = std::make_shared<AudioHelper>(services_.clock, capture, services_.preferences,
-                                              services_.audioDiagnostics, std::move(callbacks));
-  *owned = helper.get();
-  return helper;
+  return callbacks;
 }
 
-// ---- the socket of a session
+// ---- the socket's events
 
-void SpeechToCursor::listen(QWebSocket* socket, quint64 serial) {
-  // From the open on: an answer may come with the upgrade.
-  connect(socket, &QWebSocket::textMessageReceived, this,
-          [this, serial](const QString& text) { onMessage(text, serial); });
-}
-
-void SpeechToCursor::subscribe(quint64 serial) {
-  QWebSocket* socket = channel_.get();
-  connect(socket, &QWebSocket::disconnected, this, [this, serial] { onSocketDone(serial); });
-  connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-          [this, serial] { onSocketError(serial); });
-}
-
-void SpeechToCursor::onSocketDone(quint64 serial) {
-  if (!isCurrent(serial) || !channel_) return;
+void SpeechToCursor::onSocketDone(quint64 session) {
+  if (!isCurrent(session) || !socket_.isOpen()) return;
   trace(QStringLiteral("ws_onDone"),
-        QStringLiteral("closeCode=%1 closeReason=").arg(static_cast<int>(channel_->closeCode())) +
-            channel_->closeReason() + QStringLiteral(" wasRecording=") + flag(isRecording_));
+        QStringLiteral("closeCode=%1 closeReason=").arg(socket_.closeCode()) +
+            socket_.closeReason() + QStringLiteral(" wasRecording=") + speechFlag(isRecording()));
   log(QStringLiteral("WebSocket closed unexpectedly"));
-  if (!isRecording_) return;
+  // After the stop the answer's time limit ends the session.
+  if (!isRecording()) return;
   overlay_.showError();
-  isKeyHeld_ = false;
+  hotkey_.letGo();
   cleanup(false);
 }
 
-void SpeechToCursor::onSocketError(quint64 serial) {
-  if (!isCurrent(serial) || !channel_) return;
-  const QString error = channel_->errorString();
-  trace(QStringLiteral("ws_onError"),
-        QStringLiteral("error=") + error +
-            QStringLiteral(" closeCode=%1").arg(static_cast<int>(channel_->closeCode())));
+void SpeechToCursor::onSocketError(quint64 session) {
+  if (!isCurrent(session) || !socket_.isOpen()) return;
+  const QString error = socket_.errorString();
+  trace(QStringLiteral("ws_onError"), QStringLiteral("error=") + error +
+                                          QStringLiteral(" closeCode=%1").arg(socket_.closeCode()));
   log(QStringLiteral("WebSocket error: ") + error);
   overlay_.showError();
-  isKeyHeld_ = false;
+  hotkey_.letGo();
   cleanup(false);
 }
 
-// ---- stop and the answers
-
-QCoro::Task<> SpeechToCursor::stopRecordingAndInsert(QString caller) {
-  QPointer<SpeechToCursor> self(this);
-  const quint64 serial = serial_;
-  stopAttemptInFlight_ = true;
-  phase_ = SpeechPhase::stopRequested;
-  log(QStringLiteral("_stopRecordingAndInsert called - _isRecording=") + flag(isRecording_) +
-      QStringLiteral(", caller=") + caller);
-  logRecordingSnapshot(QStringLiteral("stop"));
-  if (isRecording_) {
-    isRecording_ = false;
-    log(QStringLiteral("Stopping recording..."));
-    maxDurationTimer_->stop();
-    overlay_.showProcessing();
-    phase_ = SpeechPhase::audioStopAwait;
-    if (HelperPtr helper = std::exchange(helper_, nullptr)) {
-      try {
-        co_await helper->stopRecording();
-      } catch (...) {
-        log(QStringLiteral("Error stopping audio: ") + describeError(std::current_exception()));
-      }
-      if (!self) {
-        disposeAfter(nullptr, std::move(helper));
-        co_return;
-      }
-      // The microphone is let go after every stop, not only at the clean-up.
-      releaseHelper(std::move(helper));
-    }
-    phase_ = SpeechPhase::audioStopDone;
-    // A clean-up or a new start while the capture stopped: that session owns socket and timer.
-    if (isCurrent(serial)) {
-      if (channel_) {
-        phase_ = SpeechPhase::recordingStoppedSent;
-        const QString stopMessage = speechToCursorStopMessage();
-        if (channel_->state() == QAbstractSocket::ConnectedState &&
-            channel_->sendTextMessage(stopMessage) == stopMessage.size()) {
-          log(QStringLiteral("Sent recording_stopped signal to server"));
-        } else {
-          const QString error = channel_->errorString();
-          trace(QStringLiteral("recordingStoppedSendError"), QStringLiteral("error=") + error);
-          log(QStringLiteral("Error sending stop signal: ") + error);
-        }
-      }
-      processingTimer_->stop();
-      processingTimer_->start(kProcessingLimit, true);
-      phase_ = SpeechPhase::processingTimerArmed;
-    }
-  }
-  stopAttemptInFlight_ = false;
-}
-
-void SpeechToCursor::onMessage(const QString& text, quint64 serial) {
-  if (!isCurrent(serial)) {
+void SpeechToCursor::onMessage(const QString& text, quint64 session) {
+  if (!isCurrent(session)) {
     log(QStringLiteral("Ignoring a message of an earlier dictation"));
     return;
   }
@@ -564,6 +407,57 @@ void SpeechToCursor::onMessage(const QString& text, quint64 serial) {
   } catch (...) {
     log(QStringLiteral("Error parsing message: ") + describeError(std::current_exception()));
   }
+}
+
+// ---- stop and the answers
+
+QCoro::Task<> SpeechToCursor::stopRecordingAndInsert(QString caller) {
+  QPointer<SpeechToCursor> self(this);
+  phase_ = SpeechPhase::stopRequested;
+  log(QStringLiteral("_stopRecordingAndInsert called - _isRecording=") + speechFlag(isRecording()) +
+      QStringLiteral(", caller=") + caller);
+  diagnostics_.logRecordingSnapshot(QStringLiteral("stop"));
+  const Recording* recording = std::get_if<Recording>(&state_);
+  if (!recording) co_return;
+  const quint64 session = recording->session;
+  state_ = Stopping{session};
+  log(QStringLiteral("Stopping recording..."));
+  maxDurationTimer_->stop();
+  overlay_.showProcessing();
+  phase_ = SpeechPhase::audioStopAwait;
+  if (HelperPtr helper = microphone_.take()) {
+    try {
+      co_await helper->stopRecording();
+    } catch (...) {
+      log(QStringLiteral("Error stopping audio: ") + describeError(std::current_exception()));
+    }
+    if (!self) {
+      SpeechMicrophone::dispose(std::move(helper));
+      co_return;
+    }
+    // The microphone is let go after every stop, not only at the clean-up.
+    microphone_.release(std::move(helper));
+  }
+  // A clean-up or a new start while the capture stopped: that session owns socket and timer.
+  if (!isIn<Stopping>(state_, session)) co_return;
+  phase_ = SpeechPhase::audioStopDone;
+  sendStop();
+  processingTimer_->stop();
+  processingTimer_->start(kProcessingLimit, true);
+  phase_ = SpeechPhase::processingTimerArmed;
+  state_ = AwaitingAnswer{session};
+}
+
+void SpeechToCursor::sendStop() {
+  if (!socket_.isOpen()) return;
+  phase_ = SpeechPhase::recordingStoppedSent;
+  if (socket_.isConnected() && socket_.sendText(speechToCursorStopMessage())) {
+    log(QStringLiteral("Sent recording_stopped signal to server"));
+    return;
+  }
+  const QString error = socket_.errorString();
+  trace(QStringLiteral("recordingStoppedSendError"), QStringLiteral("error=") + error);
+  log(QStringLiteral("Error sending stop signal: ") + error);
 }
 
 void SpeechToCursor::onSuccess(const Json& message) {
@@ -595,7 +489,7 @@ void SpeechToCursor::onServerError(const Json& message) {
   if (shown.isEmpty()) shown = stringMember(message, "error").value_or(QString());
   if (shown.isEmpty()) shown = QStringLiteral("Unknown error");
   log(QStringLiteral("Server error: ") + shown);
-  showServerErrorOnOverlay(overlay_, message, deviceName_);
+  showServerErrorOnOverlay(overlay_, message, deviceName());
   cleanup(false);
 }
 
@@ -606,118 +500,52 @@ void SpeechToCursor::onProcessingTimeout() {
   cleanup(false);
 }
 
-// ---- insertion
-
 void SpeechToCursor::insertText(const QString& text, const std::optional<QString>& html) {
   phase_ = SpeechPhase::insertTextBegin;
-  log(QStringLiteral("Inserting text via clipboard paste..."));
-  AutomationService& automation = services_.automation;
-  if (!automationReady_) {
-    trace(QStringLiteral("automation_initialize"),
-          QStringLiteral("before AutomationService.initialize"));
-    automationReady_ = automation.initialize();
-    trace(QStringLiteral("automation_initialize"),
-          QStringLiteral("after AutomationService.initialize result=") + flag(automationReady_));
-    if (!automationReady_) {
-      log(QStringLiteral("Failed to initialize AutomationService"));
-      return;
-    }
-  }
-  trace(QStringLiteral("setClipboardText"),
-        QStringLiteral("before setClipboardText html=") + flag(html.has_value()));
-  const int clipboard =
-      html ? automation.setClipboardTextAndHtml(text, *html) : automation.setClipboardText(text);
-  trace(QStringLiteral("setClipboardText"),
-        QStringLiteral("after setClipboardText result=%1").arg(clipboard));
-  if (clipboard != 0) {
-    log(QStringLiteral("setClipboardText returned error: %1").arg(clipboard));
-    return;
-  }
-  if (paste_ && pasteInApp()) {
-    phase_ = SpeechPhase::insertTextEnd;
-    log(QStringLiteral("Text pasted by the application's own paste action"));
-    return;
-  }
-  trace(QStringLiteral("sendCtrlV"), QStringLiteral("before sendCtrlV"));
-  const int pasted = automation.sendCtrlV();
-  trace(QStringLiteral("sendCtrlV"), QStringLiteral("after sendCtrlV result=%1").arg(pasted));
-  if (pasted == 0) {
-    phase_ = SpeechPhase::insertTextEnd;
-    log(QStringLiteral("Text pasted successfully"));
-  } else {
-    log(QStringLiteral("sendCtrlV returned error: %1").arg(pasted));
-  }
-}
-
-bool SpeechToCursor::pasteInApp() {
-  const QString event = QStringLiteral("inAppPasteCallback");
-  trace(event, QStringLiteral("before in-app paste"));
-  try {
-    const bool pasted = paste_();
-    trace(event, QStringLiteral("after in-app paste result=") + flag(pasted));
-    return pasted;
-  } catch (...) {
-    const QString error = describeError(std::current_exception());
-    trace(event, QStringLiteral("exception=") + error);
-    log(QStringLiteral("In-app paste failed, sending Ctrl+V: ") + error);
-    return false;
-  }
+  if (paste_.paste(text, html)) phase_ = SpeechPhase::insertTextEnd;
 }
 
 // ---- endings
+
+void SpeechToCursor::failStart() {
+  overlay_.showError();
+  hotkey_.letGo();
+  cleanup(false);
+}
 
 void SpeechToCursor::abortInFlightStart() {
   trace(QStringLiteral("abortInFlightStart"), describeState());
   maxDurationTimer_->stop();
   processingTimer_->stop();
-  ++serial_;
-  releaseChannel();
-  releaseHelper(std::exchange(helper_, nullptr));
-  isRecording_ = false;
-  isKeyHeld_ = false;
-  startAttemptInFlight_ = false;
-  stopAttemptInFlight_ = false;
-  releasedDuringStart_ = false;
+  socket_.close();
+  microphone_.releaseHeld();
+  hotkey_.letGo();
+  state_ = Idle{};
   phase_ = SpeechPhase::idle;
-  traceSession_.reset();
+  diagnostics_.endTraceSession();
   overlay_.hide();
 }
 
 void SpeechToCursor::cleanup(bool hideOverlay) {
   phase_ = SpeechPhase::cleanupBegin;
-  log(QStringLiteral("_cleanup called - _isRecording=") + flag(isRecording_) +
-      QStringLiteral(", _audioHelper=") + flag(helper_ != nullptr) +
-      QStringLiteral(", _wsChannel=") + flag(hasChannel()) +
+  log(QStringLiteral("_cleanup called - _isRecording=") + speechFlag(isRecording()) +
+      QStringLiteral(", _audioHelper=") + speechFlag(microphone_.hasHelper()) +
+      QStringLiteral(", _wsChannel=") + speechFlag(socket_.exists()) +
       QStringLiteral(", session=%1").arg(sessionCounter_));
   if (hideOverlay) overlay_.hide();
   maxDurationTimer_->stop();
   processingTimer_->stop();
-  ++serial_;
-  if (channel_) {
-    trace(QStringLiteral("ws_sink_close"), QStringLiteral("before sink.close closeCode=%1")
-                                               .arg(static_cast<int>(channel_->closeCode())));
-    releaseChannel();
+  if (socket_.isOpen()) {
+    trace(QStringLiteral("ws_sink_close"),
+          QStringLiteral("before sink.close closeCode=%1").arg(socket_.closeCode()));
+    socket_.close();
     trace(QStringLiteral("ws_sink_close"), QStringLiteral("after sink.close"));
   }
-  opening_.reset();
-  releaseHelper(std::exchange(helper_, nullptr));
-  isRecording_ = false;
-  traceSession_.reset();
+  socket_.abortOpening();
+  microphone_.releaseHeld();
+  state_ = Idle{};
+  diagnostics_.endTraceSession();
   phase_ = SpeechPhase::idle;
-}
-
-void SpeechToCursor::releaseChannel() {
-  opening_.reset();
-  if (!channel_) return;
-  channel_->disconnect(this);
-  // Not awaited: the close is bounded and only this coroutine holds the socket.
-  closeWebSocketChannel(services_.clock, kCloseLimit, std::move(channel_),
-                        QStringLiteral("Speech to cursor complete"));
-}
-
-void SpeechToCursor::releaseHelper(HelperPtr helper) {
-  if (!helper) return;
-  pendingAudioCleanup_ = disposeAfter(std::exchange(pendingAudioCleanup_, nullptr), helper);
 }
 
 QCoro::Task<> SpeechToCursor::dispose() {
@@ -726,8 +554,8 @@ QCoro::Task<> SpeechToCursor::dispose() {
   if (DictationHotkeyControl::active() == this) DictationHotkeyControl::setActive(nullptr);
   cleanup(true);
   overlay_.dispose();
-  keyboard_.dispose();
-  paste_ = nullptr;
+  hotkey_.dispose();
+  paste_.setInAppPaste(nullptr);
   co_return;
 }
 

@@ -2,12 +2,16 @@
 
 #include "app/config/dictation_hotkey_control.h"
 #include "app/config/hotkey_config.h"
+#include "app/dictation/dictated_text_paste.h"
+#include "app/dictation/dictation_hotkey.h"
 #include "app/dictation/recording_overlay.h"
-#include "app/patients/keyboard_service.h"
+#include "app/dictation/speech_diagnostics.h"
+#include "app/dictation/speech_microphone.h"
+#include "app/dictation/speech_phase.h"
+#include "app/dictation/speech_socket.h"
+#include "app/dictation/speech_state.h"
 #include "app/platform/base/async.h"
 #include "app/platform/base/json.h"
-#include "app/recording/socket/resilient_web_socket.h"
-#include "app/recording/socket/web_socket_channel.h"
 
 #include <QObject>
 #include <QString>
@@ -29,39 +33,6 @@ class ClockTimer;
 class DiagnosticBreadcrumbLogger;
 class DiagnosticLog;
 class PreferencesStore;
-
-// Where a dictation is; only reported (describeState), no decision reads it.
-enum class SpeechPhase {
-  idle,
-  hotkeyDownObserved,
-  hotkeyUpObserved,
-  startRequested,
-  authTokenAwait,
-  patientIdRead,
-  wsCreated,
-  wsReadyAwait,
-  wsReadyOk,
-  wsReadyFailed,
-  initSent,
-  audioConfigSent,
-  micLookupBegin,
-  micLookupEnd,
-  audioStartAwait,
-  audioStartOk,
-  audioStartFailed,
-  recording,
-  stopRequested,
-  audioStopAwait,
-  audioStopDone,
-  recordingStoppedSent,
-  processingTimerArmed,
-  serverMessageReceived,
-  insertTextBegin,
-  insertTextEnd,
-  cleanupBegin
-};
-// "SpeechPhase.wsReadyAwait".
-QString speechPhaseText(SpeechPhase phase);
 
 // What a dictation works with; everything outlives the service.
 struct SpeechToCursorServices {
@@ -89,21 +60,23 @@ struct SpeechToCursorServices {
 // this application's own paste action or a synthetic Ctrl+V. The overlay shows each state;
 // every step goes to the diagnostic log, which never carries the dictated text.
 //
-// One session at a time: a start closes the socket of a dictation that still waits for its
-// answer, and every socket and microphone event is bound to the session that created it, so
-// nothing late of an earlier dictation reaches a newer one. Every way out releases the
-// microphone.
+// A state machine over SpeechState: every event (the key's edges, the socket's answers, its
+// end and errors, the microphone's callbacks, the timers, the continuations of the start and
+// the stop) first asks the state, which carries the session it belongs to; the pieces it
+// drives (hotkey, socket, microphone, overlay, paste) decide nothing. One session at a time: a
+// start closes the socket of a dictation that still waits for its answer, so nothing late of
+// an earlier dictation reaches a newer one. Every way out releases the microphone.
 class SpeechToCursor : public QObject, public DictationHotkeyControl {
   Q_OBJECT
 public:
-  using PasteCallback = std::function<bool()>;
+  using PasteCallback = DictatedTextPaste::PasteCallback;
 
-  static constexpr qint64 kToggleDebounceMs = 2999;  // a second press this close is the same
+  static constexpr qint64 kToggleDebounceMs = DictationHotkey::kToggleDebounceMs;
   static constexpr std::chrono::milliseconds kProcessingLimit{20'000};
-  static constexpr std::chrono::milliseconds kOpenLimit = ResilientWebSocket::kOpenLimit;
-  static constexpr std::chrono::milliseconds kCloseLimit = ResilientWebSocket::kSinkCloseLimit;
-  static inline const QString kDefaultDeviceName = QStringLiteral("Systemstandard");
-  static inline const QString kComponent = QStringLiteral("SpeechToCursor");
+  static constexpr std::chrono::milliseconds kOpenLimit = SpeechSocket::kOpenLimit;
+  static constexpr std::chrono::milliseconds kCloseLimit = SpeechSocket::kCloseLimit;
+  static inline const QString kDefaultDeviceName = SpeechMicrophone::kDefaultDeviceName;
+  static inline const QString kComponent = SpeechDiagnostics::kComponent;
 
   explicit SpeechToCursor(SpeechToCursorServices services, QObject* parent = nullptr);
   ~SpeechToCursor() override;
@@ -120,8 +93,8 @@ public:
   // The settings' change of the trigger mode: takes effect now and is saved.
   QCoro::Task<> changeTriggerMode(SpeechToCursorTriggerMode mode);
   QCoro::Task<> dispose();
-  void setInAppPasteCallback(PasteCallback callback) { paste_ = std::move(callback); }
-  bool hasInAppPasteCallback() const { return static_cast<bool>(paste_); }
+  void setInAppPasteCallback(PasteCallback callback) { paste_.setInAppPaste(std::move(callback)); }
+  bool hasInAppPasteCallback() const { return paste_.hasInAppPaste(); }
   bool isDisposed() const { return disposed_; }
 
   // The key monitor's edges.
@@ -134,79 +107,69 @@ public:
 
   QString describeState() const;
   const RecordingOverlay& overlay() const { return overlay_; }
-  const std::optional<HotkeyConfig>& hotkey() const { return hotkey_; }
-  SpeechToCursorTriggerMode triggerMode() const { return triggerMode_; }
+  const std::optional<HotkeyConfig>& hotkey() const { return hotkey_.key(); }
+  SpeechToCursorTriggerMode triggerMode() const { return hotkey_.mode(); }
   int maxDurationSeconds() const { return maxDurationSeconds_; }
-  const QString& deviceName() const { return deviceName_; }
+  const QString& deviceName() const { return microphone_.deviceName(); }
+  const SpeechState& state() const { return state_; }
   SpeechPhase phase() const { return phase_; }
-  bool isRecording() const { return isRecording_; }
-  bool isBusy() const { return startAttemptInFlight_ || stopAttemptInFlight_; }
-  bool hasAudioHelper() const { return helper_ != nullptr; }
-  bool hasChannel() const { return channel_ != nullptr || opening_ != nullptr; }
-  bool isMonitoring() const { return keyboard_.isMonitoring(); }
+  bool isRecording() const { return capturesAudio(state_); }
+  bool isBusy() const {
+    return std::holds_alternative<speech_state::Starting>(state_) ||
+           std::holds_alternative<speech_state::Stopping>(state_);
+  }
+  bool hasAudioHelper() const { return microphone_.hasHelper(); }
+  bool hasChannel() const { return socket_.exists(); }
+  bool isMonitoring() const { return hotkey_.isWatching(); }
 
 private:
-  using HelperPtr = std::shared_ptr<AudioHelper>;
+  using HelperPtr = SpeechMicrophone::HelperPtr;
 
-  void installHotkeyMonitor();
-  void onToggleDown();
-  // The release during a start: aborts and answers true.
-  bool abortedByRelease();
-  void abortInFlightStart();
+  void watchHotkey();
+  void onTogglePress();
+  // Whether the start of `session` is still under way; after a release it is aborted here.
+  bool startGoesOn(quint64 session);
+  bool isStarting(quint64 session) const { return isIn<speech_state::Starting>(state_, session); }
+  bool isCurrent(quint64 session) const { return sessionOf(state_) == session; }
   void closePendingAnswer();
-  void cleanup(bool hideOverlay = true);
-  void releaseChannel();
-  void releaseHelper(HelperPtr helper);
   QString currentPatientId();
-  QCoro::Task<> openMicrophone(quint64 serial);
-  HelperPtr makeAudioHelper(quint64 serial, AudioCaptureBackend& capture);
-  void listen(QWebSocket* socket, quint64 serial);
-  void subscribe(quint64 serial);
-  bool isCurrent(quint64 serial) const { return serial == serial_; }
-  void onMessage(const QString& text, quint64 serial);
+  QCoro::Task<> openSocket(quint64 session, QString token);
+  QCoro::Task<> openMicrophone(quint64 session);
+  AudioHelper::Callbacks microphoneCallbacks(quint64 session,
+                                             std::shared_ptr<const AudioHelper*> owned);
+  void sendMeasuredAudioConfig(const AudioHelper& helper);
+  void sendStop();
+  void onMessage(const QString& text, quint64 session);
   void onSuccess(const Json& message);
   void onServerError(const Json& message);
-  void onSocketDone(quint64 serial);
-  void onSocketError(quint64 serial);
+  void onSocketDone(quint64 session);
+  void onSocketError(quint64 session);
   void onProcessingTimeout();
-  bool pasteInApp();
+  // A start that cannot go on: the error shows, the session ends.
+  void failStart();
+  void abortInFlightStart();
+  void cleanup(bool hideOverlay = true);
 
-  void log(const QString& text) const;
-  // The consultation recording's state at the dictation's `moment` ("start", "stop").
-  void logRecordingSnapshot(const QString& moment) const;
-  void trace(const QString& event, const std::optional<QString>& details = std::nullopt);
+  void log(const QString& text) const { diagnostics_.log(text); }
+  void trace(const QString& event, const std::optional<QString>& details = std::nullopt) {
+    diagnostics_.trace(event, details);
+  }
 
   SpeechToCursorServices services_;
-  KeyboardService keyboard_;
+  SpeechDiagnostics diagnostics_;
+  DictationHotkey hotkey_;
   RecordingOverlay overlay_;
+  SpeechSocket socket_;
+  SpeechMicrophone microphone_;
+  DictatedTextPaste paste_;
   std::unique_ptr<ClockTimer> maxDurationTimer_;
   std::unique_ptr<ClockTimer> processingTimer_;
-
-  std::optional<HotkeyConfig> hotkey_;
-  SpeechToCursorTriggerMode triggerMode_ = SpeechToCursorTriggerMode::holdToTalk;
   int maxDurationSeconds_ = 300;
-  bool isKeyHeld_ = false;
-  bool isRecording_ = false;
-  bool startAttemptInFlight_ = false;
-  bool stopAttemptInFlight_ = false;
-  bool releasedDuringStart_ = false;
-  std::unique_ptr<WebSocketOpening> opening_;
-  WebSocketChannel channel_;
-  HelperPtr helper_;
-  std::shared_ptr<Settlement<void>> pendingAudioCleanup_;
-  QString deviceName_ = kDefaultDeviceName;
-  PasteCallback paste_;
-  bool automationReady_ = false;
-  int presses_ = 0;
-  std::optional<QString> traceSession_;
+  SpeechState state_;
   SpeechPhase phase_ = SpeechPhase::idle;
-  std::optional<qint64> lastToggleMs_;
-  // Grows whenever a session's resources go (clean-up, abort, a new socket): events and
-  // continuations of an older value belong to a session that is over.
-  quint64 serial_ = 0;
   bool disposed_ = false;
-  // Every start, process-wide; log lines show it as "session=".
-  static inline int sessionCounter_ = 0;
+  // Every start, process-wide: the number of its session; log lines show it as "session=".
+  static inline quint64 sessionCounter_ = 0;
 };
 
 }  // namespace tirva

@@ -37,8 +37,12 @@ QCoro::Task<> FakeAudioRecorder::start(AudioCaptureConfig config) {
     throw AudioCaptureError(backend_.startFailure);
   }
   if (backend_.failStart) throw AudioCaptureError(backend_.startFailure);
+  if (std::shared_ptr<Settlement<void>> gate = backend_.startGate) {
+    QPointer<FakeAudioRecorder> self(this);
+    co_await gate->wait();
+    if (!self) co_return;
+  }
   recording_ = true;
-  co_return;
 }
 
 QCoro::Task<bool> FakeAudioRecorder::isRecording() {

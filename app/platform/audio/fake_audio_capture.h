@@ -25,7 +25,9 @@ public:
   QString startFailure = QStringLiteral("The audio input did not start");
   NegotiatedAudioFormat format{16000, 1, 16};
   bool failFormatQuery = false;
-  // While set and unsettled, a recorder's stop waits for it (a device slow to stop).
+  // While set and unsettled, a recorder's start waits for it (a device slow to open) ...
+  std::shared_ptr<Settlement<void>> startGate;
+  // ... and its stop (a device slow to stop).
   std::shared_ptr<Settlement<void>> stopGate;
 
   // The newest recorder, while it lives.

@@ -11,7 +11,6 @@
 #include "app/recording/audio/microphone_activation.h"
 #include "app/recording/audio/microphone_start_exception.h"
 #include "app/recording/audio/test_audio.h"
-#include "app/recording/messages/audio_config.h"
 #include "app/recording/services/background_disposal.h"
 #include "app/recording/session_state/translation_state.h"
 
@@ -49,8 +48,7 @@ QCoro::Task<> RecordingStateNotifier::start(QString patientId, StartOptions opti
                recordingStateText(state_.state) + QStringLiteral(", ignoring start request"));
     co_return;
   }
-  const quint64 token = ++startToken_;
-  ++sessionNumber_;
+  const quint64 token = epochs_.beginStart();
   changeState({.state = RecordingState::connecting,
                .patientId = std::optional<QString>(patientId),
                .pendingAction = RecordingAction::none,
@@ -75,7 +73,7 @@ QCoro::Task<> RecordingStateNotifier::start(QString patientId, StartOptions opti
     logWarning(QStringLiteral("[RECORDING] Could not read the test-audio preference: ") +
                describeError(std::current_exception()));
   }
-  if (!self || !isLive(token)) co_return;
+  if (!self || !epochs_.isLive(token)) co_return;
   if (useTestAudio) {
     logInfo(QStringLiteral("[RECORDING] 🎵 Test audio mode activated"));
     co_await startTestAudioSession(patientId, token);
@@ -94,7 +92,7 @@ QCoro::Task<> RecordingStateNotifier::startMicrophoneSession(QString patientId,
     logWarning(QStringLiteral("[RECORDING] Microphone permission request failed: ") +
                describeError(std::current_exception()));
   }
-  if (!self || !isLive(token)) co_return;
+  if (!self || !epochs_.isLive(token)) co_return;
   if (answer != MicrophonePermission::granted) {
     changeState({.state = RecordingState::idle});
     const bool permanent = answer == MicrophonePermission::permanentlyDenied ||
@@ -117,7 +115,7 @@ QCoro::Task<> RecordingStateNotifier::startMicrophoneSession(QString patientId,
     socket = makeSocket(url, QStringLiteral("[RECORDING]"));
     co_await socket->connect();
     if (!self) co_return;
-    if (!isLive(token)) {
+    if (!epochs_.isLive(token)) {
       abandon(socket, helper);
       co_return;
     }
@@ -127,7 +125,7 @@ QCoro::Task<> RecordingStateNotifier::startMicrophoneSession(QString patientId,
     if (!device) {
       device = co_await savedMicrophone(services_.preferences, services_.capture);
       if (!self) co_return;
-      if (!isLive(token)) {
+      if (!epochs_.isLive(token)) {
         abandon(socket, helper);
         co_return;
       }
@@ -135,10 +133,12 @@ QCoro::Task<> RecordingStateNotifier::startMicrophoneSession(QString patientId,
     helper = makeAudioHelper();
     audioHelper_ = helper;
     // A named local: GCC 12 mishandles a lambda temporary inside co_await.
-    std::function<bool()> stillWanted = [self, token] { return self && self->isLive(token); };
+    std::function<bool()> stillWanted = [self, token] {
+      return self && self->epochs_.isLive(token);
+    };
     co_await activateMicrophone(services_.clock, helper, device, std::move(stillWanted));
     if (!self) co_return;
-    if (!isLive(token)) {
+    if (!epochs_.isLive(token)) {
       abandon(socket, helper);
       co_return;
     }
@@ -154,7 +154,7 @@ QCoro::Task<> RecordingStateNotifier::startMicrophoneSession(QString patientId,
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (!isLive(token)) {
+  if (!epochs_.isLive(token)) {
     // The start was cancelled meanwhile; its error is nobody's news.
     abandon(socket, helper);
     co_return;
@@ -184,7 +184,7 @@ QCoro::Task<> RecordingStateNotifier::startTestAudioSession(QString patientId, q
                  describeError(std::current_exception()));
     }
     if (!self) co_return;
-    if (!isLive(token)) co_return;
+    if (!epochs_.isLive(token)) co_return;
     if (sample && *sample != TestAudio::kFileName) {
       logInfo(QStringLiteral("[RECORDING] Release mode: falling back to test_audio.pcm "
                              "(requested: ") +
@@ -197,7 +197,7 @@ QCoro::Task<> RecordingStateNotifier::startTestAudioSession(QString patientId, q
     SocketPtr socket = makeSocket(url, QStringLiteral("[TEST_AUDIO]"));
     co_await socket->connect();
     if (!self) co_return;
-    if (!isLive(token)) {
+    if (!epochs_.isLive(token)) {
       abandon(socket, nullptr);
       co_return;
     }
@@ -207,19 +207,19 @@ QCoro::Task<> RecordingStateNotifier::startTestAudioSession(QString patientId, q
     logInfo(QStringLiteral("[RECORDING] Starting test audio streaming..."));
     changeState({.state = RecordingState::recording});
     startSessionTimer();
-    const quint64 serial = sessionSocketSerial_;
+    const quint64 serial = sockets_.currentSerial();
     testAudio_->streamPcmFile(
         [this, self, serial](const QByteArray& chunk) {
-          if (self && isCurrentSocket(serial) && isStreaming(state_.state))
-            sessionSocket_->send(chunk);
+          if (self && sockets_.isCurrent(serial) && isStreaming(state_.state))
+            sockets_.current()->send(chunk);
         },
         [this, self, serial] {
-          if (!self || !isCurrentSocket(serial)) return;
+          if (!self || !sockets_.isCurrent(serial)) return;
           logInfo(QStringLiteral("[RECORDING] Test audio playback completed"));
           stop();
         },
         [this, self, serial](const QString& error) {
-          if (!self || !isCurrentSocket(serial)) return;
+          if (!self || !sockets_.isCurrent(serial)) return;
           logWarning(QStringLiteral("[RECORDING] Test audio error: ") + error);
           reportError(QStringLiteral("Test audio playback failed: ") + error);
           cleanup(QStringLiteral("Test audio error."), false);
@@ -230,7 +230,7 @@ QCoro::Task<> RecordingStateNotifier::startTestAudioSession(QString patientId, q
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (!isLive(token)) co_return;
+  if (!epochs_.isLive(token)) co_return;
   logWarning(QStringLiteral("[RECORDING] Failed to start test audio recording: ") +
              describeError(failure));
   logWarning(QStringLiteral("[RECORDING] Test audio failed: ") + describeError(failure));
@@ -242,26 +242,20 @@ QCoro::Task<> RecordingStateNotifier::startTestAudioSession(QString patientId, q
 
 RecordingStateNotifier::SocketPtr RecordingStateNotifier::makeSocket(const QUrl& url,
                                                                      const QString& tag) {
-  // The handlers name their socket: a socket of an earlier session never acts for this one.
-  const quint64 serial = ++socketSerial_;
   QPointer<RecordingStateNotifier> self(this);
-  ResilientWebSocket::Handlers handlers{[self, serial](const SocketMessage& message) {
-                                          if (self && self->isCurrentSocket(serial))
-                                            self->onSocketMessage(message);
+  return sockets_.open(url, [self, tag](quint64 serial) {
+    // The handlers name their socket: a socket of an earlier session never acts for this one.
+    const auto mine = [self, serial] { return self && self->sockets_.isCurrent(serial); };
+    return ResilientWebSocket::Handlers{[self, mine](const SocketMessage& message) {
+                                          if (mine()) self->onSocketMessage(message);
                                         },
-                                        [self, serial, tag](ConnectionState state) {
-                                          if (self && self->isCurrentSocket(serial))
-                                            self->onSocketState(state, tag);
+                                        [self, mine, tag](ConnectionState state) {
+                                          if (mine()) self->onSocketState(state, tag);
                                         },
-                                        [self, serial, tag](const QString& reason) {
-                                          if (self && self->isCurrentSocket(serial))
-                                            self->onSocketFailure(reason, tag);
+                                        [self, mine, tag](const QString& reason) {
+                                          if (mine()) self->onSocketFailure(reason, tag);
                                         }};
-  auto socket = std::make_shared<ResilientWebSocket>(services_.clock, url, services_.tokenProvider,
-                                                     std::move(handlers));
-  sessionSocket_ = socket;
-  sessionSocketSerial_ = serial;
-  return socket;
+  });
 }
 
 RecordingStateNotifier::HelperPtr RecordingStateNotifier::makeAudioHelper() {
@@ -269,8 +263,8 @@ RecordingStateNotifier::HelperPtr RecordingStateNotifier::makeAudioHelper() {
   AudioHelper::Callbacks callbacks;
   // Audio goes out only while streaming; anything arriving in another state is dropped.
   callbacks.onData = [self](const QByteArray& chunk) {
-    if (self && self->sessionSocket_ && isStreaming(self->state_.state))
-      self->sessionSocket_->send(chunk);
+    if (self && self->sockets_.current() && isStreaming(self->state_.state))
+      self->sockets_.current()->send(chunk);
   };
   callbacks.onAudioResumed = [self] {
     if (self) self->clearNoAudio();
@@ -281,7 +275,7 @@ RecordingStateNotifier::HelperPtr RecordingStateNotifier::makeAudioHelper() {
   callbacks.onFormatAnomaly = [self](const QString& anomaly) {
     if (!self) return;
     logWarning(QStringLiteral("[RECORDING] Audio format anomaly: ") + anomaly);
-    if (self->audioHelper_ && self->audioHelper_->sampleRate() && self->sessionSocket_)
+    if (self->audioHelper_ && self->audioHelper_->sampleRate() && self->sockets_.current())
       self->sendMeasuredAudioConfig(QStringLiteral("[WEBSOCKET] Sent corrected audio config: "));
   };
   return std::make_shared<AudioHelper>(services_.clock, services_.capture, services_.preferences,
@@ -290,10 +284,7 @@ RecordingStateNotifier::HelperPtr RecordingStateNotifier::makeAudioHelper() {
 
 void RecordingStateNotifier::microphoneError(const QString& code) {
   logWarning(QStringLiteral("[RECORDING] Microphone error: ") + code);
-  if (onError_) {
-    onError_(code);
-    return;
-  }
+  if (listeners_.reportError(code)) return;
   const QString textKey = code == MicrophoneStartException::kPermissionPermanentlyDenied
                               ? QStringLiteral("error.recording.micPermanentlyDenied")
                           : code == MicrophoneStartException::kDeviceUnavailable
@@ -308,38 +299,15 @@ void RecordingStateNotifier::microphoneError(const QString& code) {
 }
 
 void RecordingStateNotifier::reportError(const QString& text) {
-  if (onError_) onError_(text);
+  listeners_.reportError(text);
 }
 
 void RecordingStateNotifier::abandon(const SocketPtr& socket, const HelperPtr& helper) {
   logInfo(QStringLiteral("[RECORDING] Start superseded, releasing what it opened"));
-  if (socket && sessionSocket_ == socket) sessionSocket_.reset();
+  sockets_.forget(socket);
   if (helper && audioHelper_ == helper) audioHelper_.reset();
-  disposeSocket(socket);
+  SessionSocketSlot::dispose(socket);
   disposeAudio(helper);
-}
-
-void RecordingStateNotifier::disposeSocket(SocketPtr socket) {
-  disposeInBackground(std::move(socket),
-                      QStringLiteral("[CLEANUP] Error disposing resilience service: "));
-}
-
-void RecordingStateNotifier::retireSocket(SocketPtr socket) {
-  if (disposed_) {
-    disposeSocket(std::move(socket));
-    return;
-  }
-  // What the socket still holds (the audio of a stop during a drop, or of a flush) goes out
-  // before it closes. The backend gets the format once more on each connection this takes;
-  // the rest of the session's replay belongs to a session that has ended.
-  std::erase_if(retiringSockets_, [](const std::weak_ptr<ResilientWebSocket>& retiring) {
-    return retiring.expired();
-  });
-  retiringSockets_.push_back(socket);
-  endInBackground(
-      std::move(socket),
-      [](ResilientWebSocket& owned) { return owned.retire({requestedAudioConfig()}); },
-      QStringLiteral("[CLEANUP] Error disposing resilience service: "));
 }
 
 void RecordingStateNotifier::disposeAudio(HelperPtr helper) {

@@ -14,7 +14,7 @@
 namespace tirva {
 
 QCoro::Task<> RecordingStateNotifier::stop(bool force) {
-  const quint64 generation = generation_;
+  const quint64 generation = epochs_.generation();
   logInfo(QStringLiteral("[RECORDING] Stop requested. Force: %1, Current state: ")
               .arg(force ? QStringLiteral("true") : QStringLiteral("false")) +
           recordingStateText(state_.state));
@@ -33,12 +33,13 @@ QCoro::Task<> RecordingStateNotifier::stop(bool force) {
   QPointer<RecordingStateNotifier> self(this);
   if (isStreaming(state_.state)) {
     const RecordingState from = state_.state;
-    const quint64 session = sessionNumber_;
+    const quint64 session = epochs_.session();
     if (HelperPtr helper = std::exchange(audioHelper_, nullptr)) {
       co_await helper->dispose();
       if (!self) co_return;
       // A completion, a patient switch or another stop may have ended this session meanwhile.
-      if (!isStreaming(state_.state) || session != sessionNumber_ || generation != generation_) {
+      if (!isStreaming(state_.state) || session != epochs_.session() ||
+          generation != epochs_.generation()) {
         logInfo(QStringLiteral("[RECORDING] Stop superseded: the session already ended"));
         co_return;
       }
@@ -47,15 +48,15 @@ QCoro::Task<> RecordingStateNotifier::stop(bool force) {
     TestAudio::stop();
     logInfo(QStringLiteral("[RECORDING] Test audio streaming stopped"));
     if (!force) {
-      if (sessionSocket_) {
+      if (ResilientWebSocket* socket = sockets_.current()) {
         // While the socket reconnects the message waits in its buffer.
-        sessionSocket_->send(recordingStoppedMessage());
+        socket->send(recordingStoppedMessage());
         logInfo(QStringLiteral("[WEBSOCKET] Sent recording_stopped via resilience service"));
       }
       logInfo(QStringLiteral("[RECORDING] State change: ") + recordingStateText(from) +
               QStringLiteral(" → waitingForTranscript"));
       changeState({.state = RecordingState::waitingForTranscript});
-      stopGeneration_ = generation;
+      epochs_.noteStop(generation);
       finalTranscriptTimer_->start(kFinalTranscriptWait, true);
       logInfo(QStringLiteral("[RECORDING] Waiting for final transcript..."));
       co_return;
@@ -95,26 +96,24 @@ void RecordingStateNotifier::cancelConnecting(quint64 generation) {
 void RecordingStateNotifier::forceClose(quint64 generation) {
   logInfo(QStringLiteral("[RECORDING] Force closing, cleaning up resources"));
   finalTranscriptTimer_->stop();
-  if (!pendingMessages_.isEmpty()) {
+  if (!batch_.isEmpty())
     logInfo(QStringLiteral("[RECORDING] Dropping %1 pending messages on force-close")
-                .arg(pendingMessages_.size()));
-    pendingMessages_.clear();
-  }
-  batchTimer_->stop();
+                .arg(batch_.size()));
+  batch_.clear();
   cleanup(QStringLiteral("Forced stop"), state_.state != RecordingState::idle, generation);
 }
 
 void RecordingStateNotifier::onFinalTranscriptTimeout() {
   logInfo(QStringLiteral("[RECORDING] Final transcript timeout reached"));
   if (state_.state == RecordingState::waitingForTranscript)
-    cleanup(QStringLiteral("Final transcript timeout"), true, stopGeneration_);
+    cleanup(QStringLiteral("Final transcript timeout"), true, epochs_.stopGeneration());
 }
 
 QCoro::Task<> RecordingStateNotifier::stopRecordingAndShowSendDialog() {
   logInfo(QStringLiteral("[RECORDING] stopRecordingAndShowSendDialog invoked. Current state: ") +
           recordingStateText(state_.state));
   QPointer<RecordingStateNotifier> self(this);
-  const quint64 generation = generation_;
+  const quint64 generation = epochs_.generation();
   try {
     if (state_.state == RecordingState::recording) {
       co_await stop(false);
@@ -127,7 +126,7 @@ QCoro::Task<> RecordingStateNotifier::stopRecordingAndShowSendDialog() {
   }
   if (!self) co_return;
   // The send dialog belongs to the patient that was stopped, not to one opened meanwhile.
-  if (generation != generation_) {
+  if (generation != epochs_.generation()) {
     logInfo(QStringLiteral("[RECORDING] Send dialog skipped: the patient changed during the stop"));
     co_return;
   }
@@ -137,38 +136,33 @@ QCoro::Task<> RecordingStateNotifier::stopRecordingAndShowSendDialog() {
 void RecordingStateNotifier::cleanup(const QString& reason, bool complete,
                                      std::optional<quint64> generation) {
   logInfo(QStringLiteral("[CLEANUP] Starting cleanup: ") + reason);
-  invalidateStart();
-  if (!pendingMessages_.isEmpty()) {
-    batchTimer_->stop();
-    cleaningUp_ = true;
-    batchEndedSession_ = false;
-    processBatch();
-    cleaningUp_ = false;
-    complete = complete || std::exchange(batchEndedSession_, false);
-  }
-  if (SocketPtr socket = std::exchange(sessionSocket_, nullptr)) {
+  epochs_.invalidateStart();
+  if (!batch_.isEmpty()) complete = batch_.drain([this] { processBatch(); }) || complete;
+  if (SocketPtr socket = sockets_.take()) {
     logInfo(QStringLiteral("[CLEANUP] Disposing resilience service"));
-    retireSocket(std::move(socket));
+    if (disposed_) {
+      SessionSocketSlot::dispose(std::move(socket));
+    } else {
+      sockets_.retire(std::move(socket));
+    }
   }
   fieldDictation_->release(reason);
   finalTranscriptTimer_->stop();
-  batchTimer_->stop();
-  const std::chrono::milliseconds finalElapsed = baseElapsed_ + stopwatchElapsed();
-  stopwatchStartedAtMs_.reset();
-  tickTimer_->stop();
+  batch_.cancelDue();
+  const std::chrono::milliseconds finalElapsed = stopwatch_.stop();
   disposeAudio(std::exchange(audioHelper_, nullptr));
   TestAudio::stop();
   logInfo(QStringLiteral("[CLEANUP] Test audio streaming stopped"));
-  if (generation && *generation != generation_) {
+  if (generation && *generation != epochs_.generation()) {
     logInfo(QStringLiteral("[CLEANUP] Generation mismatch (%1 vs %2), skipping state update")
                 .arg(*generation)
-                .arg(generation_));
+                .arg(epochs_.generation()));
     return;
   }
   logStateChange(RecordingState::idle);
   changeState({.state = RecordingState::idle, .elapsed = finalElapsed});
   resetVoiceAndPhase(QStringLiteral("cleanup"));
-  if (complete && onComplete_) onComplete_();
+  if (complete) listeners_.complete();
   logInfo(QStringLiteral("[CLEANUP] Cleanup complete"));
 }
 

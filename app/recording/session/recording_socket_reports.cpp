@@ -9,8 +9,6 @@
 #include "app/recording/form/patient_form_service.h"
 #include "app/recording/messages/audio_config.h"
 
-#include <algorithm>
-
 namespace tirva {
 
 void RecordingStateNotifier::onSocketState(ConnectionState state, const QString& tag) {
@@ -31,7 +29,7 @@ void RecordingStateNotifier::onSocketState(ConnectionState state, const QString&
   // Runs before the socket flushes its buffer, so the backend knows the format, the template
   // and the doctor's fields before any buffered audio.
   sendRequestedAudioConfig();
-  templates_.replay(state_.patientId, sessionSocket_.get());
+  templates_.replay(state_.patientId, sockets_.current());
   sendLockedFields();
   if (state_.state == RecordingState::reconnecting) {
     logInfo(tag + QStringLiteral(" State change: reconnecting → recording"));
@@ -67,23 +65,18 @@ void RecordingStateNotifier::onSocketMessage(const SocketMessage& message) {
     logInfo(QStringLiteral("[WEBSOCKET] Skipping empty message"));
     return;
   }
-  const qint64 nowMs = services_.clock.elapsedMs();
-  if (pendingMessages_.isEmpty()) batchStartedAtMs_ = nowMs;
-  pendingMessages_.append(text);
-  const std::chrono::milliseconds waited{nowMs - batchStartedAtMs_};
-  batchTimer_->start(std::clamp(kBatchMaxWait - waited, std::chrono::milliseconds{0}, kBatchDelay),
-                     true);
+  batch_.add(text);
   const std::optional<Json> parsed = parseJson(text.toUtf8());
   const std::optional<QString> status = parsed ? messageStatus(*parsed) : std::nullopt;
   if (status == session_status::kTranscriptionComplete || status == session_status::kError ||
       status == session_status::kStopAcknowledged) {
-    batchTimer_->stop();
+    batch_.cancelDue();
     processBatch();
   }
 }
 
 void RecordingStateNotifier::processBatch() {
-  const QStringList batch = std::exchange(pendingMessages_, {});
+  const QStringList batch = batch_.take();
   for (const QString& text : batch) {
     if (text.trimmed().isEmpty()) {
       logInfo(QStringLiteral("[WEBSOCKET] Skipping empty message in batch"));
@@ -137,26 +130,23 @@ void RecordingStateNotifier::processBatch() {
 
 void RecordingStateNotifier::endFromBatch(const QString& reason) {
   // Inside a clean-up the running one finishes the job, with completion, once.
-  if (cleaningUp_) {
-    batchEndedSession_ = true;
-    return;
-  }
+  if (batch_.deferEnd()) return;
   cleanup(reason, true);
 }
 
 void RecordingStateNotifier::handOn(const QString& text) {
-  if (onServerMessage_) onServerMessage_(text);
+  listeners_.handOn(text);
 }
 
 // ---- client frames
 
 void RecordingStateNotifier::sendRequestedAudioConfig() {
-  if (!sessionSocket_) {
+  if (!sockets_.current()) {
     logWarning(
         QStringLiteral("[WEBSOCKET] Cannot send audio config - resilience service not available"));
     return;
   }
-  if (sessionSocket_->sendText(requestedAudioConfig())) {
+  if (sockets_.current()->sendText(requestedAudioConfig())) {
     logInfo(QStringLiteral("[WEBSOCKET] Sent audio configuration as TEXT: 16kHz, mono, PCM16"));
   } else {
     logWarning(QStringLiteral("[WEBSOCKET] Error sending audio config via resilience: not sent"));
@@ -164,10 +154,10 @@ void RecordingStateNotifier::sendRequestedAudioConfig() {
 }
 
 void RecordingStateNotifier::sendMeasuredAudioConfig(const QString& logPrefix) {
-  if (!sessionSocket_ || !audioHelper_) return;
+  if (!sockets_.current() || !audioHelper_) return;
   const std::optional<int> rate = audioHelper_->sampleRate();
   const std::optional<int> channels = audioHelper_->channels();
-  sessionSocket_->sendText(measuredAudioConfig(rate, channels, audioHelper_->bitsPerSample()));
+  sockets_.current()->sendText(measuredAudioConfig(rate, channels, audioHelper_->bitsPerSample()));
   const bool negotiated = logPrefix.contains(QStringLiteral("negotiated"));
   logInfo(logPrefix + QStringLiteral("%1Hz %2ch ").arg(rate.value_or(0)).arg(channels.value_or(1)) +
           (negotiated ? QStringLiteral("(from MF)") : QStringLiteral("(measured)")));
@@ -181,23 +171,23 @@ void RecordingStateNotifier::sendLockedFields() {
 }
 
 bool RecordingStateNotifier::sendTemplateApplied(const Json& fieldTexts) {
-  return templates_.sendApplied(fieldTexts, sessionSocket_.get());
+  return templates_.sendApplied(fieldTexts, sockets_.current());
 }
 
 bool RecordingStateNotifier::sendTemplateCleared() {
-  return templates_.clear(state_.patientId, sessionSocket_.get());
+  return templates_.clear(state_.patientId, sockets_.current());
 }
 
 bool RecordingStateNotifier::sendTemplateFieldUpdated(const QString& field, const QString& text) {
-  return templates_.sendFieldUpdated(field, text, sessionSocket_.get());
+  return templates_.sendFieldUpdated(field, text, sockets_.current());
 }
 
 bool RecordingStateNotifier::sendOwnership(bool edited, const QString& key) {
   const QString formPatient = services_.form.patientId();
-  if (!sessionSocket_ || !state_.patientId || formPatient.isEmpty() ||
+  if (!sockets_.current() || !state_.patientId || formPatient.isEmpty() ||
       formPatient != *state_.patientId)
     return false;
-  const bool sent = sessionSocket_->sendText(fieldOwnershipMessage(edited, key));
+  const bool sent = sockets_.current()->sendText(fieldOwnershipMessage(edited, key));
   logInfo(QStringLiteral("[FIELD_PROTECTION] %1 field=%2 sent=%3")
               .arg(edited ? QStringLiteral("field_edited") : QStringLiteral("field_unlocked"), key,
                    sent ? QStringLiteral("true") : QStringLiteral("false")));
@@ -208,7 +198,7 @@ bool RecordingStateNotifier::bindTemplate(const QString& templateId, const QStri
                                           const Json& fieldTexts, std::optional<QString> docMap,
                                           std::optional<WordDocumentRef> wordDocument) {
   return templates_.bind(templateId, templateName, fieldTexts, std::move(docMap),
-                         std::move(wordDocument), state_.patientId, sessionSocket_.get());
+                         std::move(wordDocument), state_.patientId, sockets_.current());
 }
 
 void RecordingStateNotifier::restoreTemplateBinding(const QSet<QString>& fieldKeys,

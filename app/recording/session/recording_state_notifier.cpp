@@ -28,11 +28,11 @@ RecordingStateNotifier::RecordingStateNotifier(RecordingSessionServices services
       templates_(services_),
       fieldDictation_(
           std::make_unique<FieldDictation>(services_, static_cast<FieldDictationHost&>(*this))),
-      batchTimer_(services_.clock.createTimer()),
+      sockets_(services_.clock, services_.tokenProvider),
+      batch_(services_.clock, [this] { processBatch(); }),
       finalTranscriptTimer_(services_.clock.createTimer()),
-      tickTimer_(services_.clock.createTimer()) {
+      stopwatch_(services_.clock) {
   ownershipReporter_.setSender(this);
-  connect(batchTimer_.get(), &ClockTimer::timeout, this, [this] { processBatch(); });
   connect(finalTranscriptTimer_.get(), &ClockTimer::timeout, this,
           [this] { onFinalTranscriptTimeout(); });
 }
@@ -48,25 +48,19 @@ void RecordingStateNotifier::dispose() {
   // A forced stop that does not wait for the microphone (the clean-up releases it in the
   // background), so that a running session completes while the callbacks are still set.
   if (state_.state == RecordingState::connecting) {
-    cancelConnecting(generation_);
+    cancelConnecting(epochs_.generation());
   } else {
-    forceClose(generation_);
+    forceClose(epochs_.generation());
   }
   // Sockets of ended sessions that still deliver their audio end with the application.
-  for (const std::weak_ptr<ResilientWebSocket>& retiring : std::exchange(retiringSockets_, {})) {
-    disposeSocket(retiring.lock());
-  }
-  onServerMessage_ = nullptr;
-  onComplete_ = nullptr;
-  onError_ = nullptr;
+  sockets_.endRetired();
+  listeners_.clear();
 }
 
 void RecordingStateNotifier::setCallbacks(std::function<void(const QString&)> onServerMessage,
                                           std::function<void(const QString&)> onError,
                                           std::function<void()> onComplete) {
-  onServerMessage_ = std::move(onServerMessage);
-  onError_ = std::move(onError);
-  onComplete_ = std::move(onComplete);
+  listeners_.set(std::move(onServerMessage), std::move(onError), std::move(onComplete));
 }
 
 void RecordingStateNotifier::setState(const RecordingStateData& next) {
@@ -131,15 +125,11 @@ void RecordingStateNotifier::bindPatient(const std::optional<QString>& patientId
     finalTranscriptTimer_->stop();
     cleanup(QStringLiteral("Patient switch"), true);
   }
-  invalidateStart();
+  epochs_.invalidateStart();
   templates_.followPatient(patientId);
-  ++generation_;
-  ++sessionNumber_;
-  tickTimer_->stop();
-  stopwatchStartedAtMs_.reset();
-  baseElapsed_ = std::chrono::milliseconds{0};
-  batchTimer_->stop();
-  pendingMessages_.clear();
+  epochs_.nextPatient();
+  stopwatch_.reset();
+  batch_.clear();
   resetVoiceAndPhase(QStringLiteral("patient switch"));
   changeState({.patientId = patientId, .elapsed = std::chrono::milliseconds{0}});
 }
@@ -160,14 +150,9 @@ void RecordingStateNotifier::clearPendingAction() {
 
 // ---- session timer
 
-std::chrono::milliseconds RecordingStateNotifier::stopwatchElapsed() const {
-  if (!stopwatchStartedAtMs_) return std::chrono::milliseconds{0};
-  return std::chrono::milliseconds{services_.clock.elapsedMs() - *stopwatchStartedAtMs_};
-}
-
 QCoro::Task<> RecordingStateNotifier::startSessionTimer() {
-  const quint64 generation = generation_;
-  const quint64 session = sessionNumber_;
+  const quint64 generation = epochs_.generation();
+  const quint64 session = epochs_.session();
   const QString patientId = state_.patientId.value_or(QString());
   QPointer<RecordingStateNotifier> self(this);
   StoredDurationReader& durations = services_.durations;
@@ -175,25 +160,21 @@ QCoro::Task<> RecordingStateNotifier::startSessionTimer() {
   try {
     seconds = (co_await durations.storedSeconds(patientId)).value_or(0);
   } catch (...) {
-    if (!self || generation != generation_) co_return;
+    if (!self || generation != epochs_.generation()) co_return;
     logWarning(QStringLiteral("[TIMER] Could not fetch dauer: ") +
                describeError(std::current_exception()));
   }
   // The read belongs to one patient and one session; a later one owns the timer.
-  if (!self || generation != generation_ || session != sessionNumber_ || !isStreaming(state_.state))
+  if (!self || generation != epochs_.generation() || session != epochs_.session() ||
+      !isStreaming(state_.state))
     co_return;
-  baseElapsed_ = std::chrono::seconds{seconds};
-  stopwatchStartedAtMs_ = services_.clock.elapsedMs();
-  tickTimer_ = services_.clock.createTimer();
-  ClockTimer* timer = tickTimer_.get();
-  connect(timer, &ClockTimer::timeout, this, [this, timer, generation] {
-    if (generation != generation_) {
-      timer->stop();
+  stopwatch_.start(std::chrono::seconds{seconds}, [this, generation] {
+    if (generation != epochs_.generation()) {
+      stopwatch_.stopTicking();
       return;
     }
-    changeState({.elapsed = stopwatchElapsed() + baseElapsed_});
+    changeState({.elapsed = stopwatch_.elapsed()});
   });
-  tickTimer_->start(kTick, false);
 }
 
 }  // namespace tirva

@@ -7,6 +7,11 @@
 #include "app/recording/field_protection/field_protection_ownership.h"
 #include "app/recording/messages/session_protocol.h"
 #include "app/recording/services/recording_session_services.h"
+#include "app/recording/session/message_batch.h"
+#include "app/recording/session/session_epochs.h"
+#include "app/recording/session/session_listeners.h"
+#include "app/recording/session/session_socket_slot.h"
+#include "app/recording/session/session_stopwatch.h"
 #include "app/recording/session/session_template_binding.h"
 #include "app/recording/session_state/recording_state.h"
 #include "app/recording/socket/resilient_web_socket.h"
@@ -18,7 +23,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -44,11 +48,9 @@ class RecordingStateNotifier : public QObject,
 public:
   static constexpr std::chrono::milliseconds kMicrophoneRetryDelay = tirva::kMicrophoneRetryDelay;
   static constexpr std::chrono::milliseconds kFinalTranscriptWait{1500};
-  static constexpr std::chrono::milliseconds kBatchDelay{100};
-  // A steady stream faster than kBatchDelay would hold every text until it pauses: a batch waits
-  // at most this long after its first message.
-  static constexpr std::chrono::milliseconds kBatchMaxWait{200};
-  static constexpr std::chrono::milliseconds kTick{1000};
+  static constexpr std::chrono::milliseconds kBatchDelay = MessageBatch::kBatchDelay;
+  static constexpr std::chrono::milliseconds kBatchMaxWait = MessageBatch::kBatchMaxWait;
+  static constexpr std::chrono::milliseconds kTick = SessionStopwatch::kTick;
   static inline const QString kUseTestAudioKey = QStringLiteral("use_test_audio");
   static inline const QString kSelectedTestAudioKey = QStringLiteral("selected_test_audio");
   static inline const QString kMissingPatientText =
@@ -71,13 +73,15 @@ public:
   bool silentAudioDetected() const { return state_.silentAudioDetected; }
   // Grows with every start and every patient switch: texts of one session never count for
   // another.
-  quint64 sessionNumber() const { return sessionNumber_; }
+  quint64 sessionNumber() const { return epochs_.session(); }
   const std::optional<TemplateBinding>& templateBinding() const { return templates_.current(); }
   // The session socket's state, for tests and diagnostics; none without a socket.
-  bool hasSessionSocket() const { return sessionSocket_ != nullptr; }
+  bool hasSessionSocket() const { return sockets_.current() != nullptr; }
   bool hasAudioHelper() const { return audioHelper_ != nullptr; }
   // Audio the session socket holds while down or flushing; 0 without a socket.
-  qint64 bufferedAudioBytes() const { return sessionSocket_ ? sessionSocket_->bufferedBytes() : 0; }
+  qint64 bufferedAudioBytes() const {
+    return sockets_.current() ? sockets_.current()->bufferedBytes() : 0;
+  }
 
   // Set by the consultation screen before every start.
   void setCallbacks(std::function<void(const QString&)> onServerMessage,
@@ -94,7 +98,7 @@ public:
   void clearPatientId();
   // Grows with every change of the bound patient: work started for one patient compares it
   // after its awaits and drops its result when another patient is bound meanwhile.
-  quint64 patientGeneration() const { return generation_; }
+  quint64 patientGeneration() const { return epochs_.generation(); }
   void loadInitialElapsed(std::chrono::milliseconds duration);
   void clearState();
   void clearPendingAction();
@@ -126,7 +130,7 @@ signals:
   void stateChanged();
 
 private:
-  using SocketPtr = std::shared_ptr<ResilientWebSocket>;
+  using SocketPtr = SessionSocketSlot::SocketPtr;
   using HelperPtr = std::shared_ptr<AudioHelper>;
 
   void bindPatient(const std::optional<QString>& patientId);
@@ -136,8 +140,6 @@ private:
   static bool isStreaming(RecordingState state) {
     return state == RecordingState::recording || state == RecordingState::reconnecting;
   }
-  bool isLive(quint64 startToken) const { return startToken == startToken_; }
-  void invalidateStart() { ++startToken_; }
 
   QCoro::Task<> startMicrophoneSession(QString patientId, StartOptions options, quint64 token);
   QCoro::Task<> startTestAudioSession(QString patientId, quint64 token);
@@ -150,13 +152,8 @@ private:
   void changeRecordingState(RecordingStateData::Changes changes) override { changeState(changes); }
   QCoro::Task<> endMainRecording() override;
   void abandon(const SocketPtr& socket, const HelperPtr& helper);
-  static void disposeSocket(SocketPtr socket);
-  void retireSocket(SocketPtr socket);
   static void disposeAudio(HelperPtr helper);
 
-  bool isCurrentSocket(quint64 serial) const {
-    return sessionSocket_ && sessionSocketSerial_ == serial;
-  }
   void onSocketState(ConnectionState state, const QString& tag);
   void onSocketFailure(const QString& reason, const QString& tag);
   void onSocketMessage(const SocketMessage& message);
@@ -174,7 +171,6 @@ private:
   void forceClose(quint64 generation);
 
   QCoro::Task<> startSessionTimer();
-  std::chrono::milliseconds stopwatchElapsed() const;
   void onFinalTranscriptTimeout();
 
   RecordingSessionServices services_;
@@ -184,29 +180,14 @@ private:
   RecordingStateData state_;
   std::unique_ptr<FieldDictation> fieldDictation_;
 
-  SocketPtr sessionSocket_;
-  quint64 sessionSocketSerial_ = 0;
-  std::vector<std::weak_ptr<ResilientWebSocket>> retiringSockets_;
-  quint64 socketSerial_ = 0;
+  SessionSocketSlot sockets_;
   HelperPtr audioHelper_;
-  QStringList pendingMessages_;
-  std::unique_ptr<ClockTimer> batchTimer_;
-  qint64 batchStartedAtMs_ = 0;
+  MessageBatch batch_;
   std::unique_ptr<ClockTimer> finalTranscriptTimer_;
-  std::unique_ptr<ClockTimer> tickTimer_;
-  std::optional<qint64> stopwatchStartedAtMs_;
-  std::chrono::milliseconds baseElapsed_{0};
-  quint64 generation_ = 0;
-  quint64 stopGeneration_ = 0;  // the generation noted by the stop that started the wait
-  quint64 startToken_ = 0;      // grows whenever a running start must give up
-  quint64 sessionNumber_ = 0;
-  bool cleaningUp_ = false;         // a clean-up is processing the pending texts
-  bool batchEndedSession_ = false;  // ... and one of them ended the session
+  SessionStopwatch stopwatch_;
+  SessionEpochs epochs_;
   bool disposed_ = false;
-
-  std::function<void(const QString&)> onServerMessage_;
-  std::function<void(const QString&)> onError_;
-  std::function<void()> onComplete_;
+  SessionListeners listeners_;
 };
 
 }  // namespace tirva
