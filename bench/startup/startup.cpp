@@ -1,16 +1,13 @@
 // How soon the application shows its sign-in screen and what it holds there, beside a bare Qt
 // Quick Controls window of the same Qt (startup_window) started the same way on the same
-// display: each a child process on the offscreen platform, the two alternating, every run a
-// fresh start. From the frames each child swaps (startup_probe, compiled into this bench's own
-// copy of the application only): the first frame, the first frame with a text input showing
-// (for the application its sign-in fields, the stored session being absent), and the resident
-// memory once it has stayed there.
-// Run: build-release/bench/startup [--runs 3]
-// It starts a PostgreSQL cluster and the hosted stand-in the application's ".env" names.
+// display: each a child process on an Xvfb server of the bench's own, the two alternating,
+// every run a fresh start. From the frames each child swaps (startup_probe, compiled into this
+// bench's own copy of the application only): the first frame, the first frame with a text input
+// showing (for the application its sign-in fields, the stored session being absent), and the
+// resident memory once it has stayed there. Run: build-release/bench/startup [--runs 3] It starts a
+// PostgreSQL cluster and the hosted stand-in the application's ".env" names.
 #include "bench/screens/screen_bench_stage.h"
 #include "bench/startup/startup_probe.h"
-
-#include "app/application.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -77,6 +74,44 @@ std::optional<Start> startOnce(const QString& program, const QProcessEnvironment
   return start;
 }
 
+// The display both children draw on: an X server of its own in memory (Xvfb), so that both go
+// through a display connection and OpenGL as on a desktop; the offscreen platform where there
+// is no Xvfb.
+class VirtualDisplay {
+public:
+  VirtualDisplay() {
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp")});
+    if (!server_.waitForStarted(5'000)) return;
+    while (number_.isEmpty() && server_.waitForReadyRead(10'000))
+      number_ = QString::fromLatin1(server_.readAllStandardOutput()).trimmed();
+  }
+  ~VirtualDisplay() {
+    server_.terminate();
+    if (!server_.waitForFinished(5'000)) server_.kill();
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  QProcessEnvironment variables() const {
+    QProcessEnvironment variables;
+    if (number_.isEmpty()) return variables;
+    variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    variables.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number_);
+    return variables;
+  }
+  QString description() const {
+    return number_.isEmpty() ? QStringLiteral("the offscreen platform (no Xvfb)")
+                             : QStringLiteral("Xvfb :%1").arg(number_);
+  }
+
+private:
+  QProcess server_;
+  QString number_;
+};
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.at(values.size() / 2);
@@ -130,7 +165,9 @@ bool printGoal(const QString& figure, double value, double goal, const QString& 
   return met;
 }
 
-int measure(int argc, char** argv) {
+}  // namespace
+
+int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
   const QCommandLineOption runsOption(QStringLiteral("runs"),
@@ -146,10 +183,12 @@ int measure(int argc, char** argv) {
     printLine(QStringLiteral("startup: ") + stage.failure());
     return 2;
   }
-  const QProcessEnvironment environment = stage.childEnvironment({});
+  VirtualDisplay display;
+  const QProcessEnvironment environment = stage.childEnvironment(display.variables());
   const QString bareWindow =
       QCoreApplication::applicationDirPath() + QStringLiteral("/startup_window");
-  const QString application = QCoreApplication::applicationFilePath();
+  const QString application =
+      QCoreApplication::applicationDirPath() + QStringLiteral("/startup_app");
   std::vector<Start> bare;
   std::vector<Start> tirva;
   for (int run = 0; run < runs; ++run) {
@@ -163,9 +202,9 @@ int measure(int argc, char** argv) {
       starts->push_back(*start);
     }
   }
-  printLine(
-      QStringLiteral("start-up, %1 starts each alternating, offscreen platform: median (runs)")
-          .arg(runs));
+  printLine(QStringLiteral("start-up, %1 starts each alternating, on %2: median (runs)")
+                .arg(runs)
+                .arg(display.description()));
   printLine(describe(QStringLiteral("bare window"), QStringLiteral("its field"), bare));
   printLine(describe(QStringLiteral("application"), QStringLiteral("sign-in fields"), tirva));
   const double bareFrame = figureOf(bare, &Start::firstFrameMs, 1, 0).median;
@@ -182,14 +221,4 @@ int measure(int argc, char** argv) {
                   memoryAbove, kMemoryGoalMb, QStringLiteral(" MB")) &&
         met;
   return met ? 0 : 1;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (isApplicationChild()) {
-    installStartupProbe();
-    return runApplication(argc, argv);
-  }
-  return measure(argc, argv);
 }

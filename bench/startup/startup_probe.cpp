@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -76,37 +76,41 @@ protected:
 private:
   void watch(QQuickWindow* window) {
     qApp->removeEventFilter(this);
-    // Direct: the moment of the swap itself; on the offscreen platform the frames are drawn
-    // on the UI thread, so the items are read where they live.
+    // Direct, on the thread that draws: the items are read while the UI thread waits for the
+    // synchronisation (on a render thread too), and the frame is timed at its own swap.
     connect(
-        window, &QQuickWindow::frameSwapped, this, [this, window] { frameSwapped(window); },
+        window, &QQuickWindow::afterSynchronizing, this,
+        [this, window] {
+          if (!inputInFrame_)
+            inputInFrame_ =
+                showsInput(window->contentItem(), 1, QRectF(QPointF(), QSizeF(window->size())));
+        },
+        Qt::DirectConnection);
+    connect(
+        window, &QQuickWindow::frameSwapped, this, [this] { frameSwapped(); },
         Qt::DirectConnection);
   }
 
-  void frameSwapped(QQuickWindow* window) {
+  void frameSwapped() {
     const qint64 now = monotonicNanoseconds();
-    if (QThread::currentThread() != thread()) {
-      report("error frames drawn on a render thread");
-      QCoreApplication::exit(4);
-      return;
-    }
     if (!firstFrameSeen_) {
       firstFrameSeen_ = true;
       report("first-frame " + QByteArray::number(now));
     }
-    if (inputShown_ ||
-        !showsInput(window->contentItem(), 1, QRectF(QPointF(), QSizeF(window->size()))))
-      return;
+    if (!inputInFrame_ || inputShown_) return;
     inputShown_ = true;
     report("input-shown " + QByteArray::number(now));
-    QTimer::singleShot(kSettle, this, [] {
-      reportMemory();
-      QCoreApplication::exit(0);
+    QMetaObject::invokeMethod(this, [this] {
+      QTimer::singleShot(kSettle, this, [] {
+        reportMemory();
+        QCoreApplication::exit(0);
+      });
     });
   }
 
-  bool firstFrameSeen_ = false;
-  bool inputShown_ = false;
+  std::atomic<bool> firstFrameSeen_ = false;
+  std::atomic<bool> inputInFrame_ = false;
+  std::atomic<bool> inputShown_ = false;
 };
 
 void startProbe() {
