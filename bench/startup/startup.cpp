@@ -1,11 +1,14 @@
 // How soon the application shows its sign-in screen and what it holds there, beside a bare Qt
 // Quick Controls window of the same Qt (startup_window) started the same way on the same
 // display: each a child process on an Xvfb server of the bench's own, the two alternating,
-// every run a fresh start. From the frames each child swaps (startup_probe, compiled into this
-// bench's own copy of the application only): the first frame, the first frame with a text input
-// showing (for the application its sign-in fields, the stored session being absent), and the
-// resident memory once it has stayed there. Run: build-release/bench/startup [--runs 3] It starts a
-// PostgreSQL cluster and the hosted stand-in the application's ".env" names.
+// every run a fresh start. From the frames each child swaps (startup_probe, compiled into the
+// bench's own copy of the application, startup_app, only): the first frame, the first frame
+// with a text input showing (for the application its sign-in fields, no session being stored),
+// and the resident memory once it has stayed there.
+//
+// Run: build-release/bench/startup [--runs 3]
+//
+// It starts a PostgreSQL cluster and the hosted stand-in the application's ".env" names.
 #include "bench/screens/screen_bench_stage.h"
 #include "bench/startup/startup_probe.h"
 
