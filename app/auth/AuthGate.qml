@@ -3,7 +3,8 @@ import QtQuick.Controls
 
 // The first route: blank while the gate decides, then, after the frame that shows the
 // decided (transparent) page, it replaces itself with the decided route. A decision known at
-// once (no stored session) leaves as soon as the push that made the page is over.
+// once (no stored session, or one at aal2 far from expiry) leaves as soon as the push that made
+// the page is over.
 Page {
     id: page
     required property var gate
