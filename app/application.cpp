@@ -134,10 +134,20 @@ std::optional<QString> configFolderIfKnown() {
   }
 }
 
+// Small images share texture atlases; the toolkit's default atlas, 2048 by 1024 pixels (8 MiB
+// of memory where the graphics driver renders in software, as on a computer without a graphics
+// card), would hold the logo alone. An image that does not fit gets a texture of its own.
+void limitTextureAtlas() {
+  for (const char* side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+    if (!qEnvironmentVariableIsSet(side)) qputenv(side, "512");
+  }
+}
+
 }  // namespace
 
 int tirva::runApplication(int argc, char* argv[]) {
   tirva::installApplicationLogging(kBuildKind);
+  limitTextureAtlas();
   tirva::LaunchCommandLine commandLine(argc, argv);
   QGuiApplication app(commandLine.count(), commandLine.arguments());
   QGuiApplication::setOrganizationName(QStringLiteral("Kovlen Sarl-s"));

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 
 // The first route: blank while the gate decides, then, after the frame that shows the
-// decided (transparent) page, it replaces itself with the decided route.
+// decided (transparent) page, it replaces itself with the decided route. A decision known at
+// once (no stored session, or one at aal2 far from expiry) leaves as soon as the push that made
+// the page is over.
 Page {
     id: page
     required property var gate
@@ -12,7 +14,11 @@ Page {
     objectName: "page:/"
     background: null
 
-    Component.onCompleted: page.gate.start()
+    Component.onCompleted: {
+        page.gate.start();
+        if (!page.gate.isLoading)
+            Qt.callLater(page.leave);
+    }
 
     Connections {
         target: page.gate

@@ -16,6 +16,7 @@
 #include "app/transfer/export_pickup_notifier.h"
 
 #include <QQuickWindow>
+#include <QTimer>
 
 namespace tirva {
 
@@ -129,12 +130,16 @@ void showWindow(RunPieces& run, RunServices& services) {
        {QStringLiteral("authGateFactory"), QVariant::fromValue(services.authGates.get())},
        {QStringLiteral("services"), QVariant::fromValue<QObject*>(&services.screens->services)},
        {QStringLiteral("windowSelection"),
-        QVariant::fromValue<QObject*>(&runtime.windowSelection())}});
+        QVariant::fromValue<QObject*>(&runtime.windowSelection())},
+       {QStringLiteral("visible"), false}});
   engine.load(QUrl(QStringLiteral("qrc:/Tirva/Shell/AppWindow.qml")));
   run.navigator.push(QStringLiteral("/"));
   // Once the window's toasts can show: what was found unreadable before waits until now.
   tellUnreadableDataAsToasts(services.screens->services, run.languageState);
   if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0))) {
+    // Shown in the next turn, once the first route's page has done what it does at once (a
+    // gate that knows its decision leaves by then): the first frame shows that page.
+    QTimer::singleShot(0, window, [window] { window->setVisible(true); });
     runtime.setApplicationWindow(desktopHandleOf(*window));
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &run.app,

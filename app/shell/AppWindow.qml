@@ -119,7 +119,9 @@ ApplicationWindow {
             window.show((component, properties) => stack.push(component, properties), name, args);
         }
         function onReplacedTop(name, args) {
-            window.show((component, properties) => stack.replace(component, properties), name, args);
+            // The gate draws nothing: the page that replaces it comes without a transition.
+            const operation = stack.currentItem instanceof AuthGate ? StackView.Immediate : StackView.ReplaceTransition;
+            window.show((component, properties) => stack.replace(component, properties, operation), name, args);
         }
         function onReplacedRoutes(count, name, args) {
             window.show((component, properties) => stack.replace(stack.get(stack.depth - count, StackView.ForceLoad), component, properties), name, args);

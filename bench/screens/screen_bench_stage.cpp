@@ -128,7 +128,7 @@ ScreenBenchStage::~ScreenBenchStage() {
   runClusterScript(QStringLiteral("stop"), runFolder_.filePath(QStringLiteral("cluster")));
 }
 
-int ScreenBenchStage::runApplicationChild(const QProcessEnvironment& extra) const {
+QProcessEnvironment ScreenBenchStage::childEnvironment(const QProcessEnvironment& extra) const {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   const QString runtime = runFolder_.filePath(QStringLiteral("runtime"));
   QDir().mkpath(runtime);
@@ -150,8 +150,12 @@ int ScreenBenchStage::runApplicationChild(const QProcessEnvironment& extra) cons
   environment.insert(QString::fromLatin1(kPatientIdVariable), parts_->patientId);
   environment.insert(QString::fromLatin1(kPatientNameVariable), parts_->patientName);
   environment.insert(extra);
+  return environment;
+}
+
+int ScreenBenchStage::runApplicationChild(const QProcessEnvironment& extra) const {
   QProcess child;
-  child.setProcessEnvironment(environment);
+  child.setProcessEnvironment(childEnvironment(extra));
   child.setProcessChannelMode(QProcess::ForwardedChannels);
   // TIRVA_SCREEN_BENCH_GDB=1 runs the application under the debugger, for a stack on a crash.
   if (qEnvironmentVariableIsSet("TIRVA_SCREEN_BENCH_GDB")) {

@@ -26,6 +26,9 @@ public:
   // Empty when everything came up; otherwise what did not.
   QString failure() const { return failure_; }
 
+  // The environment of an application child: the system's, the stage's and `extra`.
+  QProcessEnvironment childEnvironment(const QProcessEnvironment& extra) const;
+
   // Runs this program again as the application with the stage's environment (and `extra`),
   // its output passed through; answers its exit status.
   int runApplicationChild(const QProcessEnvironment& extra) const;
