@@ -212,8 +212,7 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::executePlain(QList<Sequence
 }
 
 QCoro::Task<std::optional<ExecutionResult>> NativeSequenceExecutor::executeActions(
-    const QList<SequenceAction>& actions, SequenceActionRunner& runner, const PlaceholderMap& map,
-    Scope scope) {
+    QList<SequenceAction> actions, SequenceActionRunner& runner, PlaceholderMap map, Scope scope) {
   NativeAutomationService& automation = services_.automation;
   const ConditionEvaluator conditions(services_.clock);
   LibraryActionLog transformationLog(automation);
@@ -277,9 +276,9 @@ QCoro::Task<std::optional<ExecutionResult>> NativeSequenceExecutor::executeActio
 }
 
 QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeGroupedSequence(
-    const QList<SequenceAction>& actions, SequenceActionRunner& runner,
-    const std::optional<GroupExecutionConfig>& config, PlaceholderMap map,
-    const std::optional<QSet<int>>& selected) {
+    QList<SequenceAction> actions, SequenceActionRunner& runner,
+    std::optional<GroupExecutionConfig> config, PlaceholderMap map,
+    std::optional<QSet<int>> selected) {
   const QList<ActionGroup> groups = splitIntoGroups(actions);
   qsizetype withPlaceholders = 0;
   for (const ActionGroup& group : groups)
@@ -339,8 +338,8 @@ QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeGroupedSequence(
 }
 
 QCoro::Task<ExecutionResult> NativeSequenceExecutor::executeMultiSendGroup(
-    ActionGroup group, const MultiSendConfig& config, SequenceActionRunner& runner,
-    const PlaceholderMap& map, int g) {
+    ActionGroup group, MultiSendConfig config, SequenceActionRunner& runner, PlaceholderMap map,
+    int g) {
   const std::optional<SequenceAction> carrier = findPlaceholderAction(group);
   if (!carrier) {
     co_return ExecutionResult::failure(

@@ -63,19 +63,18 @@ private:
                                            RunPatientCheck showsRunPatient);
   QCoro::Task<ExecutionResult> executePlain(QList<SequenceAction> actions,
                                             SequenceActionRunner& runner, PlaceholderMap map);
-  QCoro::Task<ExecutionResult> executeGroupedSequence(
-      const QList<SequenceAction>& actions, SequenceActionRunner& runner,
-      const std::optional<GroupExecutionConfig>& config, PlaceholderMap map,
-      const std::optional<QSet<int>>& selected);
-  QCoro::Task<ExecutionResult> executeMultiSendGroup(ActionGroup group,
-                                                     const MultiSendConfig& config,
+  QCoro::Task<ExecutionResult> executeGroupedSequence(QList<SequenceAction> actions,
+                                                      SequenceActionRunner& runner,
+                                                      std::optional<GroupExecutionConfig> config,
+                                                      PlaceholderMap map,
+                                                      std::optional<QSet<int>> selected);
+  QCoro::Task<ExecutionResult> executeMultiSendGroup(ActionGroup group, MultiSendConfig config,
                                                      SequenceActionRunner& runner,
-                                                     const PlaceholderMap& map, int g);
+                                                     PlaceholderMap map, int g);
   // The per-action loop; none when every action ran or was skipped.
-  QCoro::Task<std::optional<ExecutionResult>> executeActions(const QList<SequenceAction>& actions,
+  QCoro::Task<std::optional<ExecutionResult>> executeActions(QList<SequenceAction> actions,
                                                              SequenceActionRunner& runner,
-                                                             const PlaceholderMap& map,
-                                                             Scope scope);
+                                                             PlaceholderMap map, Scope scope);
   bool cancelled();
   ExecutionResult failedWithSummary(QString message, int index);
   void appendLine(const QString& line);

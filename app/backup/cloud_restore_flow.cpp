@@ -6,17 +6,11 @@
 #include "app/backup/supabase_config_sync.h"
 #include "app/platform/base/errors.h"
 
+#include <QPointer>
+
 #include <qcoro/qcorosignal.h>
 
 namespace tirva {
-
-namespace {
-
-bool shown(const CloudRestorePage& page) {
-  return page.owner && page.isShown();
-}
-
-}  // namespace
 
 QCoro::Task<std::optional<QString>> chooseBackupIn(BackupDialogState* dialog,
                                                    std::function<void(QObject* dialog)> show) {
@@ -53,10 +47,10 @@ QCoro::Task<Json> CloudRestoreFlow::loadBackup(QString backupId) {
 QCoro::Task<> CloudRestoreFlow::restoreFromCloud(CloudRestorePage page, QString type,
                                                  QString text) {
   const std::optional<QString> backupId = co_await page.chooseBackup(type);
-  if (!backupId || !shown(page)) co_return;
+  if (!backupId || !page.screen) co_return;
   // After a step under the progress dialog: whether the flow ends here (page gone, or failed).
   const auto ends = [&page](const QString& failure) {
-    if (!shown(page)) return true;
+    if (!page.screen) return true;
     page.hideProgress();
     if (failure.isEmpty()) return false;
     page.showMessage(QStringLiteral("Restore failed: ") + failure, kMessageDurationMs);
@@ -68,7 +62,7 @@ QCoro::Task<> CloudRestoreFlow::restoreFromCloud(CloudRestorePage page, QString 
     QString failure;
     try {
       document = co_await loadBackup(*backupId);
-      if (shown(page)) text += QStringLiteral("\n\n") + page.previewBackup(*document);
+      if (page.screen) text += QStringLiteral("\n\n") + page.previewBackup(*document);
     } catch (...) {
       failure = describeError(std::current_exception());
     }
@@ -77,7 +71,7 @@ QCoro::Task<> CloudRestoreFlow::restoreFromCloud(CloudRestorePage page, QString 
   ConfirmationRequest question{QStringLiteral("Restore from Cloud?"), std::move(text),
                                QStringLiteral("Cancel"), QStringLiteral("Restore")};
   const bool confirmed = co_await page.confirm(std::move(question));
-  if (!confirmed || !shown(page)) co_return;
+  if (!confirmed || !page.screen) co_return;
   page.showProgress();
   QString failure;
   try {

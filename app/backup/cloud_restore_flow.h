@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/platform/base/json.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -25,11 +25,10 @@ struct ConfirmationRequest {
   QString confirmLabel;
 };
 
-// What the restore needs of the settings page that offers it. The page's state is `owner`: once
-// it is gone, or `isShown` answers false, the flow stops touching the page.
+// What the restore needs of the settings page that offers it. The flow holds the page's state by
+// its guard: once the page is no longer shown, the flow stops touching it.
 struct CloudRestorePage {
-  QPointer<QObject> owner;
-  std::function<bool()> isShown;
+  StateGuard<ScreenState> screen = nullptr;
   // The backup dialog for the type: the chosen backup's id, or none when cancelled.
   std::function<QCoro::Task<std::optional<QString>>(QString type)> chooseBackup;
   std::function<QCoro::Task<bool>(ConfirmationRequest request)> confirm;

@@ -116,7 +116,8 @@ QCoro::Task<PresetAnswer> PvsTemplatePickerState::askView(Self self, PresetQuest
       connect(picker, &BackupDialogState::closed, picker,
               [picker] { emit picker->confirmationAnswered(false); });
   const bool accepted = co_await qCoro(picker, &PvsTemplatePickerState::confirmationAnswered);
-  if (!self) co_return PresetAnswer{};
+  // The question goes also when the picker closed while asking (it then answers no).
+  if (!self.alive()) co_return PresetAnswer{};
   disconnect(onClose);
   self->confirmation_.clear();
   emit self->confirmationChanged();

@@ -12,6 +12,7 @@
 #include "app/platform/browser/cdp_client.h"
 #include "app/platform/storage/preferences_store.h"
 #include "app/ui/screen_navigation.h"
+#include "app/ui/target_guard.h"
 
 #include <QSet>
 
@@ -295,11 +296,12 @@ void CdpTestScreenState::confirmTestSend() {
   runTestSend(this, *std::exchange(askedAddress_, std::nullopt));
 }
 
-QCoro::Task<bool> CdpTestScreenState::stillShown(Self self, TargetGuard<QString> target,
-                                                 std::optional<QString>& tabAddress) {
+QCoro::Task<bool> CdpTestScreenState::stillShown(Self self, QString address) {
   const std::shared_ptr<CdpClient> client = self->client_;
-  tabAddress = co_await client->currentUrl();
+  const std::optional<QString> tabAddress = co_await client->currentUrl();
   if (!self) co_return false;
+  const TargetGuard<QString> target(QStringLiteral("Browser test fill"), std::move(address),
+                                    [&tabAddress] { return tabAddress; });
   if (target) co_return true;
   self->errorMessage_ = target.refusal(self->strings());
   self->finish();
@@ -318,11 +320,8 @@ QCoro::Task<> CdpTestScreenState::runTestSend(Self self, QString address) {
   for (const auto& mapping : self->fieldMappings_)
     if (!mapping.second || !self->patientNameSelectors_.contains(*mapping.second))
       mappings.push_back(mapping);
-  std::optional<QString> tabAddress;
-  const TargetGuard<QString> target(QStringLiteral("Browser test fill"), std::move(address),
-                                    [&tabAddress] { return tabAddress; });
   try {
-    if (!co_await stillShown(self, target, tabAddress)) co_return;
+    if (!co_await stillShown(self, address)) co_return;
     if (preset && !preset->preSendActions.isEmpty()) {
       logInfo(
           kLog +
@@ -353,7 +352,7 @@ QCoro::Task<> CdpTestScreenState::runTestSend(Self self, QString address) {
     for (const auto& [key, target] : plan.targets.items())
       if (tabKeys.contains(QString::fromStdString(key))) tabFields[key] = target;
     // The pre-send actions awaited: the screen may be gone, the tab on another record.
-    if (!self || !co_await stillShown(self, target, tabAddress)) co_return;
+    if (!self || !co_await stillShown(self, address)) co_return;
     CdpFieldResults results =
         co_await filler->setFieldsWithVerification(plan.targets, mode, kRetries);
     if (!tabFields.empty() && preset->additionalTabSteps && preset->fillDuplicateFields) {

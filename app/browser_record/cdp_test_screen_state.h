@@ -4,7 +4,6 @@
 #include "app/browser_record/test_send_report.h"
 #include "app/config/cdp_automation_config.h"
 #include "app/ui/screen_state.h"
-#include "app/ui/target_guard.h"
 
 #include <QString>
 #include <QStringList>
@@ -89,10 +88,9 @@ private:
   bool requireConnection();
   void begin();
   void finish();
-  // Reads the tab's address into `tabAddress`; false, with the refusal shown, once the tab no
-  // longer shows the confirmed record (or the screen went).
-  static QCoro::Task<bool> stillShown(Self self, TargetGuard<QString> target,
-                                      std::optional<QString>& tabAddress);
+  // Reads the tab's address; false, with the refusal shown, once the tab no longer shows the
+  // confirmed record at `address` (or the screen went).
+  static QCoro::Task<bool> stillShown(Self self, QString address);
 
   const BrowserRecordDependencies& deps_;
   BrowserPatientReading reading_;

@@ -84,18 +84,24 @@ QCoro::Task<> FindingsTemplatesSection::runAdd(Self self, QString category, QStr
   try {
     co_await self->templates_.addTemplate(category, label, templateText);
     logInfo(QStringLiteral("Successfully added new category"));
-    if (!self) co_return;
+    // The busy mark goes off while the section lives, also after its screen left; the new row
+    // closes only on a shown screen.
+    if (!self.alive()) co_return;
     self->addBusy_ = false;
-    self->cancelNewRow();
+    if (self) {
+      self->cancelNewRow();
+      co_return;
+    }
   } catch (...) {
     const QString error = describeError(std::current_exception());
     logWarning(QStringLiteral("Error adding new category: ") + error);
-    if (!self) co_return;
+    if (!self.alive()) co_return;
     self->addBusy_ = false;
-    self->services_.showToast(QStringLiteral("error"), QStringLiteral("Fehler beim Hinzufügen"),
-                              error);
-    emit self->changed();
+    if (self)
+      self->services_.showToast(QStringLiteral("error"), QStringLiteral("Fehler beim Hinzufügen"),
+                                error);
   }
+  emit self->changed();
 }
 
 void FindingsTemplatesSection::startEdit(const QString& id) {

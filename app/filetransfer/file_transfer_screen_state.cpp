@@ -404,13 +404,12 @@ void FileTransferScreenState::answerConfirmation(bool confirmed) {
 
 QCoro::Task<> FileTransferScreenState::runRestoreFromCloud(Self self) {
   const FileTransferDependencies& deps = self->deps_;
-  // The flow asks `isShown` before it calls back into the page.
+  // The flow asks the page's guard before it calls back into the page.
   CloudRestorePage page;
-  page.owner = self.get();
-  page.isShown = [self] { return static_cast<bool>(self); };
+  page.screen = self.get();
   page.chooseBackup = [self](QString type) {
     return chooseBackupIn(self->deps_.makeBackupChoice(type, self.get()), [self](QObject* dialog) {
-      if (!self.get()) return;
+      if (!self.alive()) return;
       self->backupChoice_ = dialog;
       emit self->changed();
     });

@@ -6,7 +6,7 @@
 namespace tirva {
 
 QCoro::Task<> storeApiIntegration(const ApiIntegrationDependencies& deps,
-                                  const std::function<void(ApiIntegrationConfiguration&)>& change) {
+                                  std::function<void(ApiIntegrationConfiguration&)> change) {
   const std::optional<ApiIntegrationConfiguration> stored =
       co_await ApiIntegrationConfiguration::load(deps.preferences);
   ApiIntegrationConfiguration config =
@@ -17,14 +17,14 @@ QCoro::Task<> storeApiIntegration(const ApiIntegrationDependencies& deps,
 }
 
 QCoro::Task<> storeDuriaSection(const ApiIntegrationDependencies& deps,
-                                const std::function<void(DuriaConfiguration&)>& change) {
-  const std::function<void(ApiIntegrationConfiguration&)> changeSection =
-      [&change](ApiIntegrationConfiguration& config) {
+                                std::function<void(DuriaConfiguration&)> change) {
+  std::function<void(ApiIntegrationConfiguration&)> changeSection =
+      [change = std::move(change)](ApiIntegrationConfiguration& config) {
         DuriaConfiguration section = config.duria.value_or(DuriaConfiguration{});
         change(section);
         config.duria = section;
       };
-  co_await storeApiIntegration(deps, changeSection);
+  co_await storeApiIntegration(deps, std::move(changeSection));
 }
 
 }  // namespace tirva

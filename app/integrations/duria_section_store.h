@@ -15,9 +15,9 @@ struct ApiIntegrationDependencies;
 // before it writes, lets `change` edit it, stores it and schedules the backup, so that what
 // another step stored meanwhile stays. Store failures propagate.
 QCoro::Task<> storeApiIntegration(const ApiIntegrationDependencies& deps,
-                                  const std::function<void(ApiIntegrationConfiguration&)>& change);
+                                  std::function<void(ApiIntegrationConfiguration&)> change);
 // The same for its REST section.
 QCoro::Task<> storeDuriaSection(const ApiIntegrationDependencies& deps,
-                                const std::function<void(DuriaConfiguration&)>& change);
+                                std::function<void(DuriaConfiguration&)> change);
 
 }  // namespace tirva

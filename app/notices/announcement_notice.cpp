@@ -5,12 +5,10 @@
 #include "app/notices/notice_services.h"
 #include "app/platform/base/log.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 AnnouncementNotice::AnnouncementNotice(NoticeServices& services, HomeNotices& home)
-    : services_(services), home_(home) {}
+    : HomeNoticePart(services, home) {}
 
 QString AnnouncementNotice::title() const {
   return announcement_ ? announcement_->title : QString();
@@ -28,14 +26,14 @@ QString AnnouncementNotice::ctaLabel() const {
   return announcement_ ? announcement_->ctaLabel.value_or(QString()) : QString();
 }
 
-QCoro::Task<> AnnouncementNotice::show() {
-  QPointer<AnnouncementNotice> self(this);
+QCoro::Task<> AnnouncementNotice::runShow(StateGuard<AnnouncementNotice> self) {
+  NoticeServices& services = self->services_;
   std::optional<Announcement> announcement =
-      co_await fetchLatestAnnouncement(services_.client, services_.preferences);
-  if (!self || !announcement || !home_.onTop()) co_return;
-  announcement_ = std::move(announcement);
-  emit changed();
-  emit ready();
+      co_await fetchLatestAnnouncement(services.client, services.preferences);
+  if (!announcement || !self.actsOnSession()) co_return;
+  self->announcement_ = std::move(announcement);
+  emit self->changed();
+  emit self->ready();
 }
 
 void AnnouncementNotice::opened() {

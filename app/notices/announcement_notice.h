@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/notices/announcement.h"
+#include "app/notices/home_notice_part.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
 
@@ -10,11 +12,8 @@
 
 namespace tirva {
 
-class HomeNotices;
-struct NoticeServices;
-
 // The newest unseen announcement and its dialog.
-class AnnouncementNotice : public QObject {
+class AnnouncementNotice : public QObject, public HomeNoticePart {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString markdownBody READ markdownBody NOTIFY changed)
@@ -36,7 +35,7 @@ public:
   QString ctaLabel() const;
 
   // Fetches the announcement; it shows only while the home screen is on top.
-  QCoro::Task<> show();
+  QCoro::Task<> show() { return runShow(this); }
   // The dialog opened: this computer never shows the announcement again.
   Q_INVOKABLE void opened();
   // Opens the video in the system's application for it, when it is a web address; the dialog
@@ -48,8 +47,8 @@ signals:
   void ready();
 
 private:
-  NoticeServices& services_;
-  HomeNotices& home_;
+  static QCoro::Task<> runShow(StateGuard<AnnouncementNotice> self);
+
   std::optional<Announcement> announcement_;
 };
 

@@ -5,8 +5,6 @@
 #include "app/notices/pvs_startup_defaults.h"
 #include "app/platform/base/clock.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 HomeNotices::HomeNotices(NoticeServices& services, NoticeHost& host, QObject* parent)
@@ -27,7 +25,7 @@ void HomeNotices::start() {
   if (std::exchange(services_.milestoneCheckDue, false) || returnedFromSend)
     clock.singleShot(kReferralDelay, this, [this] { referral_.check(); });
   clock.singleShot(kProposalDelay, this, [this] { proposals_.poll(); });
-  applyDefaultsThenBackUp();
+  applyDefaultsThenBackUp(this);
 }
 
 void HomeNotices::dispose() {
@@ -41,14 +39,13 @@ void HomeNotices::setCoveredByDialog(bool covered) {
   emit coveredByDialogChanged();
 }
 
-QCoro::Task<> HomeNotices::applyDefaultsThenBackUp() {
-  const QPointer<HomeNotices> self(this);
-  BackupServices& backup = services_.backup;
-  PreferencesStore& preferences = services_.preferences;
+QCoro::Task<> HomeNotices::applyDefaultsThenBackUp(StateGuard<HomeNotices> self) {
+  BackupServices& backup = self->services_.backup;
+  PreferencesStore& preferences = self->services_.preferences;
   co_await applyPvsStartupDefaults(backup.presets, preferences);
   // Runs once per run, whichever home screen asks first; a screen left while the defaults
   // were fetched leaves it to the next one.
-  if (!self || self->disposed_) co_return;
+  if (!self) co_return;
   co_await backup.autoBackup.startupBackup();
 }
 

@@ -5,6 +5,7 @@
 #include "app/notices/proposal_notices.h"
 #include "app/notices/referral_notice.h"
 #include "app/notices/update_notice.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
 
@@ -50,8 +51,12 @@ public:
   bool coveredByDialog() const { return coveredByDialog_; }
   void setCoveredByDialog(bool covered);
 
-  bool shown() const { return !disposed_ && host_.noticeHostShown(); }
-  bool onTop() const { return shown() && host_.noticeHostRouteOnTop() && !coveredByDialog_; }
+  // The home screen is shown and these notices are not disposed.
+  bool isShown() const { return !disposed_ && host_.noticeHostShown(); }
+  // Shown, its route on top and none of its dialogs open: the check before a notice opens.
+  bool actsOnSession() const {
+    return isShown() && host_.noticeHostRouteOnTop() && !coveredByDialog_;
+  }
   QCoro::Task<HomeUserInfo> userInfo() { return host_.noticeHostUserInfo(); }
   AppStrings strings() const { return host_.noticeHostStrings(); }
 
@@ -59,7 +64,7 @@ signals:
   void coveredByDialogChanged();
 
 private:
-  QCoro::Task<> applyDefaultsThenBackUp();
+  static QCoro::Task<> applyDefaultsThenBackUp(StateGuard<HomeNotices> self);
 
   NoticeServices& services_;
   NoticeHost& host_;

@@ -12,7 +12,7 @@
 namespace tirva {
 
 ProposalNotices::ProposalNotices(NoticeServices& services, HomeNotices& home)
-    : services_(services), home_(home) {}
+    : HomeNoticePart(services, home) {}
 
 QString ProposalNotices::note() const {
   return dialog_ ? dialog_->proposal().note : QString();
@@ -29,24 +29,25 @@ QString ProposalNotices::modeLabelKey() const {
   return automationModeTitleKey(*dialog_->proposal().automationMode).value_or(QString());
 }
 
-QCoro::Task<> ProposalNotices::poll() {
-  QPointer<ProposalNotices> self(this);
-  if (!services_.client.auth().currentUser()) co_return;
-  BackupServices& backup = services_.backup;
+QCoro::Task<> ProposalNotices::runPoll(StateGuard<ProposalNotices> self) {
+  if (!self->services_.client.auth().currentUser()) co_return;
+  BackupServices& backup = self->services_.backup;
   const QString deviceId = co_await backup.identity.deviceId();
   if (!self) co_return;
   const std::vector<ConfigProposal> proposals = co_await backup.sync.listProposals(deviceId);
   for (const ConfigProposal& proposal : proposals) {
-    if (!self || !home_.onTop()) co_return;
+    if (!self.actsOnSession()) co_return;
     auto* state = new ConfigProposalDialogState(
-        {backup.restore, backup.sync, backup.identity, backup.exporter}, proposal, this);
-    dialog_ = state;
-    emit dialogChanged();
+        {backup.restore, backup.sync, backup.identity, backup.exporter}, proposal, self.get());
+    self->dialog_ = state;
+    emit self->dialogChanged();
     state->prepare();
     co_await qCoro(state, &BackupDialogState::closed);
-    if (!self) co_return;
-    dialog_ = nullptr;
-    emit dialogChanged();
+    // The closed dialog is let go also when the home screen left meanwhile (its disposal
+    // abandons the dialog); the walk then ends at the next check.
+    if (!self.alive()) co_return;
+    self->dialog_ = nullptr;
+    emit self->dialogChanged();
     state->deleteLater();
   }
 }

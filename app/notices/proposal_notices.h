@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/backup/config_proposal_dialog_state.h"
+#include "app/notices/home_notice_part.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,12 +11,9 @@
 
 namespace tirva {
 
-class HomeNotices;
-struct NoticeServices;
-
 // The configuration proposals waiting for this device, one dialog after another while the
 // home screen stays on top.
-class ProposalNotices : public QObject {
+class ProposalNotices : public QObject, public HomeNoticePart {
   Q_OBJECT
   // The open proposal's dialog state; null between dialogs.
   Q_PROPERTY(QObject* dialog READ dialog NOTIFY dialogChanged)
@@ -34,7 +33,7 @@ public:
 
   // Lists the pending proposals and shows them in order; the walk ends as soon as the home
   // screen is no longer on top. A proposal left without an answer stays pending.
-  QCoro::Task<> poll();
+  QCoro::Task<> poll() { return runPoll(this); }
   Q_INVOKABLE void accept();
   Q_INVOKABLE void decline();
   // The dialog was closed without a choice (Escape, a click beside it).
@@ -44,8 +43,8 @@ signals:
   void dialogChanged();
 
 private:
-  NoticeServices& services_;
-  HomeNotices& home_;
+  static QCoro::Task<> runPoll(StateGuard<ProposalNotices> self);
+
   QPointer<ConfigProposalDialogState> dialog_;
 };
 

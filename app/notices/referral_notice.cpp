@@ -4,27 +4,24 @@
 #include "app/notices/notice_services.h"
 #include "app/notices/referral_milestones.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 ReferralNotice::ReferralNotice(NoticeServices& services, HomeNotices& home)
     : ReferralInvitation(services.preferences, services.links, services.referralLinks,
                          [&home] { return home.strings(); }),
-      services_(services),
-      home_(home) {}
+      HomeNoticePart(services, home) {}
 
-QCoro::Task<> ReferralNotice::check() {
-  QPointer<ReferralNotice> self(this);
-  const HomeUserInfo info = co_await home_.userInfo();
-  if (!self || !home_.shown() || info.isStudyCentre) co_return;
+QCoro::Task<> ReferralNotice::runCheck(StateGuard<ReferralNotice> self) {
+  PreferencesStore& preferences = self->services_.preferences;
+  const HomeUserInfo info = co_await self->home_.userInfo();
+  if (!self || info.isStudyCentre) co_return;
   const std::optional<int> milestone =
-      co_await pendingReferralMilestone(info.createdPatients, services_.preferences);
-  if (!self || !milestone || !home_.onTop()) co_return;
-  invite(*milestone, info.greetingName == QStringLiteral("User")
-                         ? std::nullopt
-                         : std::optional<QString>(info.greetingName));
-  emit ready();
+      co_await pendingReferralMilestone(info.createdPatients, preferences);
+  if (!milestone || !self.actsOnSession()) co_return;
+  self->invite(*milestone, info.greetingName == QStringLiteral("User")
+                               ? std::nullopt
+                               : std::optional<QString>(info.greetingName));
+  emit self->ready();
 }
 
 }  // namespace tirva

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "app/notices/home_notice_part.h"
 #include "app/notices/referral_invitation.h"
+#include "app/ui/screen_state.h"
 
 #include <qcoro/qcorotask.h>
 
 namespace tirva {
 
-class HomeNotices;
-struct NoticeServices;
-
 // The invitation to recommend the application once a milestone of created patients is reached.
-class ReferralNotice : public ReferralInvitation {
+class ReferralNotice : public ReferralInvitation, public HomeNoticePart {
   Q_OBJECT
 
 public:
@@ -18,14 +17,13 @@ public:
 
   // Waits for the home screen's user info; a pending milestone opens the dialog while the
   // screen is on top. Study centres are never asked.
-  QCoro::Task<> check();
+  QCoro::Task<> check() { return runCheck(this); }
 
 signals:
   void ready();
 
 private:
-  NoticeServices& services_;
-  HomeNotices& home_;
+  static QCoro::Task<> runCheck(StateGuard<ReferralNotice> self);
 };
 
 }  // namespace tirva

@@ -3,12 +3,10 @@
 #include "app/notices/home_notices.h"
 #include "app/notices/notice_services.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 UpdateNotice::UpdateNotice(NoticeServices& services, HomeNotices& home)
-    : services_(services), home_(home) {}
+    : HomeNoticePart(services, home) {}
 
 QString UpdateNotice::versionName() const {
   return offer_ ? offer_->versionName.value_or(QString()) : QString();
@@ -26,29 +24,28 @@ QString UpdateNotice::downloadAddress() const {
   return offer_ ? services_.updates.installerAddressText(offer_->downloadUrl) : QString();
 }
 
-QCoro::Task<> UpdateNotice::check() {
-  QPointer<UpdateNotice> self(this);
-  const std::optional<UpdateInfo> offer = co_await services_.versionRow.fetchUpdateFromVersionRow();
-  if (!self || !offer || !home_.shown()) co_return;
-  offer_ = offer;
-  emit changed();
-  emit offered();
+QCoro::Task<> UpdateNotice::runCheck(Self self) {
+  const std::optional<UpdateInfo> offer =
+      co_await self->services_.versionRow.fetchUpdateFromVersionRow();
+  if (!self || !offer) co_return;
+  self->offer_ = offer;
+  emit self->changed();
+  emit self->offered();
 }
 
 void UpdateNotice::install() {
   if (!offer_ || installing_ || !installable()) return;
   installing_ = true;
   emit changed();
-  runInstall(offer_->downloadUrl);
+  runInstall(this, offer_->downloadUrl);
 }
 
-QCoro::Task<> UpdateNotice::runInstall(QString downloadUrl) {
-  QPointer<UpdateNotice> self(this);
-  const bool started = co_await services_.updates.downloadAndInstall(downloadUrl);
-  if (started || !self || !home_.shown()) co_return;
-  installing_ = false;
-  emit changed();
-  emit installFailed();
+QCoro::Task<> UpdateNotice::runInstall(Self self, QString downloadUrl) {
+  const bool started = co_await self->services_.updates.downloadAndInstall(downloadUrl);
+  if (started || !self) co_return;
+  self->installing_ = false;
+  emit self->changed();
+  emit self->installFailed();
 }
 
 }  // namespace tirva

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/auth/update_service.h"
+#include "app/notices/home_notice_part.h"
+#include "app/ui/screen_state.h"
 
 #include <QObject>
 
@@ -10,11 +12,8 @@
 
 namespace tirva {
 
-class HomeNotices;
-struct NoticeServices;
-
 // The update offered in the user's version row: its dialog and the installation.
-class UpdateNotice : public QObject {
+class UpdateNotice : public QObject, public HomeNoticePart {
   Q_OBJECT
   Q_PROPERTY(QString versionName READ versionName NOTIFY changed)
   Q_PROPERTY(QString releaseNotes READ releaseNotes NOTIFY changed)
@@ -34,7 +33,7 @@ public:
   QString downloadAddress() const;
 
   // Reads the row; an offer opens the dialog while the screen is still shown.
-  QCoro::Task<> check();
+  QCoro::Task<> check() { return runCheck(this); }
   // "Install now": the progress dialog, then the download and start of the installer.
   Q_INVOKABLE void install();
 
@@ -45,10 +44,10 @@ signals:
   void installFailed();
 
 private:
-  QCoro::Task<> runInstall(QString downloadUrl);
+  using Self = StateGuard<UpdateNotice>;
+  static QCoro::Task<> runCheck(Self self);
+  static QCoro::Task<> runInstall(Self self, QString downloadUrl);
 
-  NoticeServices& services_;
-  HomeNotices& home_;
   std::optional<UpdateInfo> offer_;
   bool installing_ = false;
 };

@@ -258,7 +258,8 @@ QCoro::Task<HomeUserInfo> PatientListScreenState::noticeHostUserInfo() {
 QCoro::Task<HomeUserInfo> PatientListScreenState::userInfoOnceLoaded(Self self) {
   const std::shared_ptr<Settlement<void>> loaded = self->userInfoLoaded_;
   co_await loaded->wait();
-  if (!self) co_return HomeUserInfo{};
+  // What was loaded is answered while the state lives, also after the screen left.
+  if (!self.alive()) co_return HomeUserInfo{};
   co_return HomeUserInfo{
       self->createdPatients_, self->isStudyCentre_,
       self->userInfoFailed_ ? std::nullopt : std::optional<QString>(self->greetingName_)};

@@ -11,8 +11,6 @@
 #include "app/sendflow/export_inputs.h"
 #include "app/ui/dialog_host.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -24,12 +22,11 @@ QString countsOf(int written, int attempted) {
 }  // namespace
 
 QCoro::Task<RouteOutcome> ApiSendRoute::send(RouteRequest request) {
-  ConversationPageState& page = request.page;
-  QPointer<ConversationPageState> self(&page);
+  const StateGuard<ConversationPageState> page = request.page;
   logInfo(QStringLiteral("📤 [API] Starting API export..."));
   const std::optional<ApiIntegrationConfiguration> config =
       co_await ApiIntegrationConfiguration::load(services_.preferences);
-  if (!self) co_return RouteOutcome::notSent();
+  if (!page.alive()) co_return RouteOutcome::notSent();
   if (!config || !config->isConfigured()) {
     logWarning(QStringLiteral("📤 [API] API configuration missing or invalid"));
     showToast(page, QStringLiteral("error"), QStringLiteral("export.configMissing"),
@@ -39,31 +36,29 @@ QCoro::Task<RouteOutcome> ApiSendRoute::send(RouteRequest request) {
   }
   // A failing preparation is the send flow's to report.
   const PatientFormData prepared =
-      prepareExportFormData(request.form, page.ui().state(), request.binding.icdProvenance);
+      prepareExportFormData(request.form, page->ui().state(), request.binding.icdProvenance);
   try {
     const std::optional<ExportPatientIdentity> identity =
         co_await services_.patients.decryptExportPatient(page);
-    if (!identity || !self) co_return RouteOutcome::notSent();
+    if (!identity || !page.alive()) co_return RouteOutcome::notSent();
     if (config->activeProvider == ApiProvider::duria)
       co_return co_await sendToDuria(page, prepared, identity->patientId, *config->duria);
     co_return co_await sendToT2med(page, prepared, identity->patientId, *config->t2med);
   } catch (...) {
     const QString error = describeError(std::current_exception());
     logWarning(QStringLiteral("📤 [API] Error during API export: ") + error);
-    if (self)
-      showToast(page, QStringLiteral("error"), QStringLiteral("export.failed"),
-                AppStrings::of(&services_.language).tr(QStringLiteral("common.error")) +
-                    QStringLiteral(": ") + error,
-                kShortDuration);
+    showToast(page, QStringLiteral("error"), QStringLiteral("export.failed"),
+              AppStrings::of(&services_.language).tr(QStringLiteral("common.error")) +
+                  QStringLiteral(": ") + error,
+              kShortDuration);
   }
   co_return RouteOutcome::notSent();
 }
 
-QCoro::Task<RouteOutcome> ApiSendRoute::sendToDuria(ConversationPageState& page,
+QCoro::Task<RouteOutcome> ApiSendRoute::sendToDuria(StateGuard<ConversationPageState> page,
                                                     PatientFormData form, QString patientNumber,
                                                     DuriaConfiguration configuration) {
-  QPointer<ConversationPageState> self(&page);
-  const QString patientId = page.patientId();
+  const QString patientId = page->patientId();
   // What an earlier send of this patient left unsent is all this one sends.
   PendingCasefiles pending = pending_.take(patientId);
   std::optional<QStringList> only;
@@ -76,35 +71,34 @@ QCoro::Task<RouteOutcome> ApiSendRoute::sendToDuria(ConversationPageState& page,
     pending.unsent = result.failedTopics();
     if (result.attempted == 0) {
       logInfo(QStringLiteral("📤 [API] Duria: no mapped, non-empty category to send"));
-      if (self)
-        showToast(
-            page, QStringLiteral("info"), QStringLiteral("api.config.duriaTitle"),
-            AppStrings::of(&services_.language).tr(QStringLiteral("api.config.duriaSendNothing")),
-            kShortDuration);
+      showToast(
+          page, QStringLiteral("info"), QStringLiteral("api.config.duriaTitle"),
+          AppStrings::of(&services_.language).tr(QStringLiteral("api.config.duriaSendNothing")),
+          kShortDuration);
       co_return RouteOutcome::notSent();
     }
     if (pending.written.isEmpty()) {
       logWarning(QStringLiteral("📤 [API] Duria: all topics failed"));
-      if (self)
-        showToast(
-            page, QStringLiteral("error"), QStringLiteral("export.failed"),
-            AppStrings::of(&services_.language).tr(QStringLiteral("api.config.duriaSendFailed")),
-            kFailureDuration);
+      showToast(
+          page, QStringLiteral("error"), QStringLiteral("export.failed"),
+          AppStrings::of(&services_.language).tr(QStringLiteral("api.config.duriaSendFailed")),
+          kFailureDuration);
       co_return RouteOutcome::notSent();
     }
     logInfo(QStringLiteral("📤 [API] Duria: ") +
             countsOf(static_cast<int>(pending.written.size()), pending.attempted) +
             QStringLiteral(" topics written"));
-    if (pending.unsent.isEmpty()) co_return completedDuria(self, pending);
-    const std::optional<DuriaRetryChoice> choice = self ? co_await askRetry(pending) : std::nullopt;
-    if (!choice || !self) {
+    if (pending.unsent.isEmpty()) co_return completedDuria(page, pending);
+    // The question belongs to the screen; the doctor's answer goes on while the screen lives.
+    const std::optional<DuriaRetryChoice> choice = page ? co_await askRetry(pending) : std::nullopt;
+    if (!choice || !page.alive()) {
       pending_.insert(patientId, pending);
       co_return RouteOutcome::notSent();
     }
     if (*choice == DuriaRetryChoice::acceptUnsent) {
       logInfo(QStringLiteral("📤 [API] Duria: finished with ") +
               QString::number(pending.unsent.size()) + QStringLiteral(" topic(s) unsent"));
-      co_return completedDuria(self, pending);
+      co_return completedDuria(page, pending);
     }
     only = pending.unsent;
   }
@@ -127,26 +121,25 @@ QCoro::Task<std::optional<DuriaRetryChoice>> ApiSendRoute::askRetry(
 }
 
 // Written casefiles count even when the screen closed meanwhile; only the message needs it.
-RouteOutcome ApiSendRoute::completedDuria(QPointer<ConversationPageState> self,
+RouteOutcome ApiSendRoute::completedDuria(StateGuard<ConversationPageState> page,
                                           const PendingCasefiles& pending) {
   const DuriaSendSummary summary{pending.attempted, static_cast<int>(pending.written.size()),
                                  pending.unsent};
-  return RouteOutcome{[self, summary] {
-    if (self) self->send().notices().showDuriaSuccess(summary);
+  return RouteOutcome{[page, summary] {
+    if (page) page->send().notices().showDuriaSuccess(summary);
   }};
 }
 
-QCoro::Task<RouteOutcome> ApiSendRoute::sendToT2med(ConversationPageState& page,
+QCoro::Task<RouteOutcome> ApiSendRoute::sendToT2med(StateGuard<ConversationPageState> page,
                                                     PatientFormData form, QString patientNumber,
                                                     T2medConfiguration configuration) {
-  QPointer<ConversationPageState> self(&page);
   const ExportResult result =
       co_await exportToT2med(services_.t2med, form, patientNumber,
                              {configuration.ebmKuerzel, configuration.privatKuerzel,
                               configuration.icdDescriptionMode, configuration.treatWarningAsError});
   if (!result.success) {
     logWarning(QStringLiteral("📤 [API] T2Med export refused: ") + result.error.value_or(QString()));
-    if (!self) co_return RouteOutcome::notSent();
+    if (!page) co_return RouteOutcome::notSent();
     const AppStrings strings = AppStrings::of(&services_.language);
     showToast(
         page, QStringLiteral("error"), QStringLiteral("export.failed"),
@@ -155,16 +148,17 @@ QCoro::Task<RouteOutcome> ApiSendRoute::sendToT2med(ConversationPageState& page,
     co_return RouteOutcome::notSent();
   }
   logInfo(QStringLiteral("📤 [API] T2Med export completed"));
-  co_return RouteOutcome{[self, result] {
-    if (self) self->send().notices().showT2medSuccess(result);
+  co_return RouteOutcome{[page, result] {
+    if (page) page->send().notices().showT2medSuccess(result);
   }};
 }
 
-void ApiSendRoute::showToast(ConversationPageState& page, const QString& kind,
+void ApiSendRoute::showToast(const StateGuard<ConversationPageState>& page, const QString& kind,
                              const QString& titleKey, const QString& text,
                              std::chrono::milliseconds duration) const {
-  page.send().notices().showToast(kind, AppStrings::of(&services_.language).tr(titleKey), text,
-                                  duration);
+  if (!page) return;
+  page->send().notices().showToast(kind, AppStrings::of(&services_.language).tr(titleKey), text,
+                                   duration);
 }
 
 }  // namespace tirva

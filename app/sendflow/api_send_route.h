@@ -7,7 +7,6 @@
 #include "app/sendflow/send_route.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QStringList>
 
 #include <chrono>
@@ -51,17 +50,20 @@ private:
     QStringList unsent;
   };
 
-  QCoro::Task<RouteOutcome> sendToDuria(ConversationPageState& page, PatientFormData form,
-                                        QString patientNumber, DuriaConfiguration configuration);
-  QCoro::Task<RouteOutcome> sendToT2med(ConversationPageState& page, PatientFormData form,
-                                        QString patientNumber, T2medConfiguration configuration);
+  QCoro::Task<RouteOutcome> sendToDuria(StateGuard<ConversationPageState> page,
+                                        PatientFormData form, QString patientNumber,
+                                        DuriaConfiguration configuration);
+  QCoro::Task<RouteOutcome> sendToT2med(StateGuard<ConversationPageState> page,
+                                        PatientFormData form, QString patientNumber,
+                                        T2medConfiguration configuration);
   // The doctor's answer to a partial send; none when the dialog closed without one.
   QCoro::Task<std::optional<DuriaRetryChoice>> askRetry(const PendingCasefiles& pending);
-  RouteOutcome completedDuria(QPointer<ConversationPageState> page,
+  RouteOutcome completedDuria(StateGuard<ConversationPageState> page,
                               const PendingCasefiles& pending);
   // A toast of translated title and text, while the screen is shown.
-  void showToast(ConversationPageState& page, const QString& kind, const QString& titleKey,
-                 const QString& text, std::chrono::milliseconds duration) const;
+  void showToast(const StateGuard<ConversationPageState>& page, const QString& kind,
+                 const QString& titleKey, const QString& text,
+                 std::chrono::milliseconds duration) const;
 
   ApiSendRouteServices services_;
   QHash<QString, PendingCasefiles> pending_;  // by the screen's patient id

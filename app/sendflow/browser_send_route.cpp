@@ -16,8 +16,6 @@
 #include "app/recording/form/icd_provenance.h"
 #include "app/ui/target_guard.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 namespace {
@@ -41,7 +39,7 @@ QCoro::Task<bool> BrowserSendRoute::stillShowsRecord(RouteRequest request) {
   co_return static_cast<bool>(record);
 }
 
-void BrowserSendRoute::refuseMovedTab(const QPointer<ConversationPageState>& page) const {
+void BrowserSendRoute::refuseMovedTab(const StateGuard<ConversationPageState>& page) const {
   logWarning(kBrowserSendPrefix + QStringLiteral("The tab shows another record - nothing filled"));
   if (page)
     page->messageBar().show(
@@ -50,8 +48,8 @@ void BrowserSendRoute::refuseMovedTab(const QPointer<ConversationPageState>& pag
 }
 
 QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
-  QPointer<ConversationPageState> page(&request.page);
-  const QString patientId = request.page.patientId();
+  const StateGuard<ConversationPageState> page = request.page;
+  const QString patientId = page->patientId();
   const bool readFirst = partiallySent_.contains(patientId);
   bool wrote = false;
   logInfo(kBrowserSendPrefix + QStringLiteral("Starting CDP browser sending..."));
@@ -78,7 +76,7 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
       const bool clicked = co_await filler.runPreSendActions(config->preSendActions);
       if (!clicked) logWarning(kBrowserSendPrefix + QStringLiteral("Pre-send actions failed"));
     }
-    if (!page) co_return RouteOutcome::notSent();
+    if (!page.alive()) co_return RouteOutcome::notSent();
     const ConversationUiState ui = page->ui().state();
     const bool privat = ui.patientType == PatientType::privat;
     const PatientFormData form = applyInsuranceBillingFilter(
@@ -105,7 +103,7 @@ QCoro::Task<RouteOutcome> BrowserSendRoute::send(RouteRequest request) {
       logInfo(kBrowserSendPrefix +
               QStringLiteral("Earlier send was incomplete - reading fields first"));
     // The pre-send actions may have moved the tab; the fill goes only into the confirmed record.
-    if (!co_await stillShowsRecord(request) || !page) {
+    if (!co_await stillShowsRecord(request) || !page.alive()) {
       refuseMovedTab(page);
       co_return RouteOutcome::notSent();
     }

@@ -2,7 +2,6 @@
 
 #include "app/sendflow/send_route.h"
 
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -38,7 +37,7 @@ public:
 private:
   // Whether the tab still shows the record the check read.
   static QCoro::Task<bool> stillShowsRecord(RouteRequest request);
-  void refuseMovedTab(const QPointer<ConversationPageState>& page) const;
+  void refuseMovedTab(const StateGuard<ConversationPageState>& page) const;
 
   BrowserSendRouteServices services_;
   // The patients whose last browser send ended with fields in an unknown or failed state.

@@ -10,8 +10,6 @@
 #include "app/platform/base/errors.h"
 #include "app/platform/base/log.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 PatientFormData prepareExportFormData(const PatientFormData& form, const ConversationUiState& ui,
@@ -31,9 +29,8 @@ PatientFormData prepareExportFormData(const PatientFormData& form, const Convers
 }
 
 QCoro::Task<std::optional<ExportPatientIdentity>> ExportPatientSource::decryptExportPatient(
-    ConversationPageState& page, std::optional<QString> invalidPatientHintKey) {
-  QPointer<ConversationPageState> self(&page);
-  const QString ciphertext = page.encryptedPatientName();
+    StateGuard<ConversationPageState> page, std::optional<QString> invalidPatientHintKey) {
+  const QString ciphertext = page->encryptedPatientName();
   const std::optional<QString> hash = co_await credentials_.passwordHashIfStored();
   if (!hash) throw StorageError(QStringLiteral("Could not retrieve password for decryption."));
   const NameDecryption name = co_await crypto_.decrypt(ciphertext, *hash);
@@ -48,12 +45,12 @@ QCoro::Task<std::optional<ExportPatientIdentity>> ExportPatientSource::decryptEx
                                   "expected at least 4 pipe-separated parts, got ") +
                        QString::number(parts)
                  : QStringLiteral("[EXPORT] ERROR: Parsed identifier contains empty components"));
-  if (self) {
+  if (page) {
     const AppStrings strings = AppStrings::of(&language_);
     QString text = strings.tr(invalid ? QStringLiteral("export.invalidPatient")
                                       : QStringLiteral("export.incompleteData"));
     if (invalid && invalidPatientHintKey) text += u'\n' + strings.tr(*invalidPatientHintKey);
-    page.send().notices().showToast(
+    page->send().notices().showToast(
         QStringLiteral("error"), strings.tr(QStringLiteral("export.failed")), text, kToastDuration);
   }
   co_return std::nullopt;

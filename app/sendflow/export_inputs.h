@@ -4,6 +4,7 @@
 #include "app/recording/form/icd_provenance.h"
 #include "app/recording/form/patient_form_data.h"
 #include "app/transfer/export_patient_identity.h"
+#include "app/ui/screen_state.h"
 
 #include <optional>
 
@@ -36,7 +37,8 @@ public:
   // "export.incompleteData" (an empty part). Throws StorageError when there is no password to
   // decrypt with or the decryption fails. Never logs the identifier or its parts.
   QCoro::Task<std::optional<ExportPatientIdentity>> decryptExportPatient(
-      ConversationPageState& page, std::optional<QString> invalidPatientHintKey = std::nullopt);
+      StateGuard<ConversationPageState> page,
+      std::optional<QString> invalidPatientHintKey = std::nullopt);
 
 private:
   PatientNameCrypto& crypto_;

@@ -13,8 +13,6 @@
 #include "app/transfer/export_patient_identity.h"
 #include "app/transfer/export_pickup_notifier.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace tirva {
@@ -41,9 +39,9 @@ QString loggableError(const std::exception_ptr& error) {
 }  // namespace
 
 QCoro::Task<RouteOutcome> FileTransferRoute::send(RouteRequest request) {
-  QPointer<ConversationPageState> page(&request.page);
+  const StateGuard<ConversationPageState> page = request.page;
   try {
-    co_return co_await exportFile(request.page, std::move(request.form),
+    co_return co_await exportFile(page, std::move(request.form),
                                   std::move(request.binding.icdProvenance));
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
@@ -59,21 +57,21 @@ QCoro::Task<RouteOutcome> FileTransferRoute::send(RouteRequest request) {
   co_return RouteOutcome::notSent();
 }
 
-QCoro::Task<RouteOutcome> FileTransferRoute::exportFile(ConversationPageState& page,
+QCoro::Task<RouteOutcome> FileTransferRoute::exportFile(StateGuard<ConversationPageState> page,
                                                         PatientFormData form,
                                                         IcdProvenanceMap provenance) {
-  QPointer<ConversationPageState> self(&page);
   const AppStrings strings = AppStrings::of(&services_.language);
   logInfo(QStringLiteral("[FILE_TRANSFER] Starting file transfer export..."));
-  const PatientFormData prepared = prepareExportFormData(form, page.ui().state(), provenance);
+  const PatientFormData prepared = prepareExportFormData(form, page->ui().state(), provenance);
   const std::optional<FileTransferConfiguration> config =
       co_await FileTransferConfiguration::load(services_.preferences);
-  if (!self) co_return RouteOutcome::notSent();
+  if (!page.alive()) co_return RouteOutcome::notSent();
   if (!config || !config->isValidForExport()) {
     logWarning(QStringLiteral("📤 [FILE_TRANSFER] Configuration missing or invalid"));
-    page.send().notices().showToast(
-        QStringLiteral("error"), strings.tr(QStringLiteral("export.configMissing")),
-        strings.tr(QStringLiteral("export.configureSettings")), kFailureDuration);
+    if (page)
+      page->send().notices().showToast(
+          QStringLiteral("error"), strings.tr(QStringLiteral("export.configMissing")),
+          strings.tr(QStringLiteral("export.configureSettings")), kFailureDuration);
     co_return RouteOutcome::notSent();
   }
   const QString format = kFileTransferFormats.stored(config->format);
@@ -82,17 +80,17 @@ QCoro::Task<RouteOutcome> FileTransferRoute::exportFile(ConversationPageState& p
   const std::optional<ExportPatientIdentity> identity =
       co_await services_.patients.decryptExportPatient(page,
                                                        QString::fromLatin1(kPatientNumberHintKey));
-  if (!identity || !self) co_return RouteOutcome::notSent();
-  const QString patientId = page.patientId();
+  if (!identity || !page.alive()) co_return RouteOutcome::notSent();
+  const QString patientId = page->patientId();
   const ExportResult result = co_await services_.exports.exportToFile(prepared, *config, *identity);
   const QString path = result.path.value_or(QString());
   logInfo(QStringLiteral("📤 [FILE_TRANSFER] Export completed (") + format + QStringLiteral("): ") +
           path);
   if (!path.isEmpty()) services_.pickup().track(path, patientId);
   // Written: the send counts even when the screen closed meanwhile; only its message needs it.
-  co_return RouteOutcome{[self, strings, path] {
-    if (!self) return;
-    self->send().notices().showToast(
+  co_return RouteOutcome{[page, strings, path] {
+    if (!page) return;
+    page->send().notices().showToast(
         QStringLiteral("success"), strings.tr(QStringLiteral("export.success")),
         strings.tr(QStringLiteral("export.fileExported")) + QStringLiteral(": ") + fileNameOf(path),
         kSuccessDuration);

@@ -33,7 +33,7 @@ public:
   QCoro::Task<RouteOutcome> send(RouteRequest request) override;
 
 private:
-  QCoro::Task<RouteOutcome> exportFile(ConversationPageState& page, PatientFormData form,
+  QCoro::Task<RouteOutcome> exportFile(StateGuard<ConversationPageState> page, PatientFormData form,
                                        IcdProvenanceMap provenance);
 
   FileTransferRouteServices services_;

@@ -98,9 +98,8 @@ QCoro::Task<std::optional<ReportEmailMeta>> ReportEmailFlow::lastReport(
   co_return ReportEmailMeta{*password, meta->email, meta->sentAt};
 }
 
-QCoro::Task<> ReportEmailFlow::run(ConversationPageState& page) {
-  const StateGuard<ConversationPageState> self(&page);
-  const QString patientId = page.patientId();
+QCoro::Task<> ReportEmailFlow::run(StateGuard<ConversationPageState> self) {
+  const QString patientId = self->patientId();
   // Taken before the first await, while the form still holds this patient: the address and the
   // password offered are this patient's.
   std::optional<StoredReportMeta> meta = storedMeta(patientId);
@@ -112,11 +111,11 @@ QCoro::Task<> ReportEmailFlow::run(ConversationPageState& page) {
   inputs.initialEmail = last && !last->email.isEmpty() ? last->email : browser.value_or(QString());
   inputs.doctorNames = names;
   inputs.lastSent = last;
-  const std::optional<ReportEmailRequest> request = co_await page.send().askReportEmail(inputs);
+  const std::optional<ReportEmailRequest> request = co_await self->send().askReportEmail(inputs);
   if (!request || !self) co_return;
   const AppStrings strings = AppStrings::of(&services_.language);
-  page.send().notices().showMessage(QStringLiteral("info"), QStringLiteral("report.sending"),
-                                    kSendingDuration);
+  self->send().notices().showMessage(QStringLiteral("info"), QStringLiteral("report.sending"),
+                                     kSendingDuration);
   QString password;
   try {
     password = co_await services_.reports.send(patientId, request->email, request->doctorName,
@@ -131,7 +130,8 @@ QCoro::Task<> ReportEmailFlow::run(ConversationPageState& page) {
     co_return;
   }
   co_await services_.doctorNames.add(request->doctorName);
-  if (!self.get()) co_return;
+  // Sent: the password is kept and the form marked while the screen lives, also after it left.
+  if (!self.alive()) co_return;
   co_await services_.secrets.write(reportPasswordKey(patientId), password);
   if (services_.form.patientId() == patientId) {
     services_.form.updateField(kMetaKey, metaText(request->email, services_.clock.now()),

@@ -2,6 +2,7 @@
 
 #include "app/consultation/report_email/report_email.h"
 #include "app/platform/base/json.h"
+#include "app/ui/screen_state.h"
 
 #include <QString>
 
@@ -56,7 +57,7 @@ public:
 
   explicit ReportEmailFlow(ReportEmailFlowServices services) : services_(services) {}
 
-  QCoro::Task<> run(ConversationPageState& page);
+  QCoro::Task<> run(StateGuard<ConversationPageState> self);
 
 private:
   QCoro::Task<std::optional<QString>> browserEmail();

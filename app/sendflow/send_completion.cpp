@@ -29,7 +29,7 @@ QCoro::Task<> SendCompletion::afterSend(StateGuard<ConversationPageState> page, 
   co_await updatePatientExpiration(page, std::move(patientId), expiry);
   // A covered screen is alive but silent: its row is written, the message and the way home
   // belong to the screen on top.
-  if (!page || !page->actsOnSession()) co_return;
+  if (!page.actsOnSession()) co_return;
   if (showSuccess) showSuccess();
   services_.justSent.set();
   services_.navigation.replaceAll(QStringLiteral("/home"));
@@ -54,7 +54,7 @@ QCoro::Task<> SendCompletion::updatePatientExpiration(StateGuard<ConversationPag
     if (!rows.is_array() || rows.empty())
       throw DatabaseError(QStringLiteral("PGRST116"), QStringLiteral("No patient row was updated"));
     logInfo(QStringLiteral("📤 [SEND] Patient expiration date updated"));
-    if (!page || !page->actsOnSession()) co_return;
+    if (!page.actsOnSession()) co_return;
     const QString title = translateWithParams(
         AppStrings::of(&services_.language), QStringLiteral("patient.expirationUpdatedIn"),
         {{QStringLiteral("minutes"), QString::number(expiry.count())}});

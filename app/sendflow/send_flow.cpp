@@ -25,7 +25,6 @@
 #include "app/sendflow/sequence_route.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -44,17 +43,17 @@ QString flag(bool value) {
 
 }  // namespace
 
-QCoro::Task<std::optional<PreparedSend>> SendFlow::prepareSend(ConversationPageState& page) {
-  QPointer<ConversationPageState> self(&page);
-  SendNotices& notices = page.send().notices();
+QCoro::Task<std::optional<PreparedSend>> SendFlow::prepareSend(
+    StateGuard<ConversationPageState> page) {
+  SendNotices& notices = page->send().notices();
   // A patient still loading has no row to save to or to send for yet.
-  if (page.patientId().isEmpty() || page.ui().isLoading()) {
+  if (page->patientId().isEmpty() || page->ui().isLoading()) {
     logInfo(kConfirmation + QStringLiteral("Patient not ready - nothing is saved or sent"));
     notices.showMessage(QStringLiteral("warning"), QStringLiteral("send.cannotSendPatientNotReady"),
                         kNotReadyDuration);
     co_return std::nullopt;
   }
-  if (!checkSamePatient(page, page.patientId())) co_return std::nullopt;
+  if (!checkSamePatient(page, page->patientId())) co_return std::nullopt;
   RecordingStateNotifier& recording = services_.recording.recording();
   if (recording.state().state != RecordingState::idle) {
     logInfo(kCheck + QStringLiteral("Force-stopping active recording before send"));
@@ -64,33 +63,32 @@ QCoro::Task<std::optional<PreparedSend>> SendFlow::prepareSend(ConversationPageS
   services_.flushEdits.bump();
   logInfo(QStringLiteral(">>> [SEND_CONFIRMATION] Saving form data to Supabase before export"));
   co_await services_.recording.patientForm().save();
-  if (!self || !checkSamePatient(page, page.patientId())) co_return std::nullopt;
+  if (!page || !checkSamePatient(page, page->patientId())) co_return std::nullopt;
   // Everything the routes write with is taken now, while the patient is checked.
   const PatientFormData form = services_.recording.patientForm().form();
   // The browser record's address comes with the practice check.
-  const SendBinding binding{page.patientId(), recording.templateBinding(),
+  const SendBinding binding{page->patientId(), recording.templateBinding(),
                             services_.recording.icdProvenance().provenance(), std::nullopt};
   logInfo(kConfirmation + QDateTime::currentDateTime().toString(Qt::ISODateWithMs) +
           QStringLiteral(": Showing send confirmation dialog"));
   logInfo(kConfirmation + QStringLiteral("Patient loaded: ") +
-          flag(!page.ui().patientName().isEmpty()));
-  logInfo(kConfirmation + QStringLiteral("Patient ID: ") + page.patientId());
+          flag(!page->ui().patientName().isEmpty()));
+  logInfo(kConfirmation + QStringLiteral("Patient ID: ") + page->patientId());
   logInfo(kConfirmation + QStringLiteral("Patient Type: ") +
-          (page.ui().isPrivate() ? QStringLiteral("Privat") : QStringLiteral("GKV")));
+          (page->ui().isPrivate() ? QStringLiteral("Privat") : QStringLiteral("GKV")));
   const QString mode = co_await HotkeyPreferences::loadAutomationMode(services_.preferences);
   if (mode == QLatin1String("native") && services_.warmTargetCache) services_.warmTargetCache();
-  if (!self || !(co_await checkMode(page, mode)) || !self) co_return std::nullopt;
+  if (!page || !(co_await checkMode(page, mode)) || !page) co_return std::nullopt;
   if (!form.hasContent()) {
     logInfo(kConfirmation + QStringLiteral("No form data available"));
-    page.send().notices().showMessage(QStringLiteral("warning"),
-                                      QStringLiteral("error.noDataToSend"), kCheckMessageDuration);
+    page->send().notices().showMessage(QStringLiteral("warning"),
+                                       QStringLiteral("error.noDataToSend"), kCheckMessageDuration);
     co_return std::nullopt;
   }
   co_return PreparedSend{mode, form, binding};
 }
 
-QCoro::Task<bool> SendFlow::checkMode(ConversationPageState& page, QString mode) {
-  QPointer<ConversationPageState> self(&page);
+QCoro::Task<bool> SendFlow::checkMode(StateGuard<ConversationPageState> page, QString mode) {
   logInfo(kCheck + QStringLiteral("Validating automation for mode: ") + mode);
   try {
     if (mode == QLatin1String("cdp")) {
@@ -100,8 +98,8 @@ QCoro::Task<bool> SendFlow::checkMode(ConversationPageState& page, QString mode)
           co_await services_.preferences.getString(QStringLiteral("cdp_field_mappings"));
       if (!url || url->isEmpty() || !mappings) {
         logInfo(kCheck + QStringLiteral("CDP configuration incomplete"));
-        if (self)
-          self->send().notices().showMessage(QStringLiteral("warning"),
+        if (page)
+          page->send().notices().showMessage(QStringLiteral("warning"),
                                              QStringLiteral("cdp.configIncomplete"),
                                              kCheckMessageDuration);
         co_return false;
@@ -119,8 +117,8 @@ QCoro::Task<bool> SendFlow::checkMode(ConversationPageState& page, QString mode)
     const QList<SequenceAction> actions = co_await services_.sequenceSetup.loadSequenceActions();
     if (actions.isEmpty()) {
       logInfo(kCheck + QStringLiteral("No automation sequence configured"));
-      if (self)
-        self->send().notices().showMessage(QStringLiteral("warning"),
+      if (page)
+        page->send().notices().showMessage(QStringLiteral("warning"),
                                            QStringLiteral("error.noAutomationSequence"),
                                            kCheckMessageDuration);
       co_return false;
@@ -130,8 +128,8 @@ QCoro::Task<bool> SendFlow::checkMode(ConversationPageState& page, QString mode)
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     logWarning(kCheck + QStringLiteral("Error validating automation: ") + describeError(error));
-    if (self)
-      self->send().notices().showMessageWith(
+    if (page)
+      page->send().notices().showMessageWith(
           QStringLiteral("error"), QStringLiteral("automation.configValidationError"),
           {{QStringLiteral("error"), describeError(error)}}, kCheckMessageDuration);
     co_return false;
@@ -139,11 +137,11 @@ QCoro::Task<bool> SendFlow::checkMode(ConversationPageState& page, QString mode)
 }
 
 QCoro::Task<std::optional<PracticePatientCheck>> SendFlow::checkPracticePatient(
-    ConversationPageState& page, QString mode) {
+    StateGuard<ConversationPageState> page, QString mode) {
   PracticePatientCheck check;
   if (mode == QLatin1String("cdp")) co_return co_await checkBrowserPatient();
   const PracticeWindowResult window =
-      co_await checkPracticeWindow(services_.practiceWindows, page.ui().patientName());
+      co_await checkPracticeWindow(services_.practiceWindows, page->ui().patientName());
   if (window.cancelled) co_return std::nullopt;
   check.emrPatientName = window.patientName;
   co_return check;
@@ -208,8 +206,9 @@ QCoro::Task<PatientFormData> SendFlow::withoutInactiveCategories(PatientFormData
   co_return blankInactiveCategories(form, active);
 }
 
-bool SendFlow::checkSamePatient(ConversationPageState& page, const QString& boundPatient) {
-  const QString& pagePatient = page.patientId();
+bool SendFlow::checkSamePatient(const StateGuard<ConversationPageState>& page,
+                                const QString& boundPatient) {
+  const QString& pagePatient = page->patientId();
   const bool same = pagePatient == boundPatient &&
                     services_.recording.patientForm().patientId() == pagePatient &&
                     services_.recording.recording().state().patientId == pagePatient;
@@ -217,8 +216,8 @@ bool SendFlow::checkSamePatient(ConversationPageState& page, const QString& boun
   logWarning(kConfirmation +
              QStringLiteral("Send refused: the screen, the form and the recording are bound to "
                             "different patients"));
-  page.send().notices().showMessage(QStringLiteral("error"), QStringLiteral("send.patientMismatch"),
-                                    kMismatchDuration);
+  page->send().notices().showMessage(QStringLiteral("error"),
+                                     QStringLiteral("send.patientMismatch"), kMismatchDuration);
   return false;
 }
 
@@ -230,8 +229,8 @@ SendRoute& SendFlow::routeFor(const QString& mode) {
   return services_.routes.sequence;
 }
 
-QCoro::Task<> SendFlow::executeSendAction(ConversationPageState& page, SendAction action) {
-  QPointer<ConversationPageState> self(&page);
+QCoro::Task<> SendFlow::executeSendAction(StateGuard<ConversationPageState> page,
+                                          SendAction action) {
   // The send's browser connection ends with the send, whichever way the send ends.
   std::shared_ptr<CdpClient> browser = action.browser;
   const auto endBrowser = [&browser] {
@@ -254,7 +253,8 @@ QCoro::Task<> SendFlow::executeSendAction(ConversationPageState& page, SendActio
           .arg(flag(file), flag(api), flag(cdp), flag(word), flag(!file && !api && !cdp && !word)));
   try {
     PatientFormData form = co_await withoutInactiveCategories(std::move(action.form));
-    if (!self) co_return;
+    // Confirmed: the send goes on while the screen lives, also when it left the stack.
+    if (!page.alive()) co_return;
     if (cdp && (!browser || !action.cdpFieldMappings))
       throw TirvaError(QStringLiteral("CDP connection or field mappings not available"));
     // The dialog and the blanking awaited: the form may have been bound to another patient.
@@ -268,20 +268,21 @@ QCoro::Task<> SendFlow::executeSendAction(ConversationPageState& page, SendActio
                          action.windowHandle,
                          std::move(action.binding),
                          std::move(action.practicePatientName)};
-    const QString patientId = page.patientId();
+    const QString patientId = page->patientId();
     RouteOutcome outcome = co_await routeFor(mode).send(std::move(request));
     endBrowser();
     if (!outcome.sent()) co_return;
     // A delivered send is recorded on the patient's row even when the screen closed meanwhile.
-    co_await services_.completion.afterSend(self.data(), patientId, expiry,
+    co_await services_.completion.afterSend(page, patientId, expiry,
                                             std::move(outcome.showSuccess));
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     logWarning(QStringLiteral("📤 [AUTOMATION] Error executing automation: ") +
                errorTypeName(error));
-    if (!self) co_return;
-    self->send().setAutomationRunning(false);
-    self->send().notices().showMessageWith(
+    // The running mark goes off while the screen lives; the page still asks it.
+    if (!page.alive()) co_return;
+    page->send().setAutomationRunning(false);
+    page->send().notices().showMessageWith(
         QStringLiteral("error"), QStringLiteral("error.automationError"),
         {{QStringLiteral("error"),
           localizedErrorMessage(AppStrings::of(&services_.practiceWindows.language), error)}},
@@ -289,7 +290,7 @@ QCoro::Task<> SendFlow::executeSendAction(ConversationPageState& page, SendActio
   }
 }
 
-QCoro::Task<> SendFlow::runReportEmail(ConversationPageState& page) {
+QCoro::Task<> SendFlow::runReportEmail(StateGuard<ConversationPageState> page) {
   co_await services_.reportEmail(page);
 }
 

@@ -35,7 +35,7 @@ struct SendFlowServices {
   PracticeWindowServices practiceWindows;
   SendRoutes routes;
   SendCompletion& completion;
-  std::function<QCoro::Task<>(ConversationPageState&)> reportEmail;
+  std::function<QCoro::Task<>(StateGuard<ConversationPageState>)> reportEmail;
   BrowserPatientServices browserPatient;
   // Starts resolving the recorded targets ahead of a native run, without waiting for it.
   std::function<void()> warmTargetCache;
@@ -55,16 +55,21 @@ public:
 
   explicit SendFlow(SendFlowServices services) : services_(std::move(services)) {}
 
-  QCoro::Task<std::optional<PreparedSend>> prepareSend(ConversationPageState& page) override;
-  QCoro::Task<std::optional<PracticePatientCheck>> checkPracticePatient(ConversationPageState& page,
-                                                                        QString mode) override;
-  QCoro::Task<> executeSendAction(ConversationPageState& page, SendAction action) override;
-  QCoro::Task<> runReportEmail(ConversationPageState& page) override;
+  // The flow outlives every screen; each step holds its screen by the screen's guard. What the
+  // doctor confirmed goes on while the screen lives (`alive()`), also after it left the stack;
+  // only what it shows waits for `if (page)`.
+  QCoro::Task<std::optional<PreparedSend>> prepareSend(
+      StateGuard<ConversationPageState> page) override;
+  QCoro::Task<std::optional<PracticePatientCheck>> checkPracticePatient(
+      StateGuard<ConversationPageState> page, QString mode) override;
+  QCoro::Task<> executeSendAction(StateGuard<ConversationPageState> page,
+                                  SendAction action) override;
+  QCoro::Task<> runReportEmail(StateGuard<ConversationPageState> page) override;
 
 private:
   // Whether `mode` can be sent with: the browser settings of "cdp", the recorded sequence of a
   // sequence mode. Shows why not.
-  QCoro::Task<bool> checkMode(ConversationPageState& page, QString mode);
+  QCoro::Task<bool> checkMode(StateGuard<ConversationPageState> page, QString mode);
   // Connects a new client to the record's tab and reads its patient; a failure leaves no
   // client and no name.
   QCoro::Task<PracticePatientCheck> checkBrowserPatient();
@@ -73,7 +78,7 @@ private:
   // Whether the page's patient is the one the send is bound to, and also the form's and the
   // session's; otherwise it says why nothing is sent, so that no patient's documentation goes
   // out under another's identity.
-  bool checkSamePatient(ConversationPageState& page, const QString& boundPatient);
+  bool checkSamePatient(const StateGuard<ConversationPageState>& page, const QString& boundPatient);
 
   SendFlowServices services_;
 };

@@ -44,7 +44,7 @@ SendFlowWiring::SendFlowWiring(SendFlowPlatform platform)
               platform.automation, platform.chooseWindow, platform.language},
              {fileTransfer_, api_, browser_, wordProcessor_, sequence_},
              completion_,
-             [this](ConversationPageState& page) { return reportEmail_.run(page); },
+             [this](StateGuard<ConversationPageState> page) { return reportEmail_.run(page); },
              {platform.makeBrowserClient, platform.detection.activeCdp, platform.detection.browser},
              platform.warmTargetCache}) {}
 

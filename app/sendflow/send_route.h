@@ -3,6 +3,7 @@
 #include "app/consultation/send/browser_send_values.h"
 #include "app/consultation/send/consultation_send_flow.h"
 #include "app/recording/form/patient_form_data.h"
+#include "app/ui/screen_state.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -18,11 +19,12 @@ namespace tirva {
 class CdpClient;
 class ConversationPageState;
 
-// What the send flow hands a transfer route: the screen, the form without the texts of
+// What the send flow hands a transfer route: the screen's guard, the form without the texts of
 // inactive categories, with the consent and duration lines, and what the send is bound to
-// (a route writes with the binding's values, never with the shared session's).
+// (a route writes with the binding's values, never with the shared session's). A route goes on
+// with its send while the screen lives (`page.alive()`); what it shows asks `if (page)`.
 struct RouteRequest {
-  ConversationPageState& page;
+  StateGuard<ConversationPageState> page;
   PatientFormData form;
   std::optional<QString> patientName;
   std::shared_ptr<CdpClient> browser;  // mode "cdp" only

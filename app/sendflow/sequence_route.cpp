@@ -20,8 +20,6 @@
 #include "app/recording/form/icd_provenance.h"
 #include "app/ui/target_guard.h"
 
-#include <QPointer>
-
 namespace tirva {
 
 QCoro::Task<QList<SequenceAction>> SavedSequenceSetup::loadSequenceActions() {
@@ -68,10 +66,10 @@ quint64 SequenceSendRoute::windowHandle(const std::optional<qint64>& screenWindo
 }
 
 QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
-  QPointer<ConversationPageState> page(&request.page);
+  const StateGuard<ConversationPageState> page = request.page;
   logInfo(QStringLiteral("📤 [NATIVE] Entering native automation mode block"));
   const QList<SequenceAction> actions = co_await services_.setup.loadSequenceActions();
-  if (!page) co_return RouteOutcome::notSent();
+  if (!page.alive()) co_return RouteOutcome::notSent();
   SendNotices& notices = page->send().notices();
   if (actions.isEmpty()) {
     logInfo(QStringLiteral("📤 [AUTOMATION] No automation sequence configured"));
@@ -96,7 +94,8 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
   }
   const bool clearCache =
       (co_await services_.preferences.getBool(kClearCacheBeforeExecutionKey)).value_or(true);
-  if (page) page->send().setAutomationRunning(true);
+  // The running mark follows the run while the screen lives; the page asks it until it goes.
+  if (page.alive()) page->send().setAutomationRunning(true);
   SequenceRunInputs inputs;
   inputs.formData = form;
   inputs.gender = patientGenderFromText(gender.value_or(QString()));
@@ -119,18 +118,17 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
     if (shown && !inputs.showsRunPatient(*shown)) {
       logWarning(QStringLiteral(
           "📤 [AUTOMATION] The practice window shows another patient - the run did not start"));
-      if (page) {
-        page->send().setAutomationRunning(false);
+      if (page.alive()) page->send().setAutomationRunning(false);
+      if (page)
         page->messageBar().show(
             refuseMovedTarget(QStringLiteral("Sequence run"), AppStrings::of(&services_.language)),
             QStringLiteral("error"), kFailureDuration);
-      }
       co_return RouteOutcome::notSent();
     }
   }
   const ExecutionResult result =
       co_await services_.executor.executeSequence(actions, window, clearCache, groups, inputs);
-  if (page) page->send().setAutomationRunning(false);
+  if (page.alive()) page->send().setAutomationRunning(false);
   // A run that pasted the documentation counts even when the screen closed meanwhile.
   if (result.success) {
     logInfo(QStringLiteral("📤 [AUTOMATION] Automation completed successfully"));
@@ -138,7 +136,7 @@ QCoro::Task<RouteOutcome> SequenceSendRoute::send(RouteRequest request) {
       if (page) page->send().notices().showNativeSuccess();
     }};
   }
-  if (!page) co_return RouteOutcome::notSent();
+  if (!page.alive()) co_return RouteOutcome::notSent();
   const QString error = result.errorMessage.value_or(QString());
   const AppStrings strings = AppStrings::of(&services_.language);
   if (error == NativeSequenceExecutor::kOtherPatientMessage) {

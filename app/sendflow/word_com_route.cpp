@@ -30,7 +30,7 @@ QCoro::Task<> keepSuccess(std::function<void()>* slot, std::function<void()> sho
 }  // namespace
 
 QCoro::Task<RouteOutcome> WordComSendRoute::send(RouteRequest request) {
-  const StateGuard<ConversationPageState> page(&request.page);
+  const StateGuard<ConversationPageState> page = request.page;
   QMap<QString, QString> displayNames;
   try {
     const CategoryList categories = co_await services_.categories.value();

@@ -180,7 +180,7 @@ QCoro::Task<> GdtFileProcessor::takeOutImported(QString path, FileTransferConfig
       translate_(QStringLiteral("gdt.toast.error.notMoved"), {{QStringLiteral("name"), name}}));
 }
 
-QCoro::Task<> GdtFileProcessor::reject(QString path, const GdtProcessing& processing, QString error,
+QCoro::Task<> GdtFileProcessor::reject(QString path, GdtProcessing processing, QString error,
                                        qint64 size, QString toastText) {
   const FileTransferConfiguration& config = processing.config;
   const bool due = toastDue(fileKey(path));

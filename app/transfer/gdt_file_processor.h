@@ -75,7 +75,7 @@ public:
 private:
   QCoro::Task<> handle(QString path, GdtProcessing processing, GdtImportRead read,
                        QString& payloadMark);
-  QCoro::Task<> reject(QString path, const GdtProcessing& processing, QString error, qint64 size,
+  QCoro::Task<> reject(QString path, GdtProcessing processing, QString error, qint64 size,
                        QString toastText);
   QCoro::Task<bool> archive(QString path, FileTransferConfiguration config);
   // After an import: into the archive, else the quarantine, else marked as stuck.

@@ -39,6 +39,9 @@ public:
     return state_.data();
   }
   State* get() const { return state_.data(); }
+  // The state still lives, shown or not: the check before work that must finish after its
+  // screen left the stack (a flag the page still asks, what the doctor confirmed).
+  bool alive() const { return !state_.isNull(); }
   // Shown, and the state acts on the session: the check before a process-wide effect (a toast
   // of the window, a route change, a question, the session's patient). A covered screen is
   // shown but does not act. For states that answer `actsOnSession()`.

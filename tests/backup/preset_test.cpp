@@ -163,6 +163,23 @@ TEST_F(PresetPickerTest, PlainHttpToAnotherComputerIsAppliedOnlyWhenAllowed) {
   }
 }
 
+// The picker asks its view and is closed before the answer: its question goes with it, and
+// nothing is restored.
+TEST_F(PresetTest, APickerClosedWhileItAsksDropsItsQuestionAndRestoresNothing) {
+  seedPreset(presetRow("Medistar GDT", 1));
+  PvsTemplatePickerState picker{services.presets, services.restore, services.exporter};
+  runTask(picker.loadPresets());
+  ASSERT_EQ(picker.presets().size(), 1u);
+  QCoro::Task<> applying = picker.applyPvsPreset(picker.presets()[0]);
+  ASSERT_TRUE(test::waitUntil([&] { return !picker.confirmation().isEmpty(); }));
+
+  picker.abandon();
+  runTask(std::move(applying));
+  EXPECT_FALSE(picker.isOpen());
+  EXPECT_TRUE(picker.confirmation().isEmpty());
+  EXPECT_FALSE(runTask(FileTransferConfiguration::load(preferences)));
+}
+
 TEST_F(PresetPickerTest, AVanishedPresetIsReportedInThePicker) {
   PvsPreset gone{4242,         QStringLiteral("medistar"), QStringLiteral("Gone"),
                  std::nullopt, config_type::kFileTransfer, QStringLiteral("gdt")};

@@ -4,9 +4,12 @@
 #include "app/config/automation_modes.h"
 #include "app/config/config_format_error.h"
 #include "app/config/hotkey_preferences.h"
+#include "app/core/language_state.h"
+#include "app/ui/screen_state.h"
 
 #include "tests/backup/backup_fixture.h"
 #include "tests/backup/recording_preferences.h"
+#include "tests/recording/screen_doubles.h"
 
 namespace tirva {
 namespace {
@@ -251,8 +254,17 @@ TEST_F(RestoreTest, ANativeRestoreSavesTheFileThePatternSetAndSchedulesTheNative
 
 // What the file-transfer page does during a restore from the cloud.
 struct RecordedPage {
-  QObject owner;
-  bool shown = true;
+  explicit RecordedPage(PreferencesStore& preferences)
+      : language(LanguageState::create(preferences, QStringLiteral("de"))) {
+    navigation.route = Route{QStringLiteral("/file-transfer"), {}, 1};
+    screen = std::make_unique<ScreenState>(navigation, *language);
+  }
+  // The page closes: its state lives on, no longer shown.
+  void close() { screen->dispose(); }
+
+  test::OneRouteNavigation navigation;
+  std::unique_ptr<LanguageState> language;
+  std::unique_ptr<ScreenState> screen;
   std::optional<QString> choice;
   bool confirmAnswer = true;
   QStringList events;
@@ -260,8 +272,7 @@ struct RecordedPage {
   std::function<QString(const Json&)> preview;
 
   CloudRestorePage page() {
-    return {&owner,
-            [this] { return shown; },
+    return {screen.get(),
             [this](QString type) -> QCoro::Task<std::optional<QString>> {
               events << "choose " + type;
               co_return choice;
@@ -292,7 +303,7 @@ protected:
   }
   void restore() { runTask(services.cloudRestore.restoreFileTransferFromCloud(page.page())); }
 
-  RecordedPage page;
+  RecordedPage page{preferences};
 };
 
 TEST_F(CloudRestoreTest, ARestoredBackupReplacesTheSettingsAndReloadsThePage) {
@@ -339,7 +350,7 @@ TEST_F(CloudRestoreTest, NothingIsLoadedWithoutAChoiceAConfirmationOrThePage) {
   EXPECT_EQ(page.events.size(), 2);
 
   page.confirmAnswer = true;
-  page.shown = false;  // the page closed while the dialog was open
+  page.close();  // the page closed while the dialog was open
   page.events.clear();
   restore();
   EXPECT_EQ(page.events, QStringList{"choose file_transfer"});

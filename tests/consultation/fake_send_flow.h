@@ -33,26 +33,27 @@ public:
   int reportRuns = 0;
   QList<std::optional<ReportEmailRequest>> reportAnswers;
 
-  QCoro::Task<std::optional<PreparedSend>> prepareSend(ConversationPageState& page) override {
+  QCoro::Task<std::optional<PreparedSend>> prepareSend(
+      StateGuard<ConversationPageState> page) override {
     ++prepares;
     if (!mode) co_return std::nullopt;
-    PreparedSend prepared{*mode, form_.form(), {page.patientId(), std::nullopt, {}, std::nullopt}};
+    PreparedSend prepared{*mode, form_.form(), {page->patientId(), std::nullopt, {}, std::nullopt}};
     co_return prepared;
   }
-  QCoro::Task<std::optional<PracticePatientCheck>> checkPracticePatient(ConversationPageState&,
-                                                                        QString) override {
+  QCoro::Task<std::optional<PracticePatientCheck>> checkPracticePatient(
+      StateGuard<ConversationPageState>, QString) override {
     ++checks;
     if (cancelWindowChoice) co_return std::nullopt;
     co_return check;
   }
-  QCoro::Task<> executeSendAction(ConversationPageState&, SendAction action) override {
+  QCoro::Task<> executeSendAction(StateGuard<ConversationPageState>, SendAction action) override {
     actions.append(std::move(action));
     if (std::shared_ptr<Settlement<void>> gate = executeGate) co_await gate->wait();
   }
-  QCoro::Task<> runReportEmail(ConversationPageState& page) override {
+  QCoro::Task<> runReportEmail(StateGuard<ConversationPageState> page) override {
     ++reportRuns;
     const ReportEmailDialogInputs inputs = reportInputs;
-    std::optional<ReportEmailRequest> answer = co_await page.send().askReportEmail(inputs);
+    std::optional<ReportEmailRequest> answer = co_await page->send().askReportEmail(inputs);
     reportAnswers.append(std::move(answer));
   }
 

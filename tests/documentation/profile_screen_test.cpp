@@ -2,6 +2,7 @@
 
 #include "app/documentation/findings_categories_screen_state.h"
 #include "app/documentation/hosted_user.h"
+#include "app/ui/screen_state.h"
 
 #include "tests/support/log_capture.h"
 
@@ -216,6 +217,28 @@ TEST_F(ProfileScreenTest, AddingEditingAndDeletingTemplatesInTheTable) {
       [&] { return hasToast("success", "Gelöscht", "Kategorie \"\" wurde gelöscht"); }));
   EXPECT_TRUE(rows("findings_categories_templates").empty());
   EXPECT_TRUE(visible("templatesEmpty"));
+}
+
+// The profile leaves the stack while a new template is stored: the row is stored, and the
+// section, which lives until its page goes, is no longer busy.
+TEST_F(ProfileScreenTest, ATemplateStoredAfterThePageLeftEndsTheAddsBusyMark) {
+  seedProfile({{"username", "Dr. Weber"}, {"specialty", "hno"}});
+  open();
+  QObject* findings = screenState()->property("findings").value<QObject*>();
+  devstack.control("POST", "/faults",
+                   Json{{"method", "POST"},
+                        {"path", "/rest/v1/findings_categories_templates"},
+                        {"latency_ms", 300},
+                        {"times", 1}});
+  click("newCategoryButton");
+  type("newCategoryField", "Ohren");
+  item("newTemplateField:input")->setProperty("text", "Trommelfell reizlos");
+  click("addTemplate");
+  ASSERT_TRUE(findings->property("addBusy").toBool());
+
+  qobject_cast<ScreenState*>(screenState())->dispose();
+  ASSERT_TRUE(test::waitUntil([&] { return !rows("findings_categories_templates").empty(); }));
+  EXPECT_TRUE(test::waitUntil([&] { return !findings->property("addBusy").toBool(); }));
 }
 
 TEST_F(ProfileScreenTest, SavingARowThatWasDeletedElsewhereReloadsTheListAndWarns) {

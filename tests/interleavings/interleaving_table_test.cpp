@@ -274,7 +274,7 @@ protected:
         action.windowHandle = static_cast<qint64>(window);
         action.patientName = a->ui().patientName();
         action.practicePatientName = QStringLiteral("Keller | Anna | 01.02.1960");
-        co_await flow.executeSendAction(*a, std::move(action));
+        co_await flow.executeSendAction(a, std::move(action));
         break;
       }
       case Flow::sendByCasefile:
@@ -302,7 +302,7 @@ protected:
         action.binding.tabAddress = co_await client->currentUrl();
         co_await points.pass(QStringLiteral("send handed over"));
         if (!screenOfA()) break;
-        co_await flow.executeSendAction(*screenOfA(), std::move(action));
+        co_await flow.executeSendAction(screenOfA(), std::move(action));
         break;
       }
       case Flow::browserTestFill:

@@ -300,6 +300,43 @@ TEST_F(HomeNoticesTest, ProposalsFollowOneAnotherUntilAnotherScreenCoversTheHome
                                  "Zweiter Vorschlag=pending"}));
 }
 
+// The home screen goes while a proposal's dialog is open: the dialog is let go, also while the
+// screen's state still lives, and the next proposal does not open.
+TEST_F(HomeNoticesTest, AHomeScreenGoingWithAProposalOpenLetsItsDialogGo) {
+  seedUser("Dr. Hals");
+  runTask(preferences.setBool(QStringLiteral("referral_milestone_seen_500"), true));
+  seedProposal("Neue GDT-Ordner", "2026-02-01T08:00:00+00:00");
+  seedProposal("Zweiter Vorschlag", "2026-02-02T08:00:00+00:00");
+  showLoaded();
+  clock.advance(HomeNotices::kProposalDelay);
+  ASSERT_TRUE(opens("configProposalDialog"));
+  QObject* proposals = state()->notices()->proposals();
+  ASSERT_TRUE(proposals->property("dialog").value<QObject*>());
+
+  state()->dispose();
+  EXPECT_TRUE(waitUntil([&] { return !proposals->property("dialog").value<QObject*>(); }));
+  settle();
+  EXPECT_FALSE(popupOpen("configProposalDialog"));
+  for (const Json& row : rows("automation_config_proposals"))
+    EXPECT_EQ(row.at("status"), "pending");
+}
+
+// What the home screen's user-info load found is answered while its state lives, also once the
+// screen has left.
+TEST_F(HomeNoticesTest, AHomeScreenThatLeftStillAnswersItsLoadedUserInfo) {
+  seedUser("Dr. Hals");
+  showLoaded();
+  PatientListScreenState* home = state();
+  const HomeUserInfo shown = runTask(home->noticeHostUserInfo());
+  ASSERT_EQ(shown.greetingName, QStringLiteral("Dr. Hals"));
+
+  home->dispose();
+  const HomeUserInfo left = runTask(home->noticeHostUserInfo());
+  EXPECT_EQ(left.greetingName, shown.greetingName);
+  EXPECT_EQ(left.createdPatients, shown.createdPatients);
+  EXPECT_EQ(left.isStudyCentre, shown.isStudyCentre);
+}
+
 // A proposal's casefile address in plain HTTP to another computer: the address and the card's
 // warning show before anything is applied, and its plain HTTP is stored only when ticked.
 TEST_F(HomeNoticesTest, AProposalsPlainHttpIsShownAndStoredOnlyWhenTicked) {

@@ -36,7 +36,7 @@ protected:
     action.browser = browser.client;
     action.cdpFieldMappings = mappings;
     action.binding.tabAddress = tabAddress;
-    browser.runAdvancing(flow.executeSendAction(*page, action));
+    browser.runAdvancing(flow.executeSendAction(page, action));
     EXPECT_FALSE(browser.client->isConnected());
     ASSERT_TRUE(runTask(browser.client->connectToTab(browser.pageAddress)));
   }
@@ -162,7 +162,7 @@ TEST_F(BrowserSendRouteTest, ThePracticeCheckReadsTheRecordTheSendIsBoundTo) {
   ConversationPageState* page = openPatient(kBrowserRouteIdentifier, {{"history", "Husten"}});
 
   const std::optional<PracticePatientCheck> check =
-      runTask(flow.checkPracticePatient(*page, QStringLiteral("cdp")));
+      runTask(flow.checkPracticePatient(page, QStringLiteral("cdp")));
 
   ASSERT_TRUE(check.has_value());
   ASSERT_TRUE(check->browser);
@@ -234,7 +234,7 @@ TEST_F(BrowserSendRouteTest, ASendThatEndsEarlyStillDisconnectsTheBrowser) {
       CategoryConfigurationService::clearCache();
       categories.invalidate();
     }
-    QCoro::Task<> sending = flow.executeSendAction(*page, action);
+    QCoro::Task<> sending = flow.executeSendAction(page, action);
     if (c.leaveScreen) closePage(page);
     browser.runAdvancing(std::move(sending));
 

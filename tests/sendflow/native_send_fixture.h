@@ -56,7 +56,7 @@ protected:
     action.windowHandle = static_cast<qint64>(practice->window());
     bool finished = false;
     const auto sending = [&]() -> QCoro::Task<> {
-      co_await flow.executeSendAction(page, action);
+      co_await flow.executeSendAction(&page, action);
       finished = true;
     };
     QCoro::Task<> running = sending();

@@ -84,7 +84,7 @@ public:  // the route table arranges and sends on the fixture
     action.browser = browser->client;
     action.cdpFieldMappings = {{QStringLiteral("history"), QStringLiteral("#history")},
                                {QStringLiteral("findings"), QStringLiteral("#findings")}};
-    browser->runAdvancing(flow.executeSendAction(page, action));
+    browser->runAdvancing(flow.executeSendAction(&page, action));
     // The flow disconnects after the route; the test connects again to read the page.
     ASSERT_TRUE(runTask(browser->client->connectToTab(browser->pageAddress)));
   }

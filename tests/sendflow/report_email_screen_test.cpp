@@ -45,7 +45,7 @@ protected:
 
 TEST_F(ReportEmailScreenTest, ThePasswordStandsLargeBoldAndMonospaceOnBlueWithAKeyForEightSeconds) {
   showConsultation(seedPatient({{"patientnumber", encrypted(test::kSchmidt)}}));
-  QCoro::Task<> run = flow.runReportEmail(*state());
+  QCoro::Task<> run = flow.runReportEmail(state());
   ReportEmailDialogState& dialog = state()->send().reportDialog();
   ASSERT_TRUE(waitUntil([&] { return dialog.isOpen(); }));
   dialog.setEmail(QStringLiteral("eva@praxis.test"));

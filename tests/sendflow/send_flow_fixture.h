@@ -281,7 +281,7 @@ protected:
         *language},
        {observedFileRoute, apiRoute, browserRoute, wordRoute, sequenceRoute},
        completion,
-       [this](ConversationPageState& page) { return reportEmail.run(page); },
+       [this](StateGuard<ConversationPageState> page) { return reportEmail.run(page); },
        {[this] { return std::make_shared<CdpClient>(clock, browserNetwork, browserCheckEndpoint); },
         detection.activeCdp, detection.browser},
        [this] { ++targetCacheWarmUps; }}};

@@ -142,7 +142,7 @@ TEST_F(SendFlowTest, ASendNeedsAPatientThatFinishedLoading) {
   runTask(preferences.setString(QStringLiteral("automation_mode"), QStringLiteral("gdt")));
   ConversationPageState* page = openImport(QStringLiteral("Neu | Nina | 01.01.1990 | 9"));
   ASSERT_TRUE(page->ui().isLoading() || page->patientId().isEmpty());
-  EXPECT_FALSE(runTask(flow.prepareSend(*page)).has_value());
+  EXPECT_FALSE(runTask(flow.prepareSend(page)).has_value());
   EXPECT_TRUE(observedFileRoute.forms.isEmpty());
 }
 
@@ -152,7 +152,7 @@ TEST_F(SendFlowTest, OnlyANativeSendWarmsTheTargetCache) {
   for (const auto& [mode, warmUps] :
        {std::pair{"gdt", 0}, std::pair{"native", 1}, std::pair{"cdp", 1}, std::pair{"api", 1}}) {
     runTask(preferences.setString(QStringLiteral("automation_mode"), QString::fromLatin1(mode)));
-    runTask(flow.prepareSend(*page));
+    runTask(flow.prepareSend(page));
     EXPECT_EQ(targetCacheWarmUps, warmUps) << mode;
   }
 }
@@ -179,7 +179,7 @@ TEST_F(SendFlowTest, OfTwoWindowsOfThePatientTheCloserTitleWinsWithoutADialog) {
   ConversationPageState* page = openPatient(QStringLiteral("Schmidt, Eva"), {{"history", "x"}});
 
   const std::optional<PracticePatientCheck> check =
-      runTask(flow.checkPracticePatient(*page, QStringLiteral("native")));
+      runTask(flow.checkPracticePatient(page, QStringLiteral("native")));
 
   ASSERT_TRUE(check.has_value());
   EXPECT_TRUE(windowChoices.isEmpty());
@@ -217,7 +217,7 @@ TEST_F(SendFlowTest, TheSequenceRunDecidesTheCompletion) {
         openPatient(QStringLiteral("Schmidt, Eva"),
                     {{"history", "Husten"}, {"privatleistung", "GOÄ 1"}, {"ebmleistung", "03000"}});
     const SendAction action = confirmedAction(*page);
-    runTask(flow.executeSendAction(*page, action));
+    runTask(flow.executeSendAction(page, action));
 
     ASSERT_EQ(sequence.runForms.size(), 1);
     EXPECT_EQ(sequence.runForms[0].privatleistung, QString());
@@ -244,7 +244,7 @@ TEST_F(SendFlowTest, TheSequenceFiltersTheCodesByTheProvenanceTheSendWasBoundTo)
   const SendAction action = confirmedAction(*page);
   recording.icdProvenance().clear();  // the session now holds another patient's codes
 
-  RouteRequest request{*page, action.form, {}, {}, {}, {}, action.binding, {}};
+  RouteRequest request{page, action.form, {}, {}, {}, {}, action.binding, {}};
   runTask(sequenceRoute.send(std::move(request)));
 
   ASSERT_EQ(sequence.runForms.size(), 1);
@@ -322,7 +322,7 @@ TEST_F(SendFlowTest, TheReportEmailKeepsItsPasswordInTheSecureStoreOnly) {
        {"custom_fields",
         {{"report_email_meta",
           R"({"email":"frueher@praxis.test","sent_at":"kaputt","password":"alt-123"})"}}}});
-  QCoro::Task<> run = flow.runReportEmail(*page);
+  QCoro::Task<> run = flow.runReportEmail(page);
   ReportEmailDialogState& dialog = page->send().reportDialog();
   ASSERT_TRUE(waitUntil([&] { return dialog.isOpen(); }));
   // The legacy password came from the row; it now lives in the secure store.

@@ -193,7 +193,7 @@ TEST_F(TwoScreensTest, AReportEmailOfTheCoveredScreenTakesNothingOfTheTopPatient
       QStringLiteral(R"({"email":"eva.schmidt@example.de","password":"schmidt-7"})"),
       FieldUpdateSource::system);
 
-  runTask(flow.runReportEmail(*keller));
+  runTask(flow.runReportEmail(keller));
 
   EXPECT_FALSE(keller->send().reportDialog().isOpen());
   EXPECT_FALSE(runTask(account.store.read(reportPasswordKey(kellerId))).has_value());

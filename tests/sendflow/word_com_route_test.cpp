@@ -147,8 +147,7 @@ TEST_F(WordComRouteTest, TheLetterIsWrittenWithTheTemplateTheSendWasBoundTo) {
   const SendAction action = confirmedAction(*page);
   recording.recording().sendTemplateCleared();  // another screen's binding took the session
 
-  RouteRequest request{*page, action.form, page->ui().patientName(), {},
-                       {},    {},          action.binding,           {}};
+  RouteRequest request{page, action.form, page->ui().patientName(), {}, {}, {}, action.binding, {}};
   const RouteOutcome outcome = test::runTask(wordRoute.send(std::move(request)));
 
   EXPECT_TRUE(outcome.sent()) << toasts.join(u',').toStdString();
@@ -165,8 +164,8 @@ TEST_F(WordComRouteTest, AScreenThatNoLongerActsOpensNoGuardDialog) {
     wordsim::DocumentModel& letter = openLetter(u"von Hand");
     ConversationPageState* page = openWithTemplate({{"history", "Vorlage"}});
     const SendAction action = confirmedAction(*page);
-    RouteRequest request{*page, action.form, page->ui().patientName(), {},
-                         {},    {},          action.binding,           {}};
+    RouteRequest request{page, action.form, page->ui().patientName(), {},
+                         {},   {},          action.binding,           {}};
     QCoro::Task<RouteOutcome> sending = wordRoute.send(std::move(request));
     // The route waits for the category names before it asks the word processor.
     if (closed) {

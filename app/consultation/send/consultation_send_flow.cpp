@@ -10,31 +10,33 @@ namespace {
 
 constexpr std::chrono::milliseconds kNotAvailableDuration{4000};
 
-void sayNotAvailable(ConversationPageState& page, const QString& textKey) {
+void sayNotAvailable(const StateGuard<ConversationPageState>& page, const QString& textKey) {
   logInfo(QStringLiteral("[SEND] Not available in this build: ") + textKey);
-  page.send().notices().showMessage(QStringLiteral("warning"), textKey, kNotAvailableDuration);
+  if (page)
+    page->send().notices().showMessage(QStringLiteral("warning"), textKey, kNotAvailableDuration);
 }
 
 }  // namespace
 
 QCoro::Task<std::optional<PreparedSend>> UnavailableSendFlow::prepareSend(
-    ConversationPageState& page) {
+    StateGuard<ConversationPageState> page) {
   sayNotAvailable(page, QStringLiteral("send.notAvailable"));
   co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<PracticePatientCheck>> UnavailableSendFlow::checkPracticePatient(
-    ConversationPageState& page, QString) {
+    StateGuard<ConversationPageState> page, QString) {
   sayNotAvailable(page, QStringLiteral("send.notAvailable"));
   co_return std::nullopt;
 }
 
-QCoro::Task<> UnavailableSendFlow::executeSendAction(ConversationPageState& page, SendAction) {
+QCoro::Task<> UnavailableSendFlow::executeSendAction(StateGuard<ConversationPageState> page,
+                                                     SendAction) {
   sayNotAvailable(page, QStringLiteral("send.notAvailable"));
   co_return;
 }
 
-QCoro::Task<> UnavailableSendFlow::runReportEmail(ConversationPageState& page) {
+QCoro::Task<> UnavailableSendFlow::runReportEmail(StateGuard<ConversationPageState> page) {
   sayNotAvailable(page, QStringLiteral("report.notAvailable"));
   co_return;
 }

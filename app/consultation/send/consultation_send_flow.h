@@ -4,6 +4,7 @@
 #include "app/recording/form/icd_provenance.h"
 #include "app/recording/form/patient_form_data.h"
 #include "app/recording/session_state/recording_state.h"
+#include "app/ui/screen_state.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -64,29 +65,33 @@ struct SendAction {
 // checked (`checkPracticePatient`) and the doctor confirmed; `executeSendAction` dispatches by
 // mode and completes the send. The slide of the send control runs the report e-mail
 // (`runReportEmail`), which asks the doctor through `SendControlState::askReportEmail`.
-// Every step shows its own outcome and checks that the page is still shown after its awaits; a
-// step that ends the send answers none.
+// Every step holds the screen by its guard, shows its own outcome and asks the guard after its
+// awaits; a step that ends the send answers none.
 class ConsultationSendFlow {
 public:
   virtual ~ConsultationSendFlow() = default;
 
-  virtual QCoro::Task<std::optional<PreparedSend>> prepareSend(ConversationPageState& page) = 0;
+  virtual QCoro::Task<std::optional<PreparedSend>> prepareSend(
+      StateGuard<ConversationPageState> page) = 0;
   // None when the doctor cancelled the practice-system window choice.
   virtual QCoro::Task<std::optional<PracticePatientCheck>> checkPracticePatient(
-      ConversationPageState& page, QString mode) = 0;
-  virtual QCoro::Task<> executeSendAction(ConversationPageState& page, SendAction action) = 0;
-  virtual QCoro::Task<> runReportEmail(ConversationPageState& page) = 0;
+      StateGuard<ConversationPageState> page, QString mode) = 0;
+  virtual QCoro::Task<> executeSendAction(StateGuard<ConversationPageState> page,
+                                          SendAction action) = 0;
+  virtual QCoro::Task<> runReportEmail(StateGuard<ConversationPageState> page) = 0;
 };
 
 // The composition until the send flow is built: a send and a report e-mail each say at once that
 // they are not available yet, and nothing is stopped, saved or sent.
 class UnavailableSendFlow final : public ConsultationSendFlow {
 public:
-  QCoro::Task<std::optional<PreparedSend>> prepareSend(ConversationPageState& page) override;
-  QCoro::Task<std::optional<PracticePatientCheck>> checkPracticePatient(ConversationPageState& page,
-                                                                        QString mode) override;
-  QCoro::Task<> executeSendAction(ConversationPageState& page, SendAction action) override;
-  QCoro::Task<> runReportEmail(ConversationPageState& page) override;
+  QCoro::Task<std::optional<PreparedSend>> prepareSend(
+      StateGuard<ConversationPageState> page) override;
+  QCoro::Task<std::optional<PracticePatientCheck>> checkPracticePatient(
+      StateGuard<ConversationPageState> page, QString mode) override;
+  QCoro::Task<> executeSendAction(StateGuard<ConversationPageState> page,
+                                  SendAction action) override;
+  QCoro::Task<> runReportEmail(StateGuard<ConversationPageState> page) override;
 };
 
 }  // namespace tirva

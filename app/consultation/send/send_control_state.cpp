@@ -20,8 +20,6 @@
 #include "app/transfer/export_patient_identity.h"
 #include "app/ui/target_guard.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace tirva {
@@ -134,7 +132,7 @@ void SendControlState::endDrag() {
     return;
   }
   runOnce(this, &SendControlState::reporting_, QStringLiteral("[ReportEmail] A report e-mail"),
-          [this] { return services_.send.flow->runReportEmail(page_); });
+          [this] { return services_.send.flow->runReportEmail(&page_); });
 }
 
 void SendControlState::cancelDrag() {
@@ -169,20 +167,19 @@ QCoro::Task<> SendControlState::runOnce(Self self, bool SendControlState::*busy,
   }
   // The flag goes off while the state lives, also when the send left the page: it is still
   // asked until the page goes.
-  SendControlState* state = self.get();
-  if (!state) co_return;
-  state->*busy = false;
-  emit state->busyChanged();
+  if (!self.alive()) co_return;
+  self.get()->*busy = false;
+  emit self->busyChanged();
 }
 
 QCoro::Task<> SendControlState::handOver(Self self, ConsultationSendFlow& flow) {
-  ConversationPageState& page = self->page_;
+  const StateGuard<ConversationPageState> page(&self->page_);
   const std::optional<PreparedSend> prepared = co_await flow.prepareSend(page);
   if (!self || !prepared) co_return;
   if (isDirectTransferMode(prepared->mode)) {
     logInfo(kSendLogPrefix + QStringLiteral("Direct transfer mode - skipping confirmation dialog"));
     SendAction action;
-    if (!page.ui().patientName().isEmpty()) action.patientName = page.ui().patientName();
+    if (!page->ui().patientName().isEmpty()) action.patientName = page->ui().patientName();
     action.form =
         self->sendLines().applyTo(prepared->form, AppStrings::of(&self->services_.language));
     action.binding = prepared->binding;

@@ -26,7 +26,7 @@ AutomationModesScreenState::AutomationModesScreenState(SettingsServices& service
   general_ = new AutomationGeneralSettings(
       {dependencies.preferences, dependencies.toasts, dependencies.clock,
        TestAudio::defaultAssetFolder(), [self] { return static_cast<bool>(self); },
-       [self](const QString& key) { return self.get() ? self.get()->strings().tr(key) : key; }},
+       [self](const QString& key) { return self.alive() ? self->strings().tr(key) : key; }},
       this);
   loadAutomationMode(this);
   AutomationGeneralSettings::loadSelectedTestAudio(general_);
