@@ -32,9 +32,4 @@ QString ExecutionResult::toString() const {
       .str();
 }
 
-size_t qHash(const ExecutionResult& result, size_t seed) {
-  return qHashMulti(seed, result.success, result.errorMessage.value_or(QString()),
-                    result.failedStepIndex.value_or(-1), result.logFilePath.value_or(QString()));
-}
-
 }  // namespace tirva

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/value_record.h"
+
 #include <QHash>
 #include <QString>
 
@@ -21,9 +23,15 @@ struct ExecutionResult {
   // "ExecutionResult.success(logFilePath: ...)" or "ExecutionResult.failure(errorMessage: ...,
   // failedStepIndex: ..., logFilePath: ...)".
   QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"success", success), field(u"errorMessage", errorMessage),
+                      field(u"failedStepIndex", failedStepIndex),
+                      field(u"logFilePath", logFilePath));
+  }
+  friend size_t qHash(const ExecutionResult& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
   bool operator==(const ExecutionResult&) const = default;
 };
-
-size_t qHash(const ExecutionResult& result, size_t seed = 0);
 
 }  // namespace tirva

@@ -6,10 +6,6 @@ namespace tirva {
 
 namespace {
 
-QString quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
-
 // A selector key: a value that is not a text selects nothing.
 QString selector(const Json& json, const char* key) {
   const Json* value = config_json::find(json, key);
@@ -27,11 +23,6 @@ Json NewlineReplacementConfig::toJson() const {
   return {{"type", kType}, {"replacementText", replacementText}};
 }
 
-QString NewlineReplacementConfig::toString() const {
-  return QStringLiteral("NewlineReplacementConfig(replacementText: ") + quoted(replacementText) +
-         u')';
-}
-
 Json JoinJsonKeysConfig::toJson() const {
   Json json = {{"type", kType}, {"delimiter", delimiter}};
   if (icdSuffixMode != IcdSuffixMode::none) {
@@ -40,22 +31,6 @@ Json JoinJsonKeysConfig::toJson() const {
   if (!prefix.isEmpty()) json["prefix"] = prefix;
   if (!suffix.isEmpty()) json["suffix"] = suffix;
   return json;
-}
-
-QString JoinJsonKeysConfig::toString() const {
-  return QStringLiteral("JoinJsonKeysConfig(delimiter: ") + quoted(delimiter) +
-         QStringLiteral(", icdSuffixMode: ") + kIcdSuffixModes.stored(icdSuffixMode) +
-         QStringLiteral(", prefix: ") + quoted(prefix) + QStringLiteral(", suffix: ") +
-         quoted(suffix) + u')';
-}
-
-size_t qHash(const NewlineReplacementConfig& config, size_t seed) {
-  return qHashMulti(seed, NewlineReplacementConfig::kType, config.replacementText);
-}
-
-size_t qHash(const JoinJsonKeysConfig& config, size_t seed) {
-  return qHashMulti(seed, JoinJsonKeysConfig::kType, config.delimiter,
-                    static_cast<int>(config.icdSuffixMode), config.prefix, config.suffix);
 }
 
 std::optional<PreprocessingConfig> preprocessingConfigFromJson(const Json& json) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/enum_table.h"
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QHash>
@@ -30,7 +31,13 @@ struct NewlineReplacementConfig {
   std::optional<QString> validate() const;
   // {"type", "replacementText"}.
   Json toJson() const;
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"replacementText", replacementText, printQuoted));
+  }
+  friend size_t qHash(const NewlineReplacementConfig& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"NewlineReplacementConfig", *this); }
   bool operator==(const NewlineReplacementConfig&) const = default;
 };
 
@@ -45,12 +52,18 @@ struct JoinJsonKeysConfig {
   std::optional<QString> validate() const { return std::nullopt; }
   // {"type", "delimiter"}, then "icdSuffixMode", "prefix" and "suffix" only when not the default.
   Json toJson() const;
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"delimiter", delimiter, printQuoted),
+                      field(u"icdSuffixMode", icdSuffixMode,
+                            [](IcdSuffixMode mode) { return kIcdSuffixModes.stored(mode); }),
+                      field(u"prefix", prefix, printQuoted), field(u"suffix", suffix, printQuoted));
+  }
+  friend size_t qHash(const JoinJsonKeysConfig& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"JoinJsonKeysConfig", *this); }
   bool operator==(const JoinJsonKeysConfig&) const = default;
 };
-
-size_t qHash(const NewlineReplacementConfig& config, size_t seed = 0);
-size_t qHash(const JoinJsonKeysConfig& config, size_t seed = 0);
 
 // The transformation an action applies to its texts before pasting.
 using PreprocessingConfig = std::variant<NewlineReplacementConfig, JoinJsonKeysConfig>;

@@ -2,8 +2,6 @@
 
 #include "app/config/config_format_error.h"
 #include "app/config/config_json_fields.h"
-#include "app/core/json_content.h"
-#include "app/core/value_text.h"
 
 namespace tirva {
 
@@ -48,28 +46,6 @@ bool SequenceAction::isGroupSeparator() const {
   const Json* milliseconds = config_json::find(parameters, "milliseconds");
   return milliseconds && milliseconds->is_number_integer() &&
          QString::number(milliseconds->get<qint64>()).endsWith(QLatin1String("23"));
-}
-
-QString SequenceAction::toString() const {
-  return ValueText(QStringLiteral("SequenceAction"))
-      .field(u"type", type)
-      .field(u"targetId", targetId)
-      .field(u"parameters", toJsonText(parameters))
-      .field(u"preprocessingConfig",
-             preprocessingConfig ? valueText(*preprocessingConfig) : QStringLiteral("null"))
-      .str();
-}
-
-bool SequenceAction::operator==(const SequenceAction& other) const {
-  return type == other.type && targetId == other.targetId &&
-         sameJsonContent(parameters, other.parameters) &&
-         preprocessingConfig == other.preprocessingConfig;
-}
-
-size_t qHash(const SequenceAction& action, size_t seed) {
-  return qHashMulti(seed, action.type, action.targetId.value_or(QString()),
-                    jsonContentHash(action.parameters),
-                    action.preprocessingConfig ? qHash(*action.preprocessingConfig) : 0);
 }
 
 QList<SequenceAction> sequenceFromJson(const std::vector<Json>& stored) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/automation/preprocessing_config.h"
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QHash>
@@ -44,12 +45,18 @@ struct SequenceAction {
   // when a parameter it shows is missing or of another type.
   QString describe() const;
 
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"type", type), field(u"targetId", targetId),
+                      field(u"parameters", parameters, toJsonText),
+                      field(u"preprocessingConfig", preprocessingConfig));
+  }
+  friend size_t qHash(const SequenceAction& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"SequenceAction", *this); }
   // Parameters compare by content, whatever their key order.
-  bool operator==(const SequenceAction& other) const;
+  bool operator==(const SequenceAction& other) const { return recordEqual(*this, other); }
 };
-
-size_t qHash(const SequenceAction& action, size_t seed = 0);
 
 // The actions of a stored sequence (SetupData::sequence) and back; reading throws
 // ConfigFormatError at the first action that cannot be read.

@@ -1,7 +1,5 @@
 #include "app/patients/patient_import_result.h"
 
-#include "app/core/value_text.h"
-
 #include <QHashFunctions>
 
 namespace tirva {
@@ -12,20 +10,6 @@ PatientImportResult PatientImportResult::succeeded(std::optional<QString> patien
 
 PatientImportResult PatientImportResult::failed(QString message, std::optional<QString> patientId) {
   return {false, std::move(patientId), std::move(message)};
-}
-
-QString PatientImportResult::toString() const {
-  return ValueText(QStringLiteral("PatientImportResult"))
-      .field(u"success", success)
-      .field(u"patientId", patientId)
-      .field(u"errorMessage", errorMessage)
-      .str();
-}
-
-size_t qHash(const PatientImportResult& result, size_t seed) {
-  return qHashMulti(seed, result.success, result.patientId.value_or(QString()),
-                    result.patientId.has_value(), result.errorMessage.value_or(QString()),
-                    result.errorMessage.has_value());
 }
 
 }  // namespace tirva

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/value_record.h"
+
 #include <QString>
 
 #include <optional>
@@ -18,8 +20,14 @@ struct PatientImportResult {
   static PatientImportResult failed(QString message, std::optional<QString> patientId = {});
 
   bool operator==(const PatientImportResult&) const = default;
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"success", success), field(u"patientId", patientId),
+                      field(u"errorMessage", errorMessage));
+  }
+  friend size_t qHash(const PatientImportResult& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"PatientImportResult", *this); }
 };
-size_t qHash(const PatientImportResult& result, size_t seed = 0);
 
 }  // namespace tirva

@@ -5,17 +5,6 @@
 
 namespace tirva {
 
-QString ExportPatientIdentity::toString() const {
-  return QStringLiteral(
-      "ExportPatientIdentity(lastName: [redacted], firstName: [redacted], "
-      "dateOfBirth: [redacted], patientId: [redacted])");
-}
-
-size_t qHash(const ExportPatientIdentity& identity, size_t seed) {
-  return qHashMulti(seed, identity.lastName, identity.firstName, identity.dateOfBirth,
-                    identity.patientId);
-}
-
 std::variant<ExportPatientIdentity, ExportIdentityProblem> parseExportPatientIdentity(
     const QString& identifier, qsizetype* partCount) {
   QStringList parts = identifier.split(u'|');

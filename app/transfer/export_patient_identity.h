@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
 
 #include <QString>
@@ -15,12 +16,19 @@ struct ExportPatientIdentity {
   QString dateOfBirth;
   QString patientId;
 
+  auto fields() const {
+    return std::tuple(field(u"lastName", lastName, printRedacted),
+                      field(u"firstName", firstName, printRedacted),
+                      field(u"dateOfBirth", dateOfBirth, printRedacted),
+                      field(u"patientId", patientId, printRedacted));
+  }
+  friend size_t qHash(const ExportPatientIdentity& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
   // Names the fields only: the values are patient data.
-  QString toString() const;
+  QString toString() const { return recordText(u"ExportPatientIdentity", *this); }
   bool operator==(const ExportPatientIdentity&) const = default;
 };
-
-size_t qHash(const ExportPatientIdentity& identity, size_t seed = 0);
 
 // Why a decrypted identifier gives no identity: fewer than four "|" parts, or an empty part.
 enum class ExportIdentityProblem { invalidIdentifier, incompleteData };

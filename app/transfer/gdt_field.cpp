@@ -74,10 +74,6 @@ QString GDTField::toString() const {
   return QStringLiteral("GDTField(") + fieldId + QStringLiteral(": ") + value + u')';
 }
 
-size_t qHash(const GDTField& field, size_t seed) {
-  return qHashMulti(seed, field.fieldId, field.value);
-}
-
 QString GDTRecord::toString() const {
   return QStringLiteral("GDTRecord(%1 fields)").arg(fields.size());
 }

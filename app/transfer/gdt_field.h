@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/value_record.h"
+
 #include <QList>
 #include <QString>
 
@@ -11,10 +13,10 @@ struct GDTField {
   QString value;
 
   QString toString() const;  // "GDTField(3000: 4711)"
+  auto fields() const { return std::tuple(field(u"fieldId", fieldId), field(u"value", value)); }
+  friend size_t qHash(const GDTField& record, size_t seed = 0) { return recordHash(record, seed); }
   bool operator==(const GDTField&) const = default;
 };
-
-size_t qHash(const GDTField& field, size_t seed = 0);
 
 // The fields of one file, in order.
 struct GDTRecord {

@@ -1,7 +1,6 @@
 #include "app/consultation/cards/template_marker.h"
 
 #include "app/core/placeholder_spans.h"
-#include "app/core/value_text.h"
 
 #include <functional>
 
@@ -75,20 +74,6 @@ TemplateMarker TemplateMarker::parse(const QString& inner) {
       return {TemplateGapKind::choice, options.join(QStringLiteral(" / ")), options, {}};
   }
   return {TemplateGapKind::free, rest, {}, {}};
-}
-
-QString TemplateMarker::toString() const {
-  return ValueText(QStringLiteral("TemplateMarker"))
-      .field(u"kind", templateGapKindText(kind))
-      .field(u"label", label)
-      .field(u"options", options)
-      .field(u"value", value)
-      .str();
-}
-
-size_t qHash(const TemplateMarker& marker, size_t seed) {
-  return qHashMulti(seed, static_cast<int>(marker.kind), marker.label, marker.options,
-                    marker.value);
 }
 
 std::optional<QString> resolveGenderMarker(const QString& inner,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/automation/paste_text.h"
+#include "app/core/value_record.h"
 
 #include <QHash>
 #include <QString>
@@ -32,11 +33,16 @@ struct TemplateMarker {
 
   static TemplateMarker parse(const QString& inner);
 
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"kind", kind, templateGapKindText), field(u"label", label),
+                      field(u"options", options), field(u"value", value));
+  }
+  friend size_t qHash(const TemplateMarker& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"TemplateMarker", *this); }
   bool operator==(const TemplateMarker&) const = default;
 };
-
-size_t qHash(const TemplateMarker& marker, size_t seed = 0);
 
 // The variant of a gender marker "g:first|second" (white space before "g:" allowed, parts
 // trimmed) for a known gender: the first for male, the second for female; nothing for an

@@ -1,7 +1,6 @@
 #include "app/consultation/cards/template_spans.h"
 
 #include "app/core/placeholder_spans.h"
-#include "app/core/value_text.h"
 #include "app/ui/text_runs.h"
 
 #include <QVariantMap>
@@ -98,24 +97,6 @@ QString gapStyleName(GapStyle style) {
 
 QString gapStyleText(GapStyle style) {
   return QStringLiteral("_GapStyle.") + gapStyleName(style);
-}
-
-QString TemplateGap::toString() const {
-  return ValueText(QStringLiteral("TemplateGap"))
-      .field(u"kind", templateGapKindText(kind))
-      .field(u"start", start)
-      .field(u"end", end)
-      .field(u"markerText", markerText)
-      .field(u"label", label)
-      .field(u"value", value)
-      .field(u"presetValue", presetValue)
-      .str();
-}
-
-size_t qHash(const TemplateGap& gap, size_t seed) {
-  return qHashMulti(seed, static_cast<int>(gap.kind), gap.start, gap.end, gap.markerText, gap.label,
-                    gap.value.value_or(QString()), gap.value.has_value(),
-                    gap.presetValue.value_or(QString()), gap.presetValue.has_value());
 }
 
 TemplateSpans buildTemplateSpans(const QString& text, bool tappable,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/consultation/cards/template_marker.h"
+#include "app/core/value_record.h"
 
 #include <QHash>
 #include <QList>
@@ -31,11 +32,17 @@ struct TemplateGap {
   std::optional<QString> value;  // the value of a filled marker
   std::optional<QString> presetValue;
 
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"kind", kind, templateGapKindText), field(u"start", start),
+                      field(u"end", end), field(u"markerText", markerText), field(u"label", label),
+                      field(u"value", value), field(u"presetValue", presetValue));
+  }
+  friend size_t qHash(const TemplateGap& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"TemplateGap", *this); }
   bool operator==(const TemplateGap&) const = default;
 };
-
-size_t qHash(const TemplateGap& gap, size_t seed = 0);
 
 // One piece of the shown text, in order.
 struct TemplateSpan {

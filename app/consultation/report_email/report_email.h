@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/value_record.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -16,12 +18,21 @@ struct ReportEmailMeta {
   QString email;
   std::optional<QDateTime> sentAt;
 
+  auto fields() const {
+    return std::tuple(field(u"password", password, printRedacted),
+                      field(u"email", email, printRedacted),
+                      field(u"sentAt", sentAt, [](const std::optional<QDateTime>& at) {
+                        return valueText(at ? std::optional(at->toUTC().toString(Qt::ISODateWithMs))
+                                            : std::nullopt);
+                      }));
+  }
+  friend size_t qHash(const ReportEmailMeta& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
   // The password and the address are left out: they are a secret and patient data.
-  QString toString() const;
+  QString toString() const { return recordText(u"ReportEmailMeta", *this); }
   bool operator==(const ReportEmailMeta&) const = default;
 };
-
-size_t qHash(const ReportEmailMeta& meta, size_t seed = 0);
 
 // The doctor's answer of the report e-mail dialog: the trimmed address and the trimmed doctor
 // name (may be empty).
@@ -29,12 +40,16 @@ struct ReportEmailRequest {
   QString email;
   QString doctorName;
 
+  auto fields() const {
+    return std::tuple(field(u"email", email, printRedacted), field(u"doctorName", doctorName));
+  }
+  friend size_t qHash(const ReportEmailRequest& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
   // The address is left out: it is patient data.
-  QString toString() const;
+  QString toString() const { return recordText(u"ReportEmailRequest", *this); }
   bool operator==(const ReportEmailRequest&) const = default;
 };
-
-size_t qHash(const ReportEmailRequest& request, size_t seed = 0);
 
 // What the report e-mail dialog opens with.
 struct ReportEmailDialogInputs {

@@ -1,7 +1,6 @@
 #include "app/consultation/screen/conversation_ui_state.h"
 
 #include "app/core/enum_table.h"
-#include "app/core/value_text.h"
 
 #include <algorithm>
 
@@ -49,29 +48,6 @@ ConversationUiState ConversationUiState::copyWith(const Changes& changes) const 
   take(next.translationArmed, changes.translationArmed);
   take(next.transcriptView, changes.transcriptView);
   return next;
-}
-
-QString ConversationUiState::toString() const {
-  return ValueText(QStringLiteral("ConversationUiState"))
-      .field(u"isLoading", isLoading)
-      .field(u"panelWidth", panelWidth)
-      .field(u"sidebarCollapsed", sidebarCollapsed)
-      .field(u"patientName", patientName.isEmpty() ? QString() : QStringLiteral("[redacted]"))
-      .field(u"nameError", nameError)
-      .field(u"patientType", patientTypeText(patientType))
-      .field(u"patientGender", patientGender)
-      .field(u"useTestAudio", useTestAudio)
-      .field(u"translationArmed", translationArmed)
-      .field(u"transcriptView", transcriptViewText(transcriptView))
-      .str();
-}
-
-size_t qHash(const ConversationUiState& state, size_t seed) {
-  return qHashMulti(seed, state.isLoading, state.panelWidth, state.sidebarCollapsed,
-                    state.patientName, state.nameError, static_cast<int>(state.patientType),
-                    state.patientGender.has_value(), state.patientGender.value_or(QString()),
-                    state.useTestAudio, state.translationArmed,
-                    static_cast<int>(state.transcriptView));
 }
 
 void ConversationUiNotifier::apply(const ConversationUiState::Changes& changes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/value_record.h"
+
 #include <QObject>
 #include <QString>
 
@@ -50,11 +52,25 @@ struct ConversationUiState {
   };
   ConversationUiState copyWith(const Changes& changes) const;
 
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"isLoading", isLoading), field(u"panelWidth", panelWidth),
+                      field(u"sidebarCollapsed", sidebarCollapsed),
+                      field(u"patientName", patientName,
+                            [](const QString& name) {
+                              return name.isEmpty() ? QString() : QStringLiteral("[redacted]");
+                            }),
+                      field(u"nameError", nameError),
+                      field(u"patientType", patientType, patientTypeText),
+                      field(u"patientGender", patientGender), field(u"useTestAudio", useTestAudio),
+                      field(u"translationArmed", translationArmed),
+                      field(u"transcriptView", transcriptView, transcriptViewText));
+  }
+  friend size_t qHash(const ConversationUiState& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
+  QString toString() const { return recordText(u"ConversationUiState", *this); }
   bool operator==(const ConversationUiState&) const = default;
 };
-
-size_t qHash(const ConversationUiState& state, size_t seed = 0);
 
 // Holds the ConversationUiState of one consultation screen; every operation replaces the
 // state with a copy and tells its listeners, unless nothing changed.

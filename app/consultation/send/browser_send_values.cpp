@@ -1,6 +1,5 @@
 #include "app/consultation/send/browser_send_values.h"
 
-#include "app/core/value_text.h"
 #include "app/platform/base/log.h"
 
 #include <QHashFunctions>
@@ -42,17 +41,6 @@ bool isOtherInsurancesBilling(const QString& key, PatientType patientType) {
 
 Json BrowserFieldValue::toJson() const {
   return Json{{"selector", selector}, {"value", value}};
-}
-
-QString BrowserFieldValue::toString() const {
-  return ValueText(QStringLiteral("BrowserFieldValue"))
-      .field(u"selector", selector)
-      .field(u"value", redacted(value))
-      .str();
-}
-
-size_t qHash(const BrowserFieldValue& value, size_t seed) {
-  return qHashMulti(seed, value.selector, value.value);
 }
 
 std::optional<BrowserFieldValue> selectBrowserValue(const QString& categoryKey,

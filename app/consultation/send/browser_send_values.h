@@ -2,7 +2,9 @@
 
 #include "app/automation/paste_text.h"
 #include "app/consultation/screen/conversation_ui_state.h"
+#include "app/core/value_record.h"
 #include "app/platform/base/json.h"
+#include "app/platform/base/log.h"
 #include "app/recording/form/patient_form_data.h"
 
 #include <QMap>
@@ -26,12 +28,16 @@ struct BrowserFieldValue {
 
   // {"selector": ..., "value": ...}
   Json toJson() const;
+  auto fields() const {
+    return std::tuple(field(u"selector", selector), field(u"value", value, redacted));
+  }
+  friend size_t qHash(const BrowserFieldValue& record, size_t seed = 0) {
+    return recordHash(record, seed);
+  }
   // The value's length only: it is documentation.
-  QString toString() const;
+  QString toString() const { return recordText(u"BrowserFieldValue", *this); }
   bool operator==(const BrowserFieldValue&) const = default;
 };
-
-size_t qHash(const BrowserFieldValue& value, size_t seed = 0);
 
 // Category key -> what its browser field gets.
 using BrowserFieldValues = QMap<QString, BrowserFieldValue>;

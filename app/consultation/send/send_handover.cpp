@@ -2,7 +2,6 @@
 
 #include "app/config/automation_modes.h"
 #include "app/consultation/screen/record_button.h"
-#include "app/core/value_text.h"
 #include "app/patients/patient_name_key.h"
 #include "app/recording/form/code_list_text.h"
 
@@ -54,18 +53,6 @@ PatientFormData SendLines::applyTo(const PatientFormData& form, const AppStrings
       translateWithParams(strings, QStringLiteral("conversation.durationText"),
                           {{QStringLiteral("duration"), formatDuration(elapsed)}});
   return appendToRecommendation(duration, sent);
-}
-
-QString SendLines::toString() const {
-  return ValueText(QStringLiteral("SendLines"))
-      .field(u"consentGiven", consentGiven)
-      .field(u"showDuration", showDuration)
-      .field(u"elapsed", elapsed.count())
-      .str();
-}
-
-size_t qHash(const SendLines& lines, size_t seed) {
-  return qHashMulti(seed, lines.consentGiven, lines.showDuration, lines.elapsed.count());
 }
 
 bool patientNamesMatch(const QString& screenName, const std::optional<QString>& practiceName) {

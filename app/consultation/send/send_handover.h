@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/app_strings.h"
+#include "app/core/value_record.h"
 #include "app/recording/form/patient_form_data.h"
 
 #include <QString>
@@ -36,11 +37,14 @@ struct SendLines {
   // The consent line, then the duration line; `form` itself stays as it is.
   PatientFormData applyTo(const PatientFormData& form, const AppStrings& strings) const;
 
-  QString toString() const;
+  auto fields() const {
+    return std::tuple(field(u"consentGiven", consentGiven), field(u"showDuration", showDuration),
+                      field(u"elapsed", elapsed));
+  }
+  friend size_t qHash(const SendLines& record, size_t seed = 0) { return recordHash(record, seed); }
+  QString toString() const { return recordText(u"SendLines", *this); }
   bool operator==(const SendLines&) const = default;
 };
-
-size_t qHash(const SendLines& lines, size_t seed = 0);
 
 // Whether the patient open in the practice system is the screen's patient: both names known
 // and equal after the name key, lower-cased and trimmed.

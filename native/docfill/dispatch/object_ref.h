@@ -42,7 +42,7 @@ public:
   T* get() const { return object_; }
   T* operator->() const { return object_; }
   explicit operator bool() const { return object_ != nullptr; }
-  bool operator==(const CountedRef& other) const { return object_ == other.object_; }
+  bool operator==(const CountedRef&) const = default;
 
 private:
   T* object_ = nullptr;
