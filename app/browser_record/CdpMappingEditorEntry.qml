@@ -71,10 +71,10 @@ Rectangle {
             radius: 4
             color: Theme.neutral50
             border.color: Qt.alpha(Theme.neutral500, 0.5)
-            implicitHeight: partsColumn.implicitHeight + 12
+            implicitHeight: stepsColumn.implicitHeight + 12
             Layout.fillWidth: true
             ColumnLayout {
-                id: partsColumn
+                id: stepsColumn
                 anchors.fill: parent
                 anchors.margins: 6
                 Flow {
@@ -82,7 +82,7 @@ Rectangle {
                     Layout.fillWidth: true
                     Repeater {
                         model: entry.fieldEntry.selectorSteps
-                        SelectorPartChip {
+                        SelectorStepChip {
                             required property var modelData
                             text: modelData.text
                             kind: modelData.kind

@@ -102,7 +102,7 @@ Dialog {
                         size: 16
                         color: Theme.neutral500
                     }
-                    SelectorPartChip {
+                    SelectorStepChip {
                         text: modelData.text
                         kind: modelData.kind
                     }

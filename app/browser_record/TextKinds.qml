@@ -2,7 +2,7 @@ pragma Singleton
 import QtQuick
 import Tirva.Ui
 
-// The colour, icon and caption of each kind of field text and selector part, used alike by the
+// The colour, icon and caption of each kind of field text and selector step, used alike by the
 // mapping rows, the picker's entries and the inspector.
 QtObject {
     readonly property var colors: ({

@@ -1,6 +1,6 @@
 #include "app/browser_record/field_picker_state.h"
 
-#include "app/browser_record/selector_parts.h"
+#include "app/browser_record/selector_steps.h"
 
 namespace tirva {
 
@@ -62,15 +62,15 @@ QList<FieldChip> MappingEntryTexts::detailRows() const {
 }
 
 QVariantMap MappingEntryTexts::toVariant() const {
-  QVariantList parts;
-  for (const QString& part : splitSelectorParts(selector))
-    parts << QVariantMap{{QStringLiteral("text"), part},
-                         {QStringLiteral("kind"), selectorPartKind(part)}};
+  QVariantList steps;
+  for (const QString& step : splitSelectorSteps(selector))
+    steps << QVariantMap{{QStringLiteral("text"), step},
+                         {QStringLiteral("kind"), selectorStepKind(step)}};
   return {{QStringLiteral("selector"), selector},
           {QStringLiteral("title"), title()},
           {QStringLiteral("chips"), chipsVariant(cardChips())},
           {QStringLiteral("details"), chipsVariant(detailRows())},
-          {QStringLiteral("selectorSteps"), parts},
+          {QStringLiteral("selectorSteps"), steps},
           {QStringLiteral("foldable"), selector.size() > kTitleLimit}};
 }
 

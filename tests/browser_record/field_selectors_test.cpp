@@ -2,7 +2,7 @@
 // mapping keys.
 #include "app/browser_record/field_descriptions.h"
 #include "app/browser_record/field_picker_state.h"
-#include "app/browser_record/selector_parts.h"
+#include "app/browser_record/selector_steps.h"
 #include "app/connectors/browser/cdp_filler.h"
 
 #include <gtest/gtest.h>
@@ -116,16 +116,16 @@ TEST(ShortSelectorNameTest, NamesIdClassesAndAttributesOrCutsTheEnds) {
 }
 
 TEST(SelectorPartsTest, SplitsAtChildStepsAndBlanksAndNamesEachKind) {
-  EXPECT_EQ(splitSelectorParts("#main > div.row input"),
+  EXPECT_EQ(splitSelectorSteps("#main > div.row input"),
             QStringList({"#main", "div.row", "input"}));
-  EXPECT_EQ(splitSelectorParts("  a>b   >  c  "), QStringList({"a", "b", "c"}));
-  EXPECT_TRUE(splitSelectorParts(" ").isEmpty());
+  EXPECT_EQ(splitSelectorSteps("  a>b   >  c  "), QStringList({"a", "b", "c"}));
+  EXPECT_TRUE(splitSelectorSteps(" ").isEmpty());
   const std::pair<const char*, const char*> kinds[] = {{"#main", "id"},
                                                        {".a:hover", "class"},
                                                        {"input[name=x]", "attribute"},
                                                        {"a:hover", "pseudo"},
                                                        {"div", "element"}};
-  for (const auto& [part, kind] : kinds) EXPECT_EQ(selectorPartKind(part), kind) << part;
+  for (const auto& [step, kind] : kinds) EXPECT_EQ(selectorStepKind(step), kind) << step;
 }
 
 TEST(MappingEntryTest, TitleChipsAndDetailsFollowTheMostReadableText) {

@@ -1,4 +1,4 @@
-#include "app/browser_record/selector_parts.h"
+#include "app/browser_record/selector_steps.h"
 
 #include <QRegularExpression>
 
@@ -33,19 +33,19 @@ QString shortSelectorName(const QString& selector) {
   return selector.left(kHeadLength) + QStringLiteral("...") + selector.right(kTailLength);
 }
 
-QStringList splitSelectorParts(const QString& selector) {
+QStringList splitSelectorSteps(const QString& selector) {
   static const QRegularExpression kSeparator(QStringLiteral("(?:>|\\s+)"));
-  QStringList parts;
+  QStringList steps;
   for (const QString& piece : selector.split(kSeparator))
-    if (const QString part = piece.trimmed(); !part.isEmpty()) parts << part;
-  return parts;
+    if (const QString step = piece.trimmed(); !step.isEmpty()) steps << step;
+  return steps;
 }
 
-QString selectorPartKind(const QString& part) {
-  if (part.startsWith(u'#')) return QStringLiteral("id");
-  if (part.startsWith(u'.')) return QStringLiteral("class");
-  if (part.contains(u'[')) return QStringLiteral("attribute");
-  if (part.contains(u':')) return QStringLiteral("pseudo");
+QString selectorStepKind(const QString& step) {
+  if (step.startsWith(u'#')) return QStringLiteral("id");
+  if (step.startsWith(u'.')) return QStringLiteral("class");
+  if (step.contains(u'[')) return QStringLiteral("attribute");
+  if (step.contains(u':')) return QStringLiteral("pseudo");
   return QStringLiteral("element");
 }
 

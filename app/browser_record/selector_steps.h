@@ -9,8 +9,8 @@ namespace tirva {
 // attributes; a selector with none of them whole up to 60 characters, else its ends.
 QString shortSelectorName(const QString& selector);
 // The selector's steps in nesting order, split at ">" and white space.
-QStringList splitSelectorParts(const QString& selector);
+QStringList splitSelectorSteps(const QString& selector);
 // What a step is, for its colour: "id", "class", "attribute", "pseudo" or "element".
-QString selectorPartKind(const QString& part);
+QString selectorStepKind(const QString& step);
 
 }  // namespace tirva

@@ -8,13 +8,13 @@ Rectangle {
     property string kind
     readonly property color tone: TextKinds.colors[kind] || Theme.neutral600
 
-    implicitWidth: partLabel.implicitWidth + 12
-    implicitHeight: partLabel.implicitHeight + 4
+    implicitWidth: stepLabel.implicitWidth + 12
+    implicitHeight: stepLabel.implicitHeight + 4
     radius: 4
     color: Qt.alpha(tone, 0.10)
     border.color: Qt.alpha(tone, 0.3)
     Label {
-        id: partLabel
+        id: stepLabel
         anchors.centerIn: parent
         text: parent.text
         color: parent.tone
